@@ -1,0 +1,51 @@
+#include "bindings/project_api_module.hpp"
+
+#include "platform/error/internal_error.hpp"
+#include "pyapi/error.hpp"
+#include "pyapi/guard.hpp"
+#include "pyapi/ref.hpp"
+
+namespace bundra::py {
+namespace {
+
+constexpr const char* default_env_name = ".bundra";
+
+// Appends `name` to the module's `__all__`, creating the list when the module has none.
+void append_to_all(PyObject* module, const pyapi::Ref& name) {
+    pyapi::Ref all = pyapi::Ref::steal(PyObject_GetAttrString(module, "__all__"));
+    if (!all) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw pyapi::PythonErrorSet();
+        PyErr_Clear();
+        all = pyapi::Ref::checked(PyList_New(0));
+        if (PyObject_SetAttrString(module, "__all__", all.get()) != 0) throw pyapi::PythonErrorSet();
+    }
+    if (!PyList_Check(all.get()) || PyList_Append(all.get(), name.get()) != 0) {
+        PyErr_Clear();
+        throw platform::InternalError("could not append __name__ to __all__");
+    }
+}
+
+void add_named(PyObject* module, const char* name, pyapi::Ref value) {
+    append_to_all(module, pyapi::str(name));
+    if (PyObject_SetAttrString(module, name, value.get()) != 0) throw pyapi::PythonErrorSet();
+}
+
+} // namespace
+
+void add_project_api_functions(PyObject* module) {
+    add_named(module, "DEFAULT_ENV_NAME", pyapi::str(default_env_name));
+}
+
+int exec_bundra_core_module(PyObject* module) {
+    return pyapi::guarded_status([&] {
+        if (module == nullptr) {
+            if (PyErr_Occurred() == nullptr)
+                PyErr_SetString(PyExc_SystemError, "execution step called without a module");
+            throw pyapi::PythonErrorSet();
+        }
+        if (!PyModule_Check(module)) pyapi::raise(PyExc_TypeError, "'module' expected");
+        add_project_api_functions(module);
+    });
+}
+
+} // namespace bundra::py

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// What every error value offers to the chain printer: its own message and, optionally, the
+// error that caused it. The cause is borrowed from inside this error, so chains always end.
+class Error {
+public:
+    virtual ~Error() = default;
+    virtual std::string message() const = 0;
+    virtual const Error* source() const { return nullptr; }
+};
+
+// A held error of any module, shared so that error values stay cheap to copy.
+using ErrorPtr = std::shared_ptr<const Error>;
+
+template <class E, class... Args>
+ErrorPtr make_error(Args&&... args) {
+    return std::make_shared<const E>(std::forward<Args>(args)...);
+}
+
+// An error that only carries a fixed message and no cause.
+class MessageError final : public Error {
+public:
+    explicit MessageError(std::string text) : text_(std::move(text)) {}
+    std::string message() const override { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The message, then "  caused by: {cause}\n" for every link of the chain. The first cause
+// continues the message's last line.
+std::string format_error_chain(const Error& error);
+
+} // namespace platform

@@ -1,0 +1,89 @@
+#include "platform/fs/file.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace platform::fs {
+
+Metadata Metadata::from_stat(const struct stat& st) {
+    Metadata m;
+    if (S_ISREG(st.st_mode))
+        m.type = Type::File;
+    else if (S_ISDIR(st.st_mode))
+        m.type = Type::Directory;
+    else if (S_ISLNK(st.st_mode))
+        m.type = Type::Symlink;
+    m.size = static_cast<std::uint64_t>(st.st_size);
+    m.mode = st.st_mode & 07777;
+    m.modified = st.st_mtim;
+    return m;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+File::~File() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int File::release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+std::expected<std::size_t, IoError> File::read(std::span<char> buffer) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return std::unexpected(IoError::last_os_error());
+    }
+}
+
+std::expected<std::string, IoError> File::read_to_end() {
+    std::string content;
+    char chunk[65536];
+    for (;;) {
+        auto n = read(chunk);
+        if (!n) return std::unexpected(n.error());
+        if (*n == 0) return content;
+        content.append(chunk, *n);
+    }
+}
+
+std::expected<void, IoError> File::write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(IoError::last_os_error());
+        }
+        if (n == 0) return std::unexpected(IoError::with_message(ErrorKind::WriteZero, "failed to write whole buffer"));
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+std::expected<std::uint64_t, IoError> File::seek(std::uint64_t position) {
+    const off_t at = ::lseek(fd_, static_cast<off_t>(position), SEEK_SET);
+    if (at < 0) return std::unexpected(IoError::last_os_error());
+    return static_cast<std::uint64_t>(at);
+}
+
+std::expected<Metadata, IoError> File::metadata() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return std::unexpected(IoError::last_os_error());
+    return Metadata::from_stat(st);
+}
+
+std::expected<void, IoError> File::sync() {
+    if (::fsync(fd_) != 0) return std::unexpected(IoError::last_os_error());
+    return {};
+}
+
+} // namespace platform::fs

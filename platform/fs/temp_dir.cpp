@@ -1,0 +1,46 @@
+#include "platform/fs/temp_dir.hpp"
+
+#include "platform/fs/path.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace platform::fs {
+
+std::string system_temp_dir() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string("/tmp");
+}
+
+std::expected<TempDir, FsIoError> TempDir::create(std::string_view parent) {
+    std::string pattern = join(parent.empty() ? system_temp_dir() : std::string(parent), ".tmpXXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return std::unexpected(FsIoError(FsIoError::Kind::MkTempDir, IoError::last_os_error()));
+    return TempDir(std::move(pattern));
+}
+
+TempDir& TempDir::operator=(TempDir&& other) noexcept {
+    if (this != &other) {
+        remove();
+        path_ = std::move(other.path_);
+        other.path_.clear();
+    }
+    return *this;
+}
+
+TempDir::~TempDir() { remove(); }
+
+std::string TempDir::release() {
+    std::string path = std::move(path_);
+    path_.clear();
+    return path;
+}
+
+void TempDir::remove() noexcept {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    path_.clear();
+}
+
+} // namespace platform::fs

@@ -1,0 +1,64 @@
+#include "platform/log/logger.hpp"
+
+#include <atomic>
+#include <mutex>
+
+namespace platform::log {
+namespace {
+
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<Logger> logger;
+};
+
+Installed& installed() {
+    static Installed state;
+    return state;
+}
+
+std::atomic<LevelFilter> g_max_level{LevelFilter::Off};
+
+std::shared_ptr<Logger> current() {
+    std::lock_guard lock(installed().mutex);
+    return installed().logger;
+}
+
+} // namespace
+
+bool set_logger(std::shared_ptr<Logger> logger) {
+    std::lock_guard lock(installed().mutex);
+    if (installed().logger) return false;
+    installed().logger = std::move(logger);
+    return true;
+}
+
+bool has_logger() { return current() != nullptr; }
+
+void set_max_level(LevelFilter filter) { g_max_level.store(filter); }
+
+LevelFilter max_level() { return g_max_level.load(); }
+
+bool enabled(Level level, std::string_view target) {
+    if (!passes(level, max_level())) return false;
+    const auto logger = current();
+    return logger && logger->enabled(level, target);
+}
+
+void dispatch(Level level, std::string_view target, std::string_view message) {
+    if (const auto logger = current()) logger->log(Record{level, target, message});
+}
+
+ScopedLoggerForTesting::ScopedLoggerForTesting(std::shared_ptr<Logger> logger, LevelFilter filter)
+    : previous_filter_(max_level()) {
+    std::lock_guard lock(installed().mutex);
+    previous_ = std::exchange(installed().logger, std::move(logger));
+    set_max_level(filter);
+}
+
+ScopedLoggerForTesting::~ScopedLoggerForTesting() {
+    std::lock_guard lock(installed().mutex);
+    installed().logger = std::move(previous_);
+    set_max_level(previous_filter_);
+}
+
+} // namespace platform::log

@@ -1,0 +1,72 @@
+#include "platform/text/debug_quote.hpp"
+
+#include "platform/text/utf8.hpp"
+
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+
+namespace platform::text {
+namespace {
+
+bool prints(char32_t cp) {
+    if (cp == U' ') return true;
+    switch (u_charType(static_cast<UChar32>(cp))) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_SPACE_SEPARATOR: return false;
+    default: return true;
+    }
+}
+
+void append_escaped(std::string& out, char32_t cp, bool first) {
+    switch (cp) {
+    case U'"': out += "\\\""; return;
+    case U'\\': out += "\\\\"; return;
+    case U'\t': out += "\\t"; return;
+    case U'\r': out += "\\r"; return;
+    case U'\n': out += "\\n"; return;
+    case U'\0': out += "\\0"; return;
+    default: break;
+    }
+    // A combining mark at the start would attach to the opening quote.
+    const bool extends = first && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND);
+    if (!prints(cp) || extends) {
+        out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
+        return;
+    }
+    append_utf8(out, cp);
+}
+
+} // namespace
+
+std::string debug_quote(std::string_view text) {
+    std::string out = "\"";
+    const std::string valid = is_valid_utf8(text) ? std::string(text) : to_utf8_lossy(text);
+    for (std::size_t pos = 0; pos < valid.size();) {
+        const bool first = pos == 0;
+        append_escaped(out, next_code_point(valid, pos), first);
+    }
+    out += '"';
+    return out;
+}
+
+std::string debug_option(const std::optional<std::string>& value) {
+    return value ? "Some(" + debug_quote(*value) + ")" : "None";
+}
+
+std::string debug_list(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += debug_quote(items[i]);
+    }
+    out += ']';
+    return out;
+}
+
+} // namespace platform::text

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::text {
+
+// A text in double quotes with the escapes \" \\ \t \r \n \0 and \u{…} for characters that
+// do not print, as debug displays show it.
+std::string debug_quote(std::string_view text);
+
+// `Some("x")` or `None`.
+std::string debug_option(const std::optional<std::string>& value);
+
+// `["a", "b"]`; `[]` when empty.
+std::string debug_list(const std::vector<std::string>& items);
+
+} // namespace platform::text

@@ -1,0 +1,70 @@
+#include "platform/log/capture_logger.hpp"
+#include "platform/log/level_filter.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/progress.hpp"
+
+#include <gtest/gtest.h>
+
+namespace platform::log {
+namespace {
+
+// Counts how often it is formatted, to prove disabled records are never formatted.
+struct Counted {
+    int* count;
+};
+
+} // namespace
+} // namespace platform::log
+
+template <>
+struct fmt::formatter<platform::log::Counted> : fmt::formatter<std::string_view> {
+    auto format(const platform::log::Counted& c, fmt::format_context& ctx) const {
+        ++*c.count;
+        return fmt::formatter<std::string_view>::format("counted", ctx);
+    }
+};
+
+namespace platform::log {
+namespace {
+
+TEST(Logger, LevelCheckComesBeforeFormatting) {
+    auto capture = std::make_shared<CaptureLogger>();
+    ScopedLoggerForTesting scope(capture, LevelFilter::Info);
+    int formatted = 0;
+    debug("bundra_core::test", "{}", Counted{&formatted});
+    EXPECT_EQ(formatted, 0);
+    info("bundra_core::test", "{} {}", Counted{&formatted}, 7);
+    EXPECT_EQ(formatted, 1);
+    ASSERT_EQ(capture->entries().size(), 1u);
+    EXPECT_EQ(capture->entries()[0].target, "bundra_core::test");
+    EXPECT_EQ(capture->entries()[0].message, "counted 7");
+}
+
+TEST(Logger, FirstInstallationWins) {
+    auto capture = std::make_shared<CaptureLogger>();
+    ScopedLoggerForTesting scope(capture, LevelFilter::Trace);
+    EXPECT_FALSE(set_logger(std::make_shared<CaptureLogger>()));
+    warn("t", "still here");
+    EXPECT_EQ(capture->messages(), std::vector<std::string>{"still here"});
+}
+
+TEST(TargetFilter, LongestTargetPrefixDecides) {
+    const auto filter = TargetFilter::parse("warn,bundra_core=debug,bundra_core::auth=error", LevelFilter::Error);
+    EXPECT_TRUE(filter.enabled(Level::Warn, "other"));
+    EXPECT_FALSE(filter.enabled(Level::Info, "other"));
+    EXPECT_TRUE(filter.enabled(Level::Debug, "bundra_core::commands"));
+    EXPECT_FALSE(filter.enabled(Level::Warn, "bundra_core::auth::login"));
+    EXPECT_FALSE(filter.enabled(Level::Debug, "bundra_core_other"));
+    EXPECT_EQ(filter.most_verbose(), LevelFilter::Debug);
+}
+
+TEST(Progress, VerbRightAlignedInTwelveColumnsInHeaderStyle) {
+    EXPECT_EQ(progress_line("Syncing", "env"), "     Syncing env");
+    set_progress_header_style(Style::bold_green());
+    EXPECT_EQ(progress_line("Installing", "`urn:x` 1.0"), "\x1b[1m\x1b[32m  Installing\x1b[0m `urn:x` 1.0");
+    EXPECT_EQ(strip_styles(progress_line("Adding", "usage")), "      Adding usage");
+    set_progress_header_style(Style::plain());
+}
+
+} // namespace
+} // namespace platform::log

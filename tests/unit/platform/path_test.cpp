@@ -1,0 +1,62 @@
+#include "platform/fs/path.hpp"
+
+#include <gtest/gtest.h>
+
+namespace platform::fs {
+namespace {
+
+std::string show(std::string_view path) {
+    std::string out;
+    for (const auto& c : components(path))
+        out += "[" + std::string(c.text) + "]";
+    return out;
+}
+
+TEST(Path, Components) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a/b", "[a][b]"},
+        {"/a//b/", "[/][a][b]"},
+        {"./a/./b/.", "[.][a][b]"},
+        {"a/../b", "[a][..][b]"},
+        {"/./a", "[/][a]"},
+        {"", ""},
+        {".", "[.]"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(show(path), expected) << path;
+}
+
+TEST(Path, ParentAndNames) {
+    EXPECT_EQ(parent("a/b").value(), "a");
+    EXPECT_EQ(parent("a").value(), "");
+    EXPECT_EQ(parent("/a").value(), "/");
+    EXPECT_EQ(parent("a/b/").value(), "a");
+    EXPECT_FALSE(parent("/").has_value());
+    EXPECT_FALSE(parent("").has_value());
+    EXPECT_EQ(file_name("a/b.tar.gz").value(), "b.tar.gz");
+    EXPECT_EQ(extension("a/b.tar.gz").value(), "gz");
+    EXPECT_EQ(file_stem("a/b.tar.gz").value(), "b.tar");
+    EXPECT_FALSE(extension(".hidden").has_value());
+    EXPECT_FALSE(file_name("a/..").has_value());
+}
+
+TEST(Path, OrderAndEquality) {
+    EXPECT_TRUE(paths_equal("a//b/", "a/./b"));
+    EXPECT_FALSE(paths_equal("./a", "a"));
+    EXPECT_TRUE(compare_paths("/z", "a") < 0);       // root before anything relative
+    EXPECT_TRUE(compare_paths("./a", "../a") < 0);   // `.` before `..`
+    EXPECT_TRUE(compare_paths("../a", "a") < 0);     // `..` before names
+    EXPECT_TRUE(compare_paths("a", "\xc3\xa9") < 0); // bytes compare unsigned
+    EXPECT_TRUE(compare_paths("a", "a/b") < 0);
+    EXPECT_TRUE(starts_with("/p/src/x", "/p/src"));
+    EXPECT_FALSE(starts_with("/p/srcx", "/p/src"));
+    EXPECT_EQ(strip_prefix("/p/src/x/y", "/p").value(), "src/x/y");
+    EXPECT_FALSE(strip_prefix("/q", "/p").has_value());
+    EXPECT_EQ(join("a", "b"), "a/b");
+    EXPECT_EQ(join("a/", "b"), "a/b");
+    EXPECT_EQ(join("a", "/b"), "/b");
+    EXPECT_EQ(join("", "b"), "b");
+}
+
+} // namespace
+} // namespace platform::fs
