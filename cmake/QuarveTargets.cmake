@@ -31,3 +31,13 @@ function(quarve_add_subdirectories dir)
     endif()
   endforeach()
 endfunction()
+
+# quarve_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark binary. Not a test: run it by hand
+# (build/tests/bench/...) to check how a parser or digest scales.
+function(quarve_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE QUARVE_SHARED_DIR="${QUARVE_SHARED_DIR}")
+endfunction()
