@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/http/http_error.hpp"
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::http {
+
+struct Header {
+    std::string name;
+    std::string value;
+};
+
+// Header names compare without regard to case.
+class Headers {
+public:
+    void add(std::string name, std::string value) { items_.push_back({std::move(name), std::move(value)}); }
+    std::optional<std::string> get(std::string_view name) const;
+    const std::vector<Header>& items() const { return items_; }
+    void clear() { items_.clear(); }
+
+private:
+    std::vector<Header> items_;
+};
+
+enum class Method { Get, Head, Post, Put, Delete };
+
+// One part of a multipart/form-data body: bytes in memory or a file streamed from disk.
+struct MultipartPart {
+    std::string name;
+    std::string data;
+    std::optional<std::string> file_path;
+    std::optional<std::string> file_name;
+    std::optional<std::string> content_type;
+};
+
+struct Request {
+    Method method = Method::Get;
+    std::string url;
+    Headers headers;
+    std::optional<std::string> body;
+    std::vector<MultipartPart> multipart;
+};
+
+struct Response {
+    int status = 0;
+    std::string url; // the final URL, after redirects
+    Headers headers;
+    std::string body; // empty when the body was streamed to a sink
+};
+
+// Receives a response body chunk by chunk. Returning false stops the transfer; the caller
+// keeps the reason (for example a size limit) itself.
+using BodySink = std::function<bool(std::string_view chunk)>;
+
+struct ClientSettings {
+    std::string user_agent;
+    bool follow_redirects = true;
+    long max_redirects = 10;
+    std::optional<std::chrono::milliseconds> timeout;
+};
+
+// A blocking HTTP(S) client over libcurl: the system's trust store, proxies from the
+// environment, and on a redirect to another host the Authorization header is not sent on.
+class Client {
+public:
+    static std::expected<Client, HttpError> build(ClientSettings settings);
+
+    std::expected<Response, HttpError> send(const Request& request) const;
+    std::expected<Response, HttpError> send_streaming(const Request& request, const BodySink& sink) const;
+    const ClientSettings& settings() const;
+
+private:
+    struct State;
+    explicit Client(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::expected<Response, HttpError> perform(const Request& request, const BodySink* sink) const;
+
+    // Copies share the connection cache, as one operation's requests should.
+    std::shared_ptr<State> state_;
+};
+
+inline constexpr std::string_view user_agent = "bundra/0.2.1";
+
+// The client of one package-manager operation: follows up to 10 redirects, no time-out.
+std::expected<Client, HttpError> build_http_client();
+// The client that probes an index: never follows redirects, 30 seconds per request.
+std::expected<Client, HttpError> build_probe_http_client();
+
+} // namespace platform::http

@@ -1,0 +1,25 @@
+#include "platform/http/http_error.hpp"
+
+#include "platform/http/url_display.hpp"
+
+#include <fmt/format.h>
+
+namespace platform::http {
+
+HttpError::HttpError(Kind kind, std::string url, std::string cause)
+    : kind_(kind), url_(redact_url_userinfo(url)),
+      cause_(cause.empty() ? nullptr : make_error<MessageError>(std::move(cause))) {}
+
+std::string HttpError::message() const {
+    switch (kind_) {
+    case Kind::Build: return "builder error";
+    case Kind::Request: return fmt::format("error sending request for url ({})", url_);
+    case Kind::Redirect: return fmt::format("error following redirect for url ({})", url_);
+    case Kind::Timeout: return fmt::format("operation timed out for url ({})", url_);
+    case Kind::Body: return fmt::format("error reading a body from connection for url ({})", url_);
+    case Kind::BodyRejected: return fmt::format("response body refused for url ({})", url_);
+    }
+    return {};
+}
+
+} // namespace platform::http

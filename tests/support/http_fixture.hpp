@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/fs/temp_dir.hpp"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+// A scripted HTTP server on 127.0.0.1 (tests/tools/http_fixture.py), stopped when the value
+// goes away. "{port}" in header values and bodies becomes the server's port.
+class HttpFixture {
+public:
+    struct Route {
+        std::string path;
+        std::string method = "GET";
+        int status = 200;
+        std::vector<std::pair<std::string, std::string>> headers{};
+        std::string body{};
+        std::size_t body_size = 0; // extra "x" bytes after `body`
+        double delay_seconds = 0;
+    };
+    struct LoggedRequest {
+        std::string method;
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        // The value of the first header of that name (any case), or empty.
+        std::string header(std::string_view name) const;
+        bool has_header(std::string_view name) const;
+    };
+
+    explicit HttpFixture(std::vector<Route> routes);
+    ~HttpFixture();
+    HttpFixture(const HttpFixture&) = delete;
+    HttpFixture& operator=(const HttpFixture&) = delete;
+
+    int port() const { return port_; }
+    std::string url(std::string_view path, std::string_view host = "127.0.0.1") const;
+    std::vector<LoggedRequest> requests() const;
+
+private:
+    platform::fs::TempDir dir_;
+    int pid_ = -1;
+    int stdin_fd_ = -1;
+    int port_ = 0;
+};
+
+} // namespace test_support
