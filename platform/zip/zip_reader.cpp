@@ -1,0 +1,136 @@
+#include "platform/zip/zip_reader.hpp"
+
+#include "platform/error/io_error.hpp"
+#include "platform/text/utf8.hpp"
+#include "platform/zip/entry_name.hpp"
+
+#include <minizip/unzip.h>
+#include <unordered_map>
+
+namespace platform::zip {
+
+namespace {
+
+constexpr unsigned long encrypted_flag = 0x1;
+constexpr unsigned long utf8_flag = 0x800;
+
+struct RawEntry {
+    ZPOS64_T offset;
+    unz_file_info64 info;
+    std::string name;
+};
+
+ZipError invalid(std::string detail) { return ZipError(ZipError::Kind::InvalidArchive, std::move(detail)); }
+
+std::string decode_name(const std::string& raw, unsigned long flag) {
+    if (flag & utf8_flag) return text::is_valid_utf8(raw) ? raw : text::to_utf8_lossy(raw);
+    return decode_cp437(raw);
+}
+
+} // namespace
+
+struct ZipReader::State {
+    unzFile file = nullptr;
+    std::vector<RawEntry> entries;
+    std::unordered_map<std::string, std::size_t> by_name; // first entry of each name
+    ~State() {
+        if (file != nullptr) unzClose(file);
+    }
+};
+
+ZipReader::ZipReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZipReader::ZipReader(ZipReader&&) noexcept = default;
+ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
+ZipReader::~ZipReader() = default;
+
+std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
+    if (FILE* probe = std::fopen(path.c_str(), "rb")) {
+        std::fclose(probe);
+    } else {
+        return std::unexpected(ZipError(ZipError::Kind::Io, IoError::last_os_error().to_string()));
+    }
+    auto state = std::make_unique<State>();
+    state->file = unzOpen64(path.c_str());
+    if (state->file == nullptr) return std::unexpected(invalid("Could not find central directory end"));
+    for (int rc = unzGoToFirstFile(state->file); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(state->file)) {
+        if (rc != UNZ_OK) return std::unexpected(invalid("Invalid central directory file header"));
+        RawEntry entry{};
+        entry.offset = unzGetOffset64(state->file);
+        if (unzGetCurrentFileInfo64(state->file, &entry.info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return std::unexpected(invalid("Invalid central directory file header"));
+        std::string raw(entry.info.size_filename, '\0');
+        unzGetCurrentFileInfo64(state->file, &entry.info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
+                                nullptr, 0);
+        entry.name = decode_name(raw, entry.info.flag);
+        state->by_name.emplace(entry.name, state->entries.size());
+        state->entries.push_back(std::move(entry));
+    }
+    return ZipReader(std::move(state));
+}
+
+std::size_t ZipReader::size() const { return state_->entries.size(); }
+
+std::expected<ZipEntry, ZipError> ZipReader::entry(std::size_t index) const {
+    if (index >= state_->entries.size()) return std::unexpected(ZipError(ZipError::Kind::FileNotFound));
+    const RawEntry& raw = state_->entries[index];
+    if (raw.info.flag & encrypted_flag)
+        return std::unexpected(ZipError(ZipError::Kind::UnsupportedArchive, "Password required to decrypt file"));
+    if (raw.info.compression_method != 0 && raw.info.compression_method != 8)
+        return std::unexpected(ZipError(ZipError::Kind::UnsupportedArchive, "Compression method not supported"));
+    ZipEntry entry;
+    entry.name = raw.name;
+    entry.is_dir = raw.name.ends_with('/');
+    entry.method = static_cast<std::uint16_t>(raw.info.compression_method);
+    entry.compressed_size = raw.info.compressed_size;
+    entry.size = raw.info.uncompressed_size;
+    entry.crc32 = static_cast<std::uint32_t>(raw.info.crc);
+    if ((raw.info.version >> 8) == 3) entry.unix_mode = static_cast<std::uint32_t>(raw.info.external_fa >> 16);
+    entry.dos_datetime = static_cast<std::uint32_t>(raw.info.dosDate);
+    return entry;
+}
+
+std::optional<std::size_t> ZipReader::find(std::string_view name) const {
+    const auto it = state_->by_name.find(std::string(name));
+    if (it == state_->by_name.end()) return std::nullopt;
+    return it->second;
+}
+
+std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::function<bool(std::string_view)>& sink) {
+    if (auto checked = entry(index); !checked) return std::unexpected(checked.error());
+    if (unzSetOffset64(state_->file, state_->entries[index].offset) != UNZ_OK ||
+        unzOpenCurrentFile(state_->file) != UNZ_OK)
+        return std::unexpected(invalid("Could not read the local file header"));
+    char buffer[8192];
+    for (;;) {
+        const int n = unzReadCurrentFile(state_->file, buffer, sizeof buffer);
+        if (n < 0) {
+            unzCloseCurrentFile(state_->file);
+            return std::unexpected(invalid(n == UNZ_CRCERROR ? "Invalid checksum" : "Corrupt deflate stream"));
+        }
+        if (n == 0 || !sink(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
+    }
+    if (unzCloseCurrentFile(state_->file) == UNZ_CRCERROR) return std::unexpected(invalid("Invalid checksum"));
+    return {};
+}
+
+std::expected<std::string, ZipError> ZipReader::read_to_string(std::size_t index) {
+    std::string content;
+    auto done = read(index, [&](std::string_view chunk) {
+        content.append(chunk);
+        return true;
+    });
+    if (!done) return std::unexpected(done.error());
+    return content;
+}
+
+std::expected<std::uint64_t, ZipError> ZipReader::data_offset(std::size_t index) {
+    if (auto checked = entry(index); !checked) return std::unexpected(checked.error());
+    if (unzSetOffset64(state_->file, state_->entries[index].offset) != UNZ_OK ||
+        unzOpenCurrentFile(state_->file) != UNZ_OK)
+        return std::unexpected(invalid("Could not read the local file header"));
+    const std::uint64_t offset = unzGetCurrentFileZStreamPos64(state_->file);
+    unzCloseCurrentFile(state_->file);
+    return offset;
+}
+
+} // namespace platform::zip

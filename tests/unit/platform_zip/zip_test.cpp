@@ -1,0 +1,117 @@
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/temp_dir.hpp"
+#include "platform/zip/dos_time.hpp"
+#include "platform/zip/entry_name.hpp"
+#include "platform/zip/zip_reader.hpp"
+#include "platform/zip/zip_writer.hpp"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace platform::zip {
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+class ZipTest : public ::testing::Test {
+protected:
+    std::string at(const std::string& name) const { return tmp_.path() + "/" + name; }
+    fs::TempDir tmp_ = fs::TempDir::create().value();
+};
+
+TEST_F(ZipTest, WrittenArchiveIsReadByUnzipAndByTheReader) {
+    const std::string path = at("p.kpar");
+    const std::uint32_t when = dos_datetime_from_unix(1741824000); // 2025-03-13 00:00:00 UTC
+    auto writer = ZipWriter::create(path).value();
+    const std::string big(100000, 'a');
+    ASSERT_TRUE(writer.start_entry("src/a.sysml", {Method::Stored, 0100644, when}).has_value());
+    ASSERT_TRUE(writer.write("package A;").has_value());
+    ASSERT_TRUE(writer.start_entry("\xc3\xa4.sysml", {Method::Deflated, 0100644, when}).has_value());
+    ASSERT_TRUE(writer.write(big).has_value());
+    ASSERT_TRUE(writer.start_entry(".project.json", {Method::Deflated, 0100644, when}).has_value());
+    ASSERT_TRUE(writer.finish().has_value());
+
+    EXPECT_NE(run("unzip -t '" + path + "'").find("No errors detected"), std::string::npos);
+    const std::string listing = run("unzip -Z '" + path + "'");
+    EXPECT_NE(listing.find("-rw-r--r--"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("25-Mar-13 00:00"), std::string::npos) << listing;
+    EXPECT_EQ(run("unzip -Z1 '" + path + "'"), "src/a.sysml\n\xc3\xa4.sysml\n.project.json\n");
+
+    auto reader = ZipReader::open(path).value();
+    ASSERT_EQ(reader.size(), 3u);
+    const auto first = reader.entry(0).value();
+    EXPECT_EQ(first.name, "src/a.sysml");
+    EXPECT_EQ(first.method, 0);
+    EXPECT_EQ(first.unix_mode.value(), 0100644u);
+    EXPECT_EQ(first.dos_datetime, when);
+    EXPECT_EQ(reader.entry(1)->method, 8);
+    EXPECT_LT(reader.entry(1)->compressed_size, 1000u);
+    EXPECT_EQ(reader.find("\xc3\xa4.sysml").value(), 1u);
+    EXPECT_FALSE(reader.find("src/A.sysml").has_value());
+    EXPECT_EQ(reader.read_to_string(1).value(), big);
+    EXPECT_EQ(reader.read_to_string(2).value(), "");
+    // A stored entry's bytes sit at its data offset.
+    const std::string raw = fs::fs_read(path).value();
+    EXPECT_EQ(raw.substr(reader.data_offset(0).value(), 10), "package A;");
+}
+
+TEST_F(ZipTest, ArchivesFromOtherTools) {
+    ASSERT_TRUE(fs::fs_create_dir_all(at("d/sub")).has_value());
+    ASSERT_TRUE(fs::fs_write(at("d/sub/.project.json"), "{}").has_value());
+    ASSERT_TRUE(fs::fs_write(at("d/secret.txt"), "s").has_value());
+    run("cd '" + at("d") + "' && zip -q -r ../plain.zip sub && zip -q -P pw ../locked.zip secret.txt");
+    auto plain = ZipReader::open(at("plain.zip")).value();
+    EXPECT_EQ(plain.entry(0)->name, "sub/");
+    EXPECT_TRUE(plain.entry(0)->is_dir);
+    EXPECT_EQ(plain.read_to_string(plain.find("sub/.project.json").value()).value(), "{}");
+
+    auto locked = ZipReader::open(at("locked.zip")).value();
+    const auto refused = locked.entry(0);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message(), "unsupported Zip archive: Password required to decrypt file");
+}
+
+TEST_F(ZipTest, ReadFailures) {
+    ASSERT_TRUE(fs::fs_write(at("not.zip"), "this is not a zip archive").has_value());
+    EXPECT_EQ(ZipReader::open(at("not.zip")).error().message(),
+              "invalid Zip archive: Could not find central directory end");
+    EXPECT_EQ(ZipReader::open(at("missing.zip")).error().message(),
+              "i/o error: No such file or directory (os error 2)");
+}
+
+TEST(EntryName, SafeNames) {
+    const std::pair<std::string, bool> cases[] = {
+        {".project.json", true},
+        {"pkg/.project.json", true},
+        {"/.project.json", true},
+        {"./a/./b", true},
+        {"a/../b", true},
+        {"../.project.json", false},
+        {"a/../../.project.json", false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(is_safe_entry_name(name), safe) << name;
+}
+
+TEST(EntryName, CodePage437) {
+    EXPECT_EQ(decode_cp437("abc"), "abc");
+    EXPECT_EQ(decode_cp437("\x84\x94\x81"), "\xc3\xa4\xc3\xb6\xc3\xbc"); // äöü
+    EXPECT_EQ(decode_cp437("\xe1\xff"), "\xc3\x9f\xc2\xa0");             // ß, no-break space
+}
+
+TEST(DosTime, TwoSecondResolutionFrom1980) {
+    EXPECT_EQ(dos_datetime_from_unix(1741824003), (45u << 9 | 3u << 5 | 13u) << 16 | 1u);
+    EXPECT_EQ(dos_datetime_from_unix(0), (1u << 5 | 1u) << 16);
+}
+
+} // namespace
+} // namespace platform::zip
