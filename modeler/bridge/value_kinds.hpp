@@ -1,0 +1,78 @@
+#pragma once
+
+#include "modeler/bridge/checked_casts.hpp"
+#include "modeler/bridge/mirrored_enums.hpp"
+#include "modeler/bridge/value_conversions.hpp"
+
+namespace quarve::bridge::kinds {
+
+// The kinds a property or a returned value is converted by: each has `Value` and
+// `convert(object)`.
+
+struct Text {
+    using Value = std::string;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_text(object); }
+};
+
+struct OptionalText {
+    using Value = std::optional<std::string>;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_optional_text(object); }
+};
+
+struct Boolean {
+    using Value = bool;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_bool(object); }
+};
+
+struct Integer {
+    using Value = std::int64_t;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_int64(object); }
+};
+
+struct Float {
+    using Value = double;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_double(object); }
+};
+
+struct Uuid {
+    using Value = ElementId;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_element_id(object); }
+};
+
+// Any object, unchecked, with its own reference.
+struct Object {
+    using Value = pyapi::Ref;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return object.new_ref(); }
+};
+
+// `W` is a wrapper type such as `Element`.
+template <class W>
+struct Wrapper {
+    using Value = W;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) {
+        return or_type_error(cast<typename W::Class>(object));
+    }
+};
+
+template <class E>
+struct Member {
+    using Value = E;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return enum_from_py<E>(object); }
+};
+
+// None gives an empty optional; anything else is converted by `Kind`.
+template <class Kind>
+struct Optional {
+    using Value = std::optional<typename Kind::Value>;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) {
+        if (object.is_none()) return Value();
+        auto value = Kind::convert(object);
+        if (!value) return std::unexpected(std::move(value.error()));
+        return Value(std::move(*value));
+    }
+};
+
+template <class W>
+using OptionalWrapper = Optional<Wrapper<W>>;
+
+} // namespace quarve::bridge::kinds
