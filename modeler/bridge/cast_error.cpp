@@ -12,25 +12,17 @@ std::string expected_class_name(pyapi::Borrowed classinfo) {
     return fmt::format("'{}'", type_qualified_name(classinfo));
 }
 
-pyapi::PythonError cast_type_error(pyapi::Borrowed from, pyapi::Borrowed classinfo) {
-    std::string subject =
-        from.is_none() ? std::string("None") : fmt::format("'{}' object", type_qualified_name_of_instance(from));
-    return pyapi::PythonError::make(
-        PyExc_TypeError, fmt::format("{} is not an instance of {}", subject, expected_class_name(classinfo)));
-}
-
-std::string debug_form_of(const char* record, pyapi::Borrowed from, pyapi::Borrowed classinfo) {
-    return fmt::format("{} {{ from: {}, classinfo: {} }}", record, repr_text(from), repr_text(classinfo));
-}
-
 } // namespace
 
-pyapi::PythonError CastError::to_python_error() const { return cast_type_error(from_, classinfo_); }
+pyapi::PythonError CastFailure::to_python_error() const {
+    std::string subject = from_.get() == Py_None ? std::string("None")
+                                                 : fmt::format("'{}' object", type_qualified_name_of_instance(from_));
+    return pyapi::PythonError::make(
+        PyExc_TypeError, fmt::format("{} is not an instance of {}", subject, expected_class_name(classinfo_)));
+}
 
-std::string CastError::debug_form() const { return debug_form_of("CastError", from_, classinfo_); }
-
-pyapi::PythonError CastIntoError::to_python_error() const { return cast_type_error(from_, classinfo_); }
-
-std::string CastIntoError::debug_form() const { return debug_form_of("CastIntoError", from_, classinfo_); }
+std::string CastFailure::debug_form_of(const char* record) const {
+    return fmt::format("{} {{ from: {}, classinfo: {} }}", record, repr_text(from_), repr_text(classinfo_));
+}
 
 } // namespace quarve::bridge

@@ -18,10 +18,11 @@ namespace quarve::bridge {
 #define QUARVE_BRIDGE_DOCUMENT_TIER(M) M(StandardLibrary) M(External) M(Project)
 #define QUARVE_BRIDGE_OPERATOR(M)                                                                                      \
     M(If)                                                                                                              \
-    M(NullCoalescing) M(Implies) M(LogicalOr) M(Or) M(Xor) M(LogicalAnd) M(And) M(Equals) M(Same) M(NotEquals)         \
-        M(NotSame) M(IsType) M(HasType) M(At) M(AtAt) M(As) M(Meta) M(Less) M(LessEqual) M(Greater) M(GreaterEqual)    \
-            M(Range) M(Plus) M(Minus) M(Multiply) M(Divide) M(Modulo) M(ExponentStar) M(ExponentCaret) M(Conjugation)  \
-                M(Not) M(All) M(Quantity) M(Comma) M(Dot) M(Collect) M(Index) M(Select)
+    M(NullCoalescing)                                                                                                  \
+    M(Implies) M(LogicalOr) M(Or) M(Xor) M(LogicalAnd) M(And) M(Equals) M(Same) M(NotEquals) M(NotSame) M(IsType)      \
+        M(HasType) M(At) M(AtAt) M(As) M(Meta) M(Less) M(LessEqual) M(Greater) M(GreaterEqual) M(Range) M(Plus)        \
+            M(Minus) M(Multiply) M(Divide) M(Modulo) M(ExponentStar) M(ExponentCaret) M(Conjugation) M(Not) M(All)     \
+                M(Quantity) M(Comma) M(Dot) M(Collect) M(Index) M(Select)
 
 #define QUARVE_BRIDGE_ENUMS(X)                                                                                         \
     X(DocumentKind, document_kind, "_quarve._loading", QUARVE_BRIDGE_DOCUMENT_KIND)                                    \

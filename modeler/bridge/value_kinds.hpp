@@ -9,35 +9,19 @@ namespace quarve::bridge::kinds {
 // The kinds a property or a returned value is converted by: each has `Value` and
 // `convert(object)`.
 
-struct Text {
-    using Value = std::string;
-    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_text(object); }
+// A kind backed by one of the plain value conversions.
+template <class T, pyapi::PyResult<T> (*Convert)(pyapi::Borrowed)>
+struct Converted {
+    using Value = T;
+    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return Convert(object); }
 };
 
-struct OptionalText {
-    using Value = std::optional<std::string>;
-    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_optional_text(object); }
-};
-
-struct Boolean {
-    using Value = bool;
-    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_bool(object); }
-};
-
-struct Integer {
-    using Value = std::int64_t;
-    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_int64(object); }
-};
-
-struct Float {
-    using Value = double;
-    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_double(object); }
-};
-
-struct Uuid {
-    using Value = ElementId;
-    static pyapi::PyResult<Value> convert(pyapi::Borrowed object) { return to_element_id(object); }
-};
+using Text = Converted<std::string, &to_text>;
+using OptionalText = Converted<std::optional<std::string>, &to_optional_text>;
+using Boolean = Converted<bool, &to_bool>;
+using Integer = Converted<std::int64_t, &to_int64>;
+using Float = Converted<double, &to_double>;
+using Uuid = Converted<ElementId, &to_element_id>;
 
 // Any object, unchecked, with its own reference.
 struct Object {
