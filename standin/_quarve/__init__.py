@@ -1,0 +1,9 @@
+"""Stand-in for the modelling package `_quarve`, for tests and the demo only.
+
+It offers the names, classes and behaviours that the native extension relies on. It does
+not implement SysML v2: models are put together with `_quarve.builder`.
+"""
+
+from . import _diagnostics, _loading, core
+from ._diagnostics import DiagnosticMessage, Diagnostics
+from ._loading import DocumentKind, Model

@@ -1,0 +1,16 @@
+"""Comments attached to elements."""
+
+from ._element import Element
+
+
+class Documentation(Element):
+    def __init__(self, body="", name=None):
+        super().__init__(name)
+        self.body = body
+
+
+class TextualRepresentation(Element):
+    def __init__(self, language="", body="", name=None):
+        super().__init__(name)
+        self.language = language
+        self.body = body

@@ -1,0 +1,158 @@
+"""The kinds of definitions and usages that views and matrices work with."""
+
+from ._collections import LazyIterator
+from ._relationships import EndFeatureMembership
+from ._types import Definition, Feature, Usage
+
+
+class PartDefinition(Definition):
+    pass
+
+
+class ViewDefinition(PartDefinition):
+    pass
+
+
+class RequirementDefinition(Definition):
+    pass
+
+
+class MetadataDefinition(Definition):
+    pass
+
+
+class EnumerationDefinition(Definition):
+    @property
+    def enumerated_values(self):
+        return LazyIterator(lambda: [m for m in self.children._members if isinstance(m, EnumerationUsage)])
+
+
+class AttributeUsage(Usage):
+    pass
+
+
+class EnumerationUsage(AttributeUsage):
+    pass
+
+
+class OccurrenceUsage(Usage):
+    pass
+
+
+class ItemUsage(OccurrenceUsage):
+    pass
+
+
+class PartUsage(ItemUsage):
+    pass
+
+
+class PortUsage(OccurrenceUsage):
+    pass
+
+
+class ActionUsage(OccurrenceUsage):
+    pass
+
+
+class ConstraintUsage(OccurrenceUsage):
+    pass
+
+
+class AssertConstraintUsage(ConstraintUsage):
+    pass
+
+
+class RequirementUsage(ConstraintUsage):
+    def __init__(self, name=None, short_name=None, is_abstract=False, is_reference=False):
+        super().__init__(name, short_name, is_abstract, is_reference)
+        self.subject_parameter = None
+
+
+class MetadataUsage(ItemUsage):
+    @property
+    def metadata_definition(self):
+        for target in self._typings():
+            if isinstance(target, MetadataDefinition):
+                return target
+        return None
+
+
+class ConnectorAsUsageEnds:
+    """The declared ends of a connector, in order."""
+
+    def __init__(self, connector):
+        self._connector = connector
+
+    def __iter__(self):
+        return iter(self._ends())
+
+    def __len__(self):
+        return len(self._ends())
+
+    def _ends(self):
+        return [m for m in self._connector.children._members if isinstance(m, Feature) and m.is_end]
+
+    def append(self):
+        membership, end = self._connector.children.add(EndFeatureMembership(), Feature())
+        end.is_end = True
+        return membership, end
+
+
+class ConnectorAsUsage(Usage):
+    @property
+    def declared_ends(self):
+        return ConnectorAsUsageEnds(self)
+
+    @property
+    def target_features(self):
+        def targets():
+            return [(end._referenced() or [end])[0] for end in self.declared_ends]
+
+        return LazyIterator(targets)
+
+
+class ConnectionUsage(ConnectorAsUsage):
+    pass
+
+
+class AllocationUsage(ConnectionUsage):
+    pass
+
+
+class ViewUsage(PartUsage):
+    def __init__(self, name=None, short_name=None, is_abstract=False, is_reference=False):
+        super().__init__(name, short_name, is_abstract, is_reference)
+        self._exposes = []
+
+    def expose(self, target, members=False, recursive=False):
+        self._exposes.append((target, members, recursive))
+
+    @property
+    def view_conditions(self):
+        from ._relationships import ElementFilterMembership
+
+        return LazyIterator(lambda: [m.condition for m in self.children._memberships
+                                     if isinstance(m, ElementFilterMembership)])
+
+    @property
+    def exposed_elements(self):
+        from ._collections import LazyImportsIterator
+
+        return LazyImportsIterator(self._exposed)
+
+    def _exposed(self):
+        result = []
+        for target, members, recursive in self._exposes:
+            reached = _members_of(target, recursive) if members or recursive else [target]
+            result.extend(e for e in reached if all(e is not r for r in result))
+        return result
+
+
+def _members_of(namespace, recursive):
+    found = []
+    for member in getattr(getattr(namespace, "children", None), "_members", []):
+        found.append(member)
+        if recursive:
+            found.extend(_members_of(member, True))
+    return found

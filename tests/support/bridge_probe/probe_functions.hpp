@@ -1,0 +1,18 @@
+#pragma once
+
+#include "pyapi/python.hpp"
+
+namespace bridge_probe {
+
+// Module functions of `_bridge_probe`; each takes its positional arguments as a tuple.
+PyObject* is_instance(PyObject* module, PyObject* args);       // (class name, obj) -> bool
+PyObject* cast(PyObject* module, PyObject* args);              // (class name, form, obj) -> obj / None
+PyObject* type_object(PyObject* module, PyObject* args);       // (class name) -> class / None
+PyObject* upcast_to_element(PyObject* module, PyObject* args); // (form, obj): Feature -> Element
+PyObject* enum_to_py(PyObject* module, PyObject* args);        // (enum name, index) -> member
+PyObject* enum_from_py(PyObject* module, PyObject* args);      // (enum name, obj) -> index
+PyObject* extract(PyObject* module, PyObject* args);           // (operation, obj) -> list
+PyObject* get(PyObject* module, PyObject* args);               // (getter, obj) -> value
+PyObject* call(PyObject* module, PyObject* args);              // (operation, *arguments) -> value
+
+} // namespace bridge_probe
