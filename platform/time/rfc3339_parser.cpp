@@ -2,6 +2,8 @@
 
 #include "platform/time/civil_time.hpp"
 
+#include <array>
+
 namespace platform::time {
 namespace {
 
@@ -66,35 +68,52 @@ struct Fields {
     std::int64_t offset_seconds = 0;
 };
 
+struct NumberField {
+    int width;
+    const char* what;
+};
+
+// Numbers of fixed widths joined by `separator`: "2025-03-13", "10:00:00", "02:00".
+template <std::size_t N>
+std::expected<std::array<unsigned, N>, TimeParseError> joined_numbers(Scanner& in, char separator,
+                                                                      const std::array<NumberField, N>& fields) {
+    const std::string separator_text(1, separator);
+    const std::string separator_name = "`" + separator_text + "`";
+    std::array<unsigned, N> values{};
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0)
+            if (auto sep = in.expect(separator_text, separator_name.c_str()); !sep) return std::unexpected(sep.error());
+        auto value = in.digits(fields[i].width, fields[i].what);
+        if (!value) return std::unexpected(value.error());
+        values[i] = *value;
+    }
+    return values;
+}
+
+std::expected<void, TimeParseError> out_of_range(const char* field) {
+    return std::unexpected(TimeParseError(Kind::OutOfRange, field));
+}
+
 std::expected<void, TimeParseError> parse_date(Scanner& in, Fields& f) {
-    auto year = in.digits(4, "a four-digit year");
-    if (!year) return std::unexpected(year.error());
-    if (auto dash = in.expect("-", "`-`"); !dash) return dash;
-    auto month = in.digits(2, "a two-digit month");
-    if (!month) return std::unexpected(month.error());
-    if (auto dash = in.expect("-", "`-`"); !dash) return dash;
-    auto day = in.digits(2, "a two-digit day");
-    if (!day) return std::unexpected(day.error());
-    if (*month < 1 || *month > 12) return std::unexpected(TimeParseError(Kind::OutOfRange, "month"));
-    if (*day < 1 || *day > detail::days_in_month(*year, *month))
-        return std::unexpected(TimeParseError(Kind::OutOfRange, "day"));
-    f.date = {*year, *month, *day};
+    auto date =
+        joined_numbers<3>(in, '-', {{{4, "a four-digit year"}, {2, "a two-digit month"}, {2, "a two-digit day"}}});
+    if (!date) return std::unexpected(date.error());
+    const auto [year, month, day] = *date;
+    if (month < 1 || month > 12) return out_of_range("month");
+    if (day < 1 || day > detail::days_in_month(year, month)) return out_of_range("day");
+    f.date = {year, month, day};
     return {};
 }
 
 std::expected<void, TimeParseError> parse_time(Scanner& in, Fields& f) {
-    auto hour = in.digits(2, "a two-digit hour");
-    if (!hour) return std::unexpected(hour.error());
-    if (auto colon = in.expect(":", "`:`"); !colon) return colon;
-    auto minute = in.digits(2, "two-digit minutes");
-    if (!minute) return std::unexpected(minute.error());
-    if (auto colon = in.expect(":", "`:`"); !colon) return colon;
-    auto second = in.digits(2, "two-digit seconds");
-    if (!second) return std::unexpected(second.error());
-    if (*hour > 23) return std::unexpected(TimeParseError(Kind::OutOfRange, "hour"));
-    if (*minute > 59) return std::unexpected(TimeParseError(Kind::OutOfRange, "minute"));
-    if (*second > 60) return std::unexpected(TimeParseError(Kind::OutOfRange, "second"));
-    f.hour = *hour, f.minute = *minute, f.second = *second;
+    auto time =
+        joined_numbers<3>(in, ':', {{{2, "a two-digit hour"}, {2, "two-digit minutes"}, {2, "two-digit seconds"}}});
+    if (!time) return std::unexpected(time.error());
+    const auto [hour, minute, second] = *time;
+    if (hour > 23) return out_of_range("hour");
+    if (minute > 59) return out_of_range("minute");
+    if (second > 60) return out_of_range("second");
+    f.hour = hour, f.minute = minute, f.second = second;
     if (!in.eat_any(".")) return {};
     auto nanos = in.fraction();
     if (!nanos) return std::unexpected(nanos.error());
@@ -107,14 +126,12 @@ std::expected<void, TimeParseError> parse_offset(Scanner& in, Fields& f) {
     if (in.eat_any("Zz")) return {};
     const bool negative = in.peek() == '-';
     if (auto sign = in.expect("+-", "a UTC offset (`Z`, `+hh:mm` or `-hh:mm`)"); !sign) return sign;
-    auto hours = in.digits(2, "two-digit offset hours");
-    if (!hours) return std::unexpected(hours.error());
-    if (auto colon = in.expect(":", "`:`"); !colon) return colon;
-    auto minutes = in.digits(2, "two-digit offset minutes");
-    if (!minutes) return std::unexpected(minutes.error());
-    if (*hours > 23) return std::unexpected(TimeParseError(Kind::OutOfRange, "offset hour"));
-    if (*minutes > 59) return std::unexpected(TimeParseError(Kind::OutOfRange, "offset minute"));
-    f.offset_seconds = (negative ? -1 : 1) * static_cast<std::int64_t>(*hours * 3600 + *minutes * 60);
+    auto offset = joined_numbers<2>(in, ':', {{{2, "two-digit offset hours"}, {2, "two-digit offset minutes"}}});
+    if (!offset) return std::unexpected(offset.error());
+    const auto [hours, minutes] = *offset;
+    if (hours > 23) return out_of_range("offset hour");
+    if (minutes > 59) return out_of_range("offset minute");
+    f.offset_seconds = (negative ? -1 : 1) * static_cast<std::int64_t>(hours * 3600 + minutes * 60);
     return {};
 }
 

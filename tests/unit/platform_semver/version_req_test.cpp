@@ -74,6 +74,14 @@ struct MatchCase {
     std::vector<std::string_view> refused;
 };
 
+void expect_matches(const MatchCase& c) {
+    const VersionReq r = req(c.requirement);
+    for (auto v : c.accepted)
+        EXPECT_TRUE(r.matches(version(v))) << c.requirement << " should accept " << v;
+    for (auto v : c.refused)
+        EXPECT_FALSE(r.matches(version(v))) << c.requirement << " should refuse " << v;
+}
+
 TEST(VersionReq, MatchesByOperator) {
     const MatchCase cases[] = {
         {"=1.2.3", {"1.2.3", "1.2.3+b"}, {"1.2.4", "1.2.3-rc.1"}},
@@ -99,13 +107,8 @@ TEST(VersionReq, MatchesByOperator) {
         {">=1.0, <2.0", {"1.0.0", "1.9.9"}, {"2.0.0", "0.9.0"}},
         {"*", {"0.0.0", "99.0.0"}, {"1.0.0-alpha"}},
     };
-    for (const auto& c : cases) {
-        const VersionReq r = req(c.requirement);
-        for (auto v : c.accepted)
-            EXPECT_TRUE(r.matches(version(v))) << c.requirement << " should accept " << v;
-        for (auto v : c.refused)
-            EXPECT_FALSE(r.matches(version(v))) << c.requirement << " should refuse " << v;
-    }
+    for (const auto& c : cases)
+        expect_matches(c);
 }
 
 TEST(VersionReq, PreReleasesMatchOnlyThroughAComparatorOfTheSameVersionWithAPreRelease) {
@@ -119,13 +122,8 @@ TEST(VersionReq, PreReleasesMatchOnlyThroughAComparatorOfTheSameVersionWithAPreR
         {"~1.2.3-beta", {"1.2.3-beta", "1.2.3-beta.2", "1.2.5"}, {"1.2.3-alpha", "1.2.4-beta"}},
         {"2", {"2.1.0"}, {"2.0.0-beta.1"}},
     };
-    for (const auto& c : cases) {
-        const VersionReq r = req(c.requirement);
-        for (auto v : c.accepted)
-            EXPECT_TRUE(r.matches(version(v))) << c.requirement << " should accept " << v;
-        for (auto v : c.refused)
-            EXPECT_FALSE(r.matches(version(v))) << c.requirement << " should refuse " << v;
-    }
+    for (const auto& c : cases)
+        expect_matches(c);
 }
 
 TEST(VersionReq, ReparsingTheDisplayGivesTheSameRequirement) {
