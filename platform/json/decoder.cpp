@@ -122,11 +122,8 @@ struct ValueParser {
     }
 
     Result<Out> array() {
-        if (auto r = d.enter(); !r) return fail(r.error());
-        d.reader_.discard();
         Array items;
-        SeqAccess seq(d);
-        auto visited = [&]() -> Result<void> {
+        auto visited = d.sequence("a sequence", [&](SeqAccess& seq) -> Result<void> {
             for (;;) {
                 auto more = seq.next_element();
                 if (!more) return fail(more.error());
@@ -135,18 +132,14 @@ struct ValueParser {
                 if (!item) return fail(item.error());
                 if constexpr (Keep) items.push_back(std::move(*item));
             }
-        }();
-        d.leave();
-        if (auto r = d.finish(std::move(visited), &Decoder::end_seq); !r) return fail(r.error());
+        });
+        if (!visited) return fail(visited.error());
         return keep(Value(std::move(items)));
     }
 
     Result<Out> object() {
-        if (auto r = d.enter(); !r) return fail(r.error());
-        d.reader_.discard();
         Object members;
-        MapAccess map(d);
-        auto visited = [&]() -> Result<void> {
+        auto visited = d.object("a map", [&](MapAccess& map) -> Result<void> {
             std::string key;
             for (;;) {
                 auto more = map.next_key(key);
@@ -157,9 +150,8 @@ struct ValueParser {
                 if (!member) return fail(member.error());
                 if constexpr (Keep) members.insert_or_assign(std::move(key), std::move(*member));
             }
-        }();
-        d.leave();
-        if (auto r = d.finish(std::move(visited), &Decoder::end_map); !r) return fail(r.error());
+        });
+        if (!visited) return fail(visited.error());
         return keep(Value(std::move(members)));
     }
 };
@@ -555,28 +547,26 @@ Result<std::string> Decoder::raw_value() {
     return text;
 }
 
-Result<void> Decoder::sequence(std::string_view expected, FunctionRef<Result<void>(SeqAccess&)> visit) {
+template <class Access>
+Result<void> Decoder::compound(char open, std::string_view expected, FunctionRef<Result<void>(Access&)> visit,
+                               Result<void> (Decoder::*closing)()) {
     const int c = skip_whitespace();
     if (c == kEnd) return fail(ended(kEofValue));
-    if (c != '[') return fail(invalid_type_here(expected));
+    if (c != open) return fail(invalid_type_here(expected));
     if (auto r = enter(); !r) return r;
     reader_.discard();
-    SeqAccess seq(*this);
-    auto visited = visit(seq);
+    Access access(*this);
+    auto visited = visit(access);
     leave();
-    return finish(std::move(visited), &Decoder::end_seq);
+    return finish(std::move(visited), closing);
+}
+
+Result<void> Decoder::sequence(std::string_view expected, FunctionRef<Result<void>(SeqAccess&)> visit) {
+    return compound<SeqAccess>('[', expected, visit, &Decoder::end_seq);
 }
 
 Result<void> Decoder::object(std::string_view expected, FunctionRef<Result<void>(MapAccess&)> visit) {
-    const int c = skip_whitespace();
-    if (c == kEnd) return fail(ended(kEofValue));
-    if (c != '{') return fail(invalid_type_here(expected));
-    if (auto r = enter(); !r) return r;
-    reader_.discard();
-    MapAccess map(*this);
-    auto visited = visit(map);
-    leave();
-    return finish(std::move(visited), &Decoder::end_map);
+    return compound<MapAccess>('{', expected, visit, &Decoder::end_map);
 }
 
 Result<void> Decoder::record(std::string_view expected, FunctionRef<Result<void>(MapAccess&)> as_map,

@@ -27,8 +27,6 @@ public:
 
 private:
     friend class Decoder;
-    template <bool Keep>
-    friend struct ValueParser;
     explicit SeqAccess(Decoder& decoder) : decoder_(decoder) {}
     Decoder& decoder_;
     bool first_ = true;
@@ -46,8 +44,6 @@ public:
 
 private:
     friend class Decoder;
-    template <bool Keep>
-    friend struct ValueParser;
     explicit MapAccess(Decoder& decoder) : decoder_(decoder) {}
     Decoder& decoder_;
     bool first_ = true;
@@ -117,6 +113,9 @@ private:
     Result<void> end_seq();
     Result<void> end_map();
     Result<void> parse_colon();
+    template <class Access>
+    Result<void> compound(char open, std::string_view expected, FunctionRef<Result<void>(Access&)> visit,
+                          Result<void> (Decoder::*closing)());
     // Completes an array or object: runs the closing step, then positions a data error.
     Result<void> finish(Result<void> visited, Result<void> (Decoder::*closing)());
     template <class T>

@@ -42,28 +42,16 @@ Field<T> make_field(std::string key, Presence presence, M T::*member, F decoder)
 
 // Field helpers: the key, the member it fills and, optionally, the decoder of its value
 // (Decoder& → Result<M>); without one, Decode<M> reads it.
-template <class T, class M>
-Field<T> required(std::string key, M T::*member) {
-    return detail::make_field(std::move(key), Presence::Required, member, &Decode<M>::decode);
-}
-template <class T, class M, class F>
-Field<T> required(std::string key, M T::*member, F decoder) {
+template <class T, class M, class F = decltype(&Decode<M>::decode)>
+Field<T> required(std::string key, M T::*member, F decoder = &Decode<M>::decode) {
     return detail::make_field(std::move(key), Presence::Required, member, std::move(decoder));
 }
-template <class T, class M>
-Field<T> optional(std::string key, M T::*member) {
-    return detail::make_field(std::move(key), Presence::Optional, member, &Decode<M>::decode);
-}
-template <class T, class M, class F>
-Field<T> optional(std::string key, M T::*member, F decoder) {
+template <class T, class M, class F = decltype(&Decode<M>::decode)>
+Field<T> optional(std::string key, M T::*member, F decoder = &Decode<M>::decode) {
     return detail::make_field(std::move(key), Presence::Optional, member, std::move(decoder));
 }
-template <class T, class M>
-Field<T> defaulted(std::string key, M T::*member) {
-    return detail::make_field(std::move(key), Presence::Defaulted, member, &Decode<M>::decode);
-}
-template <class T, class M, class F>
-Field<T> defaulted(std::string key, M T::*member, F decoder) {
+template <class T, class M, class F = decltype(&Decode<M>::decode)>
+Field<T> defaulted(std::string key, M T::*member, F decoder = &Decode<M>::decode) {
     return detail::make_field(std::move(key), Presence::Defaulted, member, std::move(decoder));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/json/writer.hpp"
 
+#include "platform/error/internal_error.hpp"
 #include "platform/json/float_text.hpp"
 
 #include <array>
@@ -61,6 +62,9 @@ void Writer::begin(char open, bool is_object) {
 }
 
 void Writer::end(char close) {
+    if (levels_.empty() || levels_.back().is_object != (close == '}')) {
+        throw InternalError(std::string("JSON writer closed with `") + close + "` a value it had not opened");
+    }
     const bool empty = levels_.back().empty;
     levels_.pop_back();
     if (style_ == Style::Pretty && !empty) new_line();
@@ -74,6 +78,7 @@ void Writer::begin_array() { begin('[', false); }
 void Writer::end_array() { end(']'); }
 
 void Writer::key(std::string_view key) {
+    if (levels_.empty() || !levels_.back().is_object) throw InternalError("JSON writer got a key outside an object");
     Level& level = levels_.back();
     if (!level.empty) out_ += ',';
     level.empty = false;

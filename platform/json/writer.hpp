@@ -18,7 +18,8 @@ namespace platform::json {
 // as `\"`, `\\`, `\b`, `\t`, `\n`, `\f`, `\r` and `\u00XX` for other control characters;
 // everything else, non-ASCII included, is written as it is.
 //
-// The caller emits a well-formed sequence: inside an object, key() before every value.
+// The caller emits a well-formed sequence: inside an object, key() before every value. A key
+// outside an object or an unbalanced end is a bug and throws InternalError.
 class Writer {
 public:
     enum class Style { Compact, Pretty };

@@ -1,3 +1,4 @@
+#include "platform/error/internal_error.hpp"
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/temp_dir.hpp"
 #include "platform/json/decode.hpp"
@@ -43,6 +44,14 @@ TEST(JsonWriter, PrettyLayoutUsesTwoSpacesPerLevel) {
                                           "}");
     EXPECT_EQ(to_compact_string(sample()), R"({"name":"lib","usage":[{"zeta":1,"alpha":[true,null,{}]},[]]})");
     EXPECT_EQ(to_pretty_string(Object()), "{}");
+}
+
+TEST(JsonWriter, MisuseIsABug) {
+    std::string out;
+    Writer writer(out, Writer::Style::Compact);
+    EXPECT_THROW(writer.key("a"), InternalError);
+    writer.begin_array();
+    EXPECT_THROW(writer.end_object(), InternalError);
 }
 
 TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
