@@ -1,0 +1,191 @@
+#pragma once
+
+#include "platform/json/byte_source.hpp"
+#include "platform/json/decoder.hpp"
+#include "platform/json/error.hpp"
+#include "platform/json/ordered_map.hpp"
+#include "platform/json/value.hpp"
+#include "platform/json/writer.hpp"
+
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::json {
+
+// How a type is decoded when a field names no decoder of its own. Records add a
+// specialisation that calls their Record's decode().
+template <class T>
+struct Decode;
+
+template <>
+struct Decode<std::string> {
+    static Result<std::string> decode(Decoder& d) { return d.string(); }
+};
+
+template <>
+struct Decode<bool> {
+    static Result<bool> decode(Decoder& d) { return d.boolean(); }
+};
+
+template <>
+struct Decode<std::uint64_t> {
+    static Result<std::uint64_t> decode(Decoder& d) {
+        return d.unsigned_integer("u64", 0, std::numeric_limits<std::uint64_t>::max());
+    }
+};
+
+template <>
+struct Decode<std::uint32_t> {
+    static Result<std::uint32_t> decode(Decoder& d) {
+        auto value = d.unsigned_integer("u32", 0, std::numeric_limits<std::uint32_t>::max());
+        if (!value) return std::unexpected(value.error());
+        return static_cast<std::uint32_t>(*value);
+    }
+};
+
+template <>
+struct Decode<std::int64_t> {
+    static Result<std::int64_t> decode(Decoder& d) {
+        return d.signed_integer("i64", std::numeric_limits<std::int64_t>::min(),
+                                std::numeric_limits<std::int64_t>::max());
+    }
+};
+
+template <>
+struct Decode<double> {
+    static Result<double> decode(Decoder& d) { return d.floating(); }
+};
+
+template <>
+struct Decode<Value> {
+    static Result<Value> decode(Decoder& d) { return d.value(); }
+};
+
+// `null` reads as absent.
+template <class T>
+struct Decode<std::optional<T>> {
+    static Result<std::optional<T>> decode(Decoder& d) {
+        auto is_null = d.null();
+        if (!is_null) return std::unexpected(is_null.error());
+        if (*is_null) return std::optional<T>();
+        auto value = Decode<T>::decode(d);
+        if (!value) return std::unexpected(value.error());
+        return std::optional<T>(std::move(*value));
+    }
+};
+
+// An array, each element read by `element` (Decoder& → Result<T>).
+template <class T, class F>
+Result<std::vector<T>> decode_list(Decoder& d, F&& element) {
+    std::vector<T> items;
+    auto visited = d.sequence("a sequence", [&](SeqAccess& seq) -> Result<void> {
+        for (;;) {
+            auto more = seq.next_element();
+            if (!more) return std::unexpected(more.error());
+            if (!*more) return {};
+            auto item = element(d);
+            if (!item) return std::unexpected(item.error());
+            items.push_back(std::move(*item));
+        }
+    });
+    if (!visited) return std::unexpected(visited.error());
+    return items;
+}
+
+template <class T>
+struct Decode<std::vector<T>> {
+    static Result<std::vector<T>> decode(Decoder& d) { return decode_list<T>(d, &Decode<T>::decode); }
+};
+
+// An object read into an insertion-ordered map, each value read by `value` (Decoder& → Result<T>);
+// a repeated key keeps its first position and takes the last value.
+template <class T, class F>
+Result<OrderedMap<T>> decode_map(Decoder& d, F&& value) {
+    OrderedMap<T> entries;
+    auto visited = d.object("a map", [&](MapAccess& map) -> Result<void> {
+        std::string key;
+        for (;;) {
+            auto more = map.next_key(key);
+            if (!more) return std::unexpected(more.error());
+            if (!*more) return {};
+            if (auto colon = map.begin_value(); !colon) return colon;
+            auto item = value(d);
+            if (!item) return std::unexpected(item.error());
+            entries.insert_or_assign(std::move(key), std::move(*item));
+        }
+    });
+    if (!visited) return std::unexpected(visited.error());
+    return entries;
+}
+
+template <class T>
+struct Decode<OrderedMap<T>> {
+    static Result<OrderedMap<T>> decode(Decoder& d) { return decode_map<T>(d, &Decode<T>::decode); }
+};
+
+// Reads `source` whole: one value decoded by `decoder` (Decoder& → Result<T>), then only
+// whitespace. Every error but a failure of the source ends with its position.
+template <class F>
+auto decode(ByteSource& source, F&& decoder) -> decltype(decoder(std::declval<Decoder&>())) {
+    Decoder d(source);
+    auto result = decoder(d);
+    if (!result) return std::unexpected(d.positioned(std::move(result.error())));
+    if (auto end = d.end(); !end) return std::unexpected(end.error());
+    return result;
+}
+
+template <class F>
+auto decode(std::string_view text, F&& decoder) -> decltype(decoder(std::declval<Decoder&>())) {
+    MemorySource source(text);
+    return decode(source, std::forward<F>(decoder));
+}
+
+inline Result<Value> parse(ByteSource& source) {
+    return decode(source, [](Decoder& d) { return d.value(); });
+}
+
+inline Result<Value> parse(std::string_view text) {
+    MemorySource source(text);
+    return parse(source);
+}
+
+// Decodes text that the program holds rather than reads (a kept value, a buffered entry):
+// its errors carry no position, since the user never saw that text.
+template <class F>
+auto decode_unpositioned(std::string_view text, F&& decoder) -> decltype(decoder(std::declval<Decoder&>())) {
+    MemorySource source(text);
+    Decoder d(source, false);
+    auto result = decoder(d);
+    if (!result) return result;
+    if (auto end = d.end(); !end) return std::unexpected(end.error());
+    return result;
+}
+
+// Decodes a value held in memory, as if it were read from its text.
+template <class F>
+auto decode_value(const Value& value, F&& decoder) -> decltype(decoder(std::declval<Decoder&>())) {
+    return decode_unpositioned(to_compact_string(value), std::forward<F>(decoder));
+}
+
+// An enumeration whose forms are tried in order on the same value; the first that accepts it
+// wins and the reasons of the others are dropped. When none does: "data did not match any
+// variant of untagged enum {enum_name}".
+template <class T>
+Result<T> decode_untagged(Decoder& d, std::string_view enum_name,
+                          std::initializer_list<FunctionRef<Result<T>(Decoder&)>> variants) {
+    auto text = d.raw_value();
+    if (!text) return std::unexpected(text.error());
+    for (const auto& variant : variants) {
+        auto decoded = decode_unpositioned(*text, variant);
+        if (decoded) return decoded;
+    }
+    return std::unexpected(Error::data("data did not match any variant of untagged enum " + std::string(enum_name)));
+}
+
+} // namespace platform::json
