@@ -48,6 +48,7 @@ TEST(IndexSymbols, ListsTopLevelNamesOrFailsWithPosition) {
         {"classifier C;", KerML, Names{"C"}},
         {"abstract class <K> Kind specializes Base, Other;", KerML, Names{"K", "Kind"}},
         {"library package L; alias A for B::C;", KerML, Names{"L", "A"}},
+        {"feature f typed by T; namespace N;", KerML, Names{"f", "N"}},
         // brace balance
         {"package P; }", SysML,
          "missing body delimiter:\nbrace `{}` nesting depth is -1! (should be 0) at the end of file"},
@@ -56,6 +57,7 @@ TEST(IndexSymbols, ListsTopLevelNamesOrFailsWithPosition) {
         // lexer errors, placed by 1-based line and byte
         {"a;\nb;\nxyz \"s", SysML, "syntax error at line 3, byte 5:\nunterminated `\"`"},
         {"package P;\n/* x", SysML, "syntax error at line 2, byte 1:\nunterminated `/*`"},
+        {"package P;\n\xFF", SysML, "syntax error at line 2, byte 1:\nunknown parsing error"},
         {"package P; a +", SysML, "syntax error at line 1, byte 14:\nexpected a block of symbols, found none"},
         // reading errors
         {"part a.b;", SysML, "error at line 1, byte 1:\n`part a.b`: warn: got an unexpected reference: [\"a\", \"b\"]"},
