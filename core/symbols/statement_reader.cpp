@@ -136,12 +136,14 @@ std::expected<std::string, StatementFailure> StatementReader::take_name_componen
 
 std::expected<std::vector<std::string>, StatementFailure> StatementReader::take_qualified_name() {
     std::vector<std::string> components;
-    do {
+    for (;;) {
         auto component = take_name_component();
         if (!component) return std::unexpected(component.error());
         components.push_back(std::move(*component));
-    } while ((next_is(TokenKind::DoubleColon) || next_is(TokenKind::Period)) && (++next_, true));
-    return components;
+        // Only a separator right after the component continues the name: no white space.
+        if (!next_is(TokenKind::DoubleColon) && !next_is(TokenKind::Period)) return components;
+        ++next_;
+    }
 }
 
 StatementReader::Step StatementReader::skip_reference_list() {
