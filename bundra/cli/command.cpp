@@ -186,6 +186,12 @@ std::vector<const Arg*> Command::positionals() const {
     return found;
 }
 
+std::size_t Command::positional_index(std::string_view id) const {
+    const auto found = positionals();
+    const auto at = std::find_if(found.begin(), found.end(), [&](const Arg* arg) { return arg->id() == id; });
+    return static_cast<std::size_t>(at - found.begin());
+}
+
 std::vector<std::string> Command::groups_of(std::string_view arg_id) const {
     std::vector<std::string> found;
     for (const ArgGroup& group : groups_) {

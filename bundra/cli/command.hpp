@@ -61,6 +61,8 @@ public:
     const Arg* find_short(char name) const;
     const ArgGroup* find_group(std::string_view id) const;
     std::vector<const Arg*> positionals() const;
+    // Position of a positional among the command's positionals, counted from 0.
+    std::size_t positional_index(std::string_view id) const;
     std::vector<std::string> groups_of(std::string_view arg_id) const;
     bool has_visible_subcommands() const;
     // "--help" when an argument asks for help, else "help" when a help subcommand exists.

@@ -23,11 +23,6 @@ private:
     std::vector<StyledText> texts_;
 };
 
-std::size_t positional_index(const Command& command, const Arg& arg) {
-    const auto positionals = command.positionals();
-    return static_cast<std::size_t>(std::find(positionals.begin(), positionals.end(), &arg) - positionals.begin());
-}
-
 std::vector<std::string> unrolled(const Command& command, const RequiredIds& required,
                                   const std::vector<std::string>& included) {
     std::vector<std::string> ids;
@@ -79,14 +74,14 @@ std::vector<StyledText> usage_args(const Command& command, const std::vector<std
         const Arg* arg = command.find_arg(id);
         if (arg == nullptr || is_member(group_members, id)) continue;
         if (arg->is_positional()) {
-            positionals[positional_index(command, *arg)] = arg->display(true);
+            positionals[command.positional_index(arg->id())] = arg->display(true);
         } else {
             options.insert(arg->display(true));
         }
     }
     for (const Arg* positional : command.positionals()) {
         if (positional->is_hidden() || is_member(group_members, positional->id())) continue;
-        positionals.try_emplace(positional_index(command, *positional), positional->display(false));
+        positionals.try_emplace(command.positional_index(positional->id()), positional->display(false));
     }
     std::vector<StyledText> forms = options.texts();
     forms.insert(forms.end(), groups.texts().begin(), groups.texts().end());
@@ -194,7 +189,7 @@ std::vector<StyledText> missing_required_forms(const Command& command, const std
         const Arg* arg = command.find_arg(id);
         if (arg == nullptr || is_member(group_members, id) || is_present(id)) continue;
         if (arg->is_positional()) {
-            positionals[positional_index(command, *arg)] = arg->display(true);
+            positionals[command.positional_index(arg->id())] = arg->display(true);
         } else {
             options.insert(arg->display(true));
         }

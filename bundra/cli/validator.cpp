@@ -77,14 +77,6 @@ std::expected<void, ParseError> validate_conflicts(const Command& command, const
     return {};
 }
 
-std::size_t positional_index(const Command& command, const std::string& id) {
-    const auto positionals = command.positionals();
-    for (std::size_t i = 0; i < positionals.size(); ++i) {
-        if (positionals[i]->id() == id) return i;
-    }
-    return 0;
-}
-
 std::expected<void, ParseError> validate_required(const Command& command, const Matches& matches) {
     const std::vector<std::string> present = explicit_ids(command, matches, false);
     const auto is_present = [&](const std::string& id) { return contains(present, id); };
@@ -100,14 +92,14 @@ std::expected<void, ParseError> validate_required(const Command& command, const 
         if (const Arg* arg = command.find_arg(id)) {
             if (!present_conflicts(command, id, present).empty()) continue;
             missing.push_back(id);
-            if (arg->is_positional()) highest_index = std::max(highest_index, positional_index(command, id));
+            if (arg->is_positional()) highest_index = std::max(highest_index, command.positional_index(id));
         } else if (const ArgGroup* group = command.find_group(id)) {
             const auto& members = group->members();
             if (std::none_of(members.begin(), members.end(), is_present)) missing.push_back(id);
         }
     }
     for (const Arg* positional : command.positionals()) {
-        const bool earlier = positional_index(command, positional->id()) < highest_index;
+        const bool earlier = command.positional_index(positional->id()) < highest_index;
         if (earlier && !is_present(positional->id()) && !contains(missing, positional->id())) {
             missing.push_back(positional->id());
         }
