@@ -35,7 +35,7 @@ struct Field {
 // A fault inside a field's value gets the field's key added to its key path.
 std::expected<void, TomlError> read_record(Item value, std::string_view expecting, std::initializer_list<Field> fields);
 
-// A field reader that stores what `read` returns in `target`.
+// A field reader that stores what `read` returns in `target`, which must outlive it.
 template <class T, class Read>
 FieldReader into(T& target, Read read) {
     return [&target, read](Item value) -> std::expected<void, TomlError> {
