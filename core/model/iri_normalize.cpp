@@ -8,6 +8,7 @@
 #include "platform/unicode/properties.hpp"
 #include "platform/unicode/punycode.hpp"
 
+#include <span>
 #include <vector>
 
 namespace bundra::model {
@@ -29,6 +30,7 @@ bool is_marker(char32_t c) { return c == 0xFFFD || unicode::is_bidi_control(c); 
 
 std::vector<char32_t> code_points(std::string_view text) {
     std::vector<char32_t> out;
+    out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();)
         out.push_back(platform::text::next_code_point(text, pos));
     return out;
@@ -82,20 +84,21 @@ std::string readable_source(const platform::iri::Iri& iri) {
     return text;
 }
 
-std::vector<char32_t> trimmed(std::vector<char32_t> text) {
+// The characters of `text` without the trimmed ones at either end.
+std::span<const char32_t> trimmed(const std::vector<char32_t>& text) {
     std::size_t begin = 0, end = text.size();
     while (begin < end && is_trimmed(text[begin]))
         ++begin;
     while (end > begin && is_trimmed(text[end - 1]))
         --end;
-    return {text.begin() + static_cast<std::ptrdiff_t>(begin), text.begin() + static_cast<std::ptrdiff_t>(end)};
+    return std::span<const char32_t>(text).subspan(begin, end - begin);
 }
 
 // Rewrites separators: runs of ASCII punctuation and white space collapse into one `-` or `_`,
 // `/` and `:` become `.`, and U+FFFD or Bidi controls become `-` unless one already stands.
 class SlugWriter {
 public:
-    explicit SlugWriter(const std::vector<char32_t>& input) : in_(input) {}
+    explicit SlugWriter(std::span<const char32_t> input) : in_(input) { slug_.reserve(input.size()); }
 
     std::string write() {
         while (pos_ < in_.size())
@@ -145,7 +148,7 @@ private:
         return pos_ != before;
     }
 
-    const std::vector<char32_t>& in_;
+    std::span<const char32_t> in_;
     std::size_t pos_ = 0;
     std::vector<char32_t> slug_;
 };
@@ -174,7 +177,8 @@ std::string without_trailing_trimmed(const std::string& text) {
 std::string normalize_iri(const platform::iri::Iri& iri) {
     if (const auto purl = parse_bundra_purl(iri.as_str()); purl && *purl)
         return std::string((*purl)->publisher) + "-" + std::string((*purl)->name);
-    const std::string slug = SlugWriter(trimmed(code_points(readable_source(iri)))).write();
+    const std::vector<char32_t> source = code_points(readable_source(iri));
+    const std::string slug = SlugWriter(trimmed(source)).write();
     std::string result = without_trailing_trimmed(cut_to_limit(unicode::to_nfc(unicode::fold_case(slug))));
     return result.empty() ? "project" : result;
 }

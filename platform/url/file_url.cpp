@@ -35,7 +35,7 @@ std::optional<std::string> url_to_file_path(const Url& url) {
         path += '/';
         path += percent_decode(segment);
     }
-    if (path.empty()) path = "/";
+    if (path.empty()) path.push_back('/');
     if (path.find('\0') != std::string::npos) return std::nullopt;
     return path;
 }

@@ -15,7 +15,9 @@ std::expected<Url, ParseError> Url::parse(std::string_view input, const Url& bas
 }
 
 std::string Url::href() const {
-    std::string out = scheme_;
+    std::string out;
+    out.reserve(size_hint());
+    out += scheme_;
     out += ':';
     if (host_) {
         out += "//";
@@ -32,7 +34,7 @@ std::string Url::href() const {
     } else if (!opaque_ && path_.size() > 1 && path_.front().empty()) {
         out += "/."; // keeps `//` at the start of the path from reading as an authority
     }
-    out += path();
+    append_path(out);
     if (query_) {
         out += '?';
         out += *query_;
@@ -44,6 +46,16 @@ std::string Url::href() const {
     return out;
 }
 
+std::size_t Url::size_hint() const {
+    std::size_t size = scheme_.size() + username_.size() + password_.size() + opaque_path_.size() + 16;
+    if (host_) size += host_->text.size();
+    for (const std::string& segment : path_)
+        size += segment.size() + 1;
+    if (query_) size += query_->size() + 1;
+    if (fragment_) size += fragment_->size() + 1;
+    return size;
+}
+
 std::optional<std::string_view> Url::host_str() const {
     if (!host_) return std::nullopt;
     return std::string_view(host_->text);
@@ -52,13 +64,20 @@ std::optional<std::string_view> Url::host_str() const {
 std::optional<std::uint16_t> Url::port_or_known_default() const { return port_ ? port_ : default_port(scheme_); }
 
 std::string Url::path() const {
-    if (opaque_) return opaque_path_;
     std::string out;
+    append_path(out);
+    return out;
+}
+
+void Url::append_path(std::string& out) const {
+    if (opaque_) {
+        out += opaque_path_;
+        return;
+    }
     for (const std::string& segment : path_) {
         out += '/';
         out += segment;
     }
-    return out;
 }
 
 std::optional<std::string_view> Url::query() const {

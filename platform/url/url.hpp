@@ -56,6 +56,10 @@ public:
 private:
     friend class UrlParser;
 
+    // The length of the serialised URL, give or take a few bytes.
+    std::size_t size_hint() const;
+    void append_path(std::string& out) const;
+
     std::string scheme_;
     bool special_ = false;
     std::string username_;

@@ -318,22 +318,27 @@ void UrlParser::path_start(bool state_override) {
 }
 
 void UrlParser::path(bool state_override) {
-    std::string buffer;
     for (;;) {
+        const std::size_t end = segment_end(state_override);
+        const std::string_view raw = std::string_view(in_).substr(pos_, end - pos_);
+        std::string segment;
+        segment.reserve(raw.size());
+        percent_encode_append(segment, raw, EncodeSet::Path);
+        pos_ = end;
         const bool separator = at_separator();
-        if (at_end() || separator || (!state_override && (at('?') || at('#')))) {
-            end_segment(buffer, separator);
-            if (!separator) return;
-            ++pos_;
-            continue;
-        }
-        const char c = in_[pos_++];
-        if (in_encode_set(static_cast<unsigned char>(c), EncodeSet::Path)) {
-            percent_encode_append(buffer, std::string_view(&c, 1), EncodeSet::Path);
-        } else {
-            buffer += c;
-        }
+        end_segment(segment, separator);
+        if (!separator) return;
+        ++pos_;
     }
+}
+
+std::size_t UrlParser::segment_end(bool state_override) const {
+    std::size_t end = pos_;
+    for (; end < in_.size(); ++end) {
+        const char c = in_[end];
+        if (c == '/' || (url_.special_ && c == '\\') || (!state_override && (c == '?' || c == '#'))) break;
+    }
+    return end;
 }
 
 void UrlParser::end_segment(std::string& buffer, bool at_separator) {
@@ -361,6 +366,7 @@ void UrlParser::query_and_fragment() {
         ++pos_;
         const std::size_t end = std::min(in_.find('#', pos_), in_.size());
         url_.query_.emplace();
+        url_.query_->reserve(end - pos_);
         percent_encode_append(*url_.query_, std::string_view(in_).substr(pos_, end - pos_),
                               url_.special_ ? EncodeSet::SpecialQuery : EncodeSet::Query);
         pos_ = end;

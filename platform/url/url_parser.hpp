@@ -43,6 +43,7 @@ private:
     Step file_host();
     void path_start(bool state_override = false);
     void path(bool state_override = false);
+    std::size_t segment_end(bool state_override) const;
     void end_segment(std::string& buffer, bool at_separator);
     void opaque_path();
     void query_and_fragment();
