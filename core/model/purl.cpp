@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <vector>
+#include <algorithm>
 
 namespace bundra::model {
 namespace {
@@ -17,15 +17,6 @@ bool has_purl_prefix(std::string_view text) {
     if (text.size() <= 10) return false;
     if (ascii_lower(text[0]) != 'p' || ascii_lower(text[1]) != 'k' || ascii_lower(text[2]) != 'g') return false;
     return text.substr(3, purl_prefix_tail.size()) == purl_prefix_tail;
-}
-
-std::vector<std::string_view> split_slashes(std::string_view text) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (std::size_t slash; (slash = text.find('/', start)) != std::string_view::npos; start = slash + 1)
-        pieces.push_back(text.substr(start, slash - start));
-    pieces.push_back(text.substr(start));
-    return pieces;
 }
 
 } // namespace
@@ -102,10 +93,11 @@ bool normalized_segment_is_valid(std::string_view segment, bool allow_dot) {
 
 std::expected<std::optional<BundraPurl>, PurlError> parse_bundra_purl(std::string_view text) {
     if (!has_purl_prefix(text)) return std::nullopt;
-    const std::vector<std::string_view> pieces = split_slashes(text.substr(purl_prefix_length));
-    if (pieces.size() != 2) return std::unexpected(PurlError::wrong_shape(std::string(text), pieces.size()));
-    const std::string_view publisher = pieces[0];
-    const std::string_view name = pieces[1];
+    const std::string_view rest = text.substr(purl_prefix_length);
+    const auto pieces = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '/')) + 1;
+    if (pieces != 2) return std::unexpected(PurlError::wrong_shape(std::string(text), pieces));
+    const std::string_view publisher = rest.substr(0, rest.find('/'));
+    const std::string_view name = rest.substr(rest.find('/') + 1);
     if (purl_segment_is_valid(publisher, false) && purl_segment_is_valid(name, true))
         return BundraPurl{publisher, name};
     if (normalized_segment_is_valid(name, true) && normalized_segment_is_valid(publisher, false))

@@ -148,13 +148,7 @@ UrlParser::Step UrlParser::relative() {
         return relative_slash();
     }
     copy_authority_from_base();
-    url_.path_ = base_->path_;
-    url_.query_ = base_->query_;
-    if (at_end() || at('?') || at('#')) {
-        query_and_fragment();
-        return {};
-    }
-    url_.query_.reset();
+    if (continue_from_base_path()) return {};
     shorten_path();
     path();
     query_and_fragment();
@@ -178,6 +172,17 @@ void UrlParser::copy_authority_from_base() {
     url_.password_ = base_->password_;
     url_.host_ = base_->host_;
     url_.port_ = base_->port_;
+}
+
+bool UrlParser::continue_from_base_path() {
+    url_.path_ = base_->path_;
+    url_.query_ = base_->query_;
+    if (!at_end() && !at('?') && !at('#')) {
+        url_.query_.reset();
+        return false;
+    }
+    query_and_fragment();
+    return true;
 }
 
 UrlParser::Step UrlParser::authority_after_slashes() {
@@ -249,13 +254,7 @@ UrlParser::Step UrlParser::file() {
     }
     if (base_ && base_->scheme_ == "file") {
         url_.host_ = base_->host_;
-        url_.path_ = base_->path_;
-        url_.query_ = base_->query_;
-        if (at_end() || at('?') || at('#')) {
-            query_and_fragment();
-            return {};
-        }
-        url_.query_.reset();
+        if (continue_from_base_path()) return {};
         if (starts_with_windows_drive_letter(rest())) {
             url_.path_.clear();
         } else {

@@ -49,6 +49,9 @@ private:
     void query_and_fragment();
     void shorten_path();
     void copy_authority_from_base();
+    // Takes the base's path and query. True when the input ends here or goes on with its own
+    // query or fragment (then parsed); false when a relative path follows.
+    bool continue_from_base_path();
 
     std::string in_;
     std::size_t pos_ = 0;
