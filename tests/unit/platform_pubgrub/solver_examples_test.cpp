@@ -1,0 +1,145 @@
+// The worked examples that come with the published description of the algorithm.
+
+#include "platform/pubgrub/collapse_no_versions.hpp"
+#include "platform/pubgrub/report.hpp"
+#include "platform/pubgrub/solver.hpp"
+#include "tests/unit/platform_pubgrub/int_ranges.hpp"
+#include "tests/unit/platform_pubgrub/test_provider.hpp"
+#include "tests/unit/platform_pubgrub/tree_facts.hpp"
+
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+
+namespace platform::pubgrub::testing {
+namespace {
+
+using Provider = TestProvider<Ranges>;
+using Deps = DependencyList<std::string, Ranges>;
+
+struct Release {
+    std::string package;
+    Version version;
+    Deps dependencies;
+};
+
+Provider registry(const std::vector<Release>& releases) {
+    Provider provider;
+    for (const auto& release : releases)
+        provider.add(release.package, release.version, release.dependencies);
+    return provider;
+}
+
+const Ranges kAny = Ranges::full();
+
+struct SolvableCase {
+    std::string name;
+    std::vector<Release> releases;
+    Solution<std::string, Version> expected;
+};
+
+class PublishedSolvable : public ::testing::TestWithParam<SolvableCase> {};
+
+TEST_P(PublishedSolvable, FindsTheDocumentedSolution) {
+    Provider provider = registry(GetParam().releases);
+    const auto solution = solve(provider, std::string("root"), ver(1));
+    ASSERT_TRUE(solution.has_value());
+    EXPECT_EQ(*solution, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, PublishedSolvable,
+    ::testing::Values(SolvableCase{"NoConflicts",
+                                   {{"root", ver(1), {{"foo", Ranges::caret(ver(1))}}},
+                                    {"foo", ver(1), {{"bar", Ranges::caret(ver(1))}}},
+                                    {"bar", ver(1), {}},
+                                    {"bar", ver(2), {}}},
+                                   {{"root", ver(1)}, {"foo", ver(1)}, {"bar", ver(1)}}},
+                      SolvableCase{"AvoidingConflictDuringDecisionMaking",
+                                   {{"root", ver(1), {{"foo", Ranges::caret(ver(1))}, {"bar", Ranges::caret(ver(1))}}},
+                                    {"foo", ver(1, 1), {{"bar", Ranges::caret(ver(2))}}},
+                                    {"foo", ver(1), {}},
+                                    {"bar", ver(1), {}},
+                                    {"bar", ver(1, 1), {}},
+                                    {"bar", ver(2), {}}},
+                                   {{"root", ver(1)}, {"foo", ver(1)}, {"bar", ver(1, 1)}}},
+                      SolvableCase{"PerformingConflictResolution",
+                                   {{"root", ver(1), {{"foo", Ranges::at_least(ver(1))}}},
+                                    {"foo", ver(2), {{"bar", Ranges::caret(ver(1))}}},
+                                    {"foo", ver(1), {}},
+                                    {"bar", ver(1), {{"foo", Ranges::caret(ver(1))}}}},
+                                   {{"root", ver(1)}, {"foo", ver(1)}}},
+                      SolvableCase{
+                          "ConflictResolutionWithAPartialSatisfier",
+                          {{"root", ver(1), {{"foo", Ranges::caret(ver(1))}, {"target", Ranges::caret(ver(2))}}},
+                           {"foo", ver(1, 1), {{"left", Ranges::caret(ver(1))}, {"right", Ranges::caret(ver(1))}}},
+                           {"foo", ver(1), {}},
+                           {"left", ver(1), {{"shared", Ranges::at_least(ver(1))}}},
+                           {"right", ver(1), {{"shared", Ranges::below(ver(2))}}},
+                           {"shared", ver(2), {}},
+                           {"shared", ver(1), {{"target", Ranges::caret(ver(1))}}},
+                           {"target", ver(2), {}},
+                           {"target", ver(1), {}}},
+                          {{"root", ver(1)}, {"foo", ver(1)}, {"target", ver(2)}}}),
+    [](const auto& info) { return info.param.name; });
+
+std::string lines(const std::vector<std::string>& lines) { return fmt::format("{}", fmt::join(lines, "\n")); }
+
+NoSolution<std::string, Ranges> expect_no_solution(Provider& provider) {
+    auto solution = solve(provider, std::string("root"), ver(1));
+    EXPECT_FALSE(solution.has_value());
+    if (solution) return {};
+    auto* failure = std::get_if<NoSolution<std::string, Ranges>>(&solution.error());
+    EXPECT_NE(failure, nullptr);
+    return failure ? *failure : NoSolution<std::string, Ranges>{};
+}
+
+TEST(PublishedFailures, LinearErrorReporting) {
+    Provider provider = registry({{"root", ver(1), {{"foo", Ranges::caret(ver(1))}, {"baz", Ranges::caret(ver(1))}}},
+                                  {"foo", ver(1), {{"bar", Ranges::caret(ver(2))}}},
+                                  {"bar", ver(2), {{"baz", Ranges::caret(ver(3))}}},
+                                  {"baz", ver(1), {}},
+                                  {"baz", ver(3), {}}});
+    const auto tree = collapse_no_versions(expect_no_solution(provider).derivation);
+    EXPECT_EQ(facts_of(tree), (std::vector<std::string>{"foo ^1.0.0 -> bar ^2.0.0", "bar ^2.0.0 -> baz ^3.0.0",
+                                                        "root 1.0.0 -> foo ^1.0.0", "root 1.0.0 -> baz ^1.0.0"}));
+    EXPECT_EQ(report(tree), lines({
+                                "Because foo ^1.0.0 depends on bar ^2.0.0 and bar ^2.0.0 depends on baz ^3.0.0, "
+                                "foo ^1.0.0 depends on baz ^3.0.0.",
+                                "So, because root 1.0.0 depends on foo ^1.0.0 and root 1.0.0 depends on baz ^1.0.0, "
+                                "version solving failed.",
+                            }));
+}
+
+TEST(PublishedFailures, BranchingErrorReporting) {
+    Provider provider = registry({{"root", ver(1), {{"foo", Ranges::caret(ver(1))}}},
+                                  {"foo", ver(1), {{"a", Ranges::caret(ver(1))}, {"b", Ranges::caret(ver(1))}}},
+                                  {"foo", ver(1, 1), {{"x", Ranges::caret(ver(1))}, {"y", Ranges::caret(ver(1))}}},
+                                  {"a", ver(1), {{"b", Ranges::caret(ver(2))}}},
+                                  {"b", ver(1), {}},
+                                  {"b", ver(2), {}},
+                                  {"x", ver(1), {{"y", Ranges::caret(ver(2))}}},
+                                  {"y", ver(1), {}},
+                                  {"y", ver(2), {}}});
+    const auto tree = collapse_no_versions(expect_no_solution(provider).derivation);
+    EXPECT_EQ(facts_of(tree),
+              (std::vector<std::string>{"a ^1.0.0 -> b ^2.0.0", "foo 1.0.0 -> a ^1.0.0", "foo 1.0.0 -> b ^1.0.0",
+                                        "x ^1.0.0 -> y ^2.0.0", "foo 1.1.0 -> x ^1.0.0", "foo 1.1.0 -> y ^1.0.0",
+                                        "root 1.0.0 -> foo ^1.0.0"}));
+    // The explanation of why the versions below 1.1.0 fail is needed again further down, so
+    // it is numbered and referred back to.
+    EXPECT_EQ(report(tree),
+              lines({
+                  "Because a ^1.0.0 depends on b ^2.0.0 and foo 1.0.0 depends on a ^1.0.0, "
+                  "foo 1.0.0 depends on b ^2.0.0.",
+                  "And because foo 1.0.0 depends on b ^1.0.0, foo >=1.0.0, <1.1.0 or ^1.1.1 is forbidden. (1)",
+                  "",
+                  "Because x ^1.0.0 depends on y ^2.0.0 and foo 1.1.0 depends on x ^1.0.0, "
+                  "foo 1.1.0 depends on y ^2.0.0.",
+                  "And because foo 1.1.0 depends on y ^1.0.0, foo 1.1.0 is forbidden.",
+                  "And because foo >=1.0.0, <1.1.0 or ^1.1.1 is forbidden (1), foo ^1.0.0 is forbidden.",
+                  "So, because root 1.0.0 depends on foo ^1.0.0, version solving failed.",
+              }));
+}
+
+} // namespace
+} // namespace platform::pubgrub::testing
