@@ -4,36 +4,23 @@
 #include "platform/pubgrub/report.hpp"
 #include "platform/pubgrub/solver.hpp"
 #include "tests/unit/platform_pubgrub/int_ranges.hpp"
+#include "tests/unit/platform_pubgrub/registry.hpp"
 #include "tests/unit/platform_pubgrub/test_provider.hpp"
 #include "tests/unit/platform_pubgrub/tree_facts.hpp"
 
-#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 namespace platform::pubgrub::testing {
 namespace {
 
 using Provider = TestProvider<Ranges>;
-using Deps = DependencyList<std::string, Ranges>;
+using RangesRelease = Release<Ranges>;
 
-struct Release {
-    std::string package;
-    Version version;
-    Deps dependencies;
-};
-
-Provider registry(const std::vector<Release>& releases) {
-    Provider provider;
-    for (const auto& release : releases)
-        provider.add(release.package, release.version, release.dependencies);
-    return provider;
-}
-
-const Ranges kAny = Ranges::full();
+Provider registry(const std::vector<RangesRelease>& releases) { return make_provider(releases); }
 
 struct SolvableCase {
     std::string name;
-    std::vector<Release> releases;
+    std::vector<RangesRelease> releases;
     Solution<std::string, Version> expected;
 };
 
@@ -82,24 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
                           {{"root", ver(1)}, {"foo", ver(1)}, {"target", ver(2)}}}),
     [](const auto& info) { return info.param.name; });
 
-std::string lines(const std::vector<std::string>& lines) { return fmt::format("{}", fmt::join(lines, "\n")); }
-
-NoSolution<std::string, Ranges> expect_no_solution(Provider& provider) {
-    auto solution = solve(provider, std::string("root"), ver(1));
-    EXPECT_FALSE(solution.has_value());
-    if (solution) return {};
-    auto* failure = std::get_if<NoSolution<std::string, Ranges>>(&solution.error());
-    EXPECT_NE(failure, nullptr);
-    return failure ? *failure : NoSolution<std::string, Ranges>{};
-}
-
 TEST(PublishedFailures, LinearErrorReporting) {
     Provider provider = registry({{"root", ver(1), {{"foo", Ranges::caret(ver(1))}, {"baz", Ranges::caret(ver(1))}}},
                                   {"foo", ver(1), {{"bar", Ranges::caret(ver(2))}}},
                                   {"bar", ver(2), {{"baz", Ranges::caret(ver(3))}}},
                                   {"baz", ver(1), {}},
                                   {"baz", ver(3), {}}});
-    const auto tree = collapse_no_versions(expect_no_solution(provider).derivation);
+    const auto tree = collapse_no_versions(expect_no_solution(provider, ver(1)));
     EXPECT_EQ(facts_of(tree), (std::vector<std::string>{"foo ^1.0.0 -> bar ^2.0.0", "bar ^2.0.0 -> baz ^3.0.0",
                                                         "root 1.0.0 -> foo ^1.0.0", "root 1.0.0 -> baz ^1.0.0"}));
     EXPECT_EQ(report(tree), lines({
@@ -120,7 +96,7 @@ TEST(PublishedFailures, BranchingErrorReporting) {
                                   {"x", ver(1), {{"y", Ranges::caret(ver(2))}}},
                                   {"y", ver(1), {}},
                                   {"y", ver(2), {}}});
-    const auto tree = collapse_no_versions(expect_no_solution(provider).derivation);
+    const auto tree = collapse_no_versions(expect_no_solution(provider, ver(1)));
     EXPECT_EQ(facts_of(tree),
               (std::vector<std::string>{"a ^1.0.0 -> b ^2.0.0", "foo 1.0.0 -> a ^1.0.0", "foo 1.0.0 -> b ^1.0.0",
                                         "x ^1.0.0 -> y ^2.0.0", "foo 1.1.0 -> x ^1.0.0", "foo 1.1.0 -> y ^1.0.0",

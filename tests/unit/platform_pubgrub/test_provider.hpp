@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::pubgrub::testing {
@@ -57,15 +58,15 @@ public:
     }
 
     std::expected<Dependencies<P, VS>, Error> get_dependencies(const P& package, const Version& version) {
-        ++dependency_calls;
+        dependency_requests.emplace_back(package, version);
         if (auto error = dependency_errors_.find(package); error != dependency_errors_.end()) {
             return std::unexpected(error->second);
         }
         return find(package)->at(version);
     }
 
-    std::vector<P> chosen_packages; // every package asked for a version, in order
-    std::size_t dependency_calls = 0;
+    std::vector<P> chosen_packages;                         // every package asked for a version, in order
+    std::vector<std::pair<P, Version>> dependency_requests; // in order
 
 private:
     const std::map<Version, Dependencies<P, VS>>* find(const P& package) const {
