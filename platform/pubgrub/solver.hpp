@@ -2,6 +2,7 @@
 
 #include "platform/error/internal_error.hpp"
 #include "platform/pubgrub/dependency_provider.hpp"
+#include "platform/pubgrub/detail/changed_packages.hpp"
 #include "platform/pubgrub/detail/decision_queue.hpp"
 #include "platform/pubgrub/detail/derivation_builder.hpp"
 #include "platform/pubgrub/detail/incompatibility_store.hpp"
@@ -62,6 +63,7 @@ private:
             solution_.add_package();
             incompatibilities_.add_package();
             queue_.add_package();
+            changed_.add_package();
         }
         return interned.id;
     }
@@ -72,10 +74,10 @@ private:
     // packages, and resolves conflicts on the way. Returns the incompatibility that proves the
     // root cannot be selected, if one turns up.
     std::optional<IncompatibilityId> propagate(PackageId start) {
-        std::vector<PackageId> changed{start};
+        ChangedPackages& changed = changed_;
+        changed.push(start);
         while (!changed.empty()) {
-            const PackageId package = changed.back();
-            changed.pop_back();
+            const PackageId package = changed.pop();
             const auto ids = incompatibilities_.of_package(package);
             // Newest first: learned incompatibilities are the likeliest to apply.
             for (std::size_t index = ids.size(); index-- > 0;) {
@@ -84,22 +86,17 @@ private:
                 if (relation.kind == RelationKind::Satisfied) {
                     auto resolved = resolve_conflict(id);
                     if (!resolved) return resolved.error();
-                    changed.assign({derive_from_almost_satisfied(*resolved)});
+                    changed.clear();
+                    changed.push(derive_from_almost_satisfied(*resolved));
                     break;
                 }
                 if (relation.kind == RelationKind::AlmostSatisfied) {
                     const PackageId derived = incompatibilities_[id].terms[relation.term_index].first;
-                    if (derive(derived, id, relation.term_index) && !contains(changed, derived)) {
-                        changed.push_back(derived);
-                    }
+                    if (derive(derived, id, relation.term_index)) changed.push(derived);
                 }
             }
         }
         return std::nullopt;
-    }
-
-    static bool contains(const std::vector<PackageId>& packages, PackageId package) {
-        return std::ranges::find(packages, package) != packages.end();
     }
 
     bool derive(PackageId package, IncompatibilityId cause, std::size_t term_index) {
@@ -151,13 +148,23 @@ private:
             if (satisfier->is_decision || previous_level != satisfier->level) {
                 if (previous_level >= satisfier->level) return std::unexpected(current); // the root decision itself
                 if (current != conflict) incompatibilities_.index(current);
-                backtrack(previous_level);
+                backtrack(backjump_level(previous_level, satisfier->level));
                 return current;
             }
             const IncompatibilityId cause = solution_.assignment(satisfier->package, satisfier->history_index).cause;
             current = incompatibilities_.store(
                 prior_cause(incompatibility, current, incompatibilities_[cause], cause, satisfier->package));
         }
+    }
+
+    // Any level from the previous satisfier's up to just below the satisfier's leaves the learned
+    // incompatibility applicable. Jumping all the way discards every decision in between, though
+    // they mostly have nothing to do with the conflict (a version whose own dependencies can
+    // never be met is learned as a fact that sends the jump to the root): re-making them made
+    // long solves quadratic. So far jumps go back one level only.
+    static std::uint32_t backjump_level(std::uint32_t previous_level, std::uint32_t satisfier_level) {
+        constexpr std::uint32_t kLongestBackjump = 32;
+        return satisfier_level - previous_level > kLongestBackjump ? satisfier_level - 1 : previous_level;
     }
 
     void backtrack(std::uint32_t level) {
@@ -225,6 +232,7 @@ private:
     PartialSolution<VS> solution_;
     IncompatibilityStore<VS> incompatibilities_;
     DecisionQueue<typename DP::Priority> queue_;
+    ChangedPackages changed_;
     std::set<std::pair<PackageId, V>> expanded_; // versions whose dependencies are already added
     PackageId root_ = 0;
     std::optional<V> root_version_;

@@ -2,6 +2,7 @@
 
 #include "platform/pubgrub/detail/incompatibility.hpp"
 
+#include <deque>
 #include <span>
 #include <vector>
 
@@ -35,7 +36,7 @@ public:
     std::span<const IncompatibilityId> of_package(PackageId package) const { return by_package_[package]; }
 
 private:
-    std::vector<Incompatibility<VS>> incompatibilities_;
+    std::deque<Incompatibility<VS>> incompatibilities_; // grows without moving what it holds
     std::vector<std::vector<IncompatibilityId>> by_package_;
 };
 

@@ -21,23 +21,8 @@ using RangesSolution = Solution<std::string, Version>;
 
 const Ranges kAny = Ranges::full();
 
-struct SolvableCase {
-    std::string name;
-    std::vector<RangesRelease> releases;
-    RangesSolution expected;
-};
-
-class SolvableShapes : public ::testing::TestWithParam<SolvableCase> {};
-
-TEST_P(SolvableShapes, Solve) {
-    Provider provider = make_provider(GetParam().releases);
-    const auto solution = solve(provider, std::string("root"), ver(1));
-    ASSERT_TRUE(solution.has_value());
-    EXPECT_EQ(*solution, GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Shapes, SolvableShapes,
+    Shapes, SolvableRegistry,
     ::testing::Values(SolvableCase{"RootWithoutDependencies", {{"root", ver(1), {}}}, {{"root", ver(1)}}},
                       SolvableCase{"Cycle",
                                    {{"root", ver(1), {{"a", kAny}}},
@@ -142,16 +127,7 @@ TEST(SolverEdges, ProviderErrorsEndTheSolveNamingPackageAndVersion) {
 
 TEST(SolverEdges, DependenciesOfAVersionAreAskedOnce) {
     // Backtracking here re-decides packages; their dependencies are already known.
-    Provider provider =
-        make_provider<Ranges>({{"root", ver(1), {{"foo", Ranges::caret(ver(1))}, {"target", Ranges::caret(ver(2))}}},
-                               {"foo", ver(1, 1), {{"left", Ranges::caret(ver(1))}, {"right", Ranges::caret(ver(1))}}},
-                               {"foo", ver(1), {}},
-                               {"left", ver(1), {{"shared", Ranges::at_least(ver(1))}}},
-                               {"right", ver(1), {{"shared", Ranges::below(ver(2))}}},
-                               {"shared", ver(2), {}},
-                               {"shared", ver(1), {{"target", Ranges::caret(ver(1))}}},
-                               {"target", ver(2), {}},
-                               {"target", ver(1), {}}});
+    Provider provider = make_provider(partial_satisfier_example());
     ASSERT_TRUE(solve(provider, std::string("root"), ver(1)).has_value());
     const std::set<std::pair<std::string, Version>> distinct(provider.dependency_requests.begin(),
                                                              provider.dependency_requests.end());
@@ -172,6 +148,25 @@ TEST(SolverEdges, HighestPriorityIsDecidedFirstAndTiesGoToThePackageMetFirst) {
                                {"tie2", ver(2), {}}});
     ASSERT_TRUE(solve(provider, std::string("root"), ver(1)).has_value());
     EXPECT_EQ(provider.chosen_packages, (std::vector<std::string>{"root", "one", "tie1", "tie2", "many"}));
+}
+
+TEST(SolverEdges, AHopelessVersionFoundLateDoesNotUndoEveryEarlierDecision) {
+    // Sixty single-version packages are decided first; only then does "late" turn out to have a
+    // newest version whose dependency does not exist.
+    constexpr int kEarly = 60;
+    std::vector<RangesRelease> releases{
+        {"root", ver(1), {{"late", kAny}}}, {"late", ver(2), {{"ghost", kAny}}}, {"late", ver(1), {}}};
+    for (int index = 0; index < kEarly; ++index) {
+        const std::string name = fmt::format("early{}", index);
+        releases[0].dependencies.emplace_back(name, kAny);
+        releases.push_back({name, ver(1), {}});
+    }
+    Provider provider = make_provider(releases);
+    const auto solution = solve(provider, std::string("root"), ver(1));
+    ASSERT_TRUE(solution.has_value());
+    EXPECT_EQ(solution->at("late"), ver(1));
+    // Root, each early package, "late" twice and "ghost": nothing decided again.
+    EXPECT_EQ(provider.chosen_packages.size(), kEarly + 4u);
 }
 
 // Answers every question with a version the allowed set does not hold.

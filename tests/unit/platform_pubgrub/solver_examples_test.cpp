@@ -18,15 +18,7 @@ using RangesRelease = Release<Ranges>;
 
 Provider registry(const std::vector<RangesRelease>& releases) { return make_provider(releases); }
 
-struct SolvableCase {
-    std::string name;
-    std::vector<RangesRelease> releases;
-    Solution<std::string, Version> expected;
-};
-
-class PublishedSolvable : public ::testing::TestWithParam<SolvableCase> {};
-
-TEST_P(PublishedSolvable, FindsTheDocumentedSolution) {
+TEST_P(SolvableRegistry, FindsTheSolution) {
     Provider provider = registry(GetParam().releases);
     const auto solution = solve(provider, std::string("root"), ver(1));
     ASSERT_TRUE(solution.has_value());
@@ -34,7 +26,7 @@ TEST_P(PublishedSolvable, FindsTheDocumentedSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, PublishedSolvable,
+    Published, SolvableRegistry,
     ::testing::Values(SolvableCase{"NoConflicts",
                                    {{"root", ver(1), {{"foo", Ranges::caret(ver(1))}}},
                                     {"foo", ver(1), {{"bar", Ranges::caret(ver(1))}}},
@@ -55,18 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"foo", ver(1), {}},
                                     {"bar", ver(1), {{"foo", Ranges::caret(ver(1))}}}},
                                    {{"root", ver(1)}, {"foo", ver(1)}}},
-                      SolvableCase{
-                          "ConflictResolutionWithAPartialSatisfier",
-                          {{"root", ver(1), {{"foo", Ranges::caret(ver(1))}, {"target", Ranges::caret(ver(2))}}},
-                           {"foo", ver(1, 1), {{"left", Ranges::caret(ver(1))}, {"right", Ranges::caret(ver(1))}}},
-                           {"foo", ver(1), {}},
-                           {"left", ver(1), {{"shared", Ranges::at_least(ver(1))}}},
-                           {"right", ver(1), {{"shared", Ranges::below(ver(2))}}},
-                           {"shared", ver(2), {}},
-                           {"shared", ver(1), {{"target", Ranges::caret(ver(1))}}},
-                           {"target", ver(2), {}},
-                           {"target", ver(1), {}}},
-                          {{"root", ver(1)}, {"foo", ver(1)}, {"target", ver(2)}}}),
+                      SolvableCase{"ConflictResolutionWithAPartialSatisfier",
+                                   partial_satisfier_example(),
+                                   {{"root", ver(1)}, {"foo", ver(1)}, {"target", ver(2)}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PublishedFailures, LinearErrorReporting) {
