@@ -3,6 +3,7 @@
 
 #include "tests/unit/core_config/file_tree.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace bundra::config {
@@ -158,6 +159,40 @@ TEST(ConfigLoading, UserFileFollowsXdgThenHome) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(user_config_file_in(c.xdg, c.home), c.file) << c.xdg.value_or("-");
+}
+
+// Sets an environment variable for the life of the guard.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (previous_)
+            ::setenv(name_, previous_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+TEST(ConfigLoading, LoadConfigReadsThisUsersFileThenTheProjectFile) {
+    FileTree tree;
+    tree.write("xdg/bundra/bundra.toml", index_file("https://user.example/"));
+    tree.write("project/bundra.toml", index_file("https://project.example/"));
+    const ScopedEnv xdg("XDG_CONFIG_HOME", tree.path("xdg"));
+    const auto config = load_config(tree.path("project"));
+    ASSERT_TRUE(config) << config.error().message();
+    EXPECT_EQ(urls(*config), (std::vector<std::string>{"https://user.example/", "https://project.example/"}));
+
+    const ScopedEnv home("HOME", tree.path("home"));
+    EXPECT_EQ(home_directory(), tree.path("home"));
 }
 
 TEST(ConfigErrorText, EditingVariants) {
