@@ -1,5 +1,7 @@
 #include "core/config/config_error.hpp"
 
+#include "platform/error/internal_error.hpp"
+
 #include <fmt/format.h>
 
 namespace bundra::config {
@@ -37,7 +39,7 @@ std::string ConfigError::message() const {
     case Kind::InvalidProjects: return text_;
     case Kind::NotAFile: return fmt::format("`{}` is not a file", text_);
     }
-    return text_;
+    platform::unreachable("configuration error kind");
 }
 
 } // namespace bundra::config

@@ -1,5 +1,7 @@
 #include "core/config/lock_validation_error.hpp"
 
+#include "platform/error/internal_error.hpp"
+
 #include <fmt/format.h>
 
 namespace bundra::config {
@@ -65,7 +67,7 @@ std::string LockValidationError::message() const {
     case Kind::InvalidSourceUrl:
         return fmt::format("invalid source URL provided for project `{}` in lockfile", subject_);
     }
-    return {};
+    platform::unreachable("lock validation error kind");
 }
 
 const platform::Error* LockValidationError::source() const {

@@ -1,5 +1,7 @@
 #include "core/config/override_source.hpp"
 
+#include "platform/error/internal_error.hpp"
+
 #include <array>
 
 namespace bundra::config {
@@ -21,7 +23,7 @@ std::string_view override_source_key(OverrideSource::Kind kind) {
     case OverrideSource::Kind::RemoteSrc: return "remote_src";
     case OverrideSource::Kind::RemoteGit: return "remote_git";
     }
-    return "editable";
+    platform::unreachable("override source kind");
 }
 
 platform::toml::Decoded<OverrideSource> deserialize_config_source(platform::toml::Item value) {

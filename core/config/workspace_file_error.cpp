@@ -1,5 +1,7 @@
 #include "core/config/workspace_file_error.hpp"
 
+#include "platform/error/internal_error.hpp"
+
 #include <fmt/format.h>
 
 namespace bundra::config {
@@ -39,7 +41,7 @@ std::string WorkspaceFileError::message() const {
     case Kind::Validation:
         return fmt::format("invalid workspace configuration in `{}`: {}", path_, validation_->message());
     }
-    return {};
+    platform::unreachable("workspace file error kind");
 }
 
 const platform::Error* WorkspaceFileError::source() const {
