@@ -15,12 +15,12 @@ namespace bundra::auth {
 
 // A policy as a Python caller specifies it: `kind` is "none", "basic", "bearer" or "env".
 struct AuthSpec {
-    std::string kind;
+    std::string kind{};
     bool keyring = false;
-    std::optional<std::string> url_glob;
-    std::optional<std::string> secret;
-    std::optional<std::string> username;
-    std::optional<std::string> label;
+    std::optional<std::string> url_glob{};
+    std::optional<std::string> secret{};
+    std::optional<std::string> username{};
+    std::optional<std::string> label{};
 };
 
 // Why a specification gave no policy.

@@ -54,16 +54,16 @@ private:
 
 // One stored credential; `extra` keeps the keys this build does not know, for rewriting.
 struct CredentialRecord {
-    std::string key;
-    std::vector<std::string> globs;
+    std::string key{};
+    std::vector<std::string> globs{};
     CredentialScheme scheme = CredentialScheme::Bearer;
-    std::string secret;
-    std::optional<platform::time::Instant> expires_at;
-    std::optional<CredentialSubject> subject;
-    std::optional<std::string> token_name;
-    std::optional<std::string> token_prefix;
-    std::vector<ValidatedSurface> validated;
-    platform::json::Object extra;
+    std::string secret{};
+    std::optional<platform::time::Instant> expires_at{};
+    std::optional<CredentialSubject> subject{};
+    std::optional<std::string> token_name{};
+    std::optional<std::string> token_prefix{};
+    std::vector<ValidatedSurface> validated{};
+    platform::json::Object extra{};
 };
 
 // The whole document kept in the keyring entry.

@@ -21,8 +21,8 @@ struct RejectedFetch {
         InvalidJson,        // the body is not valid JSON
     };
     Form form = Form::NotIndexProtocol;
-    int status = 0;  // Status only
-    std::string url; // the document request's URL
+    int status = 0;    // Status only
+    std::string url{}; // the document request's URL
 };
 
 // Which registered Python exception class is raised.
