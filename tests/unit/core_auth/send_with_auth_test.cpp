@@ -253,6 +253,13 @@ TEST_F(SendWithAuthTest, BuilderFaultComesBeforeAnyRequest) {
     auto response = send_with_auth(*policy({}), client, json_document_request("not a url"));
     ASSERT_FALSE(response.has_value());
     EXPECT_EQ(response.error().kind(), platform::http::HttpError::Kind::Build);
+
+    // A token with a line break must not smuggle a header into the request.
+    ScriptedAuthServer server([](const Request&) { return Answer{200}; });
+    auto injected = send_bearer_auth(json_document_request(server.url("/x"))(client), "t\r\nX-Injected: 1");
+    ASSERT_FALSE(injected.has_value());
+    EXPECT_EQ(injected.error().kind(), platform::http::HttpError::Kind::Build);
+    EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(logger->entries().empty());
 }
 
