@@ -1,24 +1,15 @@
 #pragma once
 
 #include "platform/error/error.hpp"
+#include "platform/iri/iri.hpp"
 
 #include <expected>
-#include <string>
 #include <string_view>
 
 namespace bundra::model {
 
 // The parsed IRI held by checked records; it keeps its text exactly as written.
-class CheckedIri {
-public:
-    CheckedIri() = default;
-    explicit CheckedIri(std::string text) : text_(std::move(text)) {}
-    const std::string& as_str() const { return text_; }
-    friend bool operator==(const CheckedIri&, const CheckedIri&) = default;
-
-private:
-    std::string text_;
-};
+using CheckedIri = platform::iri::Iri;
 
 // An RFC 3987 IRI with a scheme; the parser's error is shared so that validation errors need
 // not know the parser's type.

@@ -5,24 +5,19 @@
 #include "core/model/project_metadata_json.hpp"
 #include "core/model/source_file_digest.hpp"
 #include "platform/crypto/hex.hpp"
+#include "platform/unicode/case_mapping.hpp"
 
 namespace bundra::model {
 namespace {
 
 constexpr std::string_view kSha256 = "SHA256";
 
-void lower_ascii(std::string& text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-}
-
 // Every entry made a SHA256 entry, computed from its file unless it already is one.
 ProjectResult<void> normalize_checksums(std::string_view project_dir, InterchangeProjectMetadataRaw& metadata) {
     if (!metadata.checksum) return {};
     for (auto& [key, entry] : *metadata.checksum) {
         if (entry.algorithm == kSha256) {
-            lower_ascii(entry.value);
+            entry.value = platform::unicode::to_lower(entry.value);
             continue;
         }
         auto digest = source_file_sha256_hex(project_dir, key);

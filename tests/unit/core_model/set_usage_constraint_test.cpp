@@ -118,7 +118,9 @@ TEST_F(SetUsageConstraint, RefusalsLeaveTheFile) {
         {"[1]", "urn:x", "1", "`.project.json` is not a JSON object"},
         {R"({"usage":"x"})", "urn:x", "1", "`usage` is present in `.project.json` but is not an array"},
         {R"({"usage":[]})", "urn:x", "not a requirement", "`not a requirement` is not a valid version requirement"},
-        {R"({"usage":[]})", "Acme/lib", "1", "malformed `pkg:bundra` IRI `Acme/lib`: "},
+        {R"({"usage":[]})", "Acme/lib", "1",
+         "malformed `pkg:bundra` IRI `Acme/lib`: `pkg:bundra/Acme/lib` is not a valid `pkg:bundra` PURL, but can be "
+         "normalized to `pkg:bundra/acme/lib`"},
         {R"({"usage":[]} x)", "urn:x", "1",
          "project deserialization error: failed to deserialize `" + path() +
              "`: trailing characters at line 1 column 14"},

@@ -27,12 +27,14 @@ TEST(FindMatchingUsage, MatchesByExactIdentifier) {
         {"kparPath": "l.kpar", "publisher": "acme-corp", "name": "my-lib"},
         {"dir": "lib", "publisher": "", "name": "My Lib"},
         {"resource": 5, "dir": "lib", "publisher": "acme corp", "name": "my lib"},
-        {"weird": true}
+        {"weird": true},
+        {"dir": "x", "publisher": "ab", "name": "Lib"}
     ])";
     EXPECT_EQ(all_matches(usages, "urn:x"), (std::vector<UsageMatch>{{1, K::Resource}}));
     EXPECT_EQ(all_matches(usages, "pkg:bundra/acme-corp/my-lib"),
               (std::vector<UsageMatch>{{2, K::Directory}, {4, K::KparPath}, {6, K::Directory}}));
     EXPECT_TRUE(all_matches(usages, "urn:y").empty());
+    EXPECT_EQ(all_matches(usages, "urn:bundra:ab/Lib"), (std::vector<UsageMatch>{{8, K::Directory}}));
     EXPECT_EQ(usage_match_label(K::Resource), std::nullopt);
     EXPECT_EQ(usage_match_label(K::Directory), "directory");
     EXPECT_EQ(usage_match_label(K::KparPath), "KPAR path");
