@@ -1,13 +1,13 @@
 #include "platform/http/http_error.hpp"
 
-#include "platform/http/url_display.hpp"
+#include "platform/url/redact.hpp"
 
 #include <fmt/format.h>
 
 namespace platform::http {
 
 HttpError::HttpError(Kind kind, std::string url, std::string cause)
-    : kind_(kind), url_(redact_url_userinfo(url)),
+    : kind_(kind), url_(url::redact_url_userinfo(url)),
       cause_(cause.empty() ? nullptr : make_error<MessageError>(std::move(cause))) {}
 
 std::string HttpError::message() const {

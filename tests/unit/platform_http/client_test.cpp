@@ -65,7 +65,7 @@ TEST(HttpClient, Failures) {
     const auto refused = build_http_client()->send(get("http://user:pw@127.0.0.1:1/x"));
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind(), HttpError::Kind::Request);
-    EXPECT_EQ(refused.error().message(), "error sending request for url (http://***@127.0.0.1:1/x)");
+    EXPECT_EQ(refused.error().message(), "error sending request for url (http://<redacted>@127.0.0.1:1/x)");
     ASSERT_NE(refused.error().source(), nullptr);
     EXPECT_EQ(format_error_chain(refused.error()).find("pw"), std::string::npos);
 }

@@ -1,5 +1,4 @@
 #include "platform/http/status_text.hpp"
-#include "platform/http/url_display.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +16,6 @@ TEST(StatusText, NumberThenReasonPhrase) {
     };
     for (const auto& [status, text] : cases)
         EXPECT_EQ(status_text(status), text);
-}
-
-TEST(UrlDisplay, UserinfoIsNeverShown) {
-    EXPECT_EQ(redact_url_userinfo("https://u:secret@h.example/p@q"), "https://***@h.example/p@q");
-    EXPECT_EQ(redact_url_userinfo("https://h.example/a"), "https://h.example/a");
-    EXPECT_EQ(redact_url_userinfo("file:///x@y"), "file:///x@y");
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/iri/git_url_error.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::iri {
+
+// A remote repository address as git accepts it: `scheme://[user[:password]@]host[:port]/path`
+// for ssh, git, http(s), ftp(s) and file (with the `git+ssh` / `ssh+git` spellings of ssh), or
+// the scp-like `[user@]host:path`.
+struct GitUrl {
+    std::string scheme; // "ssh" for the scp-like form
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    std::string host; // may be empty only for file URLs
+    std::optional<std::uint16_t> port;
+    std::string path;
+    bool scp_like = false;
+
+    // The canonical text for messages and records. Secrets are left out: the password, and for
+    // web and ftp schemes the whole user information, which often carries a token.
+    std::string display() const;
+    // The canonical text with its credentials, to hand to the git program and nowhere else.
+    std::string text_with_credentials() const;
+
+    friend bool operator==(const GitUrl&, const GitUrl&) = default;
+};
+
+std::expected<GitUrl, GitUrlError> parse_git_url(std::string_view text);
+
+} // namespace platform::iri

@@ -1,0 +1,14 @@
+#include "platform/iri/iri.hpp"
+
+#include "platform/iri/iri_parser.hpp"
+
+namespace platform::iri {
+
+std::expected<Iri, IriParseError> Iri::parse(std::string_view text) { return IriParser::parse(text); }
+
+std::optional<HostKind> Iri::host_kind() const {
+    if (!host_) return std::nullopt;
+    return host_kind_;
+}
+
+} // namespace platform::iri

@@ -1,0 +1,179 @@
+#include "platform/iri/iri_parser.hpp"
+
+#include "platform/iri/iri_chars.hpp"
+#include "platform/text/utf8.hpp"
+#include "platform/url/ip_address.hpp"
+
+namespace platform::iri {
+namespace {
+
+using Kind = IriParseError::Kind;
+
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// dec-octet "." dec-octet "." dec-octet "." dec-octet, without leading zeros.
+bool is_ipv4_address(std::string_view host) {
+    int octets = 0;
+    std::size_t pos = 0;
+    while (octets < 4) {
+        const std::size_t start = pos;
+        while (pos < host.size() && is_digit(host[pos]))
+            ++pos;
+        const std::string_view octet = host.substr(start, pos - start);
+        if (octet.empty() || octet.size() > 3 || (octet.size() > 1 && octet[0] == '0')) return false;
+        if (std::stoi(std::string(octet)) > 255) return false;
+        if (++octets < 4) {
+            if (pos >= host.size() || host[pos] != '.') return false;
+            ++pos;
+        }
+    }
+    return pos == host.size();
+}
+
+// "v" 1*HEXDIG "." 1*( unreserved / sub-delims / ":" )
+bool is_ipv_future(std::string_view text) {
+    if (text.size() < 4 || (text[0] != 'v' && text[0] != 'V')) return false;
+    std::size_t pos = 1;
+    while (pos < text.size() && is_hex_digit(static_cast<unsigned char>(text[pos])))
+        ++pos;
+    if (pos == 1 || pos >= text.size() || text[pos] != '.' || pos + 1 == text.size()) return false;
+    for (++pos; pos < text.size(); ++pos) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c >= 0x80 || !(is_iunreserved(c) || is_sub_delim(c) || c == ':')) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IriParser::is_allowed(char32_t c, Allowed allowed) {
+    if (is_iunreserved(c) || is_sub_delim(c)) return true;
+    switch (allowed) {
+    case Allowed::RegName: return false;
+    case Allowed::Userinfo: return c == ':';
+    case Allowed::Path: return c == ':' || c == '@' || c == '/';
+    case Allowed::Query: return c == ':' || c == '@' || c == '/' || c == '?' || is_iprivate(c);
+    case Allowed::Fragment: return c == ':' || c == '@' || c == '/' || c == '?';
+    }
+    return false;
+}
+
+std::expected<Iri, IriParseError> IriParser::parse(std::string_view text) {
+    IriParser parser(text);
+    if (auto step = parser.scheme(); !step) return std::unexpected(step.error());
+    if (parser.text().substr(parser.pos_).starts_with("//")) {
+        if (auto step = parser.authority(); !step) return std::unexpected(step.error());
+    }
+    const std::size_t path_begin = parser.pos_;
+    if (auto step = parser.run(Allowed::Path, "?#", "path"); !step) return std::unexpected(step.error());
+    parser.iri_.path_ = {path_begin, parser.pos_};
+    if (parser.at('?')) {
+        const std::size_t begin = ++parser.pos_;
+        if (auto step = parser.run(Allowed::Query, "#", "query"); !step) return std::unexpected(step.error());
+        parser.iri_.query_ = Span{begin, parser.pos_};
+    }
+    if (parser.at('#')) {
+        const std::size_t begin = ++parser.pos_;
+        if (auto step = parser.run(Allowed::Fragment, "", "fragment"); !step) return std::unexpected(step.error());
+        parser.iri_.fragment_ = Span{begin, parser.pos_};
+    }
+    return std::move(parser.iri_);
+}
+
+IriParser::Step IriParser::scheme() {
+    const std::string_view t = text();
+    if (t.empty() || !is_alpha(t[0])) return std::unexpected(IriParseError(Kind::NoScheme, 0));
+    std::size_t end = 1;
+    while (end < t.size() && (is_alpha(t[end]) || is_digit(t[end]) || t[end] == '+' || t[end] == '-' || t[end] == '.'))
+        ++end;
+    if (end >= t.size() || t[end] != ':') return std::unexpected(IriParseError(Kind::NoScheme, 0));
+    iri_.scheme_end_ = end;
+    pos_ = end + 1;
+    return {};
+}
+
+IriParser::Step IriParser::authority() {
+    const std::size_t begin = pos_ + 2;
+    const std::size_t end = std::min(text().find_first_of("/?#", begin), text().size());
+    iri_.authority_ = Span{begin, end};
+    pos_ = begin;
+    const std::size_t at_sign = text().substr(0, end).find('@', begin);
+    if (at_sign != std::string_view::npos) {
+        if (auto step = run(Allowed::Userinfo, "@", "user information"); !step) return step;
+        iri_.userinfo_ = Span{begin, pos_};
+        ++pos_;
+    }
+    return host(end);
+}
+
+IriParser::Step IriParser::host(std::size_t end) {
+    if (at('[')) return ip_literal(end);
+    const std::size_t begin = pos_;
+    const std::size_t colon = text().substr(0, end).find(':', begin);
+    const std::size_t host_end = std::min(colon, end);
+    if (auto step = run(Allowed::RegName, ":/?#", "host"); !step) return step;
+    iri_.host_ = Span{begin, host_end};
+    iri_.host_kind_ = is_ipv4_address(text().substr(begin, host_end - begin)) ? HostKind::Ipv4 : HostKind::RegName;
+    return port(end);
+}
+
+IriParser::Step IriParser::ip_literal(std::size_t end) {
+    const std::size_t begin = pos_;
+    const std::size_t close = text().substr(0, end).find(']', begin);
+    if (close == std::string_view::npos) return std::unexpected(IriParseError(Kind::InvalidIpLiteral, begin));
+    const std::string_view inside = text().substr(begin + 1, close - begin - 1);
+    if (!url::parse_ipv6(inside) && !is_ipv_future(inside))
+        return std::unexpected(IriParseError(Kind::InvalidIpLiteral, begin));
+    iri_.host_ = Span{begin, close + 1};
+    iri_.host_kind_ = HostKind::IpLiteral;
+    pos_ = close + 1;
+    if (pos_ < end && !at(':')) {
+        const std::size_t bad = pos_;
+        return std::unexpected(IriParseError(Kind::InvalidCharacter, bad, text::next_code_point(text(), pos_), "host"));
+    }
+    return port(end);
+}
+
+IriParser::Step IriParser::port(std::size_t end) {
+    if (!at(':')) return {};
+    const std::size_t begin = ++pos_;
+    for (; pos_ < end; ++pos_) {
+        if (!is_digit(text()[pos_])) {
+            std::size_t cursor = pos_;
+            return std::unexpected(
+                IriParseError(Kind::InvalidCharacter, pos_, text::next_code_point(text(), cursor), "port"));
+        }
+    }
+    iri_.port_ = Span{begin, end};
+    return {};
+}
+
+IriParser::Step IriParser::run(Allowed allowed, std::string_view stop, const char* component) {
+    while (pos_ < text().size() && stop.find(text()[pos_]) == std::string_view::npos) {
+        if (text()[pos_] == '%') {
+            if (auto step = percent_encoded(); !step) return step;
+            continue;
+        }
+        const std::size_t start = pos_;
+        const auto lead = static_cast<unsigned char>(text()[pos_]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (!text::is_valid_utf8(text().substr(pos_, length)))
+            return std::unexpected(IriParseError(Kind::InvalidUtf8, start));
+        const char32_t c = text::next_code_point(text(), pos_);
+        if (!is_allowed(c, allowed)) return std::unexpected(IriParseError(Kind::InvalidCharacter, start, c, component));
+    }
+    return {};
+}
+
+IriParser::Step IriParser::percent_encoded() {
+    const std::string_view t = text();
+    if (pos_ + 2 >= t.size()) return std::unexpected(IriParseError(Kind::InvalidPercentEncoding, pos_));
+    if (!is_hex_digit(static_cast<unsigned char>(t[pos_ + 1])) ||
+        !is_hex_digit(static_cast<unsigned char>(t[pos_ + 2])))
+        return std::unexpected(IriParseError(Kind::InvalidPercentEncoding, pos_));
+    pos_ += 3;
+    return {};
+}
+
+} // namespace platform::iri

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/iri/iri.hpp"
+
+#include <expected>
+#include <string_view>
+
+namespace platform::iri {
+
+// The RFC 3987 grammar of an absolute IRI, read left to right in one pass.
+class IriParser {
+public:
+    static std::expected<Iri, IriParseError> parse(std::string_view text);
+
+private:
+    using Step = std::expected<void, IriParseError>;
+    enum class Allowed { Userinfo, RegName, Path, Query, Fragment };
+
+    explicit IriParser(std::string_view text) { iri_.text_ = std::string(text); }
+
+    std::string_view text() const { return iri_.text_; }
+    bool at(char c) const { return pos_ < text().size() && text()[pos_] == c; }
+
+    Step scheme();
+    Step authority();
+    Step host(std::size_t end);
+    Step ip_literal(std::size_t end);
+    Step port(std::size_t end);
+    // Consumes characters of the class until `stop` (any of its bytes) or the end of the text.
+    Step run(Allowed allowed, std::string_view stop, const char* component);
+    Step percent_encoded();
+    static bool is_allowed(char32_t c, Allowed allowed);
+
+    Iri iri_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace platform::iri

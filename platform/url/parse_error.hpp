@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/error/error.hpp"
+
+#include <string>
+
+namespace platform::url {
+
+// Why the URL parser refused a text. Callers match on the kind (a missing scheme is reported
+// differently from a malformed URL), users read the message.
+enum class ParseErrorKind {
+    EmptyHost,
+    IdnaError,
+    InvalidPort,
+    InvalidIpv4Address,
+    InvalidIpv6Address,
+    InvalidDomainCharacter,
+    RelativeUrlWithoutBase,
+    RelativeUrlWithCannotBeABaseBase,
+    Overflow,
+};
+
+class ParseError final : public Error {
+public:
+    explicit ParseError(ParseErrorKind kind) : kind_(kind) {}
+    ParseErrorKind kind() const { return kind_; }
+    std::string message() const override;
+    friend bool operator==(const ParseError&, const ParseError&) = default;
+
+private:
+    ParseErrorKind kind_;
+};
+
+} // namespace platform::url

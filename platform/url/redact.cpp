@@ -1,0 +1,18 @@
+#include "platform/url/redact.hpp"
+
+namespace platform::url {
+
+std::string redact_url_userinfo(std::string_view text) {
+    const std::size_t separator = text.find("://");
+    const std::size_t authority_start = separator == std::string_view::npos ? 0 : separator + 3;
+    const std::size_t authority_end = std::min(text.find_first_of("/?#", authority_start), text.size());
+    const std::string_view authority = text.substr(authority_start, authority_end - authority_start);
+    const std::size_t at_sign = authority.rfind('@');
+    if (at_sign == std::string_view::npos) return std::string(text);
+    std::string out(text.substr(0, authority_start));
+    out += "<redacted>@";
+    out += text.substr(authority_start + at_sign + 1);
+    return out;
+}
+
+} // namespace platform::url

@@ -1,0 +1,24 @@
+#include "platform/url/redact.hpp"
+
+#include <gtest/gtest.h>
+
+namespace platform::url {
+namespace {
+
+TEST(RedactUrlUserinfo, ReplacesUserAndPasswordOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://user:secret@host/x", "https://<redacted>@host/x"},
+        {"https://token@host:8080/x?y", "https://<redacted>@host:8080/x?y"},
+        {"https://a@b@host", "https://<redacted>@host"},
+        {"https://host/x@y", "https://host/x@y"},
+        {"https://host?u@x", "https://host?u@x"},
+        {"git@github.com:org/repo.git", "<redacted>@github.com:org/repo.git"},
+        {"not a url", "not a url"},
+        {"", ""},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(redact_url_userinfo(input), expected) << input;
+}
+
+} // namespace
+} // namespace platform::url
