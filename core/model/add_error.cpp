@@ -1,7 +1,5 @@
 #include "core/model/add_error.hpp"
 
-#include "core/model/held_error.hpp"
-
 #include <fmt/format.h>
 
 namespace bundra::model {
@@ -9,7 +7,7 @@ namespace {
 
 using E = AddError;
 
-std::string text_of(const E::Project& e) { return held_error(e.error).message(); }
+std::string text_of(const E::Project& e) { return e.error.message(); }
 std::string text_of(const E::Validation& e) { return e.error.message(); }
 std::string text_of(const E::MissingInfo& e) { return fmt::format("missing project information: {}", e.reason); }
 std::string text_of(const E::DuplicateIdentifier& e) {
@@ -17,7 +15,7 @@ std::string text_of(const E::DuplicateIdentifier& e) {
                        e.identifier, e.existing, e.added);
 }
 
-const platform::Error* cause_of(const E::Project& e) { return held_error(e.error).source(); }
+const platform::Error* cause_of(const E::Project& e) { return e.error.source(); }
 const platform::Error* cause_of(const E::Validation& e) { return e.error.source(); }
 template <class V>
 const platform::Error* cause_of(const V&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/project_error.hpp"
 #include "core/model/validation_error.hpp"
 #include "platform/error/error.hpp"
 
@@ -11,9 +12,9 @@ namespace bundra::model {
 // Failure of the add command (adding a usage to `.project.json`).
 class AddError final : public platform::Error {
 public:
-    // The project read/write error (`ProjectError`); shown as it is, with its own cause.
+    // Shown as it is, with its own cause.
     struct Project {
-        platform::ErrorPtr error;
+        ProjectError error;
     };
     struct Validation {
         InterchangeProjectValidationError error;

@@ -1,7 +1,5 @@
 #include "core/model/exclude_error.hpp"
 
-#include "core/model/held_error.hpp"
-
 #include <fmt/format.h>
 
 namespace bundra::model {
@@ -9,14 +7,14 @@ namespace {
 
 using E = ExcludeError;
 
-std::string text_of(const E::Project& e) { return held_error(e.error).message(); }
+std::string text_of(const E::Project& e) { return e.error.message(); }
 std::string text_of(const E::Io& e) { return e.error.message(); }
 std::string text_of(const E::SourceNotFound& e) {
     return fmt::format("could not find file `{}` in project metadata", e.path);
 }
 std::string text_of(const E::MissingMeta&) { return "project is missing metadata file `.meta.json`"; }
 
-const platform::Error* cause_of(const E::Project& e) { return held_error(e.error).source(); }
+const platform::Error* cause_of(const E::Project& e) { return e.error.source(); }
 const platform::Error* cause_of(const E::Io& e) { return e.error.source(); }
 template <class V>
 const platform::Error* cause_of(const V&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/project_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
@@ -12,9 +13,9 @@ namespace bundra::model {
 // `.meta.json`).
 class ExcludeError final : public platform::Error {
 public:
-    // The project read/write error (`ProjectError`); shown as it is, with its own cause.
+    // Shown as it is, with its own cause.
     struct Project {
-        platform::ErrorPtr error;
+        ProjectError error;
     };
     struct Io {
         platform::fs::FsIoError error;

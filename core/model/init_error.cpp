@@ -1,11 +1,9 @@
 #include "core/model/init_error.hpp"
 
-#include "core/model/held_error.hpp"
-
 namespace bundra::model {
 namespace {
 
-std::string text_of(const InitError::Project& e) { return held_error(e.error).message(); }
+std::string text_of(const InitError::Project& e) { return e.error.message(); }
 template <class Failure>
 std::string text_of(const Failure& e) {
     return field_parse_message(e);
@@ -20,7 +18,7 @@ std::string InitError::message() const {
 // Only `Project` has a cause: the one of the error it forwards.
 const platform::Error* InitError::source() const {
     const auto* project = std::get_if<Project>(&variant_);
-    return project ? held_error(project->error).source() : nullptr;
+    return project ? project->error.source() : nullptr;
 }
 
 } // namespace bundra::model

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/project_error.hpp"
 #include "core/model/project_field_parse_error.hpp"
 #include "platform/error/error.hpp"
 
@@ -11,9 +12,9 @@ namespace bundra::model {
 // Failure of the init command (creating the metadata files of a new project).
 class InitError final : public platform::Error {
 public:
-    // The project write error (`ProjectError`); shown as it is, with its own cause.
+    // Shown as it is, with its own cause.
     struct Project {
-        platform::ErrorPtr error;
+        ProjectError error;
     };
     using Variant = std::variant<SemVerParse, Project, SPDXLicenseParse>;
 

@@ -12,9 +12,7 @@ using E = ProjectCopyError;
 std::string text_of(const E::ProjectRead& e) {
     return fmt::format("project read error: {}", held_error(e.error).message());
 }
-std::string text_of(const E::EnvWrite& e) {
-    return fmt::format("environment write error: {}", held_error(e.error).message());
-}
+std::string text_of(const E::EnvWrite& e) { return fmt::format("environment write error: {}", e.error.message()); }
 std::string text_of(const E::IncompleteSource& e) { return fmt::format("incomplete project: {}", e.reason); }
 std::string text_of(const E::Io& e) { return e.error.message(); }
 

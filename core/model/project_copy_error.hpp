@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/project_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
@@ -15,9 +16,9 @@ public:
     struct ProjectRead {
         platform::ErrorPtr error;
     };
-    // The `ProjectError` of the target directory, inline.
+    // The error of the target directory, inline.
     struct EnvWrite {
-        platform::ErrorPtr error;
+        ProjectError error;
     };
     struct IncompleteSource {
         std::string reason;

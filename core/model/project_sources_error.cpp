@@ -1,7 +1,5 @@
 #include "core/model/project_sources_error.hpp"
 
-#include "core/model/held_error.hpp"
-
 #include <fmt/format.h>
 
 namespace bundra::model {
@@ -9,11 +7,11 @@ namespace {
 
 using E = ProjectSourcesError;
 
-std::string text_of(const E::Project& e) { return held_error(e.error).message(); }
+std::string text_of(const E::Project& e) { return e.error.message(); }
 std::string text_of(const E::Validation& e) { return fmt::format("project's `.{}.json` is invalid", e.name); }
 std::string text_of(const E::Path& e) { return e.error.message(); }
 
-const platform::Error* cause_of(const E::Project& e) { return held_error(e.error).source(); }
+const platform::Error* cause_of(const E::Project& e) { return e.error.source(); }
 const platform::Error* cause_of(const E::Validation& e) { return &e.source; }
 const platform::Error* cause_of(const E::Path&) { return nullptr; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/project_error.hpp"
 #include "core/model/project_path_error.hpp"
 #include "core/model/validation_error.hpp"
 #include "platform/error/error.hpp"
@@ -12,9 +13,9 @@ namespace bundra::model {
 // Failure of listing a project's source files.
 class ProjectSourcesError final : public platform::Error {
 public:
-    // The project read error (`ProjectError`); shown as it is, with its own cause.
+    // Shown as it is, with its own cause.
     struct Project {
-        platform::ErrorPtr error;
+        ProjectError error;
     };
     // `name` is the metadata file's name between the leading dot and ".json" ("meta").
     struct Validation {

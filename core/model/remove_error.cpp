@@ -1,7 +1,5 @@
 #include "core/model/remove_error.hpp"
 
-#include "core/model/held_error.hpp"
-
 #include <fmt/format.h>
 
 namespace bundra::model {
@@ -9,7 +7,7 @@ namespace {
 
 using E = RemoveError;
 
-std::string text_of(const E::Project& e) { return held_error(e.error).message(); }
+std::string text_of(const E::Project& e) { return e.error.message(); }
 std::string text_of(const E::Validation& e) { return e.error.message(); }
 std::string text_of(const E::UsageNotFound& e) { return fmt::format("could not find usage for `{}`", e.identifier); }
 std::string text_of(const E::ExpUsageNotFound& e) {
@@ -22,7 +20,7 @@ std::string text_of(const E::UsageIsTyped& e) {
 }
 std::string text_of(const E::MissingInfo&) { return "project is missing project information"; }
 
-const platform::Error* cause_of(const E::Project& e) { return held_error(e.error).source(); }
+const platform::Error* cause_of(const E::Project& e) { return e.error.source(); }
 const platform::Error* cause_of(const E::Validation& e) { return e.error.source(); }
 template <class V>
 const platform::Error* cause_of(const V&) {

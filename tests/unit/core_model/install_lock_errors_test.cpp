@@ -42,8 +42,11 @@ TEST(InstallErrors, ProjectCopyMessages) {
     expect_messages({
         {"read", error_of<ProjectCopyError>(ProjectCopyError::ProjectRead{inner_with_cause()}),
          "project read error: inner", "project read error: inner"},
-        {"env write", error_of<ProjectCopyError>(ProjectCopyError::EnvWrite{inner_with_cause()}),
-         "environment write error: inner", "environment write error: inner"},
+        {"env write",
+         error_of<ProjectCopyError>(
+             ProjectCopyError::EnvWrite{ProjectError::AlreadyExists{"`.project.json` already exists"}}),
+         "environment write error: `.project.json` already exists",
+         "environment write error: `.project.json` already exists"},
         {"incomplete", error_of<ProjectCopyError>(ProjectCopyError::IncompleteSource{"no `.meta.json`"}),
          "incomplete project: no `.meta.json`", "incomplete project: no `.meta.json`"},
         {"io", error_of<ProjectCopyError>(ProjectCopyError::Io{read_file_error("/e/lib/a.sysml")}), fs_text, fs_text},

@@ -26,18 +26,21 @@ InterchangeProjectValidationError absolute_index_path() {
         RelativePathError(RelativePathError::Kind::Absolute, "/a.sysml")};
 }
 const std::string validation_text = "exported symbol index (`index` field in `.meta.json`) references an invalid path";
+ProjectError name_mismatch() { return ProjectError::NameMismatch{"lib", "other"}; }
+const std::string name_mismatch_text = "project name `other` does not match expected `lib`";
+
 const std::string validation_cause = "path `/a.sysml` is absolute";
 
 TEST(ProjectCommandErrors, ExcludeAddRemoveMessagesAndCauses) {
     expect_messages({
-        {"exclude project", error_of<ExcludeError>(ExcludeError::Project{inner_with_cause()}), "inner",
-         "inner  caused by: root\n"},
+        {"exclude project", error_of<ExcludeError>(ExcludeError::Project{name_mismatch()}), name_mismatch_text,
+         name_mismatch_text},
         {"exclude io", error_of<ExcludeError>(ExcludeError::Io{read_file_error("/p/.meta.json")}), fs_text, fs_text},
         {"exclude not found", error_of<ExcludeError>(ExcludeError::SourceNotFound{"a/b.sysml"}),
          "could not find file `a/b.sysml` in project metadata", "could not find file `a/b.sysml` in project metadata"},
         {"exclude meta", error_of<ExcludeError>(ExcludeError::MissingMeta{}),
          "project is missing metadata file `.meta.json`", "project is missing metadata file `.meta.json`"},
-        {"add project", error_of<AddError>(AddError::Project{inner_with_cause()}), "inner", "inner  caused by: root\n"},
+        {"add project", error_of<AddError>(AddError::Project{name_mismatch()}), name_mismatch_text, name_mismatch_text},
         {"add validation", error_of<AddError>(AddError::Validation{absolute_index_path()}), validation_text,
          validation_text + "  caused by: " + validation_cause + "\n"},
         {"add missing info",
@@ -47,8 +50,8 @@ TEST(ProjectCommandErrors, ExcludeAddRemoveMessagesAndCauses) {
         {"add duplicate", error_of<AddError>(AddError::DuplicateIdentifier{"pkg:bundra/a/b", "path", "resource"}),
          "`pkg:bundra/a/b` is already declared as a path usage;\nremove it before adding it as a resource usage",
          "`pkg:bundra/a/b` is already declared as a path usage;\nremove it before adding it as a resource usage"},
-        {"remove project", error_of<RemoveError>(RemoveError::Project{inner_with_cause()}), "inner",
-         "inner  caused by: root\n"},
+        {"remove project", error_of<RemoveError>(RemoveError::Project{name_mismatch()}), name_mismatch_text,
+         name_mismatch_text},
         {"remove validation", error_of<RemoveError>(RemoveError::Validation{absolute_index_path()}), validation_text,
          validation_text + "  caused by: " + validation_cause + "\n"},
         {"remove not found", error_of<RemoveError>(RemoveError::UsageNotFound{"urn:x"}),
@@ -73,8 +76,8 @@ TEST(ProjectCommandErrors, FieldParseFailuresInlineTheParserMessage) {
     expect_messages({
         {"init version", error_of<InitError>(SemVerParse{"1.x", semver}), version_text, version_text},
         {"init license", error_of<InitError>(SPDXLicenseParse{"MIT OR", spdx}), license_text, license_text},
-        {"init project", error_of<InitError>(InitError::Project{inner_with_cause()}), "inner",
-         "inner  caused by: root\n"},
+        {"init project", error_of<InitError>(InitError::Project{name_mismatch()}), name_mismatch_text,
+         name_mismatch_text},
         {"field version", error_of<ProjectFieldParseError>(SemVerParse{"1.x", semver}), version_text, version_text},
         {"field license", error_of<ProjectFieldParseError>(SPDXLicenseParse{"MIT OR", spdx}), license_text,
          license_text},
@@ -92,8 +95,8 @@ TEST(ProjectCommandErrors, EnvCreateWriteShowsTheEnvironmentErrorTwice) {
 
 TEST(ProjectCommandErrors, SourcesAndFilesErrors) {
     expect_messages({
-        {"sources project", error_of<ProjectSourcesError>(ProjectSourcesError::Project{inner_with_cause()}), "inner",
-         "inner  caused by: root\n"},
+        {"sources project", error_of<ProjectSourcesError>(ProjectSourcesError::Project{name_mismatch()}),
+         name_mismatch_text, name_mismatch_text},
         {"sources validation",
          error_of<ProjectSourcesError>(ProjectSourcesError::Validation{"meta", absolute_index_path()}),
          "project's `.meta.json` is invalid",
@@ -151,7 +154,7 @@ TEST(ProjectCommandErrors, CliLocateMessages) {
 }
 
 TEST(ProjectCommandErrors, VariantBuiltWithoutItsErrorIsAProgrammingError) {
-    const ExcludeError error(ExcludeError::Project{nullptr});
+    const ProjectFilesError error(ProjectFilesError::InvalidProject{nullptr});
     EXPECT_THROW((void)error.message(), platform::InternalError);
 }
 
