@@ -1,7 +1,5 @@
 #include "core/model/cli_locate_error.hpp"
 
-#include "core/model/held_error.hpp"
-
 #include <fmt/format.h>
 
 namespace bundra::model {
@@ -12,9 +10,7 @@ using E = CliLocateError;
 std::string text_of(const E::InvalidDirectory& e) { return fmt::format("invalid directory: {}", e.directory); }
 std::string text_of(const E::NoResolve& e) { return fmt::format("unable to find project with IRI `{}`", e.iri); }
 std::string text_of(const E::InvalidProject& e) { return fmt::format("invalid project with IRI `{}`", e.iri); }
-std::string text_of(const E::InvalidIri& e) {
-    return fmt::format("invalid IRI `{}`: {}", e.text, held_error(e.error).message());
-}
+std::string text_of(const E::InvalidIri& e) { return fmt::format("invalid IRI `{}`: {}", e.text, e.error.message()); }
 std::string text_of(const E::MissingProject& e) {
     return fmt::format("unable to find interchange project `{}`", e.locator);
 }

@@ -2,6 +2,7 @@
 
 #include "core/model/project_files_error.hpp"
 #include "platform/error/error.hpp"
+#include "platform/iri/iri_parse_error.hpp"
 
 #include <string>
 #include <variant>
@@ -24,7 +25,7 @@ public:
     // The IRI parser's message is part of the text, not a cause.
     struct InvalidIri {
         std::string text;
-        platform::ErrorPtr error;
+        platform::iri::IriParseError error;
     };
     struct MissingProject {
         std::string locator;

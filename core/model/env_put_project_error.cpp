@@ -12,7 +12,7 @@ using E = EnvPutProjectError;
 std::string text_of(const E::Write& e) { return held_error(e.error).message(); }
 std::string text_of(const E::Callback& e) { return e.error.message(); }
 std::string text_of(const E::IriParse& e) {
-    return fmt::format("failed to parse `{}` as IRI: {}", e.iri, held_error(e.error).message());
+    return fmt::format("failed to parse `{}` as IRI: {}", e.iri, e.error.message());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/model/project_copy_error.hpp"
 #include "platform/error/error.hpp"
+#include "platform/iri/iri_parse_error.hpp"
 
 #include <string>
 #include <variant>
@@ -22,7 +23,7 @@ public:
     // The IRI parser's message is part of the text.
     struct IriParse {
         std::string iri;
-        platform::ErrorPtr error;
+        platform::iri::IriParseError error;
     };
     using Variant = std::variant<Write, Callback, IriParse>;
 

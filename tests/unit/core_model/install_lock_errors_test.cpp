@@ -2,6 +2,7 @@
 #include "core/model/lock_projects_error.hpp"
 #include "core/model/solver_resolution_error.hpp"
 #include "error_fixtures.hpp"
+#include "platform/iri/iri_parser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ const std::string fs_text = "failed to read file\n  `/e/lib/a.sysml`:\n  E";
 // Every held error of an install failure is inline: its causes are not printed.
 TEST(InstallErrors, MessagesWithoutCauses) {
     const auto copy_io = ProjectCopyError(ProjectCopyError::Io{read_file_error("/e/lib/a.sysml")});
-    const auto iri_error = platform::make_error<LinkError>("empty host");
+    const auto iri_error = platform::iri::Iri::parse("a b").error();
     const std::vector<std::pair<InstallError, std::string>> cases = {
         {InstallError::AlreadyInstalled{"urn:a"}, "project with IRI `urn:a` is already installed"},
         {InstallError::AlreadyInstalledVersion{"urn:a", "1.0.0"},
@@ -28,8 +29,8 @@ TEST(InstallErrors, MessagesWithoutCauses) {
         {InstallError::Installation{EnvPutProjectError::Write{inner_with_cause()}},
          "project installation error: inner"},
         {InstallError::Installation{EnvPutProjectError::Callback{copy_io}}, "project installation error: " + fs_text},
-        {InstallError::Installation{EnvPutProjectError::IriParse{"https://", iri_error}},
-         "project installation error: failed to parse `https://` as IRI: empty host"},
+        {InstallError::Installation{EnvPutProjectError::IriParse{"a b", iri_error}},
+         "project installation error: failed to parse `a b` as IRI: " + iri_error.message()},
     };
     for (const auto& [error, text] : cases) {
         SCOPED_TRACE(text);

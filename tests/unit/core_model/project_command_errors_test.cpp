@@ -7,6 +7,7 @@
 #include "core/model/project_sources_error.hpp"
 #include "core/model/remove_error.hpp"
 #include "error_fixtures.hpp"
+#include "platform/iri/iri_parser.hpp"
 
 #include "platform/error/internal_error.hpp"
 #include "platform/semver/version.hpp"
@@ -122,7 +123,7 @@ TEST(ProjectCommandErrors, SourcesAndFilesErrors) {
 }
 
 TEST(ProjectCommandErrors, CliLocateMessages) {
-    const auto iri_error = platform::make_error<LinkError>("relative IRI without a base");
+    const auto iri_error = platform::iri::Iri::parse("a b").error();
     expect_messages({
         {"directory", error_of<CliLocateError>(CliLocateError::InvalidDirectory{"x/y"}), "invalid directory: x/y",
          "invalid directory: x/y"},
@@ -133,7 +134,7 @@ TEST(ProjectCommandErrors, CliLocateMessages) {
          "invalid project with IRI `urn:a`",
          "invalid project with IRI `urn:a`  caused by: project has .meta.json but not .project.json\n"},
         {"iri", error_of<CliLocateError>(CliLocateError::InvalidIri{"a b", iri_error}),
-         "invalid IRI `a b`: relative IRI without a base", "invalid IRI `a b`: relative IRI without a base"},
+         "invalid IRI `a b`: " + iri_error.message(), "invalid IRI `a b`: " + iri_error.message()},
         {"missing", error_of<CliLocateError>(CliLocateError::MissingProject{"acme/lib"}),
          "unable to find interchange project `acme/lib`", "unable to find interchange project `acme/lib`"},
         {"missing version", error_of<CliLocateError>(CliLocateError::MissingProjectVersion{"acme/lib", "1.2.0"}),
