@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/auth_errors/auth_error.hpp"
+#include "core/auth/auth_error.hpp"
 #include "core/index/index_endpoints.hpp"
 #include "core/index/index_location.hpp"
 

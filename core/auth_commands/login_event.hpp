@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/auth_errors/probe_surface.hpp"
+#include "core/auth/probe_surface.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "core/auth_commands/probe_request.hpp"
 
-#include "core/auth_commands/credential_transport.hpp"
+#include "core/auth/request_builder.hpp"
+#include "core/auth/single_credential_send.hpp"
 
 namespace bundra::auth {
 
@@ -12,16 +13,9 @@ std::expected<platform::http::Response, std::string> send_probe_request(const pl
                                                                         platform::http::Method method,
                                                                         std::string_view url,
                                                                         const std::optional<std::string>& token) {
-    platform::http::Request request;
-    request.method = method;
-    request.url = std::string(url);
-    if (token) {
-        auto parsed = platform::url::Url::parse(url);
-        if (parsed && !may_carry_credentials(*parsed))
-            return std::unexpected(insecure_credential_transport_text(*parsed));
-        request.headers.add("Authorization", "Bearer " + *token);
-    }
-    auto response = client.send(request);
+    RequestBuilder builder(client, method, url);
+    // The bearer send refuses plain HTTP to another host before anything leaves.
+    auto response = token ? send_bearer_auth(std::move(builder), *token) : send_no_auth(builder);
     if (!response) return std::unexpected(platform::format_error_chain(response.error()));
     return std::move(*response);
 }

@@ -1,6 +1,6 @@
 #include "core/auth_commands/probe_response.hpp"
 
-#include "core/auth_errors/ascii_text.hpp"
+#include "core/auth/ascii_text.hpp"
 
 #include <algorithm>
 #include <cctype>

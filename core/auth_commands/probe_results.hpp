@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/auth/probe_surface.hpp"
 #include "core/auth_commands/whoami_identity.hpp"
-#include "core/auth_errors/probe_surface.hpp"
 
 #include <optional>
 #include <string>

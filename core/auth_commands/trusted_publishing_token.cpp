@@ -1,7 +1,8 @@
 #include "core/auth_commands/trusted_publishing_token.hpp"
 
-#include "core/auth_commands/credential_transport.hpp"
+#include "core/auth/credential_transport.hpp"
 #include "core/auth_commands/error_response.hpp"
+#include "core/auth_commands/plain_http_refusal.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/json/decode.hpp"
 #include "platform/json/writer.hpp"
@@ -65,7 +66,7 @@ TokenResult github_oidc_token(const GithubProvider& github, const platform::http
             platform::make_error<platform::url::ParseError>(url.error())});
     if (!may_carry_credentials(*url))
         return fail(PublishAuthError::InvalidGithubOidcRequestUrl{
-            platform::make_error<platform::MessageError>(insecure_credential_transport_text(*url))});
+            platform::make_error<platform::MessageError>(plain_http_refusal_text(*url))});
     append_audience(*url);
 
     Request request = request_to(platform::http::Method::Get, url->href());
@@ -92,7 +93,7 @@ TokenResult exchange_oidc_token(const std::string& oidc_token, const Url& api_ro
     auto url = api_root.join("v1/oidc/token");
     if (!url) throw platform::InternalError("BUG: a checked API root takes a relative path");
     if (!may_carry_credentials(*url)) {
-        const HttpError refused(HttpError::Kind::Request, url->href(), insecure_credential_transport_text(*url));
+        const HttpError refused(HttpError::Kind::Request, url->href(), plain_http_refusal_text(*url));
         return fail(PublishAuthError::TrustedPublishingHttp{std::string(kExchangeRequest), refused});
     }
     Request request = request_to(platform::http::Method::Post, url->href());

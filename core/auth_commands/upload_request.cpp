@@ -1,6 +1,7 @@
 #include "core/auth_commands/upload_request.hpp"
 
-#include "core/auth_commands/credential_transport.hpp"
+#include "core/auth/credential_transport.hpp"
+#include "core/auth_commands/plain_http_refusal.hpp"
 #include "platform/http/status_text.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/text/debug_quote.hpp"
@@ -17,7 +18,7 @@ std::optional<HttpError> refuse_plain_http(std::string_view upload_url) {
     auto url = platform::url::Url::parse(upload_url);
     if (!url) return HttpError(HttpError::Kind::Build, std::string(upload_url), url.error().message());
     if (may_carry_credentials(*url)) return std::nullopt;
-    return HttpError(HttpError::Kind::Build, std::string(upload_url), insecure_credential_transport_text(*url));
+    return HttpError(HttpError::Kind::Build, std::string(upload_url), plain_http_refusal_text(*url));
 }
 
 platform::http::Request upload_form(std::string_view upload_url, std::string metadata_json, std::string kpar_bytes) {

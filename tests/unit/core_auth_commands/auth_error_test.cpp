@@ -1,5 +1,5 @@
-#include "core/auth_errors/auth_error.hpp"
-#include "core/auth_errors/challenge_note.hpp"
+#include "core/auth/auth_error.hpp"
+#include "core/auth/challenge_note.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +26,6 @@ TEST(AuthError, EveryMessage) {
          "index `https://i/` does not advertise an API (`api_root`) in its\ndiscovery configuration, so there is no "
          "identity endpoint to ask\n(a private index may also hide its configuration from clients it\ncannot "
          "authenticate)"},
-        {AuthError::AmbiguousWhoamiCredential{"https://i/v1/whoami", "stored credentials", {"`a`", "`b`"}},
-         "multiple credentials from stored credentials match `https://i/v1/whoami`:\n`a`, `b`;\nrefine the patterns "
-         "so exactly one matches"},
-        {AuthError::NoWhoamiCredential{"https://i/v1/whoami", "https://i/"},
-         "no credential matches `https://i/v1/whoami`"},
         {rejected({{ProbeSurface::Read, 404}}),
          "the index rejected the token for `https://i/`\n(`index.json` answered HTTP 404), or no index exists at this "
          "URL; nothing was stored"},
@@ -56,16 +51,17 @@ TEST(AuthError, EveryMessage) {
     }
 }
 
-TEST(AuthError, StoreIsTransparent) {
-    struct Inner final : platform::Error {
-        platform::MessageError cause{"locked"};
-        std::string message() const override { return "the OS keyring denied access (it may be locked)"; }
-        const platform::Error* source() const override { return &cause; }
-    };
-    const AuthError error = AuthError::Store{std::make_shared<Inner>()};
-    EXPECT_EQ(error.message(), "the OS keyring denied access (it may be locked)");
-    ASSERT_NE(error.source(), nullptr);
-    EXPECT_EQ(error.source()->message(), "locked");
+TEST(AuthError, StoreAndWhoamiChoiceAreTransparent) {
+    const auto locked = std::make_shared<platform::MessageError>("locked");
+    const AuthError store = AuthError::Store{CredentialStoreError::backend_denied(locked)};
+    EXPECT_EQ(store.message(), "the OS keyring denied access (it may be locked)");
+    ASSERT_NE(store.source(), nullptr);
+    EXPECT_EQ(store.source()->message(), "locked");
+
+    const AuthError none =
+        AuthError::WhoamiCredential{WhoamiCredentialError::none("https://i/v1/whoami", "https://i/")};
+    EXPECT_EQ(none.message(), "no credential matches `https://i/v1/whoami`");
+    EXPECT_EQ(none.source(), nullptr);
 }
 
 TEST(ChallengeNote, NamesOnlyUnsupportedSchemes) {

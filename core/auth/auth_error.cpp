@@ -1,6 +1,6 @@
-#include "core/auth_errors/auth_error.hpp"
+#include "core/auth/auth_error.hpp"
 
-#include "core/auth_errors/challenge_note.hpp"
+#include "core/auth/challenge_note.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -59,16 +59,13 @@ std::string AuthError::message() const {
                            "there is no identity endpoint to ask\n(a private index may also hide its configuration "
                            "from clients it\ncannot authenticate)",
                            e->index);
-    if (const auto* e = std::get_if<AmbiguousWhoamiCredential>(&variant_))
-        return fmt::format("multiple credentials from {} match `{}`:\n{};\nrefine the patterns so exactly one matches",
-                           e->source_name, e->url, fmt::join(e->candidates, ", "));
-    if (const auto* e = std::get_if<NoWhoamiCredential>(&variant_))
-        return fmt::format("no credential matches `{}`", e->url);
-    return std::get<Store>(variant_).error->message();
+    if (const auto* e = std::get_if<WhoamiCredential>(&variant_)) return e->error.message();
+    return std::get<Store>(variant_).error.message();
 }
 
 const platform::Error* AuthError::source() const {
-    if (const auto* e = std::get_if<Store>(&variant_)) return e->error->source();
+    if (const auto* e = std::get_if<WhoamiCredential>(&variant_)) return e->error.source();
+    if (const auto* e = std::get_if<Store>(&variant_)) return e->error.source();
     return nullptr;
 }
 

@@ -1,6 +1,6 @@
-#include "core/auth_errors/challenge_note.hpp"
+#include "core/auth/challenge_note.hpp"
 
-#include "core/auth_errors/ascii_text.hpp"
+#include "core/auth/ascii_text.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/auth_errors/probe_surface.hpp"
+#include "core/auth/bearer_selection.hpp"
+#include "core/auth/credential_store_error.hpp"
+#include "core/auth/probe_surface.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -37,22 +39,16 @@ public:
     struct NoAdvertisedApi {
         std::string index;
     };
-    struct AmbiguousWhoamiCredential {
-        std::string url;
-        std::string source_name;
-        std::vector<std::string> candidates;
-    };
-    struct NoWhoamiCredential {
-        std::string url;
-        std::string index;
+    // Transparent: why no single token could be chosen for `whoami`.
+    struct WhoamiCredential {
+        WhoamiCredentialError error;
     };
     // Transparent: the credential store's error, its message and its cause.
     struct Store {
-        platform::ErrorPtr error;
+        CredentialStoreError error;
     };
-    using Variant =
-        std::variant<NoStoredCredential, NotHttpIndex, InvalidIndexUrl, ValidationRejected, WhoamiDiscoveryFailed,
-                     NoAdvertisedApi, AmbiguousWhoamiCredential, NoWhoamiCredential, Store>;
+    using Variant = std::variant<NoStoredCredential, NotHttpIndex, InvalidIndexUrl, ValidationRejected,
+                                 WhoamiDiscoveryFailed, NoAdvertisedApi, WhoamiCredential, Store>;
 
     // From any one variant, as a returned or thrown value would be.
     template <class V>

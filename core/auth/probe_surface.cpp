@@ -1,4 +1,4 @@
-#include "core/auth_errors/probe_surface.hpp"
+#include "core/auth/probe_surface.hpp"
 
 namespace bundra::auth {
 

@@ -1,4 +1,4 @@
-#include "core/auth_errors/ascii_text.hpp"
+#include "core/auth/ascii_text.hpp"
 
 #include <algorithm>
 #include <cctype>
