@@ -9,17 +9,14 @@ namespace bundra::cli {
 namespace {
 
 // Every source option is a member of "source", which admits one of them.
-Arg source_path(std::string id, std::string help) {
+Arg source_option(std::string id, bool is_url, std::string help) {
     Arg arg = option_arg(std::move(id), std::move(help));
-    arg.value_name("PATH").value_parser(path_parser()).group("source");
+    arg.value_name(is_url ? "URL" : "PATH").value_parser(is_url ? iri_value_parser() : path_parser()).group("source");
     return arg;
 }
 
-Arg source_url(std::string id, std::string help) {
-    Arg arg = option_arg(std::move(id), std::move(help));
-    arg.value_name("URL").value_parser(iri_value_parser()).group("source");
-    return arg;
-}
+Arg source_path(std::string id, std::string help) { return source_option(std::move(id), false, std::move(help)); }
+Arg source_url(std::string id, std::string help) { return source_option(std::move(id), true, std::move(help)); }
 
 } // namespace
 
