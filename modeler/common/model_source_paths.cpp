@@ -103,7 +103,8 @@ void sort_unique_paths(Files& files) {
 }
 
 std::string join_config_pattern(std::string_view base, std::string_view entry) {
-    if (entry.starts_with('/')) return std::string(entry);
+    // An empty base is the current directory, not the root.
+    if (entry.starts_with('/') || base.empty()) return std::string(entry);
     std::string joined(base);
     if (!joined.ends_with('/')) joined += '/';
     joined += entry;

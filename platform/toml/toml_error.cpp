@@ -27,7 +27,8 @@ std::string show_position(std::string_view text, Span span) {
     const auto line_number = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), '\n') + 1;
     const std::size_t column = count_chars(text.substr(first, start - first));
     const std::size_t span_end = std::clamp(span.end, start, std::max(start, first + line.size()));
-    const std::size_t carets = std::max<std::size_t>(1, count_chars(text.substr(start, span_end - start)));
+    // One caret per byte of the span, as the report has always been drawn.
+    const std::size_t carets = std::max<std::size_t>(1, span_end - start);
     const std::string gutter(fmt::formatted_size("{}", line_number) + 1, ' ');
 
     return fmt::format("TOML parse error at line {}, column {}\n{}|\n{} | {}\n{}|{}{}\n", line_number, column + 1,

@@ -118,6 +118,7 @@ TEST(ModelSourcePaths, SortAndJoin) {
     EXPECT_EQ(join_config_pattern("/p", "a.sysml"), "/p/a.sysml");
     EXPECT_EQ(join_config_pattern("/p/", "~/a.sysml"), "/p/~/a.sysml");
     EXPECT_EQ(join_config_pattern("/p", "/abs.sysml"), "/abs.sysml");
+    EXPECT_EQ(join_config_pattern("", "a.sysml"), "a.sysml");
 }
 
 TEST_F(ModelSourcesTest, CanonicalizeKeepingTheLastComponent) {

@@ -24,7 +24,7 @@ TEST(TomlReport, ShowsLineGutterAndCarets) {
                                               "invalid type: integer `5`, expected a string\n");
 }
 
-TEST(TomlReport, CountsColumnsAndCaretsInCharacters) {
+TEST(TomlReport, CountsColumnsInCharactersAndCaretsInBytes) {
     EXPECT_EQ(string_fault("\"\xC3\xA9t\xC3\xA9\" = true # caf\xC3\xA9\n", "\xC3\xA9t\xC3\xA9"),
               "TOML parse error at line 1, column 9\n"
               "  |\n"
@@ -36,6 +36,11 @@ TEST(TomlReport, CountsColumnsAndCaretsInCharacters) {
                                                   "1 | a = \"\xC3\xA9\" b\n"
                                                   "  |         ^\n"
                                                   "expected newline, `#`\n");
+    EXPECT_EQ(string_fault("a = [\"\xC3\xA9\"]\n", "a"), "TOML parse error at line 1, column 5\n"
+                                                                 "  |\n"
+                                                                 "1 | a = [\"\xC3\xA9\"]\n"
+                                                                 "  |     ^^^^^^\n"
+                                                                 "invalid type: sequence, expected a string\n");
 }
 
 TEST(TomlReport, CutsASpanAtTheEndOfItsFirstLine) {

@@ -1,0 +1,60 @@
+#include "core/config/config_loading.hpp"
+
+#include "core/config/config_toml.hpp"
+#include "core/config/user_config_file.hpp"
+
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+
+namespace bundra::config {
+
+AutomaticConfigFiles AutomaticConfigFiles::for_project_dir(std::string_view project_dir) {
+    return {user_config_file(), platform::fs::join(project_dir, "bundra.toml")};
+}
+
+std::expected<Config, ConfigError> read_config_file(std::string_view path) {
+    auto is_file = platform::fs::fs_is_file(path);
+    if (!is_file) return std::unexpected(ConfigError::io(std::move(is_file.error())));
+    if (!*is_file) return Config{};
+    auto text = platform::fs::fs_read_to_string(path);
+    if (!text) return std::unexpected(ConfigError::io(std::move(text.error())));
+    auto config = parse_config_toml(std::move(*text));
+    if (!config) return std::unexpected(ConfigError::toml_edit(std::string(path), std::move(config.error())));
+    return std::move(*config);
+}
+
+std::expected<Config, ConfigError> load_automatic_config(const AutomaticConfigFiles& files) {
+    Config user;
+    if (files.user_file) {
+        auto read = read_config_file(*files.user_file);
+        if (!read) return read;
+        user = std::move(*read);
+    }
+    auto project = read_config_file(files.project_file);
+    if (!project) return project;
+    return extend_config(std::move(user), std::move(*project));
+}
+
+std::expected<Config, ConfigError> load_config(std::string_view project_dir) {
+    return load_automatic_config(AutomaticConfigFiles::for_project_dir(project_dir));
+}
+
+std::expected<Config, ConfigError> load_command_line_config(const ConfigFileOptions& options,
+                                                            const AutomaticConfigFiles& files) {
+    // The automatic files are read first, so their failure is the one reported when both fail.
+    Config automatic;
+    if (!options.no_config) {
+        auto read = load_automatic_config(files);
+        if (!read) return read;
+        automatic = std::move(*read);
+    }
+    Config explicit_part;
+    if (options.config_file) {
+        auto read = read_config_file(*options.config_file);
+        if (!read) return read;
+        explicit_part = std::move(*read);
+    }
+    return extend_config(std::move(explicit_part), std::move(automatic));
+}
+
+} // namespace bundra::config

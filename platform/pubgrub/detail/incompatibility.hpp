@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/pubgrub/detail/package_interner.hpp"
+#include "platform/pubgrub/term.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace platform::pubgrub::detail {
+
+using IncompatibilityId = std::uint32_t;
+
+template <VersionSet VS>
+struct NotRootCause {
+    PackageId package;
+    VersionOf<VS> version;
+};
+
+template <VersionSet VS>
+struct NoVersionsCause {
+    PackageId package;
+    VS versions;
+};
+
+// Kept apart from the terms: a self-dependency merges both into one term.
+template <VersionSet VS>
+struct DependencyCause {
+    PackageId package;
+    VS versions;
+    PackageId dependency;
+    VS dependency_versions;
+};
+
+template <VersionSet VS>
+struct UnavailableCause {
+    PackageId package;
+    VS versions;
+    std::string reason;
+};
+
+struct DerivedCause {
+    IncompatibilityId cause1;
+    IncompatibilityId cause2;
+};
+
+template <VersionSet VS>
+using IncompatibilityCause =
+    std::variant<NotRootCause<VS>, NoVersionsCause<VS>, DependencyCause<VS>, UnavailableCause<VS>, DerivedCause>;
+
+template <VersionSet VS>
+using PackageTerms = std::vector<std::pair<PackageId, Term<VS>>>;
+
+// A set of terms that must not all hold at once, with the reason it is known.
+// Each package appears at most once; terms that hold for any selection are left out.
+template <VersionSet VS>
+struct Incompatibility {
+    PackageTerms<VS> terms;
+    IncompatibilityCause<VS> cause;
+
+    const DerivedCause* derived() const { return std::get_if<DerivedCause>(&cause); }
+
+    // Never satisfied, so it can never take part in a conflict.
+    bool is_vacuous() const {
+        return std::ranges::any_of(terms, [](const auto& entry) { return entry.second.is_never(); });
+    }
+};
+
+// Adds `term` for `package` to `terms`: intersected with an existing term of the package
+// (both must hold), dropped when the result holds for any selection.
+template <VersionSet VS>
+void add_term(PackageTerms<VS>& terms, PackageId package, const Term<VS>& term) {
+    auto existing = std::ranges::find(terms, package, &std::pair<PackageId, Term<VS>>::first);
+    if (existing == terms.end()) {
+        if (!term.is_any()) terms.emplace_back(package, term);
+        return;
+    }
+    existing->second = existing->second.intersection(term);
+    if (existing->second.is_any()) terms.erase(existing);
+}
+
+template <VersionSet VS>
+Incompatibility<VS> not_root(PackageId root, const VersionOf<VS>& version) {
+    return {{{root, Term<VS>::exactly(version).negate()}}, NotRootCause<VS>{root, version}};
+}
+
+template <VersionSet VS>
+Incompatibility<VS> no_versions(PackageId package, const VS& versions) {
+    return {{{package, Term<VS>{true, versions}}}, NoVersionsCause<VS>{package, versions}};
+}
+
+template <VersionSet VS>
+Incompatibility<VS> unavailable(PackageId package, const VersionOf<VS>& version, std::string reason) {
+    return {{{package, Term<VS>::exactly(version)}}, UnavailableCause<VS>{package, VS::singleton(version), reason}};
+}
+
+template <VersionSet VS>
+Incompatibility<VS> from_dependency(PackageId package, const VersionOf<VS>& version, PackageId dependency,
+                                    const VS& dependency_versions) {
+    Incompatibility<VS> result{{},
+                               DependencyCause<VS>{package, VS::singleton(version), dependency, dependency_versions}};
+    add_term(result.terms, package, Term<VS>::exactly(version));
+    add_term(result.terms, dependency, Term<VS>{false, dependency_versions});
+    return result;
+}
+
+// Resolution of two incompatibilities on `package`: if the first needs `t1` and the second
+// `t2` for that package, some selection of it satisfies one of them unless `t1 ∪ t2` fails,
+// so the rest of both, together with `t1 ∪ t2`, is impossible too.
+template <VersionSet VS>
+Incompatibility<VS> prior_cause(const Incompatibility<VS>& conflict, IncompatibilityId conflict_id,
+                                const Incompatibility<VS>& cause, IncompatibilityId cause_id, PackageId package) {
+    Incompatibility<VS> result{{}, DerivedCause{conflict_id, cause_id}};
+    std::optional<Term<VS>> resolved;
+    int resolved_count = 0; // a side without a term on `package` accepts any selection of it
+    const auto take = [&](const PackageTerms<VS>& terms) {
+        for (const auto& [id, term] : terms) {
+            if (id != package) {
+                add_term(result.terms, id, term);
+            } else {
+                resolved = resolved ? resolved->union_with(term) : term;
+                ++resolved_count;
+            }
+        }
+    };
+    take(conflict.terms);
+    take(cause.terms);
+    if (resolved_count == 2 && !resolved->is_any()) result.terms.emplace_back(package, *resolved);
+    return result;
+}
+
+} // namespace platform::pubgrub::detail
