@@ -58,10 +58,10 @@ TEST(IriParsers, WebsiteTriesHttpsOnceAndReportsTheFirstError) {
 }
 
 TEST(UsageShorthand, ExpandsOnlyPublisherSlashName) {
-    EXPECT_EQ(expand_usage_shorthand("acme/lib").value(), "pkg:bundra/acme/lib");
+    EXPECT_EQ(read_usage_shorthand("acme/lib").value(), "pkg:bundra/acme/lib");
     for (const char* other : {"urn:a/b", "lib", "a/b/c"})
-        EXPECT_EQ(expand_usage_shorthand(other).value(), std::nullopt) << other;
-    EXPECT_FALSE(expand_usage_shorthand("Acme/lib").has_value());
+        EXPECT_EQ(read_usage_shorthand(other).value(), std::nullopt) << other;
+    EXPECT_FALSE(read_usage_shorthand("Acme/lib").has_value());
 }
 
 TEST(IndexLocation, AcceptsHttpUrlsAndSinglePlaceholderTemplates) {

@@ -20,8 +20,8 @@ ParseResult parse_locator_iri(std::string_view word) {
     if (!is_utf8_word(word)) return std::unexpected(ValueError::invalid_utf8());
     auto iri = Iri::parse(word);
     if (iri) return AnyValue::of(std::move(*iri));
-    auto expanded = expand_usage_shorthand(word);
-    if (!expanded) return std::unexpected(refusal_with_path_hint(expanded.error().message()));
+    auto expanded = read_usage_shorthand(word);
+    if (!expanded) return std::unexpected(refusal_with_path_hint(std::move(expanded.error())));
     if (!*expanded) return std::unexpected(refusal_with_path_hint(iri.error().message()));
     auto purl = Iri::parse(**expanded);
     if (!purl) throw platform::InternalError("BUG: Bundra PURL is invalid IRI");

@@ -1,15 +1,15 @@
 #include "bundra/cli/tree/values/usage_shorthand.hpp"
 
-#include <algorithm>
+#include "core/model/usage_constraint_edit.hpp"
 
 namespace bundra::cli {
 
-std::expected<std::optional<std::string>, model::PurlError> expand_usage_shorthand(std::string_view text) {
-    const bool short_form = text.find(':') == std::string_view::npos && std::ranges::count(text, '/') == 1;
-    if (!short_form) return std::optional<std::string>();
-    std::string purl = "pkg:bundra/" + std::string(text);
-    if (auto parsed = model::parse_bundra_purl(purl); !parsed) return std::unexpected(std::move(parsed.error()));
-    return std::optional<std::string>(std::move(purl));
+std::expected<std::optional<std::string>, std::string> read_usage_shorthand(std::string_view text) {
+    auto expanded = model::expand_usage_shorthand(text);
+    if (!expanded) return std::unexpected(expanded.error()->message());
+    // Any other text comes back unchanged; an expansion always gains the `pkg:bundra/` prefix.
+    if (*expanded == text) return std::optional<std::string>();
+    return std::optional<std::string>(std::move(*expanded));
 }
 
 } // namespace bundra::cli

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/model/purl.hpp"
-
 #include <expected>
 #include <optional>
 #include <string>
@@ -9,8 +7,8 @@
 
 namespace bundra::cli {
 
-// `<publisher>/<name>` (no `:`, exactly one `/`) as the package URL it stands for, checked by
-// the package-URL rules; nothing for any other text, which the caller uses unchanged.
-std::expected<std::optional<std::string>, model::PurlError> expand_usage_shorthand(std::string_view text);
+// `<publisher>/<name>` as the package URL it stands for, or the reason the package-URL rules
+// refuse it; nothing for a text that is no shorthand, which the caller reads otherwise.
+std::expected<std::optional<std::string>, std::string> read_usage_shorthand(std::string_view text);
 
 } // namespace bundra::cli
