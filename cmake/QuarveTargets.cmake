@@ -6,25 +6,18 @@ function(quarve_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# What every test binary shares; the precompiled test headers are only valid for targets built
-# with exactly these settings. Test code is built with -O1: it compiles much faster than -O2 and
-# its speed does not matter.
+# What every test binary shares. Test code is built without optimisation: it compiles much faster,
+# its speed does not matter, and GCC's flow-based warnings give false alarms on optimised test code.
+# The shared-data and source folders are looked up at run time (tests/support/test_paths.hpp, forced
+# into every test file) so that no absolute path is compiled into test code and a compiler cache
+# serves every checkout of the project.
 function(quarve_test_compile_settings name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main fmt::fmt)
-  target_compile_options(${name} PRIVATE -O1)
+  target_link_libraries(${name} PRIVATE test_support GTest::gtest GTest::gmock GTest::gtest_main fmt::fmt)
+  target_compile_options(${name} PRIVATE -O0 -include tests/support/test_paths.hpp)
   target_compile_definitions(${name} PRIVATE
-    QUARVE_SHARED_DIR="${QUARVE_SHARED_DIR}"
-    QUARVE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endfunction()
-
-# The headers every test includes, compiled once and reused by all test binaries.
-function(quarve_test_precompiled_headers)
-  add_executable(quarve_test_pch ${PROJECT_SOURCE_DIR}/tests/support/test_pch_main.cpp)
-  quarve_test_compile_settings(quarve_test_pch)
-  target_precompile_headers(quarve_test_pch PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h>
-    <expected> <filesystem> <functional> <map> <memory> <optional> <string> <string_view> <variant> <vector>)
+    QUARVE_SHARED_DIR=quarve_test_shared_dir\(\)
+    QUARVE_SOURCE_DIR=quarve_test_source_dir\(\))
 endfunction()
 
 # quarve_unit_test(NAME SOURCES ... DEPS ...): one GoogleTest binary, one CTest entry.
@@ -33,7 +26,6 @@ function(quarve_unit_test name)
   add_executable(${name} ${ARG_SOURCES})
   quarve_test_compile_settings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM quarve_test_pch)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
@@ -51,11 +43,12 @@ function(quarve_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# quarve_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark binary. Not a test: run it by hand
-# (build/tests/bench/...) to check how a parser or digest scales.
+# quarve_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark binary. Not a test and not part of
+# the default build: build it by name (cmake --build build --target NAME) and run it by hand to
+# check how a parser or digest scales.
 function(quarve_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE QUARVE_SHARED_DIR="${QUARVE_SHARED_DIR}")

@@ -24,8 +24,9 @@ constexpr std::string_view kExchangeResponse = "Bundra trusted publishing token 
 
 using TokenResult = std::expected<std::string, PublishAuthError>;
 
-std::unexpected<PublishAuthError> fail(PublishAuthError::Variant error) {
-    return std::unexpected(PublishAuthError(std::move(error)));
+template <class Alternative>
+std::unexpected<PublishAuthError> fail(Alternative&& alternative) {
+    return std::unexpected(PublishAuthError(std::forward<Alternative>(alternative)));
 }
 
 Request request_to(platform::http::Method method, std::string url) {

@@ -25,7 +25,9 @@ std::string random_suffix() {
 std::string temp_sibling(std::string_view target) {
     const auto dir = parent(target).value_or("");
     const auto name = file_name(target).value_or("file");
-    return join(dir, "." + std::string(name) + ".tmp" + random_suffix());
+    std::string sibling = ".";
+    sibling.append(name).append(".tmp").append(random_suffix());
+    return join(dir, sibling);
 }
 
 } // namespace

@@ -77,8 +77,10 @@ std::string render_key(std::string_view key) { return is_bare_key(key) ? std::st
 
 std::string render_dotted_key(const std::vector<std::string>& path) {
     std::string out;
-    for (const auto& key : path)
-        out += (out.empty() ? "" : ".") + render_key(key);
+    for (const auto& key : path) {
+        if (!out.empty()) out += '.';
+        out += render_key(key);
+    }
     return out;
 }
 

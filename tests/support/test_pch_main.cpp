@@ -1,2 +1,0 @@
-// Owns the precompiled headers that every test binary reuses.
-int main() { return 0; }
