@@ -175,9 +175,13 @@ ValidatedSurface::Kind ValidatedSurface::kind() const {
 
 std::string subject_type_fmt(const SubjectType& type) { return type.text(); }
 
+json::Result<CredentialBlob> decode_credential_blob(std::string_view text) {
+    return json::decode(text, [](json::Decoder& d) { return blob_record().decode(d); });
+}
+
 std::expected<CredentialBlob, CredentialStoreError> parse_credential_blob(std::string_view text) {
     // The reader's own description is dropped: it could quote the secret.
-    auto blob = json::decode(text, [](json::Decoder& d) { return blob_record().decode(d); });
+    auto blob = decode_credential_blob(text);
     if (!blob) return std::unexpected(CredentialStoreError::unreadable());
     if (blob->version != CREDENTIAL_BLOB_VERSION)
         return std::unexpected(CredentialStoreError::unsupported_blob_version(blob->version, CREDENTIAL_BLOB_VERSION));

@@ -2,6 +2,7 @@
 
 #include "core/auth/credential_store_error.hpp"
 
+#include "platform/json/error.hpp"
 #include "platform/json/value.hpp"
 #include "platform/time/instant.hpp"
 
@@ -74,6 +75,10 @@ struct CredentialBlob {
 };
 
 inline CredentialBlob empty_credential_blob() { return CredentialBlob{}; }
+
+// The blob as the JSON reader takes it, with the reader's own message on failure and no version
+// check. The message may quote stored values, secrets included: never show or log it.
+platform::json::Result<CredentialBlob> decode_credential_blob(std::string_view text);
 
 // Any fault of the JSON or of a record is Unreadable; a blob of another version that reads
 // cleanly is UnsupportedBlobVersion.

@@ -30,12 +30,17 @@ std::string_view trim_white_space(std::string_view text) {
 
 } // namespace
 
+platform::json::Result<std::string> parse_error_response(std::string_view body) {
+    auto parsed = platform::json::decode(body, [](platform::json::Decoder& d) { return kErrorResponse.decode(d); });
+    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    return std::move(parsed->error);
+}
+
 std::string error_message_from_response_body(std::string_view body) {
     const std::string text = platform::text::to_utf8_lossy(body);
     const std::string_view trimmed = trim_white_space(text);
     if (trimmed.empty()) return "no error details provided";
-    auto parsed = platform::json::decode(trimmed, [](platform::json::Decoder& d) { return kErrorResponse.decode(d); });
-    if (parsed) return std::move(parsed->error);
+    if (auto parsed = parse_error_response(trimmed)) return std::move(*parsed);
     return std::string(trimmed);
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/json/error.hpp"
+
 #include <string>
 #include <string_view>
 
 namespace bundra::auth {
+
+// The `error` text of an ErrorResponse body (`{"error": "…"}`), or the JSON reader's fault.
+platform::json::Result<std::string> parse_error_response(std::string_view body);
 
 // The text shown for an unsuccessful answer of the index API: the `error` of an ErrorResponse
 // body, else the trimmed body, else "no error details provided".

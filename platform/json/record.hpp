@@ -57,7 +57,7 @@ Field<T> defaulted(std::string key, M T::*member, F decoder = &Decode<M>::decode
 
 // The description of a record read from an object (keys matched exactly, unknown keys skipped,
 // "duplicate field `{}`", the first "missing field `{}`" in field order) or from an array of its
-// fields in order ("invalid length {}, expected struct {} with {} elements"; more elements than
+// fields in order ("invalid length {}, expected struct {} with {} element(s)"; more elements than
 // fields are "trailing characters"). Anything else: "invalid type: {}, expected struct {}".
 //
 //     const json::Record<Checksum> kChecksum("InterchangeProjectChecksumRaw",
@@ -66,7 +66,8 @@ template <class T>
 class Record {
 public:
     Record(std::string name, std::vector<Field<T>> fields)
-        : expected_("struct " + name), length_expected_(fmt::format("struct {} with {} elements", name, fields.size())),
+        : expected_("struct " + name), length_expected_(fmt::format("struct {} with {} element{}", name, fields.size(),
+                                                                    fields.size() == 1 ? "" : "s")),
           fields_(std::move(fields)) {}
 
     // Keeps unknown keys and their values in `member`, in first-seen order. Such a record is
