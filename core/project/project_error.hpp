@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/config/no_common_prefix.hpp"
+#include "core/model/no_common_prefix.hpp"
 #include "core/model/project_error.hpp"
 #include "core/project/project_path_error.hpp"
 #include "platform/error/error.hpp"
@@ -26,7 +26,7 @@ public:
     using Io = model::ProjectError::Io;
     // The only variant with a cause: the relativisation failure, printed again as the cause.
     struct ImpossibleRelativePath {
-        config::NoCommonPrefix error;
+        model::NoCommonPrefix error;
     };
     using PublisherMismatch = model::ProjectError::PublisherMismatch;
     using NameMismatch = model::ProjectError::NameMismatch;

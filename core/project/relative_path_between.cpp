@@ -6,12 +6,12 @@
 
 namespace bundra::project {
 
-std::expected<std::string, config::NoCommonPrefix> relative_path_between(std::string_view path, std::string_view root) {
+std::expected<std::string, model::NoCommonPrefix> relative_path_between(std::string_view path, std::string_view root) {
     using Kind = platform::fs::Component::Kind;
     const auto path_parts = platform::fs::components(path);
     const auto root_parts = platform::fs::components(root);
     if (path_parts.empty() || root_parts.empty() || path_parts.front() != root_parts.front())
-        return std::unexpected(config::NoCommonPrefix(std::string(path), std::string(root)));
+        return std::unexpected(model::NoCommonPrefix(std::string(path), std::string(root)));
     const auto [path_rest, root_rest] = std::ranges::mismatch(path_parts, root_parts);
     std::string relative;
     const auto append = [&relative](std::string_view part) {

@@ -41,7 +41,7 @@ std::vector<TextCase> project_error_cases() {
          "path `../x` is unsafe: path attempts to escape original path"},
         {chain(E::Io{FsIoError(FsIoError::Kind::OpenFile, "/p/a.sysml", kNoEntry)}),
          "failed to open file\n  `/p/a.sysml`:\n  No such file or directory (os error 2)"},
-        {chain(E::ImpossibleRelativePath{config::NoCommonPrefix("/a", "b")}),
+        {chain(E::ImpossibleRelativePath{model::NoCommonPrefix("/a", "b")}),
          "cannot construct a relative path from the workspace/project\n"
          "        directory to one of its dependencies' directory:\n"
          "unable to relativize path `/a` with respect to `b`"
@@ -83,7 +83,7 @@ TEST(StorageErrorTexts, MemoryProjectErrorVariants) {
 TEST(StorageErrorTexts, ReadErrorsShowTheWrappedErrorOnce) {
     using Files = ProjectFilesError<ProjectError>;
     using Canonical = CanonicalizationError<ProjectError>;
-    const ProjectError relative(ProjectError::ImpossibleRelativePath{config::NoCommonPrefix("/a", "b")});
+    const ProjectError relative(ProjectError::ImpossibleRelativePath{model::NoCommonPrefix("/a", "b")});
     const std::vector<TextCase> cases = {
         {format_error_chain(Files(Files::MissingProject{})), "project is missing"},
         {format_error_chain(Files(Files::MissingInfo{})), "project has .meta.json but not .project.json"},
