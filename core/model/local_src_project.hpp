@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/model/project_error.hpp"
+#include "core/model/project_info.hpp"
+#include "core/model/project_metadata.hpp"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bundra::model {
+
+// A project stored as a source directory. Whoever creates it sets the expectations that a read
+// checks `.project.json` against; a value made without them checks nothing.
+struct LocalSrcProject {
+    std::string project_path{};
+    std::optional<std::string> expected_name{};
+    // Not checked when empty; otherwise the publisher must equal the inner value, an absent
+    // inner value meaning that the file must name no publisher.
+    std::optional<std::optional<std::string>> expected_publisher{};
+};
+
+// The two project files; an absent member means that the file does not exist.
+using ProjectFiles = std::pair<std::optional<InterchangeProjectInfoRaw>, std::optional<InterchangeProjectMetadataRaw>>;
+
+template <class T>
+using ProjectResult = std::expected<T, ProjectError>;
+
+// Reads `<dir>/.project.json`, checks it against the expectations, then reads
+// `<dir>/.meta.json`. Neither record is validated.
+ProjectResult<ProjectFiles> read_local_src_project(const LocalSrcProject& project);
+
+ProjectResult<std::optional<InterchangeProjectInfoRaw>> local_project_read_info(const LocalSrcProject& project);
+// Absent when `.project.json` is absent; a file without usages gives an empty list.
+ProjectResult<std::optional<std::vector<InterchangeProjectUsageRaw>>>
+local_project_read_usages(const LocalSrcProject& project);
+ProjectResult<std::optional<std::string>> local_project_read_version(const LocalSrcProject& project);
+
+} // namespace bundra::model

@@ -1,0 +1,41 @@
+#include "core/model/project_error.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::model {
+namespace {
+
+using E = ProjectError;
+
+std::string_view or_none(const std::optional<std::string>& text) { return text ? std::string_view(*text) : "<none>"; }
+
+std::string text_of(const E::AlreadyExists& e) { return e.message; }
+std::string text_of(const E::Serialize& e) {
+    return fmt::format("project serialization error: {}: {}", e.message, e.source.message());
+}
+std::string text_of(const E::Io& e) { return e.source.message(); }
+std::string text_of(const E::Deserialize& e) {
+    return fmt::format("project deserialization error: failed to deserialize `{}`: {}", e.path, e.source.message());
+}
+std::string text_of(const E::PublisherMismatch& e) {
+    return fmt::format("project publisher `{}` does not match expected `{}`", or_none(e.found), or_none(e.expected));
+}
+std::string text_of(const E::NameMismatch& e) {
+    return fmt::format("project name `{}` does not match expected `{}`", e.found, e.expected);
+}
+std::string text_of(const E::AbsolutePath& e) { return fmt::format("path `{}` is absolute", e.path); }
+std::string text_of(const E::UnsafePath& e) { return fmt::format("path `{}` is unsafe: {}", e.path, e.reason); }
+
+} // namespace
+
+std::string ProjectError::message() const {
+    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+}
+
+// `Io` is transparent; the other variants hold no cause or show theirs inline.
+const platform::Error* ProjectError::source() const {
+    if (const auto* io = std::get_if<Io>(&variant_)) return io->source.source();
+    return nullptr;
+}
+
+} // namespace bundra::model

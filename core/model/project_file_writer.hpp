@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/model/project_error.hpp"
+#include "platform/fs/fs_io_error.hpp"
+#include "platform/json/function_ref.hpp"
+#include "platform/json/writer.hpp"
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace bundra::model {
+
+// What a project-file writer says when the file exists and when writing its members fails.
+struct ProjectFileTexts {
+    std::string_view already_exists;    // "`.project.json` already exists"
+    std::string_view serialize_failure; // "failed to serialize and write project info to `{}`"
+};
+
+// Writes `<dir>/<file_name>` in the pretty layout with a final line feed. Without `overwrite`,
+// an existing file (or anything the name resolves to) is left alone. The file is replaced
+// atomically: readers see the old or the new content, never a partial one.
+std::expected<void, ProjectError>
+write_project_json_file(std::string_view dir, std::string_view file_name, bool overwrite, const ProjectFileTexts& texts,
+                        platform::json::FunctionRef<void(platform::json::Writer&)> write_value);
+
+// Replaces the whole content of `path` atomically. A symbolic link is kept and its target
+// written; failures are `WriteFile` with `path`.
+std::expected<void, platform::fs::FsIoError> replace_file_content(std::string_view path, std::string_view bytes);
+
+} // namespace bundra::model

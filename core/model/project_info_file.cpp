@@ -1,0 +1,24 @@
+#include "core/model/project_info_file.hpp"
+
+#include "core/model/archive_entry_reader.hpp"
+#include "core/model/project_file_path.hpp"
+#include "core/model/project_file_writer.hpp"
+#include "core/model/project_info_json.hpp"
+
+namespace bundra::model {
+
+std::expected<void, ProjectError> write_project_info_file(std::string_view dir, const InterchangeProjectInfoRaw& info,
+                                                          bool overwrite) {
+    static constexpr ProjectFileTexts kTexts{"`.project.json` already exists",
+                                             "failed to serialize and write project info to `{}`"};
+    return write_project_json_file(dir, kProjectInfoFileName, overwrite, kTexts,
+                                   [&](platform::json::Writer& writer) { write_json(writer, info); });
+}
+
+std::expected<std::optional<InterchangeProjectInfoRaw>, LocalKparError>
+read_project_info_json(std::optional<std::string_view> project_root, platform::zip::ZipReader& archive) {
+    return read_archive_json<InterchangeProjectInfoRaw>(project_root, archive, kProjectInfoFileName,
+                                                        &decode_project_info);
+}
+
+} // namespace bundra::model

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/model/local_kpar_error.hpp"
+#include "core/model/project_error.hpp"
+#include "core/model/project_info.hpp"
+#include "platform/zip/zip_reader.hpp"
+
+#include <expected>
+#include <optional>
+#include <string_view>
+
+namespace bundra::model {
+
+// Writes `<dir>/.project.json`; without `overwrite` an existing file fails with
+// "`.project.json` already exists" and stays as it was.
+std::expected<void, ProjectError> write_project_info_file(std::string_view dir, const InterchangeProjectInfoRaw& info,
+                                                          bool overwrite);
+
+// `.project.json` of the project lying in `project_root` of an opened `.kpar` (the top level
+// when absent); nothing when the archive holds no such entry.
+std::expected<std::optional<InterchangeProjectInfoRaw>, LocalKparError>
+read_project_info_json(std::optional<std::string_view> project_root, platform::zip::ZipReader& archive);
+
+} // namespace bundra::model

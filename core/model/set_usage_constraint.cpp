@@ -1,0 +1,45 @@
+#include "core/model/set_usage_constraint.hpp"
+
+#include "core/model/project_file_path.hpp"
+#include "core/model/project_file_writer.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/json/decode.hpp"
+#include "platform/json/writer.hpp"
+
+namespace bundra::model {
+namespace {
+
+SetConstraintError io_failure(platform::fs::FsIoError error) {
+    return SetConstraintError(ProjectError(ProjectError::Io{std::move(error)}));
+}
+
+} // namespace
+
+std::string SetConstraintError::message() const {
+    return std::visit([](const auto& error) { return error.message(); }, variant_);
+}
+
+const platform::Error* SetConstraintError::source() const {
+    return std::visit([](const auto& error) { return error.source(); }, variant_);
+}
+
+std::expected<UsageConstraintOutcome, SetConstraintError>
+set_usage_constraint(std::string_view project_dir, std::string_view identifier,
+                     std::optional<std::string_view> constraint) {
+    const std::string path = project_info_path(project_dir);
+    auto text = platform::fs::fs_read_to_string(path);
+    if (!text) return std::unexpected(io_failure(std::move(text.error())));
+    auto document = platform::json::parse(*text);
+    if (!document) {
+        return std::unexpected(SetConstraintError(ProjectError(ProjectError::Deserialize{path, document.error()})));
+    }
+    auto outcome = set_usage_constraint_in_value(*document, identifier, constraint);
+    if (!outcome) return std::unexpected(SetConstraintError(std::move(outcome.error())));
+    // Only a `Changed` edit alters the document, so the other outcomes keep the file's bytes.
+    if (!std::holds_alternative<UsageConstraintOutcome::Changed>(outcome->status)) return outcome;
+    auto written = replace_file_content(path, platform::json::to_pretty_string(*document) + "\n");
+    if (!written) return std::unexpected(io_failure(std::move(written.error())));
+    return outcome;
+}
+
+} // namespace bundra::model
