@@ -37,10 +37,11 @@ std::string routes_json(const std::vector<HttpFixture::Route>& routes) {
         std::string headers;
         for (const auto& [name, value] : r.headers)
             headers += (headers.empty() ? "" : ", ") + json_string(name) + ": " + json_string(value);
+        const std::string authorization = r.authorization ? json_string(*r.authorization) : "null";
         out += fmt::format("{}{{\"path\": {}, \"method\": {}, \"status\": {}, \"headers\": {{{}}}, \"body\": {}, "
-                           "\"body_size\": {}, \"delay\": {}}}",
+                           "\"body_size\": {}, \"delay\": {}, \"authorization\": {}}}",
                            i == 0 ? "" : ", ", json_string(r.path), json_string(r.method), r.status, headers,
-                           json_string(r.body), r.body_size, r.delay_seconds);
+                           json_string(r.body), r.body_size, r.delay_seconds, authorization);
     }
     return out + "]}";
 }

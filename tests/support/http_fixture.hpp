@@ -2,6 +2,7 @@
 
 #include "platform/fs/temp_dir.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,8 @@ public:
         std::string body{};
         std::size_t body_size = 0; // extra "x" bytes after `body`
         double delay_seconds = 0;
+        // When set, the route answers only requests with exactly this Authorization header.
+        std::optional<std::string> authorization{};
     };
     struct LoggedRequest {
         std::string method;

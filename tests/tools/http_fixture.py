@@ -4,7 +4,9 @@
 Usage: http_fixture.py ROUTES LOG [LIFETIME_SECONDS]
 
 ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200,
-"headers": {"Name": "value"}, "body": "text", "body_size": 0, "delay": 0.0}]}. "{port}" in
+"headers": {"Name": "value"}, "body": "text", "body_size": 0, "delay": 0.0,
+"authorization": "Bearer t"}]}. A route with "authorization" answers only requests carrying
+exactly that Authorization header; the first route that fits answers. "{port}" in
 header values and bodies is replaced by the server's port; "body_size" sends that many "x".
 Unknown paths answer 404. Each request is appended to LOG as:
     REQUEST <method> <path>
@@ -43,11 +45,15 @@ def main():
                 for name, value in self.headers.items():
                     log.write(f"HEADER {name}: {value}\n")
                 log.write(f"BODYHEX {body.hex()}\nEND\n")
-            route = next((r for r in routes if r["path"] == self.path
-                          and r.get("method", "GET") == self.command), None)
+            authorization = self.headers.get("Authorization")
+
+            def fits(r, method):
+                return (r["path"] == self.path and r.get("method", "GET") == method
+                        and r.get("authorization") in (None, authorization))
+
+            route = next((r for r in routes if fits(r, self.command)), None)
             if route is None and self.command == "HEAD":
-                route = next((r for r in routes if r["path"] == self.path
-                              and r.get("method", "GET") == "GET"), None)
+                route = next((r for r in routes if fits(r, "GET")), None)
             if route is None:
                 route = {"status": 404, "body": "not found"}
             time.sleep(route.get("delay", 0))

@@ -1,5 +1,5 @@
 // The project checksum over 100 MB of sources against `sha256sum` over the same files: run
-// build/tests/bench/checksum/checksum_bench and compare the bytes per second of the two.
+// build/tests/bench/checksum/checksum_bench and compare the bytes per second (wall time) of the two.
 #include "core/model/project_checksum.hpp"
 #include "core/model/project_info_file.hpp"
 #include "core/model/project_metadata_file.hpp"
@@ -86,8 +86,8 @@ void BM_Sha256sum(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileCount * kFileSize));
 }
 
-BENCHMARK(BM_LocalSrcChecksum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Sha256sum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LocalSrcChecksum)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Sha256sum)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

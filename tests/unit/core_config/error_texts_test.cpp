@@ -1,5 +1,4 @@
 #include "core/config/lock_validation_error.hpp"
-#include "core/config/no_common_prefix.hpp"
 
 #include "platform/iri/iri.hpp"
 
@@ -41,11 +40,6 @@ TEST(ErrorTexts, SourceFaultsAreShownAsCauses) {
     EXPECT_EQ(platform::format_error_chain(with_url), "invalid source URL provided for project `lib` in lockfile"
                                                       "  caused by: " +
                                                           url_error.message() + "\n");
-}
-
-TEST(ErrorTexts, NoCommonPrefix) {
-    const NoCommonPrefix error("/a/b", "c/d");
-    EXPECT_EQ(platform::format_error_chain(error), "unable to relativize path `/a/b` with respect to `c/d`");
 }
 
 } // namespace

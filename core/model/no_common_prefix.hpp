@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace bundra::config {
+namespace bundra::model {
 
-// A path cannot be written relative to a root: the two share no leading component.
+// A path that cannot be expressed relative to a base directory.
 class NoCommonPrefix final : public platform::Error {
 public:
     NoCommonPrefix(std::string path, std::string root) : path_(std::move(path)), root_(std::move(root)) {}
@@ -20,4 +20,4 @@ private:
     std::string root_;
 };
 
-} // namespace bundra::config
+} // namespace bundra::model

@@ -1,0 +1,73 @@
+#include "bundra/cli/tree/subcommands/experimental_commands.hpp"
+
+#include "bundra/cli/tree/arg_builders.hpp"
+#include "bundra/cli/tree/commands/usage_change_flags.hpp"
+#include "bundra/cli/tree/matches_reader.hpp"
+#include "bundra/cli/tree/subcommands/nested_command.hpp"
+
+namespace bundra::cli {
+
+namespace {
+
+Command add_command() {
+    Command add("add");
+    add.group(ArgGroup("Add").multiple());
+    define_exp_add_locator_args(add);
+    define_usage_change_flags(add, UsageChange::Add);
+    define_resolution_options(add);
+    return std::move(add.about("Add a usage"));
+}
+
+Command remove_command() {
+    Command remove("remove");
+    remove.group(ArgGroup("Remove").multiple());
+    remove.arg(positional_arg("publisher").required());
+    remove.arg(positional_arg("name").required());
+    define_usage_change_flags(remove, UsageChange::Remove);
+    define_resolution_options(remove);
+    return std::move(remove.about("Remove a usage"));
+}
+
+std::expected<ExperimentalCommand, ParseError> read_add(Matches& matches) {
+    MatchesReader read(matches);
+    ExperimentalAdd add{
+        .locator = read.nested(parse_exp_add_locator_args),
+        .no_lock = read.flag("no_lock"),
+        .no_sync = read.flag("no_sync"),
+        .no_prune = read.flag("no_prune"),
+        .resolution_options = read.nested(parse_resolution_options),
+    };
+    return read.finish<ExperimentalCommand>(std::move(add));
+}
+
+std::expected<ExperimentalCommand, ParseError> read_remove(Matches& matches) {
+    MatchesReader read(matches);
+    ExperimentalRemove remove{
+        .publisher = read.required<std::string>("publisher"),
+        .name = read.required<std::string>("name"),
+        .no_lock = read.flag("no_lock"),
+        .no_sync = read.flag("no_sync"),
+        .no_prune = read.flag("no_prune"),
+        .resolution_options = read.nested(parse_resolution_options),
+    };
+    return read.finish<ExperimentalCommand>(std::move(remove));
+}
+
+const NestedReaders<ExperimentalCommand>& experimental_readers() {
+    static const NestedReaders<ExperimentalCommand> readers{{"add", read_add}, {"remove", read_remove}};
+    return readers;
+}
+
+} // namespace
+
+Command& define_experimental_commands(Command& experimental) {
+    experimental.subcommand(add_command());
+    experimental.subcommand(remove_command());
+    return experimental;
+}
+
+std::expected<ExperimentalCommand, ParseError> parse_experimental_command(Matches& matches) {
+    return read_nested_command(matches, experimental_readers());
+}
+
+} // namespace bundra::cli

@@ -1,0 +1,80 @@
+#include "core/auth/request_builder.hpp"
+
+#include <algorithm>
+
+namespace bundra::auth {
+
+using platform::http::HttpError;
+using platform::http::Method;
+
+namespace {
+
+bool is_valid_header_value(std::string_view value) {
+    return std::none_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+bool is_valid_header_name(std::string_view name) {
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 127 && c != ':'; });
+}
+
+RequestFactory factory(Method method, std::string url, std::string_view accept) {
+    return [method, url = std::move(url), accept](const platform::http::Client& client) {
+        RequestBuilder builder(client, method, url);
+        builder.header("Accept", accept);
+        return builder;
+    };
+}
+
+} // namespace
+
+RequestBuilder::RequestBuilder(const platform::http::Client& client, Method method, std::string_view url)
+    : client_(&client) {
+    request_.method = method;
+    auto parsed = platform::url::Url::parse(url);
+    if (!parsed) {
+        request_.url = std::string(url);
+        error_ = HttpError(HttpError::Kind::Build, request_.url, parsed.error().message());
+        return;
+    }
+    request_.url = parsed->href();
+    if (!parsed->host_str() || parsed->host_str()->empty())
+        error_ = HttpError(HttpError::Kind::Build, request_.url, "URL has no host");
+    parsed_ = std::move(*parsed);
+}
+
+RequestBuilder& RequestBuilder::header(std::string_view name, std::string_view value) {
+    if (error_) return *this;
+    // The value is left out of the error: it may be a token.
+    if (!is_valid_header_name(name) || !is_valid_header_value(value)) {
+        error_ = HttpError(HttpError::Kind::Build, request_.url, "invalid header value");
+        return *this;
+    }
+    request_.headers.add(std::string(name), std::string(value));
+    return *this;
+}
+
+std::expected<platform::http::Request, HttpError> RequestBuilder::build() const {
+    if (error_) return std::unexpected(*error_);
+    return request_;
+}
+
+RequestFactory json_document_request(std::string url) {
+    return factory(Method::Get, std::move(url), json_document_accept);
+}
+RequestFactory archive_request(std::string url) { return factory(Method::Get, std::move(url), archive_accept); }
+RequestFactory source_file_request(std::string url) { return factory(Method::Get, std::move(url), source_file_accept); }
+RequestFactory probe_request(std::string url) { return factory(Method::Head, std::move(url), probe_accept); }
+
+std::string_view method_name(Method method) {
+    switch (method) {
+    case Method::Get: return "GET";
+    case Method::Head: return "HEAD";
+    case Method::Post: return "POST";
+    case Method::Put: return "PUT";
+    case Method::Delete: return "DELETE";
+    }
+    return "GET";
+}
+
+} // namespace bundra::auth

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/http/client.hpp"
+#include "platform/http/http_error.hpp"
+#include "platform/url/url.hpp"
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bundra::auth {
+
+// One request being put together for a client: method, URL and headers, no body. A fault (a
+// URL that does not parse or has no host, a header value that is not valid) is kept inside
+// and comes out of build(), before anything is sent.
+class RequestBuilder {
+public:
+    RequestBuilder(const platform::http::Client& client, platform::http::Method method, std::string_view url);
+
+    // Header values never reach a log or a message, so a secret may go here.
+    RequestBuilder& header(std::string_view name, std::string_view value);
+
+    const platform::http::Client& client() const { return *client_; }
+    platform::http::Method method() const { return request_.method; }
+    // The URL as the URL parser writes it (the text as given when it did not parse).
+    const std::string& url() const { return request_.url; }
+    // The parsed URL; absent when the URL did not parse.
+    const std::optional<platform::url::Url>& parsed_url() const { return parsed_; }
+    std::expected<platform::http::Request, platform::http::HttpError> build() const;
+
+private:
+    const platform::http::Client* client_;
+    platform::http::Request request_;
+    std::optional<platform::url::Url> parsed_;
+    std::optional<platform::http::HttpError> error_;
+};
+
+// Makes a fresh builder for one fixed request each time it is called, so that no request is
+// ever cloned or sent twice.
+using RequestFactory = std::function<RequestBuilder(const platform::http::Client&)>;
+
+inline constexpr std::string_view json_document_accept = "application/vnd.github.raw, application/json, text/plain";
+inline constexpr std::string_view archive_accept =
+    "application/zip, application/octet-stream, application/vnd.github.raw";
+inline constexpr std::string_view source_file_accept =
+    "application/vnd.github.raw, text/plain, application/octet-stream";
+inline constexpr std::string_view probe_accept = json_document_accept;
+
+// The four requests of index and remote-project reads.
+RequestFactory json_document_request(std::string url); // index documents, .project.json, .meta.json
+RequestFactory archive_request(std::string url);       // .kpar downloads
+RequestFactory source_file_request(std::string url);   // source files of a remote source tree
+RequestFactory probe_request(std::string url);         // HEAD probes of HTTP(S) usages
+
+// "GET", "HEAD", ...
+std::string_view method_name(platform::http::Method method);
+
+} // namespace bundra::auth

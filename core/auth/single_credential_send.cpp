@@ -1,0 +1,77 @@
+#include "core/auth/single_credential_send.hpp"
+
+#include "core/auth/credential_transport.hpp"
+
+#include "platform/crypto/base64.hpp"
+#include "platform/http/status_text.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/text/debug_quote.hpp"
+#include "platform/url/redact.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::auth {
+
+using platform::http::HttpError;
+
+namespace {
+
+constexpr std::string_view log_target = "bundra_core::auth";
+
+// `kind` is "no auth", "basic auth" or "bearer auth".
+SendResult send_logged(const RequestBuilder& builder, std::string_view kind) {
+    auto request = builder.build();
+    if (!request) return std::unexpected(request.error());
+    platform::log::debug(log_target, "{} ({}) `{}`", method_name(request->method), kind,
+                         platform::url::redact_url_userinfo(request->url));
+    auto response = builder.client().send(*request);
+    if (!response) return response;
+    platform::log::debug(log_target, "response to ({}) `{}`: status {}, content type {}", kind,
+                         platform::url::redact_url_userinfo(response->url),
+                         platform::http::status_text(response->status),
+                         platform::text::debug_option(response->headers.get("Content-Type")));
+    return response;
+}
+
+// Credentials go only over HTTPS or to a loopback host; a builder fault is reported first.
+std::optional<HttpError> refuse_plain_http(const RequestBuilder& builder) {
+    if (auto request = builder.build(); !request) return request.error();
+    if (builder.parsed_url() && may_carry_credentials(*builder.parsed_url())) return std::nullopt;
+    return HttpError(HttpError::Kind::Build, builder.url(),
+                     fmt::format("refusing to send credentials to `{}` over plain HTTP; use an https:// URL "
+                                 "(plain HTTP may carry credentials only to a loopback host)",
+                                 platform::url::redact_url_userinfo(builder.url())));
+}
+
+SendResult send_with_authorization(RequestBuilder builder, std::string_view value, std::string_view kind) {
+    if (auto refusal = refuse_plain_http(builder)) return std::unexpected(std::move(*refusal));
+    builder.header("Authorization", value);
+    return send_logged(builder, kind);
+}
+
+SendResult send_basic_auth(RequestBuilder builder, std::string_view username, std::string_view password) {
+    const std::string encoded = platform::crypto::base64_encode(fmt::format("{}:{}", username, password));
+    return send_with_authorization(std::move(builder), "Basic " + encoded, "basic auth");
+}
+
+} // namespace
+
+SendResult send_no_auth(const RequestBuilder& builder) { return send_logged(builder, "no auth"); }
+
+SendResult send_bearer_auth(RequestBuilder builder, std::string_view token) {
+    return send_with_authorization(std::move(builder), fmt::format("Bearer {}", token), "bearer auth");
+}
+
+SendResult send_basic_auth_with_fallback(const HttpCredential& credential, const platform::http::Client& client,
+                                         const RequestBuilder& first, const RequestFactory& factory) {
+    auto response = send_no_auth(first);
+    if (!response) return response;
+    if (!is_client_error(response->status) || response->status == 429) return response;
+    platform::log::debug(log_target, "higher priority auth request returned status {}, trying lower",
+                         platform::http::status_text(response->status));
+    RequestBuilder retry = factory(client);
+    if (credential.is_basic()) return send_basic_auth(std::move(retry), credential.username(), credential.password());
+    return send_bearer_auth(std::move(retry), credential.token());
+}
+
+} // namespace bundra::auth

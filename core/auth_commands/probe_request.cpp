@@ -1,0 +1,23 @@
+#include "core/auth_commands/probe_request.hpp"
+
+#include "core/auth/request_builder.hpp"
+#include "core/auth/single_credential_send.hpp"
+
+namespace bundra::auth {
+
+std::expected<platform::http::Client, platform::http::HttpError> build_probe_client() {
+    return platform::http::build_probe_http_client();
+}
+
+std::expected<platform::http::Response, std::string> send_probe_request(const platform::http::Client& client,
+                                                                        platform::http::Method method,
+                                                                        std::string_view url,
+                                                                        const std::optional<std::string>& token) {
+    RequestBuilder builder(client, method, url);
+    // The bearer send refuses plain HTTP to another host before anything leaves.
+    auto response = token ? send_bearer_auth(std::move(builder), *token) : send_no_auth(builder);
+    if (!response) return std::unexpected(platform::format_error_chain(response.error()));
+    return std::move(*response);
+}
+
+} // namespace bundra::auth

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/http/client.hpp"
+#include "platform/json/error.hpp"
+#include "platform/time/instant.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bundra::auth {
+
+// Who a token authenticates as, from the index API's `v1/whoami` answer.
+struct WhoamiIdentity {
+    struct Subject {
+        std::string type; // "user", "project", "oidc" or any other text, case kept
+        std::string name;
+    };
+    struct Token {
+        std::optional<std::string> name;
+        std::optional<std::string> prefix;
+        std::optional<platform::time::Instant> expires_at;
+    };
+    Subject subject;
+    Token token;
+};
+
+platform::json::Result<WhoamiIdentity> parse_whoami_body(std::string_view body);
+
+// The identity in a 200 answer of `v1/whoami`. Never fails: an unreadable answer gives no
+// identity and the reason goes to a debug record only.
+std::optional<WhoamiIdentity> fetch_whoami(const platform::http::Response& response);
+
+} // namespace bundra::auth

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/model/project_error.hpp"
+#include "core/model/validation_error.hpp"
+#include "platform/error/error.hpp"
+
+#include <string>
+#include <variant>
+
+namespace bundra::model {
+
+// Failure of the add command (adding a usage to `.project.json`).
+class AddError final : public platform::Error {
+public:
+    // Shown as it is, with its own cause.
+    struct Project {
+        ProjectError error;
+    };
+    struct Validation {
+        InterchangeProjectValidationError error;
+    };
+    struct MissingInfo {
+        std::string reason;
+    };
+    // `existing` and `added` name the kinds of usage as the command words them.
+    struct DuplicateIdentifier {
+        std::string identifier;
+        std::string existing;
+        std::string added;
+    };
+    using Variant = std::variant<Project, Validation, MissingInfo, DuplicateIdentifier>;
+
+    template <class V>
+    requires std::constructible_from<Variant, V&&> AddError(V&& variant) : variant_(std::forward<V>(variant)) {}
+
+    const Variant& variant() const { return variant_; }
+    std::string message() const override;
+    const platform::Error* source() const override;
+
+private:
+    Variant variant_;
+};
+
+} // namespace bundra::model

@@ -1,0 +1,24 @@
+#include "core/model/env_put_project_error.hpp"
+
+#include "core/model/held_error.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::model {
+namespace {
+
+using E = EnvPutProjectError;
+
+std::string text_of(const E::Write& e) { return held_error(e.error).message(); }
+std::string text_of(const E::Callback& e) { return e.error.message(); }
+std::string text_of(const E::IriParse& e) {
+    return fmt::format("failed to parse `{}` as IRI: {}", e.iri, e.error.message());
+}
+
+} // namespace
+
+std::string EnvPutProjectError::message() const {
+    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+}
+
+} // namespace bundra::model

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/model/project_copy_error.hpp"
+#include "platform/error/error.hpp"
+#include "platform/iri/iri_parse_error.hpp"
+
+#include <string>
+#include <variant>
+
+namespace bundra::model {
+
+// Failure of putting a project's files into the local environment. Shown only inside the
+// message of an install failure, so it has no cause.
+class EnvPutProjectError final : public platform::Error {
+public:
+    // The environment error (`LocalEnvError`).
+    struct Write {
+        platform::ErrorPtr error;
+    };
+    struct Callback {
+        ProjectCopyError error;
+    };
+    // The IRI parser's message is part of the text.
+    struct IriParse {
+        std::string iri;
+        platform::iri::IriParseError error;
+    };
+    using Variant = std::variant<Write, Callback, IriParse>;
+
+    template <class V>
+    requires std::constructible_from<Variant, V&&> EnvPutProjectError(V&& variant)
+        : variant_(std::forward<V>(variant)) {}
+
+    const Variant& variant() const { return variant_; }
+    std::string message() const override;
+
+private:
+    Variant variant_;
+};
+
+} // namespace bundra::model

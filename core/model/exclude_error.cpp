@@ -1,0 +1,34 @@
+#include "core/model/exclude_error.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::model {
+namespace {
+
+using E = ExcludeError;
+
+std::string text_of(const E::Project& e) { return e.error.message(); }
+std::string text_of(const E::Io& e) { return e.error.message(); }
+std::string text_of(const E::SourceNotFound& e) {
+    return fmt::format("could not find file `{}` in project metadata", e.path);
+}
+std::string text_of(const E::MissingMeta&) { return "project is missing metadata file `.meta.json`"; }
+
+const platform::Error* cause_of(const E::Project& e) { return e.error.source(); }
+const platform::Error* cause_of(const E::Io& e) { return e.error.source(); }
+template <class V>
+const platform::Error* cause_of(const V&) {
+    return nullptr;
+}
+
+} // namespace
+
+std::string ExcludeError::message() const {
+    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+}
+
+const platform::Error* ExcludeError::source() const {
+    return std::visit([](const auto& v) { return cause_of(v); }, variant_);
+}
+
+} // namespace bundra::model

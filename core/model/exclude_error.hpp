@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/model/project_error.hpp"
+#include "platform/error/error.hpp"
+#include "platform/fs/fs_io_error.hpp"
+
+#include <string>
+#include <variant>
+
+namespace bundra::model {
+
+// Failure of the exclude command (removing source files from the index and checksum list of
+// `.meta.json`).
+class ExcludeError final : public platform::Error {
+public:
+    // Shown as it is, with its own cause.
+    struct Project {
+        ProjectError error;
+    };
+    struct Io {
+        platform::fs::FsIoError error;
+    };
+    struct SourceNotFound {
+        std::string path;
+    };
+    struct MissingMeta {};
+    using Variant = std::variant<Project, Io, SourceNotFound, MissingMeta>;
+
+    template <class V>
+    requires std::constructible_from<Variant, V&&> ExcludeError(V&& variant) : variant_(std::forward<V>(variant)) {}
+
+    const Variant& variant() const { return variant_; }
+    std::string message() const override;
+    const platform::Error* source() const override;
+
+private:
+    Variant variant_;
+};
+
+} // namespace bundra::model

@@ -1,0 +1,24 @@
+#include "core/model/init_error.hpp"
+
+namespace bundra::model {
+namespace {
+
+std::string text_of(const InitError::Project& e) { return e.error.message(); }
+template <class Failure>
+std::string text_of(const Failure& e) {
+    return field_parse_message(e);
+}
+
+} // namespace
+
+std::string InitError::message() const {
+    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+}
+
+// Only `Project` has a cause: the one of the error it forwards.
+const platform::Error* InitError::source() const {
+    const auto* project = std::get_if<Project>(&variant_);
+    return project ? project->error.source() : nullptr;
+}
+
+} // namespace bundra::model

@@ -1,0 +1,24 @@
+#include "core/model/lock_projects_error.hpp"
+
+#include "core/model/held_error.hpp"
+
+namespace bundra::model {
+namespace {
+
+using E = LockProjectsError;
+
+const platform::Error& held_of(const E::InputProjectError& e) { return held_error(e.error); }
+const platform::Error& held_of(const E::InputProjectCanonicalizationError& e) { return e.error; }
+const platform::Error& held_of(const E::LockError& e) { return held_error(e.error); }
+
+} // namespace
+
+const platform::Error& LockProjectsError::held() const {
+    return std::visit([](const auto& v) -> const platform::Error& { return held_of(v); }, variant_);
+}
+
+std::string LockProjectsError::message() const { return held().message(); }
+
+const platform::Error* LockProjectsError::source() const { return held().source(); }
+
+} // namespace bundra::model

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/model/project_error.hpp"
+#include "platform/error/error.hpp"
+#include "platform/fs/fs_io_error.hpp"
+
+#include <string>
+#include <variant>
+
+namespace bundra::model {
+
+// Failure of copying a project's files into a writable project directory.
+class ProjectCopyError final : public platform::Error {
+public:
+    // The read error of the project being copied (any storage kind), inline.
+    struct ProjectRead {
+        platform::ErrorPtr error;
+    };
+    // The error of the target directory, inline.
+    struct EnvWrite {
+        ProjectError error;
+    };
+    struct IncompleteSource {
+        std::string reason;
+    };
+    struct Io {
+        platform::fs::FsIoError error;
+    };
+    using Variant = std::variant<ProjectRead, EnvWrite, IncompleteSource, Io>;
+
+    template <class V>
+    requires std::constructible_from<Variant, V&&> ProjectCopyError(V&& variant) : variant_(std::forward<V>(variant)) {}
+
+    const Variant& variant() const { return variant_; }
+    std::string message() const override;
+    // Always empty: the inline variants print their error's message only.
+    const platform::Error* source() const override;
+
+private:
+    Variant variant_;
+};
+
+} // namespace bundra::model

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/error/error.hpp"
+#include "platform/semver/semver_error.hpp"
+#include "platform/spdx/spdx_error.hpp"
+
+#include <string>
+#include <variant>
+
+namespace bundra::model {
+
+// A version text that is not a Semantic Version. The parser's message is part of the text.
+struct SemVerParse {
+    std::string version;
+    platform::semver::SemverError error;
+};
+
+// A licence text that is not an SPDX expression; the parser's message goes on its own line.
+struct SPDXLicenseParse {
+    std::string license;
+    platform::spdx::SpdxError error;
+};
+
+std::string field_parse_message(const SemVerParse& failure);
+std::string field_parse_message(const SPDXLicenseParse& failure);
+
+// A version or licence that the information command is asked to set and that does not parse.
+class ProjectFieldParseError final : public platform::Error {
+public:
+    using Variant = std::variant<SemVerParse, SPDXLicenseParse>;
+
+    template <class V>
+    requires std::constructible_from<Variant, V&&> ProjectFieldParseError(V&& variant)
+        : variant_(std::forward<V>(variant)) {}
+
+    const Variant& variant() const { return variant_; }
+    std::string message() const override;
+
+private:
+    Variant variant_;
+};
+
+} // namespace bundra::model

@@ -1,0 +1,28 @@
+#include "core/model/project_sources_error.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::model {
+namespace {
+
+using E = ProjectSourcesError;
+
+std::string text_of(const E::Project& e) { return e.error.message(); }
+std::string text_of(const E::Validation& e) { return fmt::format("project's `.{}.json` is invalid", e.name); }
+std::string text_of(const E::Path& e) { return e.error.message(); }
+
+const platform::Error* cause_of(const E::Project& e) { return e.error.source(); }
+const platform::Error* cause_of(const E::Validation& e) { return &e.source; }
+const platform::Error* cause_of(const E::Path&) { return nullptr; }
+
+} // namespace
+
+std::string ProjectSourcesError::message() const {
+    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+}
+
+const platform::Error* ProjectSourcesError::source() const {
+    return std::visit([](const auto& v) { return cause_of(v); }, variant_);
+}
+
+} // namespace bundra::model

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/model/project_error.hpp"
+#include "core/model/project_path_error.hpp"
+#include "core/model/validation_error.hpp"
+#include "platform/error/error.hpp"
+
+#include <string>
+#include <variant>
+
+namespace bundra::model {
+
+// Failure of listing a project's source files.
+class ProjectSourcesError final : public platform::Error {
+public:
+    // Shown as it is, with its own cause.
+    struct Project {
+        ProjectError error;
+    };
+    // `name` is the metadata file's name between the leading dot and ".json" ("meta").
+    struct Validation {
+        std::string name;
+        InterchangeProjectValidationError source;
+    };
+    // A source path that is absolute or that the checked join refused.
+    struct Path {
+        ProjectPathError error;
+    };
+    using Variant = std::variant<Project, Validation, Path>;
+
+    template <class V>
+    requires std::constructible_from<Variant, V&&> ProjectSourcesError(V&& variant)
+        : variant_(std::forward<V>(variant)) {}
+
+    const Variant& variant() const { return variant_; }
+    std::string message() const override;
+    const platform::Error* source() const override;
+
+private:
+    Variant variant_;
+};
+
+} // namespace bundra::model

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/model/project_error.hpp"
+#include "core/model/validation_error.hpp"
+#include "platform/error/error.hpp"
+
+#include <string>
+#include <variant>
+
+namespace bundra::model {
+
+// Failure of the remove command (removing a usage from `.project.json`).
+class RemoveError final : public platform::Error {
+public:
+    // Shown as it is, with its own cause.
+    struct Project {
+        ProjectError error;
+    };
+    struct Validation {
+        InterchangeProjectValidationError error;
+    };
+    struct UsageNotFound {
+        std::string identifier;
+    };
+    struct ExpUsageNotFound {
+        std::string publisher;
+        std::string name;
+    };
+    // `kind` names the declared usage's kind as the command words it.
+    struct UsageIsTyped {
+        std::string identifier;
+        std::string kind;
+    };
+    struct MissingInfo {};
+    using Variant = std::variant<Project, Validation, UsageNotFound, ExpUsageNotFound, UsageIsTyped, MissingInfo>;
+
+    template <class V>
+    requires std::constructible_from<Variant, V&&> RemoveError(V&& variant) : variant_(std::forward<V>(variant)) {}
+
+    const Variant& variant() const { return variant_; }
+    std::string message() const override;
+    const platform::Error* source() const override;
+
+private:
+    Variant variant_;
+};
+
+} // namespace bundra::model

@@ -1,0 +1,61 @@
+#include "core/model/solver_resolution_error.hpp"
+
+#include "core/model/held_error.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::model {
+namespace {
+
+using E = SolverResolutionError;
+
+std::string text_of(const E::Resolution& e) {
+    return fmt::format("resolution error: {}", held_error(e.error).message());
+}
+std::string text_of(const E::NotFound& e) { return fmt::format("project {} not found: {}", e.usage, e.reason); }
+std::string text_of(const E::NoValidCandidates& e) {
+    return fmt::format("no valid candidates found for project {}", e.usage);
+}
+std::string text_of(const E::UnsupportedUsageType& e) {
+    return fmt::format("usage {} is of type not supported by this resolver: {}", e.usage, e.reason);
+}
+std::string text_of(const E::Unresolvable& e) {
+    return fmt::format("usage {} is not resolvable: {}", e.usage, e.reason);
+}
+std::string text_of(const E::ResolvedError& e) { return fmt::format("usage {} resolved to an error", e.usage); }
+std::string text_of(const E::InvalidProject& e) { return fmt::format("usage {} resolved to an error", e.usage); }
+std::string text_of(const E::MissingVersion& e) {
+    return fmt::format("usage {} resolved to a project that does not expose its version", e.usage);
+}
+std::string text_of(const E::MissingUsage& e) {
+    return fmt::format("usage {} resolved to a project that does not expose its usages", e.usage);
+}
+std::string text_of(const E::InvalidResolvedVersion& e) {
+    return fmt::format("usage {} resolved to a project that has an invalid version", e.usage);
+}
+std::string text_of(const E::VersionObtain& e) {
+    return fmt::format("failed to obtain version of resolved usage {}", e.usage);
+}
+std::string text_of(const E::UsageObtain& e) {
+    return fmt::format("failed to obtain usage of resolved usage {}", e.usage);
+}
+
+template <class V>
+const platform::Error* cause_of(const V& e) {
+    if constexpr (requires { e.source; })
+        return &held_error(e.source);
+    else
+        return nullptr;
+}
+
+} // namespace
+
+std::string SolverResolutionError::message() const {
+    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+}
+
+const platform::Error* SolverResolutionError::source() const {
+    return std::visit([](const auto& v) { return cause_of(v); }, variant_);
+}
+
+} // namespace bundra::model

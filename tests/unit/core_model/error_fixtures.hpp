@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/error/error.hpp"
+#include "platform/fs/fs_io_error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bundra::model::testing {
+
+// Stands in for errors of subsystems the message tables only hold: a message and an
+// optional cause.
+class LinkError final : public platform::Error {
+public:
+    explicit LinkError(std::string text, platform::ErrorPtr cause = nullptr)
+        : text_(std::move(text)), cause_(std::move(cause)) {}
+    std::string message() const override { return text_; }
+    const platform::Error* source() const override { return cause_.get(); }
+
+private:
+    std::string text_;
+    platform::ErrorPtr cause_;
+};
+
+// "inner" caused by "root": shows whether a variant forwards, inlines or causes.
+inline platform::ErrorPtr inner_with_cause() {
+    return platform::make_error<LinkError>("inner", platform::make_error<LinkError>("root"));
+}
+
+inline platform::fs::FsIoError read_file_error(std::string path) {
+    return {platform::fs::FsIoError::Kind::ReadFile, std::move(path),
+            platform::IoError::with_message(platform::ErrorKind::Other, "E")};
+}
+
+// One row of a message table: the error, its message and its printed chain.
+struct MessageCase {
+    std::string name;
+    platform::ErrorPtr error;
+    std::string message;
+    std::string chain;
+};
+
+inline void expect_messages(const std::vector<MessageCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.error->message(), c.message);
+        EXPECT_EQ(platform::format_error_chain(*c.error), c.chain);
+    }
+}
+
+template <class E, class V>
+platform::ErrorPtr error_of(V&& variant) {
+    return platform::make_error<E>(E(std::forward<V>(variant)));
+}
+
+} // namespace bundra::model::testing
