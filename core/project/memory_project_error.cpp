@@ -1,6 +1,6 @@
 #include "core/project/memory_project_error.hpp"
 
-#include "core/project/missing_files_text.hpp"
+#include "core/project/project_error_texts.hpp"
 
 #include <fmt/format.h>
 
@@ -12,7 +12,7 @@ using E = MemoryProjectError;
 std::string text_of(const E::AlreadyExists& e) { return e.message; }
 std::string text_of(const E::FileNotFound& e) { return fmt::format("project read error: file `{}` not found", e.path); }
 std::string text_of(const E::IoRead& e) { return fmt::format("failed to read from reader: {}", e.error.to_string()); }
-std::string text_of(const E::MissingInfoMeta&) { return std::string(kMissingInfoMetaText); }
+std::string text_of(const E::MissingInfoMeta&) { return std::string(texts::missing_info_meta); }
 
 } // namespace
 

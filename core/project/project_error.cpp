@@ -1,8 +1,7 @@
 #include "core/project/project_error.hpp"
 
-#include "core/project/missing_files_text.hpp"
+#include "core/project/project_error_texts.hpp"
 
-#include <fmt/format.h>
 
 namespace bundra::project {
 namespace {
@@ -22,14 +21,10 @@ ProjectError::Variant from_model(model::ProjectError::Variant variant) {
         std::move(variant));
 }
 
-std::string text_of(const E::MissingMeta&) { return "project is missing metadata file `.meta.json`"; }
-std::string text_of(const E::MissingInfoMeta&) { return std::string(kMissingInfoMetaText); }
+std::string text_of(const E::MissingMeta&) { return std::string(texts::missing_meta); }
+std::string text_of(const E::MissingInfoMeta&) { return std::string(texts::missing_info_meta); }
 std::string text_of(const E::Path& e) { return e.error.message(); }
-std::string text_of(const E::ImpossibleRelativePath& e) {
-    return fmt::format("cannot construct a relative path from the workspace/project\n"
-                       "        directory to one of its dependencies' directory:\n{}",
-                       e.error.message());
-}
+std::string text_of(const E::ImpossibleRelativePath& e) { return texts::impossible_relative_path(e.error.message()); }
 // The variants shared with the project files print as those do.
 template <class V>
 std::string text_of(const V& shared) {
