@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/model/project_file_read_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/error/io_error.hpp"
-
-#include <fmt/format.h>
 
 #include <string>
 #include <utility>
@@ -11,7 +10,8 @@
 
 namespace bundra::project {
 
-// The failure of a canonical checksum over a project whose reads fail with `E`.
+// The failure of a canonical checksum over a project whose reads fail with `E`: the typed form of
+// `model::ProjectFileReadError`, so that each kind can take its own error back out.
 template <class E>
 class CanonicalizationError final : public platform::Error {
 public:
@@ -35,7 +35,7 @@ public:
     std::string message() const override {
         if (const auto* read = std::get_if<ProjectRead>(&variant_)) return read->error.message();
         const auto& file = std::get<FileRead>(variant_);
-        return fmt::format("failed to read from file\n  `{}`:\n  {}", file.path, file.error.to_string());
+        return model::ProjectFileReadError(model::ProjectFileReadError::FileRead{file.path, file.error}).message();
     }
 
     const platform::Error* source() const override {

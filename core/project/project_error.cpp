@@ -1,22 +1,35 @@
 #include "core/project/project_error.hpp"
 
 #include "core/project/project_error_texts.hpp"
+#include "platform/error/internal_error.hpp"
 
+#include <fmt/format.h>
 
 namespace bundra::project {
 namespace {
 
 using E = ProjectError;
 
+// The project files' readers give the reason as text; it is always one of the known ones.
+model::UnsafePathReason unsafe_reason(std::string_view text) {
+    using model::UnsafePathReason;
+    for (const auto reason : {UnsafePathReason::InvalidFilename, UnsafePathReason::EscapesOriginal,
+                              UnsafePathReason::UnexpectedPrefix, UnsafePathReason::UnexpectedRoot}) {
+        if (model::unsafe_path_reason_text(reason) == text) return reason;
+    }
+    throw platform::InternalError(fmt::format("unknown reason for an unsafe path: {}", text));
+}
+
 ProjectError::Variant from_model(model::ProjectError::Variant variant) {
     return std::visit(
-        []<class V>(V&& inner) -> ProjectError::Variant {
+        []<class V>(V inner) -> ProjectError::Variant {
             using T = std::remove_cvref_t<V>;
-            if constexpr (std::is_same_v<T, model::ProjectError::AbsolutePath> ||
-                          std::is_same_v<T, model::ProjectError::UnsafePath>)
-                return E::Path{ProjectPathError(std::forward<V>(inner))};
+            if constexpr (std::is_same_v<T, model::ProjectError::AbsolutePath>)
+                return E::Path{model::ProjectPathError::AbsolutePath{std::move(inner.path)}};
+            else if constexpr (std::is_same_v<T, model::ProjectError::UnsafePath>)
+                return E::Path{model::ProjectPathError::UnsafePath{std::move(inner.path), unsafe_reason(inner.reason)}};
             else
-                return std::forward<V>(inner);
+                return inner;
         },
         std::move(variant));
 }

@@ -2,7 +2,7 @@
 
 #include "core/model/no_common_prefix.hpp"
 #include "core/model/project_error.hpp"
-#include "core/project/project_path_error.hpp"
+#include "core/model/project_path_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>
@@ -21,7 +21,7 @@ public:
     using Deserialize = model::ProjectError::Deserialize;
     using Serialize = model::ProjectError::Serialize;
     struct Path {
-        ProjectPathError error;
+        model::ProjectPathError error;
     };
     using Io = model::ProjectError::Io;
     // The only variant with a cause: the relativisation failure, printed again as the cause.

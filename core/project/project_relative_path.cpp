@@ -3,12 +3,10 @@
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 
-#include <fmt/format.h>
-
 namespace bundra::project {
 namespace {
 
-using Error = ProjectRelativePathError;
+using Error = model::ProjectRelativePathError;
 
 // `path` against the current directory without touching it: `.` and repeated separators go,
 // `..` stays.
@@ -24,12 +22,6 @@ std::optional<std::string> lexically_absolute(std::string_view path) {
 }
 
 } // namespace
-
-std::string ProjectRelativePathError::message() const {
-    if (const auto* failed = std::get_if<Canonicalize>(&variant_))
-        return fmt::format("failed to canonicalize\n  `{}`:\n  {}", failed->path, failed->error.to_string());
-    return fmt::format("path `{}`\n  is outside the project directory", std::get<PathOutsideProject>(variant_).path);
-}
 
 std::string canonicalize_existing_prefix(std::string path) {
     std::string current = std::move(path);
@@ -48,8 +40,8 @@ std::string canonicalize_existing_prefix(std::string path) {
     return tail.empty() ? current : platform::fs::join(current, tail);
 }
 
-std::expected<std::string, ProjectRelativePathError> make_path_absolute(std::string_view project_root,
-                                                                        std::string user_path) {
+std::expected<std::string, model::ProjectRelativePathError> make_path_absolute(std::string_view project_root,
+                                                                               std::string user_path) {
     auto root = platform::fs::fs_canonicalize(project_root);
     if (!root) return std::unexpected(Error(Error::Canonicalize{std::string(project_root), root.error().error()}));
     std::optional<std::string> absolute = user_path;

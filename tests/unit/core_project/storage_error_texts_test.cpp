@@ -2,8 +2,8 @@
 #include "core/project/canonicalization_error.hpp"
 #include "core/project/memory_project_error.hpp"
 #include "core/project/project_error.hpp"
-#include "core/project/project_files_error.hpp"
 #include "core/project/project_relative_path.hpp"
+#include "core/project/require_project_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ std::vector<TextCase> project_error_cases() {
          "project deserialization error: failed to deserialize `.meta.json`: " + json_error.message()},
         {chain(E::Serialize{"failed to serialize and write project info to `x`", json_error}),
          "project serialization error: failed to serialize and write project info to `x`: " + json_error.message()},
-        {chain(E::Path{ProjectPathError::AbsolutePath{"/etc/x"}}), "path `/etc/x` is absolute"},
-        {chain(E::Path{ProjectPathError::UnsafePath{"../x", "path attempts to escape original path"}}),
+        {chain(E::Path{model::ProjectPathError::AbsolutePath{"/etc/x"}}), "path `/etc/x` is absolute"},
+        {chain(E::Path{model::ProjectPathError::UnsafePath{"../x", model::UnsafePathReason::EscapesOriginal}}),
          "path `../x` is unsafe: path attempts to escape original path"},
         {chain(E::Io{FsIoError(FsIoError::Kind::OpenFile, "/p/a.sysml", kNoEntry)}),
          "failed to open file\n  `/p/a.sysml`:\n  No such file or directory (os error 2)"},
@@ -81,27 +81,25 @@ TEST(StorageErrorTexts, MemoryProjectErrorVariants) {
 }
 
 TEST(StorageErrorTexts, ReadErrorsShowTheWrappedErrorOnce) {
-    using Files = ProjectFilesError<ProjectError>;
     using Canonical = CanonicalizationError<ProjectError>;
+    using Read = std::expected<model::ProjectFiles, ProjectError>;
     const ProjectError relative(ProjectError::ImpossibleRelativePath{model::NoCommonPrefix("/a", "b")});
+    const auto files_error = [](Read read) {
+        return format_error_chain(require_project_files(std::move(read)).error());
+    };
+    const auto info = *model::decode_project_info(R"({"name":"a","version":"1"})");
     const std::vector<TextCase> cases = {
-        {format_error_chain(Files(Files::MissingProject{})), "project is missing"},
-        {format_error_chain(Files(Files::MissingInfo{})), "project has .meta.json but not .project.json"},
-        {format_error_chain(Files(Files::MissingMeta{})), "project has .project.json but not .meta.json"},
-        {format_error_chain(Files(Files::InvalidProject{relative})), format_error_chain(relative)},
+        {files_error(model::ProjectFiles()), "project is missing"},
+        {files_error(model::ProjectFiles(std::nullopt, model::InterchangeProjectMetadataRaw())),
+         "project has .meta.json but not .project.json"},
+        {files_error(model::ProjectFiles(info, std::nullopt)), "project has .project.json but not .meta.json"},
+        {files_error(std::unexpected(relative)), format_error_chain(relative)},
         {format_error_chain(Canonical(Canonical::ProjectRead{relative})), format_error_chain(relative)},
         {format_error_chain(Canonical(Canonical::FileRead{"src/a.sysml", kNoEntry})),
          "failed to read from file\n  `src/a.sysml`:\n  No such file or directory (os error 2)"},
     };
     for (const auto& [actual, expected] : cases)
         EXPECT_EQ(actual, expected);
-}
-
-TEST(StorageErrorTexts, ProjectRelativePathErrors) {
-    using E = ProjectRelativePathError;
-    EXPECT_EQ(E(E::Canonicalize{"/p", kNoEntry}).message(),
-              "failed to canonicalize\n  `/p`:\n  No such file or directory (os error 2)");
-    EXPECT_EQ(E(E::PathOutsideProject{""}).message(), "path ``\n  is outside the project directory");
 }
 
 } // namespace
