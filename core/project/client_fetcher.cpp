@@ -1,0 +1,42 @@
+#include "core/project/client_fetcher.hpp"
+
+#include <charconv>
+
+namespace bundra::project {
+
+namespace {
+
+platform::http::Request get_request(const std::string& url, std::string_view accept) {
+    platform::http::Request request;
+    request.url = url;
+    request.headers.add("Accept", std::string(accept));
+    return request;
+}
+
+std::optional<std::uint64_t> parse_length(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+ResponseHead response_head(const platform::http::Response& response) {
+    return ResponseHead{response.status, response.url, parse_length(response.headers.get("Content-Length"))};
+}
+
+std::expected<platform::http::Response, platform::http::HttpError> ClientFetcher::get(const std::string& url,
+                                                                                      std::string_view accept) const {
+    return client_.send(get_request(url, accept));
+}
+
+std::expected<ResponseHead, platform::http::HttpError>
+ClientFetcher::get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink) const {
+    auto response = client_.send_streaming(get_request(url, accept), sink);
+    if (!response) return std::unexpected(response.error());
+    return response_head(*response);
+}
+
+} // namespace bundra::project

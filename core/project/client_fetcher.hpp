@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/project/remote_fetcher.hpp"
+
+namespace bundra::project {
+
+// Sends every request through one client without credentials: for public servers, and for
+// tests. Authenticated sending plugs in through the same interface.
+class ClientFetcher final : public RemoteFetcher {
+public:
+    explicit ClientFetcher(platform::http::Client client) : client_(std::move(client)) {}
+
+    std::expected<platform::http::Response, platform::http::HttpError> get(const std::string& url,
+                                                                           std::string_view accept) const override;
+    std::expected<ResponseHead, platform::http::HttpError>
+    get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink) const override;
+
+private:
+    platform::http::Client client_;
+};
+
+// The head of a response received whole or streamed.
+ResponseHead response_head(const platform::http::Response& response);
+
+} // namespace bundra::project

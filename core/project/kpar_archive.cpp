@@ -1,0 +1,88 @@
+#include "core/project/kpar_archive.hpp"
+
+#include "core/project/file_digest.hpp"
+#include "core/project/local_kpar_error.hpp"
+
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+#include "platform/zip/entry_name.hpp"
+
+namespace bundra::project {
+
+using platform::fs::FsIoError;
+
+namespace {
+
+constexpr std::string_view project_info_file = ".project.json";
+
+std::optional<std::string> root_or_none(std::string root) {
+    if (root.empty()) return std::nullopt;
+    return root;
+}
+
+std::expected<std::optional<std::string>, LocalKparError> locate_root(const std::string& archive_path,
+                                                                      const KparRoot& root) {
+    switch (root.form) {
+    case KparRoot::Form::Top: return std::optional<std::string>();
+    case KparRoot::Form::Dir: return root_or_none(root.dir);
+    case KparRoot::Form::Find: break;
+    }
+    auto zip = open_kpar_zip(archive_path);
+    if (!zip) return std::unexpected(zip.error());
+    auto found = kpar_find_project_root(*zip);
+    if (!found) return std::unexpected(found.error());
+    return root_or_none(std::move(*found));
+}
+
+} // namespace
+
+KparArchive::KparArchive(std::string archive_path, std::optional<std::string> root, platform::fs::TempDir temp_dir)
+    : archive_path_(std::move(archive_path)), root_(std::move(root)), temp_dir_(std::move(temp_dir)) {}
+
+std::string KparArchive::member_name(std::string_view project_path) const {
+    if (!root_ || project_path.starts_with('/')) return std::string(project_path);
+    std::string name = *root_;
+    if (!name.ends_with('/')) name.push_back('/');
+    name.append(project_path);
+    return name;
+}
+
+std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempDir temp_dir, std::string archive_path,
+                                                             const KparRoot& root) {
+    auto located = locate_root(archive_path, root);
+    if (!located) return std::unexpected(located.error()); // `temp_dir` goes with this frame
+    return KparArchive(std::move(archive_path), std::move(*located), std::move(temp_dir));
+}
+
+std::expected<std::string, LocalKparError> kpar_find_project_root(const platform::zip::ZipReader& zip) {
+    for (std::size_t i = 0; i < zip.size(); ++i) {
+        auto entry = zip.entry(i);
+        if (!entry) return std::unexpected(LocalKparError::Zip{ZipArchiveError::FileMeta{entry.error()}});
+        if (!platform::zip::is_safe_entry_name(entry->name)) continue;
+        if (platform::fs::file_name(entry->name) != project_info_file) continue;
+        const auto parent = platform::fs::parent(entry->name);
+        if (!parent) return std::unexpected(LocalKparError::Zip{ZipArchiveError::InvalidPath{entry->name}});
+        return std::string(*parent);
+    }
+    return std::unexpected(LocalKparError::NotFound{std::string(project_info_file)});
+}
+
+std::expected<platform::zip::ZipReader, LocalKparError> open_kpar_zip(const std::string& archive_path) {
+    if (auto file = platform::fs::fs_open_file(archive_path); !file)
+        return std::unexpected(LocalKparError::Io{file.error()});
+    auto zip = platform::zip::ZipReader::open(archive_path);
+    if (!zip) return std::unexpected(LocalKparError::Zip{ZipArchiveError::ReadArchive{archive_path, zip.error()}});
+    return std::move(*zip);
+}
+
+std::expected<std::string, LocalKparError> kpar_archive_digest_hex(const KparArchive& archive) {
+    auto file = platform::fs::fs_open_file(archive.archive_path());
+    if (!file) return std::unexpected(LocalKparError::Io{file.error()});
+    auto digest = file_sha256_hex(*file, 1024);
+    if (!digest)
+        return std::unexpected(
+            LocalKparError::Io{FsIoError(FsIoError::Kind::ReadFile, archive.archive_path(), digest.error())});
+    return std::move(*digest);
+}
+
+} // namespace bundra::project

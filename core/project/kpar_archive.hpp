@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/project/local_kpar_error.hpp"
+
+#include "platform/fs/temp_dir.hpp"
+#include "platform/zip/zip_reader.hpp"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bundra::project {
+
+// Where a project lies inside its archive.
+struct KparRoot {
+    enum class Form { Top, Dir, Find };
+    Form form = Form::Find;
+    std::string dir{}; // for Dir only
+
+    static KparRoot top() { return {Form::Top, {}}; }
+    static KparRoot in_dir(std::string dir) { return {Form::Dir, std::move(dir)}; }
+    static KparRoot find() { return {Form::Find, {}}; }
+};
+
+// An archive ready to be read: its file (opened anew for every member read), the project root
+// inside it, and a private directory for extracted members, removed with the value.
+class KparArchive {
+public:
+    KparArchive(std::string archive_path, std::optional<std::string> root, platform::fs::TempDir temp_dir);
+
+    const std::string& archive_path() const { return archive_path_; }
+    // Absent for a project at the archive's top level.
+    const std::optional<std::string>& root() const { return root_; }
+    const std::string& temp_dir() const { return temp_dir_.path(); }
+
+    // The member holding the project-relative path: joined under the root, unless the path is
+    // absolute.
+    std::string member_name(std::string_view project_path) const;
+
+private:
+    std::string archive_path_;
+    std::optional<std::string> root_;
+    platform::fs::TempDir temp_dir_;
+};
+
+// Takes over `temp_dir` for an archive already on disk; on failure the directory is removed.
+std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempDir temp_dir, std::string archive_path,
+                                                             const KparRoot& root);
+
+// The directory of the first entry, in central-directory order, whose safe name ends in
+// `.project.json`; empty for the top level.
+std::expected<std::string, LocalKparError> kpar_find_project_root(const platform::zip::ZipReader& zip);
+
+// Opens the archive file and reads it as a zip archive.
+std::expected<platform::zip::ZipReader, LocalKparError> open_kpar_zip(const std::string& archive_path);
+
+// The lowercase SHA-256 of the whole archive file.
+std::expected<std::string, LocalKparError> kpar_archive_digest_hex(const KparArchive& archive);
+
+} // namespace bundra::project

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/project/kpar_archive.hpp"
+#include "core/project/kpar_download_error.hpp"
+#include "core/project/remote_fetcher.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace bundra::project {
+
+// What a downloaded archive must be; either part may be unknown.
+struct DownloadExpectation {
+    std::optional<std::uint64_t> size{};
+    std::optional<std::string> digest{}; // compared byte for byte with the lowercase digest
+};
+
+// A checked download: the archive (in its own temporary directory, as `project.kpar`) with the
+// digest and length of what arrived.
+struct DownloadedKpar {
+    KparArchive archive;
+    std::string digest;
+    std::uint64_t size = 0;
+};
+
+// Downloads `url` into a new temporary directory, counting, hashing and writing each chunk as
+// it arrives, and checks in order: status, announced length, emptiness, length, digest, then
+// that the archive holds a project. A failure removes everything the attempt wrote.
+std::expected<DownloadedKpar, KparDownloadError> download_kpar(const RemoteFetcher& fetcher, const std::string& url,
+                                                               const DownloadExpectation& expected);
+
+} // namespace bundra::project

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/project/local_kpar_error.hpp"
+
+#include "platform/error/error.hpp"
+#include "platform/fs/fs_io_error.hpp"
+#include "platform/http/http_error.hpp"
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace bundra::project {
+
+// The failure of downloading a remote `.kpar` or reading it once downloaded. Every `url` is the
+// project's own URL text, also after a redirect.
+class KparDownloadError final : public platform::Error {
+public:
+    struct BadHttpStatus {
+        std::string url;
+        int status = 0;
+    };
+    struct ParseUrl {
+        std::string text;
+        platform::ErrorPtr error;
+    };
+    struct HttpBody {
+        platform::http::HttpError error;
+    };
+    struct HttpRequest {
+        platform::http::HttpError error;
+    };
+    struct KPar {
+        LocalKparError error;
+    };
+    struct Io {
+        platform::fs::FsIoError error;
+    };
+    struct DigestMismatch {
+        std::string url;
+        std::string expected;
+        std::string computed;
+    };
+    struct SizeMismatch {
+        std::string url;
+        std::uint64_t expected = 0;
+        std::uint64_t actual = 0;
+    };
+    struct EmptyKpar {
+        std::string url;
+    };
+
+    using Variant =
+        std::variant<BadHttpStatus, ParseUrl, HttpBody, HttpRequest, KPar, Io, DigestMismatch, SizeMismatch, EmptyKpar>;
+
+    template <class V>
+    requires std::constructible_from<Variant, V&&> KparDownloadError(V&& variant)
+        : variant_(std::forward<V>(variant)) {}
+
+    const Variant& variant() const { return variant_; }
+    std::string message() const override;
+    const platform::Error* source() const override;
+
+private:
+    Variant variant_;
+};
+
+} // namespace bundra::project

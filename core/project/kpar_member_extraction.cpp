@@ -1,0 +1,96 @@
+#include "core/project/kpar_member_extraction.hpp"
+
+#include "platform/crypto/sha256.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+namespace bundra::project {
+
+using platform::IoError;
+using platform::fs::FsIoError;
+
+namespace {
+
+// Removes the half-written copy unless the extraction completed.
+class PartialFile {
+public:
+    explicit PartialFile(std::string path) : path_(std::move(path)) {}
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+    ~PartialFile() {
+        if (!kept_) std::remove(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+    void keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    bool kept_ = false;
+};
+
+LocalKparError write_failure(const std::string& path, IoError error) {
+    return LocalKparError::Io{FsIoError(FsIoError::Kind::WriteFile, path, std::move(error))};
+}
+
+std::expected<void, LocalKparError> copy_member(platform::zip::ZipReader& zip, std::size_t index,
+                                                platform::fs::File& out, const std::string& shown_path) {
+    std::optional<IoError> write_error;
+    auto streamed = zip.read(index, [&](std::string_view chunk) {
+        if (auto written = out.write_all(chunk); !written) write_error = written.error();
+        return !write_error;
+    });
+    if (write_error) return std::unexpected(write_failure(shown_path, *write_error));
+    if (!streamed)
+        return std::unexpected(
+            write_failure(shown_path, IoError::with_message(platform::ErrorKind::Other, streamed.error().message())));
+    return {};
+}
+
+std::expected<void, LocalKparError> extract_member(const KparArchive& archive, std::string_view project_path,
+                                                   const std::string& target) {
+    auto zip = open_kpar_zip(archive.archive_path());
+    if (!zip) return std::unexpected(zip.error());
+    const std::string name = archive.member_name(project_path);
+    const auto index = zip->find(name);
+    if (!index)
+        return std::unexpected(LocalKparError::Zip{ZipArchiveError::NamedFileMeta{
+            name, platform::zip::ZipError(platform::zip::ZipError::Kind::FileNotFound)}});
+
+    PartialFile partial(target + ".partial");
+    auto out = platform::fs::fs_create_file(partial.path());
+    if (!out)
+        return std::unexpected(LocalKparError::Io{FsIoError(FsIoError::Kind::CreateFile, target, out.error().error())});
+    if (auto copied = copy_member(*zip, *index, *out, target); !copied) return copied;
+    *out = platform::fs::File();
+    if (std::rename(partial.path().c_str(), target.c_str()) != 0)
+        return std::unexpected(
+            LocalKparError::Io{FsIoError(FsIoError::Kind::Move, partial.path(), target, IoError::last_os_error())});
+    partial.keep();
+    return {};
+}
+
+} // namespace
+
+std::string kpar_extracted_member_path(const KparArchive& archive, std::string_view project_path) {
+    return platform::fs::join(archive.temp_dir(), platform::crypto::sha256_hex(project_path));
+}
+
+std::expected<platform::fs::File, LocalKparError> kpar_open_source(const KparArchive& archive,
+                                                                   std::string_view project_path) {
+    const std::string target = kpar_extracted_member_path(archive, project_path);
+    auto present = platform::fs::fs_is_file(target);
+    if (!present) return std::unexpected(LocalKparError::Io{present.error()});
+    if (!*present) {
+        if (auto extracted = extract_member(archive, project_path, target); !extracted)
+            return std::unexpected(extracted.error());
+    }
+    auto file = platform::fs::fs_open_file(target);
+    if (!file) return std::unexpected(LocalKparError::Io{file.error()});
+    return std::move(*file);
+}
+
+} // namespace bundra::project

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/project/kpar_archive.hpp"
+#include "core/project/local_kpar_error.hpp"
+
+#include "platform/fs/file.hpp"
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace bundra::project {
+
+// Where the member of `project_path` is kept once extracted: directly inside the archive's
+// private directory, named by the lowercase SHA-256 of the path text as given, so no path can
+// place a file elsewhere.
+std::string kpar_extracted_member_path(const KparArchive& archive, std::string_view project_path);
+
+// An open file with the bytes of the member of `project_path`, extracted on the first request
+// and reused afterwards. The member is written under a temporary name and renamed when
+// complete, so a failed extraction never leaves a partial copy to be reused.
+std::expected<platform::fs::File, LocalKparError> kpar_open_source(const KparArchive& archive,
+                                                                   std::string_view project_path);
+
+} // namespace bundra::project

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/model/no_common_prefix.hpp"
+#include "core/model/project_error.hpp"
+#include "core/model/project_path_error.hpp"
+#include "platform/error/error.hpp"
+
+#include <expected>
+#include <variant>
+
+namespace bundra::project {
+
+// The failure of a project held in a local source directory, and of the kinds built on one.
+// The project files' readers and writers report a subset of it (`model::ProjectError`), taken
+// over variant for variant.
+class ProjectError final : public platform::Error {
+public:
+    using AlreadyExists = model::ProjectError::AlreadyExists;
+    struct MissingMeta {};
+    struct MissingInfoMeta {};
+    using Deserialize = model::ProjectError::Deserialize;
+    using Serialize = model::ProjectError::Serialize;
+    struct Path {
+        model::ProjectPathError error;
+    };
+    using Io = model::ProjectError::Io;
+    // The only variant with a cause: the relativisation failure, printed again as the cause.
+    struct ImpossibleRelativePath {
+        model::NoCommonPrefix error;
+    };
+    using PublisherMismatch = model::ProjectError::PublisherMismatch;
+    using NameMismatch = model::ProjectError::NameMismatch;
+
+    using Variant = std::variant<AlreadyExists, MissingMeta, MissingInfoMeta, Deserialize, Serialize, Path, Io,
+                                 ImpossibleRelativePath, PublisherMismatch, NameMismatch>;
+
+    template <class V>
+    requires std::constructible_from<Variant, V&&> ProjectError(V&& variant) : variant_(std::forward<V>(variant)) {}
+    // The project files' own failure, in the variant of the same name.
+    ProjectError(model::ProjectError error); // NOLINT(google-explicit-constructor)
+
+    const Variant& variant() const { return variant_; }
+    std::string message() const override;
+    const platform::Error* source() const override;
+
+private:
+    Variant variant_;
+};
+
+template <class T>
+using ProjectResult = std::expected<T, ProjectError>;
+
+} // namespace bundra::project

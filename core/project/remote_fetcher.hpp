@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/http/client.hpp"
+#include "platform/http/http_error.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bundra::project {
+
+// What a finished response said about itself.
+struct ResponseHead {
+    int status = 0;
+    std::string url; // the final URL, after redirects
+    std::optional<std::uint64_t> content_length{};
+};
+
+// Receives a body chunk by chunk as it arrives; returning false stops the transfer.
+using ChunkSink = std::function<bool(std::string_view chunk)>;
+
+// The one logical GET of a remote project's file: the operation's client with the credentials
+// its policy chooses for the URL. Every response comes back whatever its status; only a
+// failure to get one is an error. The remote kinds take it from their creator, so they never
+// know how credentials are chosen.
+class RemoteFetcher {
+public:
+    virtual ~RemoteFetcher() = default;
+
+    // The whole response, body included.
+    virtual std::expected<platform::http::Response, platform::http::HttpError> get(const std::string& url,
+                                                                                   std::string_view accept) const = 0;
+    // The body goes to `sink` while it arrives and is never held whole; the head comes back at
+    // the end. A sink that stops the transfer makes it fail with `BodyRejected`.
+    virtual std::expected<ResponseHead, platform::http::HttpError>
+    get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink) const = 0;
+};
+
+// The Accept headers of the remote kinds' requests.
+inline constexpr std::string_view project_file_accept = "application/vnd.github.raw, application/json, text/plain";
+inline constexpr std::string_view source_file_accept =
+    "application/vnd.github.raw, text/plain, application/octet-stream";
+inline constexpr std::string_view kpar_accept = "application/zip, application/octet-stream, application/vnd.github.raw";
+
+} // namespace bundra::project

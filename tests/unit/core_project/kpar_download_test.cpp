@@ -1,0 +1,165 @@
+#include "core/project/client_fetcher.hpp"
+#include "core/project/kpar_download_cell.hpp"
+
+#include "file_server.hpp"
+#include "project_test_support.hpp"
+#include "scripted_fetcher.hpp"
+
+#include "platform/crypto/sha256.hpp"
+
+#include <gtest/gtest.h>
+
+namespace bundra::project {
+namespace {
+
+using namespace project_test;
+using platform::http::HttpError;
+
+constexpr std::string_view kpar_url = "http://127.0.0.1:1/p/project.kpar";
+
+class KparDownloadTest : public ::testing::Test {
+protected:
+    platform::fs::TempDir work = platform::fs::TempDir::create().value();
+    ScopedTmpdir tmp;
+    std::string kpar_bytes;
+    std::string kpar_digest;
+
+    void SetUp() override {
+        const std::string src = platform::fs::join(work.path(), "src");
+        write_project(platform::fs::join(src, "pkg"));
+        const std::string archive = platform::fs::join(work.path(), "project.kpar");
+        run({"zip", "-q", "-r", archive, "pkg"}, src);
+        kpar_bytes = read_file(archive);
+        kpar_digest = platform::crypto::sha256_hex(kpar_bytes);
+    }
+
+    // The archive in chunks of at most 100 bytes.
+    std::vector<std::string> kpar_chunks() const {
+        std::vector<std::string> chunks;
+        for (std::size_t at = 0; at < kpar_bytes.size(); at += 100)
+            chunks.push_back(kpar_bytes.substr(at, 100));
+        return chunks;
+    }
+
+    KparDownloadCell remote(std::shared_ptr<const RemoteFetcher> fetcher, DownloadExpectation expected,
+                            std::string url = std::string(kpar_url)) {
+        return KparDownloadCell(std::move(url), std::move(fetcher), std::move(expected));
+    }
+};
+
+TEST_F(KparDownloadTest, DownloadChecksComeInTheirOrderAndLeaveNothing) {
+    const std::string url(kpar_url);
+    struct Case {
+        const char* what;
+        ScriptedResponse response;
+        DownloadExpectation expected;
+        std::string message;
+        std::size_t chunks_taken;
+    };
+    const std::vector<Case> cases = {
+        {"status first",
+         {404, {"nop"}, 3},
+         DownloadExpectation{10, "0"},
+         fmt::format("HTTP request to `{}` returned status 404 Not Found", url),
+         1},
+        {"announced length",
+         {200, {}, 0},
+         DownloadExpectation{10, "0"},
+         fmt::format("kpar at `{}` has size 0 bytes but the expected size was 10 bytes", url),
+         0},
+        {"empty before size",
+         {200, {}},
+         DownloadExpectation{10, "0"},
+         fmt::format("kpar at `{}` is an empty file", url),
+         0},
+        {"expected size 0, one byte",
+         {200, {"x"}},
+         DownloadExpectation{0, "0"},
+         fmt::format("kpar at `{}` has size 1 bytes but the expected size was 0 bytes", url),
+         1},
+        {"stops at the chunk that passes the size",
+         {200, {"abcd", "efgh", "ijkl"}},
+         DownloadExpectation{6, "0"},
+         fmt::format("kpar at `{}` has size 8 bytes but the expected size was 6 bytes", url),
+         2},
+        {"shorter than expected",
+         {200, {"abcd"}},
+         DownloadExpectation{6, "0"},
+         fmt::format("kpar at `{}` has size 4 bytes but the expected size was 6 bytes", url),
+         1},
+        {"not an archive", {200, {"<html>"}}, DownloadExpectation{}, "failed to parse zip archive `", 1},
+        {"transfer failure",
+         {200, {}, std::nullopt, HttpError(HttpError::Kind::Request, url, "refused")},
+         DownloadExpectation{},
+         "error making an HTTP request:\nHttpError {\n    kind: Request,",
+         0},
+    };
+    for (const auto& c : cases) {
+        auto fetcher = std::make_shared<ScriptedFetcher>(std::vector<ScriptedResponse>{c.response});
+        auto project = remote(fetcher, c.expected);
+        auto files = project.read_project();
+        ASSERT_FALSE(files.has_value()) << c.what;
+        EXPECT_TRUE(files.error().message().starts_with(c.message)) << c.what << ": " << files.error().message();
+        EXPECT_EQ(fetcher->chunks_taken, c.chunks_taken) << c.what;
+        EXPECT_EQ(tmp.leftovers(), 0u) << c.what;
+    }
+}
+
+TEST_F(KparDownloadTest, DigestMismatchShowsTheComputedDigestFirst) {
+    std::string upper = kpar_digest;
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    auto fetcher = std::make_shared<ScriptedFetcher>(std::vector<ScriptedResponse>{{200, kpar_chunks()}});
+    auto project = remote(fetcher, DownloadExpectation{kpar_bytes.size(), upper});
+    auto stored = project.ensure();
+    ASSERT_FALSE(stored.has_value());
+    EXPECT_EQ(stored.error().message(), fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`",
+                                                    kpar_url, kpar_digest, upper));
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST_F(KparDownloadTest, AnArchiveWithoutProjectFileFailsAsKpar) {
+    const std::string archive = platform::fs::join(work.path(), "none.kpar");
+    write_zip(archive, {{"readme.txt", "hi"}});
+    auto fetcher = std::make_shared<ScriptedFetcher>(std::vector<ScriptedResponse>{{200, {read_file(archive)}}});
+    auto files = remote(fetcher, {}).read_info();
+    ASSERT_FALSE(files.has_value());
+    EXPECT_EQ(files.error().message(), "path `.project.json` not found");
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST_F(KparDownloadTest, LoopbackDownloadsAreCheckedAndStreamedToDisk) {
+    const std::string served = platform::fs::join(work.path(), "served");
+    write_file(served, "p/project.kpar", kpar_bytes);
+    FileServer server(served);
+    const std::size_t baseline = tmp.leftovers();
+    auto fetcher = std::make_shared<ClientFetcher>(platform::http::build_http_client().value());
+    const std::string url = server.url("/p/project.kpar");
+
+    auto wrong_size = remote(fetcher, DownloadExpectation{kpar_bytes.size() + 5, kpar_digest}, url);
+    auto stored = wrong_size.ensure();
+    ASSERT_FALSE(stored.has_value());
+    EXPECT_EQ(stored.error().message(), fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes",
+                                                    url, kpar_bytes.size(), kpar_bytes.size() + 5));
+    EXPECT_EQ(tmp.leftovers(), baseline);
+
+    const std::string other(64, 'a');
+    auto wrong_digest = remote(fetcher, DownloadExpectation{kpar_bytes.size(), other}, url);
+    auto files = wrong_digest.read_project();
+    ASSERT_FALSE(files.has_value());
+    EXPECT_EQ(files.error().message(),
+              fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", url, kpar_digest, other));
+    EXPECT_EQ(tmp.leftovers(), baseline);
+
+    {
+        auto right = remote(fetcher, DownloadExpectation{kpar_bytes.size(), kpar_digest}, url);
+        EXPECT_EQ(right.ensure().value()->digest, kpar_digest);
+        EXPECT_EQ(*right.read_meta().value()->index.find("A"), "src/a.sysml");
+        EXPECT_EQ(tmp.leftovers(), baseline + 1);
+    }
+    EXPECT_EQ(tmp.leftovers(), baseline);
+    EXPECT_EQ(server.requests().size(), 3u);
+}
+
+} // namespace
+} // namespace bundra::project

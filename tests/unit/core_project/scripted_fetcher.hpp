@@ -1,0 +1,62 @@
+#pragma once
+
+// A `RemoteFetcher` that answers from a script instead of the network, so that a test can
+// shape every response (status, announced length, chunking, a broken transfer) exactly.
+
+#include "core/project/remote_fetcher.hpp"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace project_test {
+
+struct ScriptedResponse {
+    int status = 200;
+    std::vector<std::string> chunks{};
+    std::optional<std::uint64_t> content_length{};
+    std::optional<platform::http::HttpError> failure{}; // instead of a response, after the chunks
+};
+
+class ScriptedFetcher final : public bundra::project::RemoteFetcher {
+public:
+    explicit ScriptedFetcher(std::vector<ScriptedResponse> script) : script_(script.begin(), script.end()) {}
+
+    mutable std::vector<std::string> urls{};
+    mutable std::size_t chunks_taken = 0;
+
+    std::expected<platform::http::Response, platform::http::HttpError> get(const std::string& url,
+                                                                           std::string_view accept) const override {
+        std::string body;
+        auto head = get_streaming(url, accept, [&](std::string_view chunk) {
+            body.append(chunk);
+            return true;
+        });
+        if (!head) return std::unexpected(head.error());
+        return platform::http::Response{head->status, head->url, {}, body};
+    }
+
+    std::expected<bundra::project::ResponseHead, platform::http::HttpError>
+    get_streaming(const std::string& url, std::string_view, const bundra::project::ChunkSink& sink) const override {
+        urls.push_back(url);
+        if (script_.empty())
+            return std::unexpected(
+                platform::http::HttpError(platform::http::HttpError::Kind::Request, url, "no script"));
+        ScriptedResponse next = script_.front();
+        script_.pop_front();
+        for (const auto& chunk : next.chunks) {
+            ++chunks_taken;
+            if (!sink(chunk))
+                return std::unexpected(
+                    platform::http::HttpError(platform::http::HttpError::Kind::BodyRejected, url, ""));
+        }
+        if (next.failure) return std::unexpected(*next.failure);
+        return bundra::project::ResponseHead{next.status, url, next.content_length};
+    }
+
+private:
+    mutable std::deque<ScriptedResponse> script_;
+};
+
+} // namespace project_test
