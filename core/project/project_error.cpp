@@ -2,7 +2,6 @@
 
 #include "core/project/project_error_texts.hpp"
 
-
 namespace bundra::project {
 namespace {
 
