@@ -6,15 +6,34 @@ function(quarve_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# What every test binary shares; the precompiled test headers are only valid for targets built
+# with exactly these settings. Test code is built with -O1: it compiles much faster than -O2 and
+# its speed does not matter.
+function(quarve_test_compile_settings name)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main fmt::fmt)
+  target_compile_options(${name} PRIVATE -O1)
+  target_compile_definitions(${name} PRIVATE
+    QUARVE_SHARED_DIR="${QUARVE_SHARED_DIR}"
+    QUARVE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# The headers every test includes, compiled once and reused by all test binaries.
+function(quarve_test_precompiled_headers)
+  add_executable(quarve_test_pch ${PROJECT_SOURCE_DIR}/tests/support/test_pch_main.cpp)
+  quarve_test_compile_settings(quarve_test_pch)
+  target_precompile_headers(quarve_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h>
+    <expected> <filesystem> <functional> <map> <memory> <optional> <string> <string_view> <variant> <vector>)
+endfunction()
+
 # quarve_unit_test(NAME SOURCES ... DEPS ...): one GoogleTest binary, one CTest entry.
 function(quarve_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    QUARVE_SHARED_DIR="${QUARVE_SHARED_DIR}"
-    QUARVE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  quarve_test_compile_settings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_precompile_headers(${name} REUSE_FROM quarve_test_pch)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
