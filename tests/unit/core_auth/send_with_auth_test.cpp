@@ -8,6 +8,7 @@
 #include "platform/keyring/memory_backend.hpp"
 #include "platform/log/capture_logger.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace bundra::auth {

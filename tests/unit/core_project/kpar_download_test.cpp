@@ -2,11 +2,12 @@
 #include "core/project/kpar_download_cell.hpp"
 
 #include "file_server.hpp"
-#include "project_test_support.hpp"
 #include "scripted_fetcher.hpp"
+#include "served_kpar_fixture.hpp"
 
 #include "platform/crypto/sha256.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace bundra::project {
@@ -15,32 +16,10 @@ namespace {
 using namespace project_test;
 using platform::http::HttpError;
 
-constexpr std::string_view kpar_url = "http://127.0.0.1:1/p/project.kpar";
+constexpr std::string_view kpar_url = served_kpar_url;
 
-class KparDownloadTest : public ::testing::Test {
+class KparDownloadTest : public ServedKparTest {
 protected:
-    platform::fs::TempDir work = platform::fs::TempDir::create().value();
-    ScopedTmpdir tmp;
-    std::string kpar_bytes;
-    std::string kpar_digest;
-
-    void SetUp() override {
-        const std::string src = platform::fs::join(work.path(), "src");
-        write_project(platform::fs::join(src, "pkg"));
-        const std::string archive = platform::fs::join(work.path(), "project.kpar");
-        run({"zip", "-q", "-r", archive, "pkg"}, src);
-        kpar_bytes = read_file(archive);
-        kpar_digest = platform::crypto::sha256_hex(kpar_bytes);
-    }
-
-    // The archive in chunks of at most 100 bytes.
-    std::vector<std::string> kpar_chunks() const {
-        std::vector<std::string> chunks;
-        for (std::size_t at = 0; at < kpar_bytes.size(); at += 100)
-            chunks.push_back(kpar_bytes.substr(at, 100));
-        return chunks;
-    }
-
     KparDownloadCell remote(std::shared_ptr<const RemoteFetcher> fetcher, DownloadExpectation expected,
                             std::string url = std::string(kpar_url)) {
         return KparDownloadCell(std::move(url), std::move(fetcher), std::move(expected));

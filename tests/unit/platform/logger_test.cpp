@@ -3,6 +3,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace platform::log {

@@ -8,6 +8,7 @@
 #include "tests/unit/platform_pubgrub/registry.hpp"
 #include "tests/unit/platform_pubgrub/tree_facts.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>

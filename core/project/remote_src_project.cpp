@@ -1,0 +1,136 @@
+#include "core/project/remote_src_project.hpp"
+
+#include "core/model/project_info_json.hpp"
+#include "core/model/project_metadata_json.hpp"
+#include "core/project/remote_src_url.hpp"
+
+#include "platform/text/utf8.hpp"
+
+namespace bundra::project {
+
+using platform::fs::FsIoError;
+using platform::http::HttpError;
+
+namespace {
+
+bool is_success(int status) { return status >= 200 && status <= 299; }
+
+RemoteSrcError request_failure(const HttpError& error) {
+    if (error.kind() == HttpError::Kind::Body) return RemoteSrcError::HttpBody{error};
+    return RemoteSrcError::HttpRequest{error};
+}
+
+// A leading byte-order mark is dropped; malformed sequences become U+FFFD.
+std::string body_text(std::string_view body) {
+    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    return platform::text::to_utf8_lossy(body);
+}
+
+RemoteSrcError checksum_failure(CanonicalizationError<RemoteSrcError> error) {
+    using Failure = CanonicalizationError<RemoteSrcError>;
+    if (auto* read = std::get_if<Failure::ProjectRead>(&error.variant())) return read->error;
+    const auto& file = std::get<Failure::FileRead>(error.variant());
+    return RemoteSrcError::Io{FsIoError(FsIoError::Kind::ReadFile, file.path, file.error)};
+}
+
+// Spools the body; a transfer that breaks off after the head leaves its failure to the reader.
+struct Spool {
+    platform::fs::File file;
+    std::optional<platform::IoError> write_error{};
+
+    bool take(std::string_view chunk) {
+        if (auto written = file.write_all(chunk); !written) write_error = written.error();
+        return !write_error;
+    }
+};
+
+} // namespace
+
+template <class Record>
+std::expected<std::optional<Record>, RemoteSrcError>
+RemoteSrcProject::fetch_record(std::string_view file,
+                               platform::json::Result<Record> (*decode)(std::string_view)) const {
+    auto url = remote_src_file_url(url_, file);
+    if (!url) return std::unexpected(url.error());
+    auto response = fetcher_->get(*url, project_file_accept);
+    if (!response) return std::unexpected(request_failure(response.error()));
+    if (!is_success(response->status)) return std::optional<Record>();
+    auto record = decode(body_text(response->body));
+    if (!record) return std::unexpected(RemoteSrcError::Deserialize{*url, record.error()});
+    return std::optional<Record>(std::move(*record));
+}
+
+std::expected<RemoteInfo, RemoteSrcError> RemoteSrcProject::read_info() const {
+    return fetch_record<model::InterchangeProjectInfoRaw>(".project.json", &model::decode_project_info);
+}
+
+std::expected<RemoteMeta, RemoteSrcError> RemoteSrcProject::read_meta() const {
+    return fetch_record<model::InterchangeProjectMetadataRaw>(".meta.json", &model::decode_project_metadata);
+}
+
+std::expected<model::ProjectFiles, RemoteSrcError> RemoteSrcProject::read_project() const {
+    auto info = read_info();
+    auto meta = read_meta();
+    if (!info) return std::unexpected(info.error());
+    if (!meta) return std::unexpected(meta.error());
+    return model::ProjectFiles{std::move(*info), std::move(*meta)};
+}
+
+std::expected<SpooledBodyReader, RemoteSrcError> RemoteSrcProject::read_source(std::string_view path) const {
+    auto url = remote_src_file_url(url_, path);
+    if (!url) return std::unexpected(url.error());
+    auto file = create_spool_file();
+    if (!file) return std::unexpected(RemoteSrcError::Io{FsIoError(FsIoError::Kind::CreateTempFile, file.error())});
+    Spool spool{std::move(*file)};
+    auto head = fetcher_->get_streaming(*url, source_file_accept, [&](std::string_view c) { return spool.take(c); });
+    if (spool.write_error)
+        return std::unexpected(RemoteSrcError::Io{FsIoError(FsIoError::Kind::CreateTempFile, *spool.write_error)});
+    std::optional<platform::IoError> broken_off;
+    if (!head) {
+        if (head.error().kind() != HttpError::Kind::Body) return std::unexpected(request_failure(head.error()));
+        broken_off = platform::IoError::with_message(platform::ErrorKind::Other, head.error().message());
+    } else if (!is_success(head->status)) {
+        return std::unexpected(RemoteSrcError::BadStatus{head->url, head->status});
+    }
+    if (auto rewound = spool.file.seek(0); !rewound)
+        return std::unexpected(RemoteSrcError::Io{FsIoError(FsIoError::Kind::CreateTempFile, rewound.error())});
+    return SpooledBodyReader(std::move(spool.file), std::move(broken_off));
+}
+
+std::expected<std::string, RemoteSrcError> RemoteSrcProject::computed_checksum() const {
+    auto checksum = canonical_checksum_async(*this);
+    if (!checksum) return std::unexpected(checksum_failure(std::move(checksum.error())));
+    if (!*checksum) return std::unexpected(RemoteSrcError::MissingInfoMeta{});
+    return std::move(**checksum);
+}
+
+std::expected<std::vector<Source>, RemoteSrcError> RemoteSrcProject::lock_sources(const LockContext&) const {
+    std::string checksum;
+    if (checksum_) {
+        checksum = *checksum_;
+    } else {
+        auto computed = computed_checksum();
+        if (!computed) return std::unexpected(computed.error());
+        checksum = std::move(*computed);
+    }
+    return std::vector<Source>{Source{Source::RemoteSrc{url_.href(), std::move(checksum)}}};
+}
+
+std::expected<std::optional<StoredChecksum>, RemoteSrcError> RemoteSrcProject::stored_checksum_hex() const {
+    auto computed = computed_checksum();
+    if (!computed) return std::unexpected(computed.error());
+    return StoredChecksum::project(std::move(*computed));
+}
+
+bool RemoteSrcProject::probe_invalid() const {
+    bool invalid = false;
+    for (std::string_view file : {".project.json", ".meta.json"}) {
+        auto url = remote_src_file_url(url_, file);
+        if (!url) return true;
+        auto head = fetcher_->get_streaming(*url, project_file_accept, [](std::string_view) { return true; });
+        invalid = invalid || !head || !is_success(head->status);
+    }
+    return invalid;
+}
+
+} // namespace bundra::project

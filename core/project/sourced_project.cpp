@@ -1,0 +1,51 @@
+#include "core/project/sourced_project.hpp"
+
+namespace bundra::project {
+
+namespace {
+
+// The held project's answer, its failure put under the kind's variant.
+template <class K, class T, class E>
+std::expected<T, SourcedProjectError> under_kind(std::expected<T, E> result) {
+    if (!result) return std::unexpected(SourcedProjectError(typename K::Failure{std::move(result.error())}));
+    return std::move(*result);
+}
+
+template <class K>
+using KindOf = std::decay_t<K>;
+
+} // namespace
+
+std::expected<model::ProjectFiles, SourcedProjectError> SourcedProject::read_project() const {
+    return std::visit([](const auto& k) { return under_kind<KindOf<decltype(k)>>(k.reader().read_project()); }, kind_);
+}
+
+std::expected<SourcedSourceReader, SourcedProjectError> SourcedProject::read_source(std::string_view path) const {
+    return std::visit(
+        [&](const auto& k) -> std::expected<SourcedSourceReader, SourcedProjectError> {
+            auto reader = under_kind<KindOf<decltype(k)>>(k.reader().read_source(path));
+            if (!reader) return std::unexpected(std::move(reader.error()));
+            return SourcedSourceReader(std::move(*reader));
+        },
+        kind_);
+}
+
+std::expected<std::vector<Source>, SourcedProjectError> SourcedProject::lock_sources(const LockContext& context) const {
+    return std::visit(
+        [&](const auto& k) {
+            using K = KindOf<decltype(k)>;
+            if constexpr (std::is_same_v<K, Editable>)
+                return under_kind<K>(editable_lock_sources(k.project.project, k.project.editable_path,
+                                                           k.project.with_local_source, context));
+            else
+                return under_kind<K>(k.reader().lock_sources(context));
+        },
+        kind_);
+}
+
+std::expected<std::optional<StoredChecksum>, SourcedProjectError> SourcedProject::stored_checksum_hex() const {
+    return std::visit([](const auto& k) { return under_kind<KindOf<decltype(k)>>(k.reader().stored_checksum_hex()); },
+                      kind_);
+}
+
+} // namespace bundra::project

@@ -1,0 +1,115 @@
+#include "core/project/git_project.hpp"
+
+#include "project_test_support.hpp"
+
+#include "core/model/project_checksum.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace bundra::project {
+namespace {
+
+using namespace project_test;
+
+class GitProjectTest : public ::testing::Test {
+protected:
+    platform::fs::TempDir work = platform::fs::TempDir::create().value();
+    ScopedTmpdir tmp;
+
+    // A bare repository holding whatever `fill` writes into a fresh work tree.
+    template <class Fill>
+    std::string repository(const std::string& name, Fill fill) {
+        const std::string tree = platform::fs::join(work.path(), name + "-tree");
+        const std::string bare = platform::fs::join(work.path(), name + ".git");
+        run({"git", "init", "-q", tree});
+        fill(tree);
+        run({"git", "add", "-A"}, tree);
+        run({"git", "-c", "user.name=t", "-c", "user.email=t@t", "commit", "-q", "-m", "init"}, tree);
+        run({"git", "clone", "-q", "--bare", tree, bare});
+        return "file://" + bare;
+    }
+};
+
+TEST_F(GitProjectTest, ClonesOnceAndReadsLikeASourceDirectory) {
+    const std::string url = repository("demo", [](const std::string& tree) { write_project(tree); });
+    const std::size_t baseline = tmp.leftovers();
+    {
+        auto project = git_project_new(url).value();
+        EXPECT_EQ(project.lock_sources({}).value(), (std::vector<Source>{Source{Source::RemoteGit{url}}}));
+        EXPECT_FALSE(platform::fs::fs_is_dir(platform::fs::join(project.project().project_path, ".git")).value());
+
+        auto info = project.read_info();
+        ASSERT_TRUE(info.has_value()) << info.error().message();
+        EXPECT_EQ((*info)->name, "demo");
+        // The second read needs no repository: the clone is reused.
+        std::filesystem::remove_all(url.substr(7));
+        EXPECT_EQ(project.read_version().value(), "1.0.0");
+        auto source = project.read_source("src/a.sysml");
+        ASSERT_TRUE(source.has_value()) << source.error().message();
+        EXPECT_EQ(source->read_to_end().value(), source_text);
+
+        const std::string dir = platform::fs::join(work.path(), "plain");
+        write_project(dir);
+        const auto expected = model::local_src_checksum_hex(model::LocalSrcProject{dir}).value().value();
+        EXPECT_EQ(project.stored_checksum_hex().value(), StoredChecksum::project(expected));
+    }
+    EXPECT_EQ(tmp.leftovers(), baseline);
+}
+
+TEST_F(GitProjectTest, AProjectWithoutMetadataReadsAsHalfPresent) {
+    const std::string url =
+        repository("half", [](const std::string& tree) { write_file(tree, ".project.json", info_json); });
+    auto project = git_project_new(url).value();
+    auto files = project.read_project();
+    ASSERT_TRUE(files.has_value()) << files.error().message();
+    EXPECT_TRUE(files->first.has_value());
+    EXPECT_FALSE(files->second.has_value());
+    EXPECT_EQ(project.stored_checksum_hex().error().message(),
+              "project is missing `.project.json` and/or `.meta.json` files");
+}
+
+TEST_F(GitProjectTest, LinksLeavingTheCheckoutAreRefused) {
+    const std::string outside = write_file(work.path(), "secret.txt", "do not read");
+    const std::string url = repository("links", [&](const std::string& tree) {
+        write_project(tree);
+        std::filesystem::create_symlink(outside, platform::fs::join(tree, "src/leak.sysml"));
+        std::filesystem::create_symlink("a.sysml", platform::fs::join(tree, "src/inside.sysml"));
+    });
+    auto project = git_project_new(url).value();
+    auto leak = project.read_source("src/leak.sysml");
+    ASSERT_FALSE(leak.has_value());
+    EXPECT_EQ(leak.error().message(), "path `src/leak.sysml` is unsafe: path attempts to escape original path");
+    auto inside = project.read_source("src/inside.sysml");
+    ASSERT_TRUE(inside.has_value()) << inside.error().message();
+    EXPECT_EQ(inside->read_to_end().value(), source_text);
+    EXPECT_EQ(project.read_source("../x").error().message(),
+              "path `../x` is unsafe: path attempts to escape original path");
+    EXPECT_EQ(project.read_source("/etc/passwd").error().message(), "path `/etc/passwd` is absolute");
+
+    const std::string linked_info = repository("linked-info", [&](const std::string& tree) {
+        std::filesystem::create_symlink(outside, platform::fs::join(tree, ".project.json"));
+    });
+    auto files = git_project_new(linked_info).value().read_project();
+    ASSERT_FALSE(files.has_value());
+    EXPECT_EQ(files.error().message(), "path `.project.json` is unsafe: path attempts to escape original path");
+}
+
+TEST_F(GitProjectTest, FailuresAreReportedAndRetried) {
+    auto bad = git_project_new("not a url");
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_TRUE(bad.error().message().starts_with("failed to parse git URL `not a url`: ")) << bad.error().message();
+    EXPECT_EQ(tmp.leftovers(), 0u);
+
+    const std::string missing = "file://" + platform::fs::join(work.path(), "missing.git");
+    auto project = git_project_new(missing).value();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto info = project.read_info();
+        ASSERT_FALSE(info.has_value());
+        EXPECT_TRUE(info.error().message().starts_with(fmt::format("git fetch from `{}` failed: ", missing)))
+            << info.error().message();
+    }
+}
+
+} // namespace
+} // namespace bundra::project

@@ -1,0 +1,229 @@
+#include "core/project/kpar_member_extraction.hpp"
+#include "core/project/local_kpar_project.hpp"
+
+#include "project_test_support.hpp"
+
+#include "platform/crypto/sha256.hpp"
+#include "platform/fs/fs_ops.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace bundra::project {
+namespace {
+
+using namespace project_test;
+
+std::string read_all(platform::fs::File file) {
+    auto bytes = file.read_to_end();
+    EXPECT_TRUE(bytes.has_value());
+    return bytes.value_or("");
+}
+
+class LocalKparTest : public ::testing::Test {
+protected:
+    platform::fs::TempDir work = platform::fs::TempDir::create().value();
+    ScopedTmpdir tmp;
+
+    // A real archive made by `zip` from a project directory below `root`.
+    std::string zipped_project(const std::string& root = "pkg") {
+        const std::string src = platform::fs::join(work.path(), "src");
+        write_project(platform::fs::join(src, root));
+        const std::string archive = platform::fs::join(work.path(), "demo.kpar");
+        run({"zip", "-q", "-r", archive, root.empty() ? "." : root}, src);
+        run({"unzip", "-tq", archive});
+        return archive;
+    }
+
+    std::string kpar_with(const std::vector<std::pair<std::string, std::string>>& entries) {
+        const std::string archive = platform::fs::join(work.path(), "made.kpar");
+        write_zip(archive, entries);
+        return archive;
+    }
+};
+
+TEST_F(LocalKparTest, ReadsANestedProjectAndExtractsEachSourceOnce) {
+    const std::string archive = zipped_project();
+    LocalKparProject project(archive, archive);
+
+    auto files = project.read_project();
+    ASSERT_TRUE(files.has_value()) << files.error().message();
+    ASSERT_TRUE(files->first && files->second);
+    EXPECT_EQ(files->first->name, "demo");
+    EXPECT_EQ(*files->second->index.find("A"), "src/a.sysml");
+    EXPECT_EQ(project.read_version().value(), "1.0.0");
+
+    auto first = project.read_source("src/a.sysml");
+    ASSERT_TRUE(first.has_value()) << first.error().message();
+    EXPECT_EQ(read_all(std::move(*first)), source_text);
+
+    // The second read uses the extracted copy: it works even with the archive gone.
+    const auto* opened = project.open_archive().value();
+    const std::string copy = kpar_extracted_member_path(opened->archive, "src/a.sysml");
+    EXPECT_EQ(copy, platform::fs::join(opened->archive.temp_dir(), platform::crypto::sha256_hex("src/a.sysml")));
+    ASSERT_TRUE(platform::fs::fs_remove_file(archive).has_value());
+    auto second = project.read_source("src/a.sysml");
+    ASSERT_TRUE(second.has_value()) << second.error().message();
+    EXPECT_EQ(read_all(std::move(*second)), source_text);
+}
+
+TEST_F(LocalKparTest, StoredChecksumIsTheDigestOfTheWholeFile) {
+    const std::string archive = zipped_project("");
+    const std::string digest = platform::crypto::sha256_hex(read_file(archive));
+    LocalKparProject project(archive);
+    auto stored = project.stored_checksum_hex();
+    ASSERT_TRUE(stored.has_value()) << stored.error().message();
+    EXPECT_EQ(*stored, StoredChecksum::kpar(digest));
+
+    LocalKparProject expecting(archive);
+    expecting.expected_archive = ExpectedArchive{read_file(archive).size(), digest};
+    EXPECT_EQ(expecting.stored_checksum_hex().value(), StoredChecksum::kpar(digest));
+}
+
+TEST_F(LocalKparTest, CanonicalChecksumReadsTheMembers) {
+    const std::string archive = zipped_project();
+    auto checksum = LocalKparProject(archive).checksum_canonical_hex();
+    ASSERT_TRUE(checksum.has_value()) << checksum.error().message();
+    ASSERT_TRUE(checksum->has_value());
+    EXPECT_EQ((*checksum)->size(), 64u);
+}
+
+TEST_F(LocalKparTest, AnEncryptedEntryBeforeTheRootEndsTheSearch) {
+    const std::string dir = platform::fs::join(work.path(), "enc");
+    write_file(dir, "secret.txt", "hidden");
+    write_project(dir);
+    const std::string archive = platform::fs::join(work.path(), "enc.kpar");
+    run({"zip", "-q", "-P", "pw", archive, "secret.txt"}, dir);
+    run({"zip", "-q", archive, ".project.json", ".meta.json"}, dir);
+
+    auto files = LocalKparProject(archive).read_project();
+    ASSERT_FALSE(files.has_value());
+    EXPECT_EQ(files.error().message(),
+              "failed to retrieve file from zip archive: unsupported Zip archive: Password required to decrypt file");
+
+    // Listed after the root, it is never looked at; reading it as a source names the member.
+    const std::string later = platform::fs::join(work.path(), "later.kpar");
+    run({"zip", "-q", later, ".project.json", ".meta.json"}, dir);
+    run({"zip", "-q", "-P", "pw", later, "secret.txt"}, dir);
+    LocalKparProject project(later);
+    ASSERT_TRUE(project.read_project().has_value());
+    auto source = project.read_source("secret.txt");
+    ASSERT_FALSE(source.has_value());
+    EXPECT_EQ(source.error().message(),
+              fmt::format("failed to write file\n  `{}`:\n  unsupported Zip archive: "
+                          "Password required to decrypt file",
+                          kpar_extracted_member_path(project.open_archive().value()->archive, "secret.txt")));
+    EXPECT_EQ(entry_count(project.open_archive().value()->archive.temp_dir()), 0u);
+}
+
+TEST_F(LocalKparTest, OpeningFailuresAndTheirOrder) {
+    const std::string archive = zipped_project();
+    const std::string digest = platform::crypto::sha256_hex(read_file(archive));
+    const std::uint64_t size = read_file(archive).size();
+    const std::string empty = write_file(work.path(), "empty.kpar", "");
+    const std::string not_zip = write_file(work.path(), "page.kpar", "<html></html>");
+    std::string upper = digest;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+    struct Case {
+        std::string path;
+        std::optional<ExpectedArchive> expected;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {empty, ExpectedArchive{9, "x"}, fmt::format("kpar at `{}` is an empty file", empty)},
+        {not_zip, std::nullopt, fmt::format("failed to parse zip archive `{}`: invalid Zip archive: ", not_zip)},
+        {archive, ExpectedArchive{size + 1, "0"},
+         fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", archive, size, size + 1)},
+        {archive, ExpectedArchive{size, upper},
+         fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", archive, digest, upper)},
+    };
+    for (const auto& c : cases) {
+        LocalKparProject project(c.path);
+        project.expected_archive = c.expected;
+        for (int attempt = 0; attempt < 2; ++attempt) { // a failed opening is tried again
+            auto files = project.read_project();
+            ASSERT_FALSE(files.has_value()) << c.path;
+            EXPECT_TRUE(files.error().message().starts_with(c.message)) << files.error().message();
+        }
+        EXPECT_EQ(tmp.leftovers(), 0u) << c.message;
+    }
+}
+
+TEST_F(LocalKparTest, IdentityChecksNeedAnExpectedName) {
+    const std::string archive = zipped_project();
+    struct Case {
+        std::optional<std::string> publisher;
+        std::optional<std::string> name;
+        std::string error; // empty: opens
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "demo", "project publisher `acme` does not match expected `<none>`"},
+        {"other", std::nullopt, ""},
+        {"acme", "demo", ""},
+        {"acme", "else", "project name `demo` does not match expected `else`"},
+    };
+    for (const auto& c : cases) {
+        LocalKparProject project(archive);
+        project.expected_publisher = c.publisher;
+        project.expected_name = c.name;
+        auto opened = project.open_archive();
+        EXPECT_EQ(opened ? std::string() : opened.error().message(), c.error);
+    }
+
+    const std::string bare = kpar_with({{"p/.meta.json", "{}"}, {"p/x/.project.json", "{}"}});
+    LocalKparProject no_info(bare);
+    no_info.root = KparRoot::in_dir("p");
+    no_info.expected_name = "demo";
+    EXPECT_EQ(no_info.read_project().error().message(), "project is missing project information file `.project.json`");
+}
+
+TEST_F(LocalKparTest, MissingFilesAreAbsentAndBadOnesFail) {
+    const std::string only_info = kpar_with({{"p/.project.json", std::string(info_json)}});
+    auto files = LocalKparProject(only_info).read_project();
+    ASSERT_TRUE(files.has_value());
+    EXPECT_TRUE(files->first.has_value());
+    EXPECT_FALSE(files->second.has_value());
+
+    const std::string bad = kpar_with({{".project.json", "{\"name\": 1}"}});
+    auto info = LocalKparProject(bad).read_info();
+    ASSERT_FALSE(info.has_value());
+    EXPECT_TRUE(info.error().message().starts_with(
+        "project deserialization error: failed to deserialize `.project.json`: invalid type"))
+        << info.error().message();
+}
+
+TEST_F(LocalKparTest, AMissingMemberNamesTheRootAndLeavesNoFile) {
+    const std::string archive = zipped_project();
+    LocalKparProject project(archive);
+    auto source = project.read_source("src/none.sysml");
+    ASSERT_FALSE(source.has_value());
+    EXPECT_EQ(source.error().message(), "failed to retrieve file from zip archive: pkg/src/none.sysml");
+    EXPECT_EQ(entry_count(project.open_archive().value()->archive.temp_dir()), 0u);
+}
+
+TEST_F(LocalKparTest, TemporaryDirectoryGoesWithTheProject) {
+    const std::string archive = zipped_project();
+    {
+        auto project = fs_create_temp_dir(archive);
+        ASSERT_TRUE(project.has_value());
+        EXPECT_EQ(tmp.leftovers(), 1u);
+        ASSERT_TRUE(project->read_source("src/a.sysml").has_value());
+        EXPECT_EQ(tmp.leftovers(), 1u); // the extraction went into the directory made up front
+    }
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST_F(LocalKparTest, LockSourcesRecordTheNominalPath) {
+    const std::string archive = zipped_project();
+    LocalKparProject project(archive, "deps/x.kpar");
+    auto sources = project.lock_sources(LockContext{});
+    ASSERT_TRUE(sources.has_value()) << sources.error().message();
+    const auto digest = platform::crypto::sha256_hex(read_file(archive));
+    EXPECT_EQ(*sources,
+              (std::vector<Source>{Source{Source::LocalKpar{"deps/x.kpar", read_file(archive).size(), digest}}}));
+}
+
+} // namespace
+} // namespace bundra::project
