@@ -1,0 +1,51 @@
+#include "core/project/local_project_error.hpp"
+
+#include <type_traits>
+
+namespace bundra::project {
+namespace {
+
+using E = LocalProjectError;
+
+std::string text_of(const E::LocalSrc& e) { return e.error.message(); }
+std::string text_of(const E::Path& e) { return e.error.message(); }
+std::string text_of(const E::Other& e) { return e.text; }
+// The variants shared with the archive kind print as that kind prints them.
+template <class V>
+std::string text_of(const V& shared) {
+    return LocalKparError(shared).message();
+}
+
+} // namespace
+
+std::string LocalProjectError::message() const {
+    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+}
+
+const platform::Error* LocalProjectError::source() const {
+    if (const auto* relative = std::get_if<ImpossibleRelativePath>(&variant_)) return relative->reason.get();
+    if (const auto* local = std::get_if<LocalSrc>(&variant_)) return local->error.source();
+    return nullptr;
+}
+
+LocalProjectError local_project_error_from_kpar_error(LocalKparError error) {
+    return std::visit([](const auto& v) { return LocalProjectError(v); }, error.variant());
+}
+
+LocalProjectError local_project_error_from_project_error(ProjectError error) {
+    return std::visit(
+        [&](const auto& v) {
+            using V = std::remove_cvref_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, ProjectError::AlreadyExists>)
+                return LocalProjectError(E::Other{"unexpected internal error: " + v.message});
+            else if constexpr (std::is_same_v<V, ProjectError::Deserialize>)
+                return LocalProjectError(E::Deserialize{v.path, v.source});
+            else if constexpr (std::is_same_v<V, ProjectError::Path>)
+                return LocalProjectError(E::Path{v.error});
+            else
+                return LocalProjectError(E::LocalSrc{error});
+        },
+        error.variant());
+}
+
+} // namespace bundra::project
