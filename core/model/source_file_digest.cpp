@@ -1,5 +1,6 @@
 #include "core/model/source_file_digest.hpp"
 
+#include "core/model/local_src_absolute_path.hpp"
 #include "platform/crypto/hex.hpp"
 #include "platform/crypto/sha256.hpp"
 #include "platform/fs/fs_ops.hpp"
@@ -12,30 +13,20 @@ namespace {
 
 constexpr std::size_t kBlockSize = 8 * 1024;
 
+// A recorded source path, confined to the project like every other project-relative path.
 std::expected<std::string, ProjectError> join_confined(std::string_view project_dir, std::string_view key) {
-    if (key.starts_with('/')) return std::unexpected(ProjectError(ProjectError::AbsolutePath{std::string(key)}));
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (start <= key.size()) {
-        const std::size_t end = std::min(key.find('/', start), key.size());
-        const std::string_view part = key.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part != "..") {
-            parts.push_back(part);
-        } else if (!parts.empty()) {
-            parts.pop_back();
-        } else {
-            return std::unexpected(
-                ProjectError(ProjectError::UnsafePath{std::string(key), "path attempts to escape original path"}));
-        }
-    }
-    std::string joined(project_dir);
-    for (const auto part : parts) {
-        if (!joined.empty() && joined.back() != '/') joined.push_back('/');
-        joined.append(part);
-    }
-    return joined;
+    auto path = local_src_absolute_path(project_dir, key);
+    if (path) return std::move(*path);
+    return std::unexpected(std::visit(
+        [](const auto& failure) {
+            using F = std::decay_t<decltype(failure)>;
+            if constexpr (std::is_same_v<F, ProjectPathError::AbsolutePath>)
+                return ProjectError(ProjectError::AbsolutePath{failure.path});
+            else
+                return ProjectError(
+                    ProjectError::UnsafePath{failure.path, std::string(unsafe_path_reason_text(failure.reason))});
+        },
+        path.error().variant()));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "core/project/checkout_path.hpp"
 
-#include "core/project/local_src_absolute_path.hpp"
+#include "core/model/local_src_absolute_path.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -17,7 +17,7 @@ ProjectError unsafe(std::string_view relative) {
 } // namespace
 
 std::expected<std::string, ProjectError> confined_checkout_path(const std::string& root, std::string_view relative) {
-    auto path = local_src_absolute_path(root, relative);
+    auto path = model::local_src_absolute_path(root, relative);
     if (!path) return std::unexpected(ProjectError::Path{std::move(path.error())});
     auto resolved = platform::fs::fs_canonicalize(*path);
     if (!resolved) return std::move(*path); // missing: the open reports it with the path asked for

@@ -1,7 +1,7 @@
 #include "core/project/local_src_project.hpp"
 
 #include "core/model/project_checksum.hpp"
-#include "core/project/local_src_absolute_path.hpp"
+#include "core/model/local_src_absolute_path.hpp"
 #include "core/project/relative_path_between.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
@@ -11,7 +11,7 @@ namespace bundra::project {
 namespace {
 
 ProjectResult<std::string> absolute_path_of(const LocalSrcProject& project, std::string_view path) {
-    auto absolute = local_src_absolute_path(project.project_path, path);
+    auto absolute = model::local_src_absolute_path(project.project_path, path);
     if (!absolute) return std::unexpected(ProjectError(ProjectError::Path{std::move(absolute.error())}));
     return std::move(*absolute);
 }

@@ -1,4 +1,4 @@
-#include "core/project/local_src_absolute_path.hpp"
+#include "core/model/local_src_absolute_path.hpp"
 #include "core/project/path_confinement.hpp"
 #include "core/project/project_relative_path.hpp"
 #include "core/project/relative_path_between.hpp"
@@ -29,7 +29,7 @@ TEST(ProjectPathRules, AbsolutePathStaysUnderTheProjectDirectory) {
         {"/etc/x", "path `/etc/x` is absolute"},
     };
     for (const auto& [relative, expected] : cases) {
-        const auto resolved = local_src_absolute_path("/p", relative);
+        const auto resolved = model::local_src_absolute_path("/p", relative);
         EXPECT_EQ(resolved ? *resolved : resolved.error().message(), expected) << relative;
     }
 }
