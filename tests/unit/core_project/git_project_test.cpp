@@ -22,12 +22,9 @@ protected:
     std::string repository(const std::string& name, Fill fill) {
         const std::string tree = platform::fs::join(work.path(), name + "-tree");
         const std::string bare = platform::fs::join(work.path(), name + ".git");
-        run({"git", "init", "-q", tree});
+        std::filesystem::create_directories(tree);
         fill(tree);
-        run({"git", "add", "-A"}, tree);
-        run({"git", "-c", "user.name=t", "-c", "user.email=t@t", "commit", "-q", "-m", "init"}, tree);
-        run({"git", "clone", "-q", "--bare", tree, bare});
-        return "file://" + bare;
+        return bare_repository_of(tree, bare);
     }
 };
 

@@ -19,6 +19,9 @@
 
 namespace project_test {
 
+// The Python the build was configured with, for the scripts and servers of these tests.
+inline const char* test_python() { return QUARVE_TEST_PYTHON; }
+
 inline std::string write_file(const std::string& dir, const std::string& relative, std::string_view bytes) {
     const std::string path = platform::fs::join(dir, relative);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -53,6 +56,16 @@ inline void write_zip(const std::string& path, const std::vector<std::pair<std::
         ASSERT_TRUE(writer->write(bytes).has_value());
     }
     ASSERT_TRUE(writer->finish().has_value());
+}
+
+// Commits everything in `tree` (made a work tree if it is none yet) and clones it into the bare
+// repository `bare`; gives the bare repository's file URL.
+inline std::string bare_repository_of(const std::string& tree, const std::string& bare) {
+    run({"git", "init", "-q", tree});
+    run({"git", "add", "-A"}, tree);
+    run({"git", "-c", "user.name=t", "-c", "user.email=t@t", "commit", "-q", "-m", "init"}, tree);
+    run({"git", "clone", "-q", "--bare", tree, bare});
+    return "file://" + bare;
 }
 
 // Number of entries directly in `dir`.
