@@ -55,14 +55,6 @@ constexpr std::string_view kMeta = R"({
 }
 )";
 
-// Bytes of every value, longer than one read buffer.
-std::string binary_bytes() {
-    std::string bytes(20000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 256) % 256);
-    return bytes;
-}
-
 // A checksum result as text, so that every kind's answer compares in one table.
 template <class T, class E>
 std::string shown(const std::expected<std::optional<T>, E>& result) {

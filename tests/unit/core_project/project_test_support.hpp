@@ -103,6 +103,14 @@ inline constexpr std::string_view meta_json =
     R"({"index":{"A":"src/a.sysml"},"created":"2024-01-01T00:00:00Z","checksum":{"src/a.sysml":{"value":"x","algorithm":"MD5"}}})";
 inline constexpr std::string_view source_text = "package A;\n";
 
+// Bytes of every value, repeating every 1000 bytes: longer than one read buffer, and compressible.
+inline std::string binary_bytes() {
+    std::string bytes(20000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i % 1000) * 131 % 256);
+    return bytes;
+}
+
 // A project directory with both files and one source.
 inline void write_project(const std::string& dir) {
     write_file(dir, ".project.json", info_json);
