@@ -100,6 +100,9 @@ TEST_F(GitProjectTest, FailuresAreReportedAndRetried) {
 
     const std::string missing = "file://" + platform::fs::join(work.path(), "missing.git");
     auto project = git_project_new(missing).value();
+    // Lock sources need no repository at all: nothing is fetched, so none can be missing.
+    EXPECT_EQ(project.lock_sources({}).value(), (std::vector<Source>{Source{Source::RemoteGit{missing}}}));
+    EXPECT_EQ(entry_count(project.project().project_path), 0u);
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto info = project.read_info();
         ASSERT_FALSE(info.has_value());
