@@ -4,6 +4,8 @@
 // text bodies only, and archives are binary), logging each request path. Given an Authorization
 // value, it answers every request without exactly that header with a 401 error page.
 
+#include "project_test_support.hpp"
+
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/fs/temp_dir.hpp"
@@ -60,12 +62,12 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args{"python3", "-c", file_server_script, root_, log_, std::move(authorization)};
+        std::vector<std::string> args{test_python(), "-c", file_server_script, root_, log_, std::move(authorization)};
         std::vector<char*> argv;
         for (auto& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        const int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&pid_, test_python(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
