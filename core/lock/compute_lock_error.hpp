@@ -42,12 +42,12 @@ struct ComputeLockErrorVariants {
         model::InterchangeProjectValidationError source;
     };
     // The version solver's failure, shown by its own text without a cause. Held as any error
-    // because this layer must not depend on the solver.
+    // while the solver and its error type are not written yet.
     struct Solver {
         platform::ErrorPtr error;
     };
     // Two lock entries export one symbol name; the collision's own text, without a cause. Held
-    // as any error so that this layer does not depend on the lock entries it renders.
+    // as any error while the lock entries, which its text renders, are not written yet.
     struct NameCollision {
         platform::ErrorPtr error;
     };
