@@ -57,15 +57,6 @@ const json::Record<IndexProject>& index_project_record() {
     return record;
 }
 
-const json::Record<IndexJson>& index_json_record() {
-    static const json::Record<IndexJson> record(
-        "IndexJson", {json::required("projects", &IndexJson::projects, [](json::Decoder& d) {
-            return json::decode_list<IndexProject>(d,
-                                                   [](json::Decoder& e) { return index_project_record().decode(e); });
-        })});
-    return record;
-}
-
 const json::Record<VersionEntry>& version_entry_record() {
     static const json::Record<VersionEntry> record(
         "VersionEntry",
@@ -76,12 +67,22 @@ const json::Record<VersionEntry>& version_entry_record() {
     return record;
 }
 
+} // namespace
+
+json::Result<IndexProject> decode_index_project(json::Decoder& d) { return index_project_record().decode(d); }
+
+json::Result<VersionEntry> decode_version_entry(json::Decoder& d) { return version_entry_record().decode(d); }
+
+namespace {
+
+const json::Record<IndexJson>& index_json_record() {
+    static const json::Record<IndexJson> record("IndexJson", {json::required("projects", &IndexJson::projects)});
+    return record;
+}
+
 const json::Record<VersionsJson>& versions_json_record() {
-    static const json::Record<VersionsJson> record(
-        "VersionsJson", {json::required("versions", &VersionsJson::versions, [](json::Decoder& d) {
-            return json::decode_list<VersionEntry>(d,
-                                                   [](json::Decoder& e) { return version_entry_record().decode(e); });
-        })});
+    static const json::Record<VersionsJson> record("VersionsJson",
+                                                   {json::required("versions", &VersionsJson::versions)});
     return record;
 }
 

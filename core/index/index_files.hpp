@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/project_usage.hpp"
+#include "platform/json/decode.hpp"
 #include "platform/json/error.hpp"
 #include "platform/json/writer.hpp"
 
@@ -70,4 +71,18 @@ std::string serialize_versions_json(const VersionsJson& versions);
 void write_json(platform::json::Writer& writer, const IndexJson& index);
 void write_json(platform::json::Writer& writer, const VersionsJson& versions);
 
+// One element of `projects` or of `versions`, as the readers above take it.
+platform::json::Result<IndexProject> decode_index_project(platform::json::Decoder& d);
+platform::json::Result<VersionEntry> decode_version_entry(platform::json::Decoder& d);
+
 } // namespace bundra::index
+
+template <>
+struct platform::json::Decode<bundra::index::IndexProject> {
+    static Result<bundra::index::IndexProject> decode(Decoder& d) { return bundra::index::decode_index_project(d); }
+};
+
+template <>
+struct platform::json::Decode<bundra::index::VersionEntry> {
+    static Result<bundra::index::VersionEntry> decode(Decoder& d) { return bundra::index::decode_version_entry(d); }
+};
