@@ -19,8 +19,7 @@
 
 namespace project_test {
 
-// The Python the build was configured with, for the scripts and servers of these tests.
-inline const char* test_python() { return QUARVE_TEST_PYTHON; }
+inline const char* test_python() { return quarve_test_python(); }
 
 inline std::string write_file(const std::string& dir, const std::string& relative, std::string_view bytes) {
     const std::string path = platform::fs::join(dir, relative);
