@@ -1,4 +1,4 @@
-#include "core/source_listing/dependency_scope.hpp"
+#include "core/commands/dependency_scope.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace bundra::source_listing {
+namespace bundra::commands {
 namespace {
 
 TEST(DependencyScope, TheFourNames) {
@@ -28,4 +28,4 @@ TEST(DependencyScope, AnyOtherTextIsRefusedWithItself) {
 }
 
 } // namespace
-} // namespace bundra::source_listing
+} // namespace bundra::commands

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-namespace bundra::build {
+namespace bundra::commands {
 
 // How the files of a built archive are stored.
 enum class KparCompression { Stored, Deflated };
@@ -37,4 +37,4 @@ public:
 // cannot write ask for their feature, anything else is invalid.
 std::expected<KparCompression, KparCompressionError> parse_kpar_compression(std::string name);
 
-} // namespace bundra::build
+} // namespace bundra::commands

@@ -1,4 +1,4 @@
-#include "core/build/kpar_compression.hpp"
+#include "core/commands/kpar_compression.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace bundra::build {
+namespace bundra::commands {
 
 std::string KparCompressionError::message() const {
     if (const auto* invalid = std::get_if<Invalid>(&variant())) return invalid->message;
@@ -30,4 +30,4 @@ std::expected<KparCompression, KparCompressionError> parse_kpar_compression(std:
     return std::unexpected(KparCompressionError::Invalid{fmt::format("Compression method `{}` is invalid", name)});
 }
 
-} // namespace bundra::build
+} // namespace bundra::commands

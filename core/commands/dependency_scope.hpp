@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace bundra::source_listing {
+namespace bundra::commands {
 
 // Which dependency sources a source listing adds to the project's own: none, all dependencies
 // except the standard libraries, all of them, or the standard libraries alone.
@@ -28,4 +28,4 @@ private:
 // "NONE", "DEPS", "DEPS_STD" or "STD", exactly as written: the form the Python functions take.
 std::expected<DependencyScope, DependenciesParseError> parse_dependency_scope(std::string_view text);
 
-} // namespace bundra::source_listing
+} // namespace bundra::commands

@@ -1,4 +1,4 @@
-#include "core/build/kpar_compression.hpp"
+#include "core/commands/kpar_compression.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace bundra::build {
+namespace bundra::commands {
 namespace {
 
 TEST(KparCompression, TheTwoMethodsItWrites) {
@@ -41,4 +41,4 @@ TEST(KparCompression, RefusedNames) {
 }
 
 } // namespace
-} // namespace bundra::build
+} // namespace bundra::commands

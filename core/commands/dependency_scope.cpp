@@ -1,8 +1,8 @@
-#include "core/source_listing/dependency_scope.hpp"
+#include "core/commands/dependency_scope.hpp"
 
 #include <fmt/format.h>
 
-namespace bundra::source_listing {
+namespace bundra::commands {
 
 std::string DependenciesParseError::message() const { return fmt::format("invalid dependencies mode `{}`", text_); }
 
@@ -14,4 +14,4 @@ std::expected<DependencyScope, DependenciesParseError> parse_dependency_scope(st
     return std::unexpected(DependenciesParseError(std::string(text)));
 }
 
-} // namespace bundra::source_listing
+} // namespace bundra::commands
