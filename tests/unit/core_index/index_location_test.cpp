@@ -66,7 +66,18 @@ TEST(IndexLocation, RefusalsNameTheRedactedInput) {
          "index URL template `https://host/{PATH}` contains unknown placeholder `{PATH}` (did you mean `{path}`?);\n"
          "supported placeholders: `{path}` (percent-encoded, `/` becomes `%2F`) and\n`{path_raw}` (literal `/` "
          "separators)"},
-        {"https://host/{}", Kind::UnknownPlaceholder, ""},
+        {"https://host/{}", Kind::UnknownPlaceholder,
+         "index URL template `https://host/{}` contains unknown placeholder `{}`;\nsupported placeholders: `{path}` "
+         "(percent-encoded, `/` becomes `%2F`) and\n`{path_raw}` (literal `/` separators)"},
+        {"https://host/{ver}", Kind::UnknownPlaceholder,
+         "index URL template `https://host/{ver}` contains unknown placeholder `{ver}`;\nsupported placeholders: "
+         "`{path}` (percent-encoded, `/` becomes `%2F`) and\n`{path_raw}` (literal `/` separators)"},
+        {"https://host/{Path_Raw}", Kind::UnknownPlaceholder,
+         "index URL template `https://host/{Path_Raw}` contains unknown placeholder `{Path_Raw}` (did you mean "
+         "`{path_raw}`?);\nsupported placeholders: `{path}` (percent-encoded, `/` becomes `%2F`) and\n`{path_raw}` "
+         "(literal `/` separators)"},
+        // The first problem from the left is the one reported.
+        {"https://host/{x}/{path}}", Kind::UnknownPlaceholder, ""},
         {"https://host/{path}}", Kind::StrayBrace, ""},
         {"https://host/{{path}", Kind::StrayBrace, ""},
         {"https://host/{path", Kind::StrayBrace, ""},
@@ -76,7 +87,12 @@ TEST(IndexLocation, RefusalsNameTheRedactedInput) {
         {"https://host/{path}#x", Kind::Fragment, ""},
         {"https://host{path}", Kind::InvalidTemplate, ""},
         {"{path}://host/", Kind::RelativeTemplate, ""},
-        {"https://{path}@host/", Kind::Userinfo, ""},
+        {"https://{path}@host/", Kind::Userinfo,
+         "index URL `https://<redacted>@host/` includes username or password;\nURL userinfo is not allowed"},
+        {"https://{path_raw}@host/", Kind::InvalidTemplate,
+         "index URL template `https://<redacted>@host/` expands to an invalid URL;\nnote that a placeholder may only "
+         "appear in the path or query\nof an absolute HTTP(S) URL"},
+        {"https://host:{path}/", Kind::InvalidTemplate, ""},
     };
     for (const Case& c : cases) {
         auto location = parse_index_location(c.text);
