@@ -33,6 +33,7 @@ TEST(IndexLocation, TemplatesKeepANormalisedPrefixAndTheSuffixAsWritten) {
     EXPECT_EQ(parts->suffix, "/raw?ref=main");
     EXPECT_FALSE(parts->raw_path);
     EXPECT_EQ(location->text(), "https://host/api/v4/projects/7/repository/files/{path}/raw?ref=main");
+    EXPECT_EQ(parse_index_location(location->text()).value(), *location);
     EXPECT_EQ(index_location_join(*location, "index.json").href(),
               "https://host/api/v4/projects/7/repository/files/index.json/raw?ref=main");
 }
@@ -60,7 +61,9 @@ TEST(IndexLocation, RefusalsNameTheRedactedInput) {
         {"https://host/#", Kind::Fragment,
          "index URL `https://host/#` includes a `#` fragment;\nfragments are never sent to the server and are not "
          "allowed in index locations"},
-        {"https://host/%7bPATH_raw%7D", Kind::PreEncodedPlaceholder, ""},
+        {"https://host/%7bPATH_raw%7D", Kind::PreEncodedPlaceholder,
+         "index URL `https://host/%7bPATH_raw%7D` contains `%7B`/`%7D` (percent-encoded braces);\ndid you mean a "
+         "`{path}` template? Placeholders must be written\nliterally, e.g. `.../repository/files/{path}/raw?ref=main`"},
         {"https://host:99999/", Kind::InvalidUrl, "invalid index URL `https://host:99999/`"},
         {"https://host/{PATH}", Kind::UnknownPlaceholder,
          "index URL template `https://host/{PATH}` contains unknown placeholder `{PATH}` (did you mean `{path}`?);\n"
@@ -78,7 +81,9 @@ TEST(IndexLocation, RefusalsNameTheRedactedInput) {
          "(literal `/` separators)"},
         // The first problem from the left is the one reported.
         {"https://host/{x}/{path}}", Kind::UnknownPlaceholder, ""},
-        {"https://host/{path}}", Kind::StrayBrace, ""},
+        {"https://host/{path}}", Kind::StrayBrace,
+         "index URL template `https://host/{path}}` contains a stray `{` or `}`;\nsupported placeholders are `{path}` "
+         "and `{path_raw}`"},
         {"https://host/{{path}", Kind::StrayBrace, ""},
         {"https://host/{path", Kind::StrayBrace, ""},
         {"https://host/{path}/{path_raw}", Kind::PlaceholderCount,
@@ -86,7 +91,8 @@ TEST(IndexLocation, RefusalsNameTheRedactedInput) {
          "exactly once, found 2 occurrences"},
         {"https://host/{path}#x", Kind::Fragment, ""},
         {"https://host{path}", Kind::InvalidTemplate, ""},
-        {"{path}://host/", Kind::RelativeTemplate, ""},
+        {"{path}://host/", Kind::RelativeTemplate,
+         "index URL template `{path}://host/` is relative;\ntemplates must be absolute HTTP(S) URLs"},
         {"https://{path}@host/", Kind::Userinfo,
          "index URL `https://<redacted>@host/` includes username or password;\nURL userinfo is not allowed"},
         {"https://{path_raw}@host/", Kind::InvalidTemplate,
