@@ -51,6 +51,8 @@ TEST(IndexLocation, RefusalsNameTheRedactedInput) {
         Kind kind;
         std::string message;
     };
+    const std::string supported = ";\nsupported placeholders: `{path}` (percent-encoded, `/` becomes `%2F`) and\n"
+                                  "`{path_raw}` (literal `/` separators)";
     const Case cases[] = {
         {"host/index", Kind::RelativeUrl,
          "index URL `host/index` is relative;\nindex locations must be absolute HTTP(S) URLs"},
@@ -66,19 +68,16 @@ TEST(IndexLocation, RefusalsNameTheRedactedInput) {
          "`{path}` template? Placeholders must be written\nliterally, e.g. `.../repository/files/{path}/raw?ref=main`"},
         {"https://host:99999/", Kind::InvalidUrl, "invalid index URL `https://host:99999/`"},
         {"https://host/{PATH}", Kind::UnknownPlaceholder,
-         "index URL template `https://host/{PATH}` contains unknown placeholder `{PATH}` (did you mean `{path}`?);\n"
-         "supported placeholders: `{path}` (percent-encoded, `/` becomes `%2F`) and\n`{path_raw}` (literal `/` "
-         "separators)"},
+         "index URL template `https://host/{PATH}` contains unknown placeholder `{PATH}` (did you mean `{path}`?)" +
+             supported},
         {"https://host/{}", Kind::UnknownPlaceholder,
-         "index URL template `https://host/{}` contains unknown placeholder `{}`;\nsupported placeholders: `{path}` "
-         "(percent-encoded, `/` becomes `%2F`) and\n`{path_raw}` (literal `/` separators)"},
+         "index URL template `https://host/{}` contains unknown placeholder `{}`" + supported},
         {"https://host/{ver}", Kind::UnknownPlaceholder,
-         "index URL template `https://host/{ver}` contains unknown placeholder `{ver}`;\nsupported placeholders: "
-         "`{path}` (percent-encoded, `/` becomes `%2F`) and\n`{path_raw}` (literal `/` separators)"},
+         "index URL template `https://host/{ver}` contains unknown placeholder `{ver}`" + supported},
         {"https://host/{Path_Raw}", Kind::UnknownPlaceholder,
          "index URL template `https://host/{Path_Raw}` contains unknown placeholder `{Path_Raw}` (did you mean "
-         "`{path_raw}`?);\nsupported placeholders: `{path}` (percent-encoded, `/` becomes `%2F`) and\n`{path_raw}` "
-         "(literal `/` separators)"},
+         "`{path_raw}`?)" +
+             supported},
         // The first problem from the left is the one reported.
         {"https://host/{x}/{path}}", Kind::UnknownPlaceholder, ""},
         {"https://host/{path}}", Kind::StrayBrace,
