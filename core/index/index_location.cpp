@@ -124,6 +124,7 @@ bool is_unreserved(unsigned char c) { return std::isalnum(c) != 0 || c == '-' ||
 
 std::string encode_template_segment(std::string_view segment) {
     std::string out;
+    out.reserve(segment.size());
     for (const char ch : segment) {
         const auto c = static_cast<unsigned char>(ch);
         if (is_unreserved(c)) {
@@ -149,17 +150,29 @@ std::expected<IndexLocation, IndexLocationError> parse_index_location(std::strin
     return parse_template(text, redacted);
 }
 
-Url index_location_join(const IndexLocation& location, std::string_view file_name) {
+Url index_location_url(const IndexLocation& location, std::span<const std::string_view> segments) {
     if (const Url* base = location.plain_url()) {
         Url url = *base;
         url.pop_if_empty_segment();
-        url.push_segment(file_name);
+        for (const std::string_view segment : segments)
+            url.push_segment(segment);
         return url;
     }
     const IndexLocation::Template& parts = *location.template_parts();
-    auto url = Url::parse(parts.prefix + encode_template_segment(file_name) + parts.suffix);
+    std::string expanded = parts.prefix;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0) expanded += parts.raw_path ? "/" : "%2F";
+        expanded += encode_template_segment(segments[i]);
+    }
+    expanded += parts.suffix;
+    auto url = Url::parse(expanded);
     if (!url) throw platform::InternalError("BUG: a validated index URL template expands to a valid URL");
-    return *url;
+    return std::move(*url);
+}
+
+Url index_location_join(const IndexLocation& location, std::string_view file_name) {
+    const std::string_view segments[] = {file_name};
+    return index_location_url(location, segments);
 }
 
 } // namespace bundra::index

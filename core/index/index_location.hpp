@@ -4,6 +4,7 @@
 #include "platform/url/url.hpp"
 
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -37,6 +38,12 @@ private:
 };
 
 std::expected<IndexLocation, IndexLocationError> parse_index_location(std::string_view text);
+
+// The URL of a relative index path, given as its segments, under the location. A plain location
+// gets each segment appended as one escaped path segment (`.` and `..` are skipped); a template
+// gets the segments, every byte outside the unreserved characters escaped, joined by `%2F`
+// (`{path}`) or `/` (`{path_raw}`) in place of its placeholder.
+platform::url::Url index_location_url(const IndexLocation& location, std::span<const std::string_view> segments);
 
 // The URL of one file (a single path segment) directly under the location.
 platform::url::Url index_location_join(const IndexLocation& location, std::string_view file_name);

@@ -66,6 +66,11 @@ std::string IndexProtocolError::message() const {
             [](const E::DuplicateVersion& e) {
                 return fmt::format("versions.json at `{}` lists version `{}` more than once", e.url, e.version);
             },
+            [](const E::UnsafeVersion& e) {
+                return fmt::format("version `{}` cannot name a directory of the index: it must be one path component "
+                                   "without `/`, `\\`, `..` or NUL that does not start with `.`",
+                                   e.version);
+            },
             [](const auto&) -> std::string { throw platform::InternalError("a held error has its own message"); },
         },
         variant_);

@@ -57,9 +57,13 @@ public:
     struct Project {
         IndexEntryError error;
     };
+    // A version text that cannot name one directory of the index.
+    struct UnsafeVersion {
+        std::string version;
+    };
     using Variant = std::variant<Discovery, Fetch, InvalidVersionEntry, InvalidSemverVersion, VersionHasBuildMetadata,
                                  VersionsOutOfOrder, VersionNotInIndex, ProjectNotInIndex, VersionRemoved,
-                                 DuplicateVersion, MalformedIri, Project>;
+                                 DuplicateVersion, MalformedIri, Project, UnsafeVersion>;
 
     template <class V>
     requires std::constructible_from<Variant, V&&> IndexProtocolError(V&& variant)

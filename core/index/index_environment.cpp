@@ -1,0 +1,115 @@
+#include "core/index/index_environment.hpp"
+
+#include "core/index/fetch_json.hpp"
+#include "core/index/index_discovery.hpp"
+#include "core/index/index_file_urls.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/semver/version.hpp"
+
+#include <algorithm>
+
+namespace bundra::index {
+namespace {
+
+constexpr std::string_view kLogTarget = "bundra_core::env::index";
+
+// How the Debug records name a status.
+std::string_view status_name(VersionStatus status) {
+    switch (status) {
+    case VersionStatus::Available: return "Available";
+    case VersionStatus::Yanked: return "Yanked";
+    case VersionStatus::Removed: return "Removed";
+    }
+    return "Available";
+}
+
+} // namespace
+
+std::expected<const ResolvedIndexEndpoints*, DiscoveryError> IndexEnvironment::index_endpoints_once() const {
+    if (endpoints_) return &*endpoints_;
+    auto discovered = discover_index_endpoints(*sender_, location_);
+    if (!discovered) return std::unexpected(std::move(discovered.error()));
+    endpoints_.emplace(std::move(*discovered));
+    return &*endpoints_;
+}
+
+std::expected<std::optional<CheckedVersionEntries>, IndexProtocolError>
+IndexEnvironment::fetch_versions_json(std::string_view iri) const {
+    if (const auto cached = versions_cache_.find(iri); cached != versions_cache_.end()) return cached->second;
+
+    auto endpoints = index_endpoints_once();
+    if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
+    auto url = versions_json_url((*endpoints)->index_root, iri);
+    if (!url) return std::unexpected(std::move(url.error()));
+    const std::string url_text = url->href();
+
+    auto fetched = fetch_json<VersionsJson>(*sender_, url_text, FetchMode::AllowAbsent);
+    if (!fetched) return std::unexpected(IndexProtocolError::Fetch{std::move(fetched.error())});
+    if (!*fetched) return std::nullopt;
+    auto entries = parse_version_entries(url_text, std::move((*fetched)->versions));
+    if (!entries) return std::unexpected(std::move(entries.error()));
+    // An entry that is already there stays: what was handed out once is never replaced.
+    return versions_cache_.try_emplace(std::string(iri), std::move(*entries)).first->second;
+}
+
+std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(const IndexEnvironment& env,
+                                                                               std::string_view iri) {
+    auto entries = env.fetch_versions_json(iri);
+    if (!entries) return std::unexpected(std::move(entries.error()));
+    std::vector<std::string> versions;
+    if (!*entries) {
+        platform::log::debug(
+            kLogTarget, "versions.json 404 for `{}`: project not in this index, yielding empty candidate stream", iri);
+        return versions;
+    }
+    for (const CheckedVersionEntry& entry : ***entries) {
+        if (entry.status == VersionStatus::Available) {
+            versions.push_back(entry.version.to_string());
+        } else {
+            platform::log::debug(kLogTarget,
+                                 "skipping retired version `{}` of `{}` (status: {}) during candidate enumeration",
+                                 entry.version.to_string(), iri, status_name(entry.status));
+        }
+    }
+    return versions;
+}
+
+std::expected<IndexEntryProject, IndexProtocolError>
+index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::string_view version) {
+    auto endpoints = env.index_endpoints_once();
+    if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
+    const IndexLocation& root = (*endpoints)->index_root;
+    auto versions_url = versions_json_url(root, iri);
+    if (!versions_url) return std::unexpected(std::move(versions_url.error()));
+    const std::string url = versions_url->href();
+
+    auto entries = env.fetch_versions_json(iri);
+    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (!*entries) return std::unexpected(IndexProtocolError::ProjectNotInIndex{url, std::string(iri)});
+
+    auto wanted = platform::semver::Version::parse(version);
+    if (!wanted) {
+        platform::log::debug(kLogTarget, "index: failed to parse version `{}`:\n{};\ntreating as not present in index",
+                             version, wanted.error().message());
+        return std::unexpected(IndexProtocolError::VersionNotInIndex{url, std::string(version)});
+    }
+    const auto& listed = ***entries;
+    const auto entry = std::ranges::find(listed, *wanted, &CheckedVersionEntry::version);
+    if (entry == listed.end()) return std::unexpected(IndexProtocolError::VersionNotInIndex{url, std::string(version)});
+    const std::string text = entry->version.to_string();
+    if (entry->status == VersionStatus::Removed)
+        return std::unexpected(IndexProtocolError::VersionRemoved{url, std::string(iri), text});
+
+    auto kpar_url = index_version_file_url(root, iri, text, kKparName);
+    if (!kpar_url) return std::unexpected(std::move(kpar_url.error()));
+    auto info_url = index_version_file_url(root, iri, text, kProjectInfoName);
+    if (!info_url) return std::unexpected(std::move(info_url.error()));
+    auto meta_url = index_version_file_url(root, iri, text, kProjectMetaName);
+    if (!meta_url) return std::unexpected(std::move(meta_url.error()));
+    auto project =
+        IndexEntryProject::create(*kpar_url, std::move(*info_url), std::move(*meta_url), *entry, env.sender());
+    if (!project) return std::unexpected(IndexProtocolError::Project{std::move(project.error())});
+    return std::move(*project);
+}
+
+} // namespace bundra::index

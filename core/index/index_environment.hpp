@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/index/discovery_error.hpp"
+#include "core/index/index_endpoints.hpp"
+#include "core/index/index_entry_project.hpp"
+#include "core/index/index_location.hpp"
+#include "core/index/index_protocol_error.hpp"
+#include "core/index/version_entries.hpp"
+#include "core/project/remote_fetcher.hpp"
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace bundra::index {
+
+// One package index offered to usage resolution as a read-only environment. It answers which
+// versions of a project the index offers and which project one version is; it never writes to
+// the index and never lists all its projects. Everything goes through one sender (the
+// operation's client and authentication policy), which every project it makes shares.
+//
+// The endpoints are discovered by the first operation that needs them, and a project's
+// `versions.json` is fetched once per environment value: a successful fetch is kept under the
+// IRI text exactly as given and answers every later question about it. A 404 or a failure keeps
+// nothing, so the next question asks again. Nothing kept is ever replaced. The environment is
+// used by one thread at a time, like the operation that owns it.
+class IndexEnvironment {
+public:
+    // Performs no I/O.
+    IndexEnvironment(IndexLocation location, std::shared_ptr<const project::RemoteFetcher> sender)
+        : location_(std::move(location)), sender_(std::move(sender)) {}
+
+    const IndexLocation& location() const { return location_; }
+    const std::shared_ptr<const project::RemoteFetcher>& sender() const { return sender_; }
+
+    // The index's endpoints, discovered (with credentials) on first use and kept once found;
+    // a failed discovery keeps nothing.
+    std::expected<const ResolvedIndexEndpoints*, DiscoveryError> index_endpoints_once() const;
+
+    // The project's checked version entries (the kept array itself, shared), or nothing when
+    // the index answers 404 for its `versions.json`.
+    std::expected<std::optional<CheckedVersionEntries>, IndexProtocolError>
+    fetch_versions_json(std::string_view iri) const;
+
+private:
+    // Looks up a kept array without copying the IRI text.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    IndexLocation location_;
+    std::shared_ptr<const project::RemoteFetcher> sender_;
+    mutable std::optional<ResolvedIndexEndpoints> endpoints_;
+    mutable std::unordered_map<std::string, CheckedVersionEntries, TextHash, std::equal_to<>> versions_cache_;
+};
+
+// The versions of the project the index offers, as semantic-version texts in file order (highest
+// first): only available ones; each yanked or removed entry is skipped with a Debug record. A
+// project the index does not have (404) gives an empty list.
+std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(const IndexEnvironment& env,
+                                                                               std::string_view iri);
+
+// A new project for one version of the project, asked for by its exact semantic-version text. A
+// yanked version is served; a removed one, one the index does not list and one of a project the
+// index does not have are refused. The project fetches nothing until it is read.
+std::expected<IndexEntryProject, IndexProtocolError>
+index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::string_view version);
+
+} // namespace bundra::index

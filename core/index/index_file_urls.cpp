@@ -1,0 +1,43 @@
+#include "core/index/index_file_urls.hpp"
+
+#include "core/model/canonical_iri.hpp"
+#include "platform/crypto/sha256.hpp"
+
+namespace bundra::index {
+
+std::expected<std::array<std::string, 2>, IndexPathError> project_index_segments(std::string_view iri) {
+    auto canonical = model::iri_to_index_path(iri);
+    if (!canonical) return std::unexpected(IndexPathError(canonical.error()));
+    if (auto* purl = std::get_if<model::CanonicalIri::Purl>(&canonical->form))
+        return std::array<std::string, 2>{std::move(purl->publisher), std::move(purl->name)};
+    return std::array<std::string, 2>{
+        "_iri", platform::crypto::sha256_hex(std::get<model::CanonicalIri::Text>(canonical->form).iri)};
+}
+
+bool is_safe_version_component(std::string_view version) {
+    return !version.empty() && !version.starts_with('.') &&
+           version.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+           version.find("..") == std::string_view::npos;
+}
+
+std::expected<platform::url::Url, IndexProtocolError> versions_json_url(const IndexLocation& location,
+                                                                        std::string_view iri) {
+    auto project = project_index_segments(iri);
+    if (!project) return std::unexpected(IndexProtocolError::MalformedIri{std::move(project.error())});
+    const std::string_view segments[] = {(*project)[0], (*project)[1], kVersionsJsonName};
+    return index_location_url(location, segments);
+}
+
+std::expected<platform::url::Url, IndexProtocolError> index_version_file_url(const IndexLocation& location,
+                                                                             std::string_view iri,
+                                                                             std::string_view version,
+                                                                             std::string_view file_name) {
+    auto project = project_index_segments(iri);
+    if (!project) return std::unexpected(IndexProtocolError::MalformedIri{std::move(project.error())});
+    if (!is_safe_version_component(version))
+        return std::unexpected(IndexProtocolError::UnsafeVersion{std::string(version)});
+    const std::string_view segments[] = {(*project)[0], (*project)[1], version, file_name};
+    return index_location_url(location, segments);
+}
+
+} // namespace bundra::index
