@@ -2,7 +2,6 @@
 
 namespace bundra::cli {
 
-std::string_view builtin_default_index_url() { return BUNDRA_BUILTIN_INDEX_URL; }
 std::string_view documentation_url() { return BUNDRA_DOCS_URL; }
 std::string_view index_site_url() { return BUNDRA_INDEX_SITE_URL; }
 std::string_view repository_url() { return BUNDRA_REPOSITORY_URL; }
