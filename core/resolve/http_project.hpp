@@ -6,30 +6,20 @@
 #include "core/project/spooled_body_reader.hpp"
 #include "core/resolve/dispatching_project.hpp"
 #include "core/resolve/http_project_error.hpp"
+#include "core/resolve/reader_union.hpp"
 
 #include "platform/fs/file.hpp"
 
 #include <memory>
-#include <span>
 #include <variant>
 
 namespace bundra::resolve {
 
 // A source of an HTTP project: the spooled response body of a source tree's file, or the
 // extracted member of a downloaded archive.
-class HttpSourceReader {
+class HttpSourceReader : public ReaderUnion<project::SpooledBodyReader, platform::fs::File> {
 public:
-    using Variant = std::variant<project::SpooledBodyReader, platform::fs::File>;
-
-    explicit HttpSourceReader(project::SpooledBodyReader body) : reader_(std::move(body)) {}
-    explicit HttpSourceReader(platform::fs::File file) : reader_(std::move(file)) {}
-
-    std::expected<std::size_t, platform::IoError> read(std::span<char> buffer) {
-        return std::visit([&](auto& reader) { return reader.read(buffer); }, reader_);
-    }
-
-private:
-    Variant reader_;
+    using ReaderUnion::ReaderUnion;
 };
 
 namespace http_project_kind {
@@ -75,6 +65,7 @@ private:
 };
 
 static_assert(project::AsyncProjectReader<HttpProject>);
+static_assert(project::ProjectReader<project::BlockingProjectReader<HttpProject>>);
 
 // The probe of a candidate paired with its runtime.
 inline bool probe_definitely_invalid(const project::BlockingProjectReader<HttpProject>& project) {
