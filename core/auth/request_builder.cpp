@@ -18,14 +18,6 @@ bool is_valid_header_name(std::string_view name) {
            std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 127 && c != ':'; });
 }
 
-RequestFactory factory(Method method, std::string url, std::string_view accept) {
-    return [method, url = std::move(url), accept](const platform::http::Client& client) {
-        RequestBuilder builder(client, method, url);
-        builder.header("Accept", accept);
-        return builder;
-    };
-}
-
 } // namespace
 
 RequestBuilder::RequestBuilder(const platform::http::Client& client, Method method, std::string_view url)
@@ -54,17 +46,44 @@ RequestBuilder& RequestBuilder::header(std::string_view name, std::string_view v
     return *this;
 }
 
+RequestBuilder& RequestBuilder::body_sink(const platform::http::BodySink& sink) {
+    sink_ = &sink;
+    return *this;
+}
+
 std::expected<platform::http::Request, HttpError> RequestBuilder::build() const {
     if (error_) return std::unexpected(*error_);
     return request_;
 }
 
-RequestFactory json_document_request(std::string url) {
-    return factory(Method::Get, std::move(url), json_document_accept);
+RequestFactory request_factory(Method method, std::string url, std::string accept) {
+    return [method, url = std::move(url), accept = std::move(accept)](const platform::http::Client& client) {
+        RequestBuilder builder(client, method, url);
+        builder.header("Accept", accept);
+        return builder;
+    };
 }
-RequestFactory archive_request(std::string url) { return factory(Method::Get, std::move(url), archive_accept); }
-RequestFactory source_file_request(std::string url) { return factory(Method::Get, std::move(url), source_file_accept); }
-RequestFactory probe_request(std::string url) { return factory(Method::Head, std::move(url), probe_accept); }
+
+RequestFactory with_body_sink(RequestFactory factory, const platform::http::BodySink& sink) {
+    return [factory = std::move(factory), &sink](const platform::http::Client& client) {
+        RequestBuilder builder = factory(client);
+        builder.body_sink(sink);
+        return builder;
+    };
+}
+
+RequestFactory json_document_request(std::string url) {
+    return request_factory(Method::Get, std::move(url), std::string(json_document_accept));
+}
+RequestFactory archive_request(std::string url) {
+    return request_factory(Method::Get, std::move(url), std::string(archive_accept));
+}
+RequestFactory source_file_request(std::string url) {
+    return request_factory(Method::Get, std::move(url), std::string(source_file_accept));
+}
+RequestFactory probe_request(std::string url) {
+    return request_factory(Method::Head, std::move(url), std::string(probe_accept));
+}
 
 std::string_view method_name(Method method) {
     switch (method) {

@@ -14,7 +14,8 @@ namespace bundra::auth {
 
 // One request being put together for a client: method, URL and headers, no body. A fault (a
 // URL that does not parse or has no host, a header value that is not valid) is kept inside
-// and comes out of build(), before anything is sent.
+// and comes out of build(), before anything is sent. With a body sink the response body is
+// streamed to it instead of being kept in the response.
 class RequestBuilder {
 public:
     RequestBuilder(const platform::http::Client& client, platform::http::Method method, std::string_view url);
@@ -22,7 +23,12 @@ public:
     // Header values never reach a log or a message, so a secret may go here.
     RequestBuilder& header(std::string_view name, std::string_view value);
 
+    // Only the body of a status from 200 to 299 reaches `sink`, so a refused attempt that is
+    // retried leaves nothing in it. `sink` must outlive every send of this builder.
+    RequestBuilder& body_sink(const platform::http::BodySink& sink);
+
     const platform::http::Client& client() const { return *client_; }
+    const platform::http::BodySink* body_sink() const { return sink_; }
     platform::http::Method method() const { return request_.method; }
     // The URL as the URL parser writes it (the text as given when it did not parse).
     const std::string& url() const { return request_.url; }
@@ -35,6 +41,7 @@ private:
     platform::http::Request request_;
     std::optional<platform::url::Url> parsed_;
     std::optional<platform::http::HttpError> error_;
+    const platform::http::BodySink* sink_ = nullptr;
 };
 
 // Makes a fresh builder for one fixed request each time it is called, so that no request is
@@ -53,6 +60,10 @@ RequestFactory json_document_request(std::string url); // index documents, .proj
 RequestFactory archive_request(std::string url);       // .kpar downloads
 RequestFactory source_file_request(std::string url);   // source files of a remote source tree
 RequestFactory probe_request(std::string url);         // HEAD probes of HTTP(S) usages
+// Any method and Accept value, for callers that are handed the Accept value.
+RequestFactory request_factory(platform::http::Method method, std::string url, std::string accept);
+// Every builder of `factory`, streaming its body to `sink` (which must outlive them).
+RequestFactory with_body_sink(RequestFactory factory, const platform::http::BodySink& sink);
 
 // "GET", "HEAD", ...
 std::string_view method_name(platform::http::Method method);

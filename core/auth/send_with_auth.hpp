@@ -12,7 +12,8 @@ namespace bundra::auth {
 // Sends one index or remote-project request under the operation's policy: first with the
 // URL-glob credentials that match (each held back until an anonymous attempt is refused),
 // then, after a client error other than 429, with the stored credentials as bearer tokens.
-// Gives the final response whatever its status, or the client's error; never reads a body.
+// Gives the final response whatever its status, or the client's error. It never reads a body
+// itself; a builder's sink receives the body of the one successful response, if any.
 SendResult send_with_auth(const AuthPolicy& policy, const platform::http::Client& client,
                           const RequestFactory& factory);
 

@@ -24,7 +24,9 @@ SendResult send_logged(const RequestBuilder& builder, std::string_view kind) {
     if (!request) return std::unexpected(request.error());
     platform::log::debug(log_target, "{} ({}) `{}`", method_name(request->method), kind,
                          platform::url::redact_url_userinfo(request->url));
-    auto response = builder.client().send(*request);
+    const platform::http::BodySink* sink = builder.body_sink();
+    auto response =
+        sink != nullptr ? builder.client().send_streaming(*request, *sink) : builder.client().send(*request);
     if (!response) return response;
     platform::log::debug(log_target, "response to ({}) `{}`: status {}, content type {}", kind,
                          platform::url::redact_url_userinfo(response->url),

@@ -13,6 +13,8 @@ namespace bundra::auth {
 
 using SendResult = std::expected<platform::http::Response, platform::http::HttpError>;
 
+// Each send streams the body to the builder's sink when it has one.
+
 // Sends the request as built, without credentials.
 SendResult send_no_auth(const RequestBuilder& builder);
 

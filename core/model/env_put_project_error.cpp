@@ -21,4 +21,9 @@ std::string EnvPutProjectError::message() const {
     return std::visit([](const auto& v) { return text_of(v); }, variant_);
 }
 
+const platform::Error* EnvPutProjectError::source() const {
+    const auto* write = std::get_if<Write>(&variant_);
+    return write ? held_error(write->error).source() : nullptr;
+}
+
 } // namespace bundra::model

@@ -9,11 +9,11 @@
 
 namespace bundra::model {
 
-// Failure of putting a project's files into the local environment. Shown only inside the
-// message of an install failure, so it has no cause.
+// Failure of putting a project's files into the local environment. An install failure shows it
+// inline; printed on its own, `Write` forwards the environment error's cause.
 class EnvPutProjectError final : public platform::Error {
 public:
-    // The environment error (`LocalEnvError`).
+    // The environment error (`LocalEnvError`), shown as it is.
     struct Write {
         platform::ErrorPtr error;
     };
@@ -33,6 +33,7 @@ public:
 
     const Variant& variant() const { return variant_; }
     std::string message() const override;
+    const platform::Error* source() const override;
 
 private:
     Variant variant_;

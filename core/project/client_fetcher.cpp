@@ -6,8 +6,9 @@ namespace bundra::project {
 
 namespace {
 
-platform::http::Request get_request(const std::string& url, std::string_view accept) {
+platform::http::Request request_of(platform::http::Method method, const std::string& url, std::string_view accept) {
     platform::http::Request request;
+    request.method = method;
     request.url = url;
     request.headers.add("Accept", std::string(accept));
     return request;
@@ -29,12 +30,19 @@ ResponseHead response_head(const platform::http::Response& response) {
 
 std::expected<platform::http::Response, platform::http::HttpError> ClientFetcher::get(const std::string& url,
                                                                                       std::string_view accept) const {
-    return client_.send(get_request(url, accept));
+    return client_.send(request_of(platform::http::Method::Get, url, accept));
 }
 
 std::expected<ResponseHead, platform::http::HttpError>
 ClientFetcher::get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink) const {
-    auto response = client_.send_streaming(get_request(url, accept), sink);
+    auto response = client_.send_streaming(request_of(platform::http::Method::Get, url, accept), sink);
+    if (!response) return std::unexpected(response.error());
+    return response_head(*response);
+}
+
+std::expected<ResponseHead, platform::http::HttpError> ClientFetcher::head(const std::string& url,
+                                                                           std::string_view accept) const {
+    auto response = client_.send(request_of(platform::http::Method::Head, url, accept));
     if (!response) return std::unexpected(response.error());
     return response_head(*response);
 }

@@ -14,6 +14,8 @@ public:
                                                                            std::string_view accept) const override;
     std::expected<ResponseHead, platform::http::HttpError>
     get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink) const override;
+    std::expected<ResponseHead, platform::http::HttpError> head(const std::string& url,
+                                                                std::string_view accept) const override;
 
 private:
     platform::http::Client client_;

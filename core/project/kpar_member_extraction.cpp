@@ -1,5 +1,7 @@
 #include "core/project/kpar_member_extraction.hpp"
 
+#include "core/model/local_src_absolute_path.hpp"
+
 #include "platform/crypto/sha256.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -81,6 +83,10 @@ std::string kpar_extracted_member_path(const KparArchive& archive, std::string_v
 
 std::expected<platform::fs::File, LocalKparError> kpar_open_source(const KparArchive& archive,
                                                                    std::string_view project_path) {
+    // The archive may hold entries outside the project root (`../x`, `/x`); a project path
+    // reaches only the project's own members, by the rule a source directory applies.
+    if (auto confined = model::local_src_absolute_path(archive.temp_dir(), project_path); !confined)
+        return std::unexpected(LocalKparError::Path{std::move(confined.error())});
     const std::string target = kpar_extracted_member_path(archive, project_path);
     auto present = platform::fs::fs_is_file(target);
     if (!present) return std::unexpected(LocalKparError::Io{present.error()});

@@ -18,7 +18,8 @@ std::string kpar_extracted_member_path(const KparArchive& archive, std::string_v
 
 // An open file with the bytes of the member of `project_path`, extracted on the first request
 // and reused afterwards. The member is written under a temporary name and renamed when
-// complete, so a failed extraction never leaves a partial copy to be reused.
+// complete, so a failed extraction never leaves a partial copy to be reused. An absolute path,
+// or one that climbs out of the project root, is refused before the archive is read.
 std::expected<platform::fs::File, LocalKparError> kpar_open_source(const KparArchive& archive,
                                                                    std::string_view project_path);
 

@@ -22,6 +22,7 @@ std::string text_of(const E::EmptyKpar& e) { return texts::empty_kpar(e.path); }
 std::string text_of(const E::PublisherMismatch& e) { return texts::publisher_mismatch(e.expected, e.actual); }
 std::string text_of(const E::NameMismatch& e) { return texts::name_mismatch(e.expected, e.actual); }
 std::string text_of(const E::MissingInfo&) { return std::string(texts::missing_info); }
+std::string text_of(const E::Path& e) { return e.error.message(); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/project_path_error.hpp"
 #include "core/project/zip_archive_error.hpp"
 
 #include "platform/error/error.hpp"
@@ -57,9 +58,13 @@ public:
         std::string actual;
     };
     struct MissingInfo {};
+    // A source path that is absolute or climbs out of the project root.
+    struct Path {
+        model::ProjectPathError error;
+    };
 
     using Variant = std::variant<Zip, NotFound, Deserialize, Io, ImpossibleRelativePath, DigestMismatch, SizeMismatch,
-                                 EmptyKpar, PublisherMismatch, NameMismatch, MissingInfo>;
+                                 EmptyKpar, PublisherMismatch, NameMismatch, MissingInfo, Path>;
 
     template <class V>
     requires std::constructible_from<Variant, V&&> LocalKparError(V&& variant) : variant_(std::forward<V>(variant)) {}

@@ -23,9 +23,7 @@ public:
         ProjectError error;
     };
     using Io = LocalKparError::Io;
-    struct Path {
-        model::ProjectPathError error;
-    };
+    using Path = LocalKparError::Path;
     using ImpossibleRelativePath = LocalKparError::ImpossibleRelativePath;
     using DigestMismatch = LocalKparError::DigestMismatch;
     using SizeMismatch = LocalKparError::SizeMismatch;

@@ -22,10 +22,10 @@ struct ResponseHead {
 // Receives a body chunk by chunk as it arrives; returning false stops the transfer.
 using ChunkSink = std::function<bool(std::string_view chunk)>;
 
-// The one logical GET of a remote project's file: the operation's client with the credentials
-// its policy chooses for the URL. Every response comes back whatever its status; only a
-// failure to get one is an error. The remote kinds take it from their creator, so they never
-// know how credentials are chosen.
+// The one logical request for a remote project's file (a GET, or a HEAD when only the status
+// matters): the operation's client with the credentials its policy chooses for the URL. Every
+// response comes back whatever its status; only a failure to get one is an error. The remote
+// kinds take it from their creator, so they never know how credentials are chosen.
 class RemoteFetcher {
 public:
     virtual ~RemoteFetcher() = default;
@@ -34,9 +34,13 @@ public:
     virtual std::expected<platform::http::Response, platform::http::HttpError> get(const std::string& url,
                                                                                    std::string_view accept) const = 0;
     // The body goes to `sink` while it arrives and is never held whole; the head comes back at
-    // the end. A sink that stops the transfer makes it fail with `BodyRejected`.
+    // the end. Only the body of a status from 200 to 299 reaches `sink`. A sink that stops the
+    // transfer makes it fail with `BodyRejected`.
     virtual std::expected<ResponseHead, platform::http::HttpError>
     get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink) const = 0;
+    // A HEAD request: the head of the response, no body.
+    virtual std::expected<ResponseHead, platform::http::HttpError> head(const std::string& url,
+                                                                        std::string_view accept) const = 0;
 };
 
 // The Accept headers of the remote kinds' requests.

@@ -127,8 +127,9 @@ bool RemoteSrcProject::probe_invalid() const {
     for (std::string_view file : {".project.json", ".meta.json"}) {
         auto url = remote_src_file_url(url_, file);
         if (!url) return true;
-        auto head = fetcher_->get_streaming(*url, project_file_accept, [](std::string_view) { return true; });
-        invalid = invalid || !head || !is_success(head->status);
+        // Both requests are sent, whatever the first one answered.
+        auto head = fetcher_->head(*url, project_file_accept);
+        invalid = !head || !is_success(head->status) || invalid;
     }
     return invalid;
 }

@@ -38,10 +38,18 @@ std::string_view trim(std::string_view s) {
 
 // What one transfer collects while libcurl runs it.
 struct Transfer {
+    CURL* curl = nullptr;
     Response response;
     const BodySink* sink = nullptr;
     bool sink_refused = false;
 };
+
+// Redirects that libcurl follows never reach the body callback, so this is the final status.
+bool is_success_status(CURL* curl) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 200 && status <= 299;
+}
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
@@ -60,6 +68,9 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     const std::string_view chunk(data, size * count);
     if (transfer->sink == nullptr) {
         transfer->response.body.append(chunk);
+    } else if (!is_success_status(transfer->curl)) {
+        // A streaming caller wants the content it asked for; an error page is read and dropped,
+        // so that it can never pass for that content (nor trip the caller's size limit).
     } else if (!(*transfer->sink)(chunk)) {
         transfer->sink_refused = true;
         return 0;
@@ -166,6 +177,7 @@ std::expected<Response, HttpError> Client::perform(const Request& request, const
     CURL* curl = easy.curl;
     char error_buffer[CURL_ERROR_SIZE] = {};
     Transfer transfer;
+    transfer.curl = curl;
     transfer.sink = sink;
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());

@@ -74,6 +74,8 @@ public:
     static std::expected<Client, HttpError> build(ClientSettings settings);
 
     std::expected<Response, HttpError> send(const Request& request) const;
+    // Only the body of a final status from 200 to 299 goes to `sink`; any other body is dropped,
+    // as the caller needs only that status.
     std::expected<Response, HttpError> send_streaming(const Request& request, const BodySink& sink) const;
     const ClientSettings& settings() const;
 

@@ -5,3 +5,5 @@
 // the build was configured with.
 const char* quarve_test_shared_dir();
 const char* quarve_test_source_dir();
+// The Python the build was configured with, for the scripts and servers the tests start.
+const char* quarve_test_python();

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace bundra::model::testing {
@@ -49,6 +52,15 @@ inline void expect_messages(const std::vector<MessageCase>& cases) {
         EXPECT_EQ(c.error->message(), c.message);
         EXPECT_EQ(platform::format_error_chain(*c.error), c.chain);
     }
+}
+
+// Every variant of the error type `E` stands in at least one of the cases.
+template <class E>
+void expect_every_variant(const std::vector<MessageCase>& cases) {
+    std::set<std::size_t> covered;
+    for (const auto& c : cases)
+        covered.insert(dynamic_cast<const E&>(*c.error).variant().index());
+    EXPECT_EQ(covered.size(), std::variant_size_v<typename E::Variant>);
 }
 
 template <class E, class V>

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +21,10 @@ namespace fs = platform::fs;
 class CopyProjectTreeTest : public ::testing::Test {
 protected:
     std::string make_tree(std::string_view name, std::string_view content) const {
-        const std::string root = fs::join(base(), name);
+        return make_tree_in(base(), name, content);
+    }
+    static std::string make_tree_in(const std::string& parent, std::string_view name, std::string_view content) {
+        const std::string root = fs::join(parent, name);
         EXPECT_TRUE(fs::fs_create_dir_all(fs::join(root, "src")));
         EXPECT_TRUE(fs::fs_write(fs::join(root, "src/a.sysml"), content));
         return root;
@@ -110,6 +116,87 @@ TEST_F(CrossDeviceTest, AHalfCopiedTreeIsNotMistakenForAMovedOne) {
     EXPECT_EQ(content_of(new_a), "new a");
     EXPECT_EQ(content_of(new_b), "new b");
     EXPECT_FALSE(fs::fs_metadata(fs::join(base(), "t_a")));
+}
+
+// Installing where the temporary directory is a memory file system: the new trees and the work
+// area live there, the installed targets on disk below the working directory (the build tree when
+// run by ctest), so every move but the setting aside crosses devices.
+class TmpfsWorkAreaTest : public CopyProjectTreeTest {
+protected:
+    void SetUp() override {
+        const std::string cwd = std::filesystem::current_path().string();
+        struct stat shm {
+        }, disk{};
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(cwd.c_str(), &disk) != 0 || shm.st_dev == disk.st_dev)
+            GTEST_SKIP() << "the working directory is on the memory file system";
+        targets_ = fs::TempDir::create(cwd).value();
+        new_trees_ = fs::TempDir::create("/dev/shm").value();
+        tmpdir_ = fs::TempDir::create("/dev/shm").value();
+        if (const char* old = std::getenv("TMPDIR")) saved_tmpdir_ = old;
+        ::setenv("TMPDIR", tmpdir_->path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (!tmpdir_) return;
+        saved_tmpdir_ ? ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1) : ::unsetenv("TMPDIR");
+    }
+    std::string base() const override { return targets_->path(); }
+    std::string make_new_tree(std::string_view name, std::string_view content) const {
+        return make_tree_in(new_trees_->path(), name, content);
+    }
+    // An installed tree with a file that the new version no longer has.
+    std::string make_installed_tree(std::string_view name, std::string_view content) const {
+        const std::string tree = make_tree(name, content);
+        EXPECT_TRUE(fs::fs_write(fs::join(tree, "only_old.txt"), "old"));
+        return tree;
+    }
+    std::size_t work_areas_left() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(tmpdir_->path()), {}));
+    }
+
+    std::optional<fs::TempDir> targets_, new_trees_, tmpdir_;
+    std::optional<std::string> saved_tmpdir_;
+};
+
+TEST_F(TmpfsWorkAreaTest, ReplacesTheInstalledTreesOnDisk) {
+    const auto new_a = make_new_tree("new_a", "new a");
+    const auto new_b = make_new_tree("new_b", "new b");
+    const auto installed_a = make_installed_tree("installed_a", "old a");
+    const auto free_b = fs::join(base(), "installed_b");
+
+    const auto moved = copy_project_tree({{new_a, installed_a}, {new_b, free_b}});
+    ASSERT_TRUE(moved) << moved.error().error.message();
+    EXPECT_EQ(content_of(installed_a), "new a");
+    EXPECT_FALSE(fs::fs_metadata(fs::join(installed_a, "only_old.txt")));
+    EXPECT_EQ(content_of(free_b), "new b");
+    EXPECT_FALSE(fs::fs_metadata(new_a));
+    EXPECT_FALSE(fs::fs_metadata(new_b));
+    EXPECT_EQ(work_areas_left(), 0u);
+}
+
+// The second tree cannot be copied onto the disk (a link to a directory), after the first was
+// placed and both installed trees were copied aside: everything goes back where it was.
+TEST_F(TmpfsWorkAreaTest, AFailureHalfWayRestoresTheInstalledTrees) {
+    const auto new_a = make_new_tree("new_a", "new a");
+    const auto new_b = make_new_tree("new_b", "new b");
+    const auto link = fs::join(new_b, "zz_dir_link");
+    ASSERT_EQ(::symlink(fs::join(new_b, "src").c_str(), link.c_str()), 0);
+    const auto installed_a = make_installed_tree("installed_a", "old a");
+    const auto installed_b = make_installed_tree("installed_b", "old b");
+
+    const auto failed = copy_project_tree({{new_a, installed_a}, {new_b, installed_b}});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().error.kind(), fs::FsIoError::Kind::CopyFile) << failed.error().error.message();
+    EXPECT_NE(failed.error().error.message().find(fs::join(installed_b, "zz_dir_link")), std::string::npos)
+        << failed.error().error.message(); // it failed placing the second tree
+    EXPECT_FALSE(failed.error().restore_error) << failed.error().restore_error->message();
+    EXPECT_EQ(content_of(installed_a), "old a");
+    EXPECT_EQ(content_of(installed_b), "old b");
+    EXPECT_TRUE(fs::fs_metadata(fs::join(installed_a, "only_old.txt")));
+    EXPECT_TRUE(fs::fs_metadata(fs::join(installed_b, "only_old.txt")));
+    EXPECT_EQ(content_of(new_a), "new a");
+    EXPECT_EQ(content_of(new_b), "new b");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(work_areas_left(), 0u);
 }
 
 } // namespace

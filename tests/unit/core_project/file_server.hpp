@@ -1,7 +1,10 @@
 #pragma once
 
 // Serves the files of a directory over loopback HTTP, byte for byte (the scripted fixture sends
-// text bodies only, and archives are binary), logging each request path.
+// text bodies only, and archives are binary), logging each request path. Given an Authorization
+// value, it answers every request without exactly that header with a 401 error page.
+
+#include "project_test_support.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -23,14 +26,23 @@ namespace project_test {
 
 inline constexpr const char* file_server_script = R"PY(
 import functools, http.server, sys, threading
-root, log = sys.argv[1], sys.argv[2]
+root, log, authorization = sys.argv[1], sys.argv[2], sys.argv[3]
 class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
-    def do_GET(self):
+    def admitted(self):
         with open(log, "a") as f:
             f.write(self.path + "\n")
-        super().do_GET()
+        if authorization and self.headers.get("Authorization") != authorization:
+            self.send_error(401, "login required")
+            return False
+        return True
+    def do_GET(self):
+        if self.admitted():
+            super().do_GET()
+    def do_HEAD(self):
+        if self.admitted():
+            super().do_HEAD()
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=root))
 print(server.server_address[1], flush=True)
 threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -39,7 +51,8 @@ sys.stdin.read()
 
 class FileServer {
 public:
-    explicit FileServer(std::string root) : root_(std::move(root)), log_(platform::fs::join(dir_.path(), "log")) {
+    explicit FileServer(std::string root, std::string authorization = {})
+        : root_(std::move(root)), log_(platform::fs::join(dir_.path(), "log")) {
         platform::fs::fs_write(log_, "").value();
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -49,12 +62,12 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args{"python3", "-c", file_server_script, root_, log_};
+        std::vector<std::string> args{test_python(), "-c", file_server_script, root_, log_, std::move(authorization)};
         std::vector<char*> argv;
         for (auto& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        const int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&pid_, test_python(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);

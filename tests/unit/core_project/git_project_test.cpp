@@ -22,12 +22,9 @@ protected:
     std::string repository(const std::string& name, Fill fill) {
         const std::string tree = platform::fs::join(work.path(), name + "-tree");
         const std::string bare = platform::fs::join(work.path(), name + ".git");
-        run({"git", "init", "-q", tree});
+        std::filesystem::create_directories(tree);
         fill(tree);
-        run({"git", "add", "-A"}, tree);
-        run({"git", "-c", "user.name=t", "-c", "user.email=t@t", "commit", "-q", "-m", "init"}, tree);
-        run({"git", "clone", "-q", "--bare", tree, bare});
-        return "file://" + bare;
+        return bare_repository_of(tree, bare);
     }
 };
 
@@ -103,6 +100,9 @@ TEST_F(GitProjectTest, FailuresAreReportedAndRetried) {
 
     const std::string missing = "file://" + platform::fs::join(work.path(), "missing.git");
     auto project = git_project_new(missing).value();
+    // Lock sources need no repository at all: nothing is fetched, so none can be missing.
+    EXPECT_EQ(project.lock_sources({}).value(), (std::vector<Source>{Source{Source::RemoteGit{missing}}}));
+    EXPECT_EQ(entry_count(project.project().project_path), 0u);
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto info = project.read_info();
         ASSERT_FALSE(info.has_value());

@@ -1,5 +1,6 @@
 #include "core/project/kpar_member_extraction.hpp"
 #include "core/project/local_kpar_project.hpp"
+#include "core/project/local_src_project.hpp"
 
 #include "project_test_support.hpp"
 
@@ -65,6 +66,77 @@ TEST_F(LocalKparTest, ReadsANestedProjectAndExtractsEachSourceOnce) {
     auto second = project.read_source("src/a.sysml");
     ASSERT_TRUE(second.has_value()) << second.error().message();
     EXPECT_EQ(read_all(std::move(*second)), source_text);
+}
+
+// What `zip` makes, stored or deflated, with or without a folder around the project, reads
+// byte for byte as the directory it was made from.
+TEST_F(LocalKparTest, ArchivesMadeByZipReadLikeTheirDirectory) {
+    const std::string dir = platform::fs::join(work.path(), "dir");
+    write_project(dir);
+    write_file(dir, "src/data.bin", binary_bytes());
+    const auto expected = LocalSrcProject::at(dir).read_project().value();
+    ASSERT_TRUE(expected.first && expected.second);
+
+    struct Case {
+        std::string root;
+        std::string level;
+        std::string method; // as `unzip -Z` lists the binary member
+    };
+    const std::vector<Case> cases = {
+        {"", "-0", "stor"}, {"", "-6", "defN"}, {"pkg", "-0", "stor"}, {"pkg", "-6", "defN"}};
+    for (const auto& [root, level, method] : cases) {
+        const std::string what = "root `" + root + "`, " + level;
+        const std::string archive = platform::fs::join(work.path(), fmt::format("{}{}.kpar", root, level));
+        if (root.empty()) {
+            run({"zip", "-q", "-r", level, archive, "."}, dir);
+        } else {
+            const std::string outer = platform::fs::join(work.path(), "outer");
+            std::filesystem::remove_all(outer);
+            std::filesystem::create_directories(outer);
+            std::filesystem::copy(dir, platform::fs::join(outer, root), std::filesystem::copy_options::recursive);
+            run({"zip", "-q", "-r", level, archive, root}, outer);
+        }
+        EXPECT_NE(run({"unzip", "-Z", archive}).find(method + " "), std::string::npos) << what;
+
+        LocalKparProject project(archive);
+        auto files = project.read_project();
+        ASSERT_TRUE(files.has_value()) << what << ": " << files.error().message();
+        EXPECT_EQ(*files, expected) << what;
+        for (const std::string path : {"src/a.sysml", "src/data.bin"}) {
+            auto source = project.read_source(path);
+            ASSERT_TRUE(source.has_value()) << what << ": " << source.error().message();
+            EXPECT_EQ(read_all(std::move(*source)), read_file(platform::fs::join(dir, path))) << what << " " << path;
+        }
+    }
+}
+
+// A project path that climbs out of the project, or an absolute one, names no member of the
+// project, whatever entries the archive holds; nothing is extracted for it.
+TEST_F(LocalKparTest, PathsLeavingTheProjectAreRefused) {
+    const std::string dir = platform::fs::join(work.path(), "dir");
+    write_file(work.path(), "x", "outside the project");
+    write_file(dir, ".project.json", info_json);
+    write_file(dir, ".meta.json", R"({"index":{},"created":"c","checksum":{"../x":{"value":"0","algorithm":"MD5"}}})");
+    const std::string top = platform::fs::join(work.path(), "top.kpar");
+    run({"zip", "-q", top, ".project.json", ".meta.json", "../x"}, dir);
+    ASSERT_NE(run({"unzip", "-Z1", top}).find("../x\n"), std::string::npos);
+    const std::string nested = kpar_with({{"pkg/.project.json", std::string(info_json)}, {"x", "outside"}});
+
+    const std::string unsafe = "path `../x` is unsafe: path attempts to escape original path";
+    for (const auto& archive : {top, nested}) {
+        LocalKparProject project(archive);
+        const std::vector<std::pair<std::string, std::string>> refused = {
+            {"../x", unsafe},
+            {"src/../../x", "path `src/../../x` is unsafe: path attempts to escape original path"},
+            {"/x", "path `/x` is absolute"}};
+        for (const auto& [path, message] : refused) {
+            auto source = project.read_source(path);
+            ASSERT_FALSE(source.has_value()) << archive << " " << path;
+            EXPECT_EQ(source.error().message(), message);
+        }
+        EXPECT_EQ(entry_count(project.open_archive().value()->archive.temp_dir()), 0u);
+    }
+    EXPECT_EQ(LocalKparProject(top).checksum_canonical_hex().error().message(), unsafe);
 }
 
 TEST_F(LocalKparTest, StoredChecksumIsTheDigestOfTheWholeFile) {

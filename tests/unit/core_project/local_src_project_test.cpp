@@ -3,6 +3,9 @@
 #include "core/project/canonical_checksum.hpp"
 #include "core/project/local_src_project.hpp"
 #include "core/project/memory_source_reader.hpp"
+
+#include "independent_checksum.hpp"
+
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -10,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,38 +22,6 @@ namespace bundra::project {
 namespace {
 
 namespace fs = platform::fs;
-
-// The canonical checksum as an independent program computes it from the two files.
-constexpr std::string_view kCanonicalChecksumPy = R"(import hashlib, json, os, sys
-d = sys.argv[1]
-info = json.load(open(os.path.join(d, '.project.json')))
-meta = json.load(open(os.path.join(d, '.meta.json')))
-for k, v in meta.get('checksum', {}).items():
-    if v['algorithm'] == 'SHA256':
-        v['value'] = v['value'].lower()
-    else:
-        v['value'] = hashlib.sha256(open(os.path.join(d, k), 'rb').read()).hexdigest()
-        v['algorithm'] = 'SHA256'
-def ordered(record, keys):
-    return {k: record[k] for k in keys if k in record and record[k] != []}
-info = ordered(info, ['name', 'publisher', 'description', 'version', 'license', 'maintainer', 'website', 'topic', 'usage'])
-meta = ordered(meta, ['index', 'created', 'metamodel', 'includesDerived', 'includesImplied', 'checksum'])
-compact = lambda o: json.dumps(o, separators=(',', ':'), ensure_ascii=False)
-print(hashlib.sha256((compact(info) + compact(meta)).encode()).hexdigest())
-)";
-
-std::string run_python(const std::string& script_path, const std::string& argument) {
-    const std::string command = "python3 '" + script_path + "' '" + argument + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    EXPECT_EQ(::pclose(pipe), 0);
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
 
 class LocalSrcProjectTest : public ::testing::Test {
 protected:
@@ -101,8 +71,7 @@ TEST_F(LocalSrcProjectTest, CanonicalChecksumMatchesIndependentComputations) {
     EXPECT_GT(compared, 10u);
     EXPECT_EQ(canonical.checksum->find("unlisted.sysml")->value, "abcdef0123");
 
-    write("checksum.py", kCanonicalChecksumPy);
-    const std::string independent = run_python(path("checksum.py"), dir_.path());
+    const std::string independent = project_test::independent_canonical_checksum(dir_.path());
     ASSERT_EQ(independent.size(), 64u);
     EXPECT_EQ(project().checksum_canonical_hex().value(), independent);
     EXPECT_EQ(canonical_checksum_async(project()).value(), independent); // the generic default agrees

@@ -19,6 +19,8 @@
 
 namespace project_test {
 
+inline const char* test_python() { return quarve_test_python(); }
+
 inline std::string write_file(const std::string& dir, const std::string& relative, std::string_view bytes) {
     const std::string path = platform::fs::join(dir, relative);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -55,6 +57,16 @@ inline void write_zip(const std::string& path, const std::vector<std::pair<std::
     ASSERT_TRUE(writer->finish().has_value());
 }
 
+// Commits everything in `tree` (made a work tree if it is none yet) and clones it into the bare
+// repository `bare`; gives the bare repository's file URL.
+inline std::string bare_repository_of(const std::string& tree, const std::string& bare) {
+    run({"git", "init", "-q", tree});
+    run({"git", "add", "-A"}, tree);
+    run({"git", "-c", "user.name=t", "-c", "user.email=t@t", "commit", "-q", "-m", "init"}, tree);
+    run({"git", "clone", "-q", "--bare", tree, bare});
+    return "file://" + bare;
+}
+
 // Number of entries directly in `dir`.
 inline std::size_t entry_count(const std::string& dir) {
     std::size_t count = 0;
@@ -89,6 +101,14 @@ inline constexpr std::string_view info_json = R"({"name":"demo","publisher":"acm
 inline constexpr std::string_view meta_json =
     R"({"index":{"A":"src/a.sysml"},"created":"2024-01-01T00:00:00Z","checksum":{"src/a.sysml":{"value":"x","algorithm":"MD5"}}})";
 inline constexpr std::string_view source_text = "package A;\n";
+
+// Bytes of every value, repeating every 1000 bytes: longer than one read buffer, and compressible.
+inline std::string binary_bytes() {
+    std::string bytes(20000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i % 1000) * 131 % 256);
+    return bytes;
+}
 
 // A project directory with both files and one source.
 inline void write_project(const std::string& dir) {

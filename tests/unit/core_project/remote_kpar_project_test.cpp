@@ -8,7 +8,11 @@
 
 #include "platform/crypto/sha256.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace bundra::project {
 namespace {
@@ -51,6 +55,70 @@ TEST_F(RemoteKparTest, AFailedDownloadIsTriedAgain) {
     EXPECT_FALSE(project.probe_invalid()); // the probe never rejects; it downloads again
     EXPECT_TRUE(project.read_project().has_value());
     EXPECT_EQ(fetcher->urls.size(), 2u);
+}
+
+// Over a real server: a mismatching archive fails with the exact text at every read, and each
+// read downloads again (a failure keeps nothing, not even a temporary directory); a matching one
+// is fetched with one GET however often it is read.
+TEST_F(RemoteKparTest, LoopbackMismatchesFailEveryTimeAndAMatchIsFetchedOnce) {
+    const std::string served = platform::fs::join(work.path(), "served");
+    write_file(served, "p/project.kpar", kpar_bytes);
+    FileServer server(served);
+    auto fetcher = std::make_shared<ClientFetcher>(platform::http::build_http_client().value());
+    const std::string url = server.url("/p/project.kpar");
+    const std::uint64_t size = kpar_bytes.size();
+    const std::string other(64, 'a');
+    const std::size_t baseline = tmp.leftovers();
+    const auto gets = [&] { return std::ranges::count(server.requests(), "/p/project.kpar"); };
+
+    const std::string too_short =
+        fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", url, size, size + 1);
+    const std::string wrong_digest =
+        fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", url, kpar_digest, other);
+    const auto remote_with = [&](std::uint64_t expected_size, std::string digest) {
+        return remote(fetcher, ExpectedArchive{expected_size, std::move(digest)}, url);
+    };
+    const auto index_with = [&](std::uint64_t expected_size, std::string digest) {
+        return index_kpar_project_from_url(url, fetcher, expected_size, std::move(digest)).value();
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string()> read; // the failure's message
+        std::string message;
+    };
+    const auto message_of = [](const auto& result) { return result ? "<success>" : result.error().message(); };
+    const auto remote_size = remote_with(size + 1, kpar_digest);
+    const auto remote_digest = remote_with(size, other);
+    const auto index_size = index_with(size + 1, kpar_digest);
+    const auto index_digest = index_with(size, other);
+    const std::vector<Case> cases = {
+        {"remote, size", [&] { return message_of(remote_size.stored_checksum_hex()); }, too_short},
+        {"remote, digest", [&] { return message_of(remote_digest.read_source("src/a.sysml")); }, wrong_digest},
+        {"index, size", [&] { return message_of(index_size.read_info()); }, too_short},
+        {"index, digest", [&] { return message_of(index_digest.stored_checksum_hex()); }, wrong_digest},
+    };
+    for (const auto& c : cases) {
+        const auto before = gets();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(c.read(), c.message) << c.what;
+            EXPECT_EQ(tmp.leftovers(), baseline) << c.what;
+        }
+        EXPECT_EQ(gets() - before, 2) << c.what;
+    }
+
+    const auto before = gets();
+    {
+        const auto matching = remote_with(size, kpar_digest);
+        EXPECT_EQ(matching.read_info().value()->name, "demo");
+        EXPECT_TRUE(matching.read_meta().value().has_value());
+        EXPECT_TRUE(matching.read_project().has_value());
+        for (int read = 0; read < 2; ++read)
+            EXPECT_EQ(matching.read_source("src/a.sysml").value().read_to_end().value(), source_text);
+        EXPECT_EQ(matching.stored_checksum_hex().value(), StoredChecksum::kpar(kpar_digest));
+        EXPECT_EQ(tmp.leftovers(), baseline + 1);
+    }
+    EXPECT_EQ(gets() - before, 1);
+    EXPECT_EQ(tmp.leftovers(), baseline);
 }
 
 TEST_F(RemoteKparTest, KnownValuesNeedNoDownloadForLockSources) {

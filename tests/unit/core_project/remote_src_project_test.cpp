@@ -124,6 +124,43 @@ TEST(RemoteSrcProject, PathsLeavingTheBaseAreRefusedUnsent) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST(RemoteSrcProject, ProbeSendsBothHeadRequestsAndAcceptsOnlyTwoSuccesses) {
+    test_support::HttpFixture server({
+        {"/ok/.project.json", "GET", 200, {}, std::string(info_json)},
+        {"/ok/.meta.json", "GET", 200, {}, std::string(meta_json)},
+        {"/nometa/.project.json", "GET", 200, {}, std::string(info_json)},
+        {"/noinfo/.meta.json", "GET", 200, {}, std::string(meta_json)},
+        {"/nohead/.project.json", "HEAD", 405},
+        {"/nohead/.project.json", "GET", 200, {}, std::string(info_json)},
+        {"/nohead/.meta.json", "HEAD", 405},
+        {"/nohead/.meta.json", "GET", 200, {}, std::string(meta_json)},
+    });
+    struct Case {
+        std::string_view base;
+        bool invalid;
+    };
+    std::size_t seen = 0;
+    for (const Case c : {Case{"/ok/", false}, Case{"/nometa/", true}, Case{"/noinfo/", true}, Case{"/nohead/", true}}) {
+        EXPECT_EQ(project_at(server, c.base).probe_invalid(), c.invalid) << c.base;
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), seen + 2) << c.base; // the second file is asked for after a refusal too
+        for (const std::string_view file : {".project.json", ".meta.json"}) {
+            const auto& request = requests[seen++];
+            EXPECT_EQ(request.method, "HEAD") << c.base;
+            EXPECT_EQ(request.path, fmt::format("{}{}", c.base, file));
+            EXPECT_EQ(request.header("Accept"), "application/vnd.github.raw, application/json, text/plain");
+        }
+    }
+
+    // A request that gets no answer at all rejects the base as well.
+    const platform::http::HttpError reset(platform::http::HttpError::Kind::Request, "http://h/p/.project.json",
+                                          "reset");
+    auto fetcher = std::make_shared<ScriptedFetcher>(
+        std::vector<ScriptedResponse>{{200, {}, std::nullopt, reset}, {200, {"ignored"}}});
+    EXPECT_TRUE(RemoteSrcProject(platform::url::Url::parse("http://h/p/").value(), fetcher).probe_invalid());
+    EXPECT_EQ(fetcher->methods, (std::vector<std::string>{"HEAD", "HEAD"}));
+}
+
 TEST(RemoteSrcProject, ABrokenBodySurfacesFromTheReaderOnce) {
     ScriptedResponse broken{200,
                             {"partial"},

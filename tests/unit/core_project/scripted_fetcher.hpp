@@ -24,6 +24,7 @@ public:
     explicit ScriptedFetcher(std::vector<ScriptedResponse> script) : script_(script.begin(), script.end()) {}
 
     mutable std::vector<std::string> urls{};
+    mutable std::vector<std::string> methods{}; // "GET" or "HEAD", one per request
     mutable std::size_t chunks_taken = 0;
 
     std::expected<platform::http::Response, platform::http::HttpError> get(const std::string& url,
@@ -39,23 +40,39 @@ public:
 
     std::expected<bundra::project::ResponseHead, platform::http::HttpError>
     get_streaming(const std::string& url, std::string_view, const bundra::project::ChunkSink& sink) const override {
-        urls.push_back(url);
-        if (script_.empty())
-            return std::unexpected(
-                platform::http::HttpError(platform::http::HttpError::Kind::Request, url, "no script"));
-        ScriptedResponse next = script_.front();
-        script_.pop_front();
-        for (const auto& chunk : next.chunks) {
+        auto next = take(url, "GET");
+        if (!next) return std::unexpected(next.error());
+        for (const auto& chunk : next->chunks) {
             ++chunks_taken;
             if (!sink(chunk))
                 return std::unexpected(
                     platform::http::HttpError(platform::http::HttpError::Kind::BodyRejected, url, ""));
         }
-        if (next.failure) return std::unexpected(*next.failure);
-        return bundra::project::ResponseHead{next.status, url, next.content_length};
+        if (next->failure) return std::unexpected(*next->failure);
+        return bundra::project::ResponseHead{next->status, url, next->content_length};
+    }
+
+    // The scripted chunks are not sent: a HEAD answer has no body.
+    std::expected<bundra::project::ResponseHead, platform::http::HttpError> head(const std::string& url,
+                                                                                 std::string_view) const override {
+        auto next = take(url, "HEAD");
+        if (!next) return std::unexpected(next.error());
+        if (next->failure) return std::unexpected(*next->failure);
+        return bundra::project::ResponseHead{next->status, url, next->content_length};
     }
 
 private:
+    std::expected<ScriptedResponse, platform::http::HttpError> take(const std::string& url, std::string method) const {
+        urls.push_back(url);
+        methods.push_back(std::move(method));
+        if (script_.empty())
+            return std::unexpected(
+                platform::http::HttpError(platform::http::HttpError::Kind::Request, url, "no script"));
+        ScriptedResponse next = script_.front();
+        script_.pop_front();
+        return next;
+    }
+
     mutable std::deque<ScriptedResponse> script_;
 };
 

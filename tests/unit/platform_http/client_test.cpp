@@ -111,5 +111,33 @@ TEST(HttpClient, StreamedBodyCanBeRefusedMidway) {
     EXPECT_EQ(refused.error().kind(), HttpError::Kind::BodyRejected);
 }
 
+TEST(HttpClient, OnlyASuccessfulFinalResponseStreamsItsBody) {
+    HttpFixture server({{.path = "/missing", .status = 404, .body = "<html>no such file</html>", .body_size = 50000},
+                        {.path = "/boom", .status = 500, .body = "trace"},
+                        {.path = "/moved", .status = 302, .headers = {{"Location", "/ok"}}, .body = "see /ok"},
+                        {.path = "/ok", .body = "content"}});
+    struct Case {
+        const char* path;
+        bool follow_redirects;
+        int status;
+        std::string streamed;
+    };
+    for (const Case& c : {Case{"/missing", true, 404, ""}, Case{"/boom", true, 500, ""},
+                          Case{"/moved", true, 200, "content"}, Case{"/moved", false, 302, ""}}) {
+        const Client client = c.follow_redirects ? build_http_client().value() : build_probe_http_client().value();
+        std::string streamed;
+        const auto response = client.send_streaming(get(server.url(c.path)), [&](std::string_view chunk) {
+            streamed.append(chunk);
+            return streamed.size() <= 100; // a limit the error page would pass
+        });
+        ASSERT_TRUE(response.has_value()) << c.path;
+        EXPECT_EQ(response->status, c.status) << c.path;
+        EXPECT_EQ(streamed, c.streamed) << c.path;
+        EXPECT_TRUE(response->body.empty()) << c.path;
+    }
+    // Without a sink every body is kept, whatever its status.
+    EXPECT_EQ(build_http_client()->send(get(server.url("/boom")))->body, "trace");
+}
+
 } // namespace
 } // namespace platform::http

@@ -2,6 +2,8 @@
 
 #include "bundra/cli/possible_value.hpp"
 #include "bundra/cli/value_parser.hpp"
+#include "core/commands/dependency_scope.hpp"
+#include "core/commands/kpar_compression.hpp"
 #include "platform/error/internal_error.hpp"
 
 #include <string>
@@ -11,14 +13,13 @@
 
 namespace bundra::cli {
 
-// Which dependency sources a source listing includes.
-enum class DependencyScope { None, Deps, DepsStd, Std };
+// The project commands' own choices, offered here under their command-line names.
+using commands::DependencyScope;
+using commands::KparCompression;
 // The language whose metamodel a project declares.
 enum class MetamodelKind { SysML, KerML };
 // The release of the standard metamodel.
 enum class MetamodelRelease { Release20250201 };
-// How files are stored in a built archive.
-enum class KparCompression { Stored, Deflated };
 // Whether publishing obtains its credentials through a CI identity.
 enum class TrustedPublishingMode { Auto, Always, Never };
 

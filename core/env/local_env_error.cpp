@@ -1,0 +1,75 @@
+#include "core/env/local_env_error.hpp"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <utility>
+
+namespace bundra::env {
+namespace {
+
+using E = LocalEnvError;
+
+// The error of the restoring move, and where what it could not move back was kept, so that the
+// user can recover it by hand.
+class RestoreFailure final : public platform::Error {
+public:
+    RestoreFailure(platform::fs::FsIoError error, const std::optional<std::string>& kept_work_area)
+        : error_(std::move(error)) {
+        if (kept_work_area)
+            kept_ = platform::MessageError(fmt::format("the items not moved back were kept in `{}`", *kept_work_area));
+    }
+    std::string message() const override { return error_.message(); }
+    const platform::Error* source() const override { return kept_ ? &*kept_ : nullptr; }
+
+private:
+    platform::fs::FsIoError error_;
+    std::optional<platform::MessageError> kept_;
+};
+
+std::string text_of(const E::Path& e) { return fmt::format("path error: {}", e.error.message()); }
+std::string text_of(const E::AlreadyExists& e) { return fmt::format("already exists: {}", e.message); }
+std::string text_of(const E::TryMove& e) {
+    const auto& failure = e.failure();
+    if (!failure.restore_error) return fmt::format("recovered from failure: {}", failure.error.message());
+    return fmt::format("failed and may have left the directory in inconsistent state:\n{}", failure.error.message());
+}
+std::string text_of(const E::LocalRead& e) { return e.error.message(); }
+std::string text_of(const E::AddProject& e) { return e.error.message(); }
+std::string text_of(const E::ProjectNotFound& e) { return fmt::format("project `{}` not found in env", e.iri); }
+// The variants shared with a project directory's error print as that error does.
+template <class V>
+std::string text_of(const V& shared) {
+    return project::ProjectError(shared).message();
+}
+
+const platform::Error* cause_of(const E::Path& e) { return &e.error; }
+const platform::Error* cause_of(const E::Io& e) { return e.source.source(); }
+const platform::Error* cause_of(const E::TryMove& e) { return e.restore_failure(); }
+const platform::Error* cause_of(const E::LocalRead& e) { return e.error.source(); }
+const platform::Error* cause_of(const E::AddProject& e) { return e.error.source(); }
+const platform::Error* cause_of(const E::ImpossibleRelativePath& e) { return &e.error; }
+template <class V>
+const platform::Error* cause_of(const V&) {
+    return nullptr;
+}
+
+} // namespace
+
+LocalEnvErrorVariants::TryMove::TryMove(project::CopyProjectTreeFailure failure) : failure_(std::move(failure)) {
+    if (failure_.restore_error)
+        restore_failure_ = platform::make_error<RestoreFailure>(*failure_.restore_error, failure_.kept_work_area);
+}
+
+LocalEnvError::LocalEnvError(const project::ProjectError& error)
+    : VariantError(std::visit([](const auto& v) -> Variant { return v; }, error.variant())) {}
+
+std::string LocalEnvError::message() const {
+    return visit([](const auto& v) { return text_of(v); });
+}
+
+const platform::Error* LocalEnvError::source() const {
+    return visit([](const auto& v) { return cause_of(v); });
+}
+
+} // namespace bundra::env

@@ -1,0 +1,82 @@
+#include "core/index/index_entry_project.hpp"
+
+#include "core/index/fetch_json.hpp"
+
+namespace bundra::index {
+namespace {
+
+template <class T>
+std::expected<T, IndexEntryError> fetch_required(const project::RemoteFetcher& sender, const platform::url::Url& url) {
+    auto value = fetch_json<T>(sender, url.href(), FetchMode::RequirePresent);
+    if (!value) return std::unexpected(IndexEntryError::Fetch{std::move(value.error())});
+    return std::move(**value);
+}
+
+} // namespace
+
+std::expected<IndexEntryProject, IndexEntryError>
+IndexEntryProject::create(const platform::url::Url& kpar_url, platform::url::Url info_url, platform::url::Url meta_url,
+                          CheckedVersionEntry entry, std::shared_ptr<const project::RemoteFetcher> sender) {
+    auto archive = project::index_kpar_project_from_url(kpar_url.href(), sender, entry.kpar_size, entry.kpar_digest);
+    if (!archive) return std::unexpected(IndexEntryError::Downloaded{std::move(archive.error())});
+    return IndexEntryProject(std::move(*archive), std::move(entry), std::move(info_url), std::move(meta_url),
+                             std::move(sender));
+}
+
+// The runtime is single-threaded and blocking, so the two requests run one after the other:
+// `.project.json` first, and when it fails its error is reported without asking for `.meta.json`.
+std::expected<const IndexEntryProject::Files*, IndexEntryError> IndexEntryProject::ensure_fetched() const {
+    if (fetched_) return &*fetched_;
+    auto info = fetch_required<model::InterchangeProjectInfoRaw>(*sender_, info_url_);
+    if (!info) return std::unexpected(std::move(info.error()));
+    auto meta = fetch_required<model::InterchangeProjectMetadataRaw>(*sender_, meta_url_);
+    if (!meta) return std::unexpected(std::move(meta.error()));
+    fetched_.emplace(std::move(*info), std::move(*meta));
+    return &*fetched_;
+}
+
+std::expected<model::ProjectFiles, IndexEntryError> IndexEntryProject::read_project() const {
+    auto files = ensure_fetched();
+    if (!files) return std::unexpected(std::move(files.error()));
+    return model::ProjectFiles((*files)->first, (*files)->second);
+}
+
+std::expected<std::optional<model::InterchangeProjectInfoRaw>, IndexEntryError> IndexEntryProject::read_info() const {
+    auto files = ensure_fetched();
+    if (!files) return std::unexpected(std::move(files.error()));
+    return (*files)->first;
+}
+
+std::expected<std::optional<model::InterchangeProjectMetadataRaw>, IndexEntryError>
+IndexEntryProject::read_meta() const {
+    auto files = ensure_fetched();
+    if (!files) return std::unexpected(std::move(files.error()));
+    return (*files)->second;
+}
+
+std::expected<std::optional<std::string>, IndexEntryError> IndexEntryProject::read_version() const {
+    return entry_.version.to_string();
+}
+
+std::expected<std::optional<std::vector<model::InterchangeProjectUsageRaw>>, IndexEntryError>
+IndexEntryProject::read_usages() const {
+    return entry_.usage;
+}
+
+std::expected<std::vector<project::Source>, IndexEntryError>
+IndexEntryProject::lock_sources(const project::LockContext&) const {
+    return std::vector<project::Source>{
+        project::Source{project::Source::IndexKpar{archive_.url(), entry_.kpar_size, entry_.kpar_digest}}};
+}
+
+std::expected<std::optional<project::StoredChecksum>, IndexEntryError> IndexEntryProject::stored_checksum_hex() const {
+    return project::StoredChecksum::kpar(entry_.kpar_digest);
+}
+
+std::expected<platform::fs::File, IndexEntryError> IndexEntryProject::read_source(std::string_view path) const {
+    auto file = archive_.read_source(path);
+    if (!file) return std::unexpected(IndexEntryError::Downloaded{std::move(file.error())});
+    return std::move(*file);
+}
+
+} // namespace bundra::index

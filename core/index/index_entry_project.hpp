@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/index/index_entry_error.hpp"
+#include "core/index/version_entries.hpp"
+#include "core/model/local_src_project.hpp"
+#include "core/model/project_info.hpp"
+#include "core/model/project_metadata.hpp"
+#include "core/project/index_kpar_project.hpp"
+#include "core/project/lock_source.hpp"
+#include "core/project/remote_fetcher.hpp"
+#include "core/project/stored_checksum.hpp"
+#include "platform/fs/file.hpp"
+#include "platform/url/url.hpp"
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bundra::index {
+
+// One version of a project as an index publishes it: its checked `versions.json` entry and the
+// version's `.project.json`, `.meta.json` and `project.kpar`. What the entry says (version,
+// usages, lock source, stored checksum) is answered without any request, so solving over many
+// candidates costs nothing; the two JSON files are fetched together when information or metadata
+// are first read, and the archive only when a source is read, checked against the entry's size
+// and digest. No field of the fetched files is compared with the entry.
+class IndexEntryProject {
+public:
+    using Error = IndexEntryError;
+
+    // The archive, `.project.json` and `.meta.json` URLs of the version, the entry, and the one
+    // sender used for all three files. Nothing is fetched; only an archive URL that does not
+    // parse is refused.
+    static std::expected<IndexEntryProject, IndexEntryError>
+    create(const platform::url::Url& kpar_url, platform::url::Url info_url, platform::url::Url meta_url,
+           CheckedVersionEntry entry, std::shared_ptr<const project::RemoteFetcher> sender);
+
+    const project::IndexKparProject& archive() const { return archive_; }
+    const CheckedVersionEntry& entry() const { return entry_; }
+    const platform::url::Url& info_url() const { return info_url_; }
+    const platform::url::Url& meta_url() const { return meta_url_; }
+
+    // Both files, fetched on first use and kept once both arrived; always present on success.
+    std::expected<model::ProjectFiles, IndexEntryError> read_project() const;
+    std::expected<std::optional<model::InterchangeProjectInfoRaw>, IndexEntryError> read_info() const;
+    std::expected<std::optional<model::InterchangeProjectMetadataRaw>, IndexEntryError> read_meta() const;
+
+    // From the entry; never fail, never fetch.
+    std::expected<std::optional<std::string>, IndexEntryError> read_version() const;
+    std::expected<std::optional<std::vector<model::InterchangeProjectUsageRaw>>, IndexEntryError> read_usages() const;
+    std::expected<std::vector<project::Source>, IndexEntryError> lock_sources(const project::LockContext&) const;
+    // The archive digest the index gives, trusted without download: the archive is checked
+    // against it whenever it is read.
+    std::expected<std::optional<project::StoredChecksum>, IndexEntryError> stored_checksum_hex() const;
+
+    // A member of the archive, downloaded once per project value.
+    std::expected<platform::fs::File, IndexEntryError> read_source(std::string_view path) const;
+
+private:
+    using Files = std::pair<model::InterchangeProjectInfoRaw, model::InterchangeProjectMetadataRaw>;
+
+    IndexEntryProject(project::IndexKparProject archive, CheckedVersionEntry entry, platform::url::Url info_url,
+                      platform::url::Url meta_url, std::shared_ptr<const project::RemoteFetcher> sender)
+        : archive_(std::move(archive)), entry_(std::move(entry)), info_url_(std::move(info_url)),
+          meta_url_(std::move(meta_url)), sender_(std::move(sender)) {}
+
+    std::expected<const Files*, IndexEntryError> ensure_fetched() const;
+
+    project::IndexKparProject archive_;
+    CheckedVersionEntry entry_;
+    platform::url::Url info_url_;
+    platform::url::Url meta_url_;
+    std::shared_ptr<const project::RemoteFetcher> sender_;
+    // Filled only when both files arrived; a failure keeps nothing, so the next read fetches both.
+    mutable std::optional<Files> fetched_;
+};
+
+} // namespace bundra::index

@@ -1,0 +1,80 @@
+#include "core/index/index_protocol_error.hpp"
+
+#include "platform/error/internal_error.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::index {
+namespace {
+
+using E = IndexProtocolError;
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// The variants that hold another error; null for the others.
+const platform::Error* held_error(const E::Variant& variant) {
+    return std::visit(
+        [](const auto& e) -> const platform::Error* {
+            if constexpr (requires { e.error; })
+                return &e.error;
+            else
+                return nullptr;
+        },
+        variant);
+}
+
+} // namespace
+
+std::string IndexProtocolError::message() const {
+    if (const auto* held = held_error(variant_)) return held->message();
+    return std::visit(
+        Overloaded{
+            [](const E::InvalidVersionEntry& e) {
+                return fmt::format("versions.json at `{}` has entry for version `{}` with malformed `{}` = `{}` "
+                                   "(expected `sha256:<64-hex>`)",
+                                   e.url, e.version, e.field, e.value);
+            },
+            [](const E::InvalidSemverVersion& e) {
+                return fmt::format("versions.json at `{}` has entry with non-semver version `{}`: {}", e.url, e.value,
+                                   e.source.message());
+            },
+            [](const E::VersionHasBuildMetadata& e) {
+                return fmt::format("versions.json at `{}` has entry with version `{}` carrying build metadata; build "
+                                   "metadata is not permitted in index-advertised versions",
+                                   e.url, e.value);
+            },
+            [](const E::VersionsOutOfOrder& e) {
+                return fmt::format("versions.json at `{}` is not in descending semver precedence: `{}` precedes `{}` "
+                                   "in wire order",
+                                   e.url, e.prev, e.curr);
+            },
+            [](const E::VersionNotInIndex& e) {
+                return fmt::format("versions.json at `{}` does not list version `{}`", e.url, e.version);
+            },
+            [](const E::ProjectNotInIndex& e) {
+                return fmt::format("project `{}` is not in this index (versions.json at `{}` returned 404)", e.iri,
+                                   e.url);
+            },
+            [](const E::VersionRemoved& e) {
+                return fmt::format(
+                    "version `{}` of `{}` was removed upstream (versions.json at `{}` marks it `status: \"removed\"`)",
+                    e.version, e.iri, e.url);
+            },
+            [](const E::DuplicateVersion& e) {
+                return fmt::format("versions.json at `{}` lists version `{}` more than once", e.url, e.version);
+            },
+            [](const auto&) -> std::string { throw platform::InternalError("a held error has its own message"); },
+        },
+        variant_);
+}
+
+const platform::Error* IndexProtocolError::source() const {
+    if (const auto* held = held_error(variant_)) return held->source();
+    if (const auto* e = std::get_if<InvalidSemverVersion>(&variant_)) return &e->source;
+    return nullptr;
+}
+
+} // namespace bundra::index

@@ -1,0 +1,36 @@
+#include "core/project/auth_fetcher.hpp"
+
+#include "core/auth/send_with_auth.hpp"
+#include "core/project/client_fetcher.hpp"
+
+namespace bundra::project {
+
+using platform::http::HttpError;
+using platform::http::Method;
+
+namespace {
+
+std::expected<ResponseHead, HttpError> head_of(const auth::SendResult& response) {
+    if (!response) return std::unexpected(response.error());
+    return response_head(*response);
+}
+
+} // namespace
+
+std::expected<platform::http::Response, HttpError> AuthFetcher::get(const std::string& url,
+                                                                    std::string_view accept) const {
+    return auth::send_with_auth(*policy_, client_, auth::request_factory(Method::Get, url, std::string(accept)));
+}
+
+std::expected<ResponseHead, HttpError> AuthFetcher::get_streaming(const std::string& url, std::string_view accept,
+                                                                  const ChunkSink& sink) const {
+    const auto factory = auth::with_body_sink(auth::request_factory(Method::Get, url, std::string(accept)), sink);
+    return head_of(auth::send_with_auth(*policy_, client_, factory));
+}
+
+std::expected<ResponseHead, HttpError> AuthFetcher::head(const std::string& url, std::string_view accept) const {
+    return head_of(
+        auth::send_with_auth(*policy_, client_, auth::request_factory(Method::Head, url, std::string(accept))));
+}
+
+} // namespace bundra::project

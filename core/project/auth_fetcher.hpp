@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/auth/auth_policy.hpp"
+#include "core/project/remote_fetcher.hpp"
+
+#include <memory>
+
+namespace bundra::project {
+
+// Sends every request of the remote kinds through the operation's authentication policy: the
+// URL-glob credentials that match, held back until an anonymous attempt is refused, then the
+// stored ones. Each call is one logical request, however many attempts it takes; only the
+// accepted attempt's body reaches a streaming caller.
+class AuthFetcher final : public RemoteFetcher {
+public:
+    AuthFetcher(std::shared_ptr<const auth::AuthPolicy> policy, platform::http::Client client)
+        : policy_(std::move(policy)), client_(std::move(client)) {}
+
+    std::expected<platform::http::Response, platform::http::HttpError> get(const std::string& url,
+                                                                           std::string_view accept) const override;
+    std::expected<ResponseHead, platform::http::HttpError>
+    get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink) const override;
+    std::expected<ResponseHead, platform::http::HttpError> head(const std::string& url,
+                                                                std::string_view accept) const override;
+
+private:
+    std::shared_ptr<const auth::AuthPolicy> policy_;
+    platform::http::Client client_;
+};
+
+} // namespace bundra::project

@@ -1,0 +1,77 @@
+#include "core/lock/compute_lock_error.hpp"
+#include "core/model/lock_projects_error.hpp"
+#include "tests/unit/core_model/error_fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace bundra::lock {
+namespace {
+
+using model::testing::error_of;
+using model::testing::expect_every_variant;
+using model::testing::expect_messages;
+using model::testing::inner_with_cause;
+using model::testing::MessageCase;
+using platform::fs::FsIoError;
+
+const std::string kFileRead = "failed to read from file\n  `src/a.sysml`:\n  No such file or directory (os error 2)";
+
+model::InterchangeProjectValidationError invalid_algorithm() {
+    return model::InterchangeProjectValidationError::InvalidChecksumAlg{"CRC32"};
+}
+
+// "inner" caused by "root" shows which variants are transparent (both lines) and which show the
+// held error's text alone.
+std::vector<MessageCase> compute_lock_cases() {
+    using E = ComputeLockError;
+    const auto file_read = model::ProjectFileReadError::FileRead{"src/a.sysml", platform::IoError::from_errno(ENOENT)};
+    const auto io = FsIoError(FsIoError::Kind::ReadFile, "/w/bundra-lock.toml", platform::IoError::from_errno(ENOENT));
+    const std::string invalid = "project `urn:a` has invalid metadata";
+    return {
+        {"dependency", error_of<E>(E::DependencyProject{inner_with_cause()}), "inner", "inner  caused by: root\n"},
+        {"canonicalization read",
+         error_of<E>(
+             E::DependencyProjectCanonicalization{model::ProjectFileReadError::ProjectRead{inner_with_cause()}}),
+         "inner", "inner  caused by: root\n"},
+        {"canonicalization file", error_of<E>(E::DependencyProjectCanonicalization{file_read}), kFileRead, kFileRead},
+        {"io", error_of<E>(E::Io{io}), io.message(), io.message()},
+        {"no info", error_of<E>(E::IncompleteProject{"urn:a", IncompleteProjectField::Info}),
+         "incomplete project urn:a: missing info", "incomplete project urn:a: missing info"},
+        {"no meta", error_of<E>(E::IncompleteProject{"urn:a", IncompleteProjectField::Meta}),
+         "incomplete project urn:a: missing meta", "incomplete project urn:a: missing meta"},
+        {"no digest", error_of<E>(E::IncompleteProject{"app", IncompleteProjectField::CanonicalDigest}),
+         "incomplete project app: missing canonical digest", "incomplete project app: missing canonical digest"},
+        {"invalid", error_of<E>(E::InvalidProject{"urn:a", invalid_algorithm()}), invalid,
+         invalid + "  caused by: " + invalid_algorithm().message() + "\n"},
+        {"solver", error_of<E>(E::Solver{inner_with_cause()}), "inner", "inner"},
+        {"collision", error_of<E>(E::NameCollision{inner_with_cause()}), "inner", "inner"},
+        {"self collision", error_of<E>(E::SelfNameCollision{inner_with_cause()}), "inner", "inner"},
+    };
+}
+
+TEST(ComputeLockErrorText, EveryVariantItsMessageAndCauses) {
+    const auto cases = compute_lock_cases();
+    expect_messages(cases);
+    expect_every_variant<ComputeLockError>(cases);
+}
+
+// The lock command's error shows the computation's error as it is: the identifier in backticks,
+// then the validation error as the first cause, each once.
+TEST(ComputeLockErrorText, TheLockCommandShowsItUnchanged) {
+    using L = model::LockProjectsError;
+    const auto invalid =
+        platform::make_error<ComputeLockError>(ComputeLockError::InvalidProject{"urn:a", invalid_algorithm()});
+    const auto solver = platform::make_error<ComputeLockError>(ComputeLockError::Solver{inner_with_cause()});
+    expect_messages({
+        {"invalid", error_of<L>(L::LockError{invalid}), "project `urn:a` has invalid metadata",
+         "project `urn:a` has invalid metadata  caused by: " + invalid_algorithm().message() + "\n"},
+        {"solver", error_of<L>(L::LockError{solver}), "inner", "inner"},
+    });
+}
+
+} // namespace
+} // namespace bundra::lock
