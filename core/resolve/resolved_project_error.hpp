@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/index/index_entry_error.hpp"
 #include "core/project/local_project_error.hpp"
 #include "core/project/project_error.hpp"
 #include "core/resolve/carried_error.hpp"
@@ -18,11 +19,19 @@ struct RemoteProject {
     static constexpr std::string_view name = "RemoteProject";
     RemoteResolvedProjectError error;
 };
+struct IndexProject {
+    static constexpr std::string_view name = "IndexProject";
+    index::IndexEntryError error;
+};
 // A cached kind's reads fail only in its local copy; listing its lock sources asks the origin,
 // whose failure it carries in the same variant.
 struct CachedRemoteProject {
     static constexpr std::string_view name = "CachedRemoteProject";
     std::variant<project::ProjectError, RemoteResolvedProjectError> error;
+};
+struct CachedIndexProject {
+    static constexpr std::string_view name = "CachedIndexProject";
+    std::variant<project::ProjectError, index::IndexEntryError> error;
 };
 struct DanglingLocalProject {
     static constexpr std::string_view name = "DanglingLocalProject";
@@ -34,11 +43,14 @@ struct DanglingLocalProject {
 // carried failure.
 class ResolvedProjectError final
     : public CarryingError<resolved_failure::FileProject, resolved_failure::RemoteProject,
-                           resolved_failure::CachedRemoteProject, resolved_failure::DanglingLocalProject> {
+                           resolved_failure::IndexProject, resolved_failure::CachedRemoteProject,
+                           resolved_failure::CachedIndexProject, resolved_failure::DanglingLocalProject> {
 public:
     using FileProject = resolved_failure::FileProject;
     using RemoteProject = resolved_failure::RemoteProject;
+    using IndexProject = resolved_failure::IndexProject;
     using CachedRemoteProject = resolved_failure::CachedRemoteProject;
+    using CachedIndexProject = resolved_failure::CachedIndexProject;
     using DanglingLocalProject = resolved_failure::DanglingLocalProject;
     using CarryingError::CarryingError;
 };

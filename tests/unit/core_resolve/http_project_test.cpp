@@ -90,6 +90,13 @@ TEST(HttpProjectProbe, ASourceTreeIsRuledOutUnlessBothProjectFilesAnswerWithSucc
         {"both files", {{"/p/.project.json", "GET", 200, {}, "{}"}, {"/p/.meta.json", "GET", 200, {}, "{}"}}, false},
         {"no metadata", {{"/p/.project.json", "GET", 200, {}, "{}"}}, true},
         {"server error", {{"/p/.project.json", "GET", 500}, {"/p/.meta.json", "GET", 200, {}, "{}"}}, true},
+        // Only GET would have worked.
+        {"HEAD refused",
+         {{"/p/.project.json", "HEAD", 405},
+          {"/p/.project.json", "GET", 200, {}, "{}"},
+          {"/p/.meta.json", "HEAD", 405},
+          {"/p/.meta.json", "GET", 200, {}, "{}"}},
+         true},
     };
     for (const auto& c : cases) {
         test_support::HttpFixture server(c.routes);

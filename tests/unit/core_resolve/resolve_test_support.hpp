@@ -31,6 +31,7 @@ inline std::shared_ptr<const RemoteFetcher> loopback_fetcher() {
 }
 
 // A port on which nothing listens.
+inline constexpr std::string_view unreachable_root = "http://127.0.0.1:1/";
 inline constexpr std::string_view unreachable_base = "http://127.0.0.1:1/p/";
 
 inline bundra::project::RemoteSrcProject remote_src_at(std::string_view url) {

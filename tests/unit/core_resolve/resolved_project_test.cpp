@@ -33,6 +33,21 @@ protected:
     static RemoteResolvedProject git(const std::string& url) {
         return RemoteResolvedProject(project::git_project_new(url).value());
     }
+    // The served project as one version of an index at `root` (laid out as the file server lays
+    // it out), its entry saying `version` and `usage`.
+    project::BlockingProjectReader<index::IndexEntryProject>
+    index_entry(const std::string& root, std::string_view files = "p/", std::string_view version = "1.0.0",
+                std::vector<model::InterchangeProjectUsageRaw> usage = {}) const {
+        using platform::url::Url;
+        const auto size = static_cast<std::uint64_t>(read_file(kpar_path).size());
+        index::CheckedVersionEntry entry{platform::semver::Version::parse(version).value(), std::move(usage), size,
+                                         kpar_digest, index::VersionStatus::Available};
+        const std::string base = root + std::string(files);
+        auto project = index::IndexEntryProject::create(
+            Url::parse(root + "project.kpar").value(), Url::parse(base + ".project.json").value(),
+            Url::parse(base + ".meta.json").value(), std::move(entry), loopback_fetcher());
+        return {std::move(project).value(), project::make_runtime()};
+    }
     // A copy of the project installed elsewhere, as an environment holds it.
     std::string installed_copy(std::string_view info = info_json) const {
         const std::string dir = platform::fs::join(work.path(), "env-copy");
@@ -60,6 +75,8 @@ TEST_F(ResolvedProjectTest, EveryKindReadsItsProjectAndAnswersItsStoredChecksum)
     cases.push_back({"source tree",
                      ResolvedProject(ResolvedProject::RemoteProject{http(HttpProject(remote_src_at(src_url())))}),
                      StoredChecksum::project(canonical())});
+    cases.push_back({"index", ResolvedProject(ResolvedProject::IndexProject{index_entry(server->url("/"))}),
+                     StoredChecksum::kpar(kpar_digest)});
     cases.push_back({"remote archive",
                      ResolvedProject(ResolvedProject::RemoteProject{http(HttpProject(remote_kpar_at(kpar_url())))}),
                      StoredChecksum::kpar(kpar_digest)});
@@ -67,6 +84,10 @@ TEST_F(ResolvedProjectTest, EveryKindReadsItsProjectAndAnswersItsStoredChecksum)
     cases.push_back({"cached",
                      ResolvedProject(ResolvedProject::CachedRemoteProject{
                          LocalSrcProject::at(installed_copy()), http(HttpProject(remote_src_at(unreachable_base)))}),
+                     StoredChecksum::project(canonical())});
+    cases.push_back({"cached index",
+                     ResolvedProject(ResolvedProject::CachedIndexProject{LocalSrcProject::at(installed_copy()),
+                                                                         index_entry(std::string(unreachable_root))}),
                      StoredChecksum::project(canonical())});
     cases.push_back({"dangling",
                      ResolvedProject(ResolvedProject::DanglingLocalProject{LocalSrcProject::at(installed_copy())}),
@@ -111,6 +132,14 @@ TEST_F(ResolvedProjectTest, LockSourcesComeFromWhereTheProjectWasFound) {
     EXPECT_TRUE(server->requests().empty());
     EXPECT_EQ(cached.lock_sources(project::LockContext{std::nullopt, work.path()}).value(),
               (std::vector<Source>{Source{Source::RemoteSrc{src_url(), canonical()}}}));
+
+    // An index entry's source is what the index says; nothing is asked of it.
+    const ResolvedProject cached_index(
+        ResolvedProject::CachedIndexProject{LocalSrcProject::at(copy), index_entry(std::string(unreachable_root))});
+    const auto size = static_cast<std::uint64_t>(read_file(kpar_path).size());
+    EXPECT_EQ(cached_index.lock_sources({}).value(),
+              (std::vector<Source>{
+                  Source{Source::IndexKpar{std::string(unreachable_root) + "project.kpar", size, kpar_digest}}}));
 }
 
 // A failing origin does not stop the listing: it is reported under the cached kind, as the
@@ -135,24 +164,25 @@ TEST_F(ResolvedProjectTest, ABrokenMetadataFileFailsSingleReadsExceptOverHttp) {
     write_file(project_dir, ".meta.json", "{ broken");
     const auto expected = LocalSrcProject::at(project_dir).read_project().error().message();
     struct Case {
-        std::string name;
+        std::string kind; // the variant the failure comes under
         ResolvedProject project;
-        std::size_t variant;
     };
     std::vector<Case> failing;
-    failing.push_back({"directory", file_project(), 0});
-    failing.push_back({"cached",
+    failing.push_back({"FileProject", file_project()});
+    failing.push_back({"CachedRemoteProject",
                        ResolvedProject(ResolvedProject::CachedRemoteProject{
-                           LocalSrcProject::at(project_dir), http(HttpProject(remote_src_at(unreachable_base)))}),
-                       2});
+                           LocalSrcProject::at(project_dir), http(HttpProject(remote_src_at(unreachable_base)))})});
     failing.push_back(
-        {"dangling", ResolvedProject(ResolvedProject::DanglingLocalProject{LocalSrcProject::at(project_dir)}), 3});
-    for (const auto& [name, project, variant] : failing) {
-        SCOPED_TRACE(name);
+        {"CachedIndexProject", ResolvedProject(ResolvedProject::CachedIndexProject{
+                                   LocalSrcProject::at(project_dir), index_entry(std::string(unreachable_root))})});
+    failing.push_back({"DanglingLocalProject",
+                       ResolvedProject(ResolvedProject::DanglingLocalProject{LocalSrcProject::at(project_dir)})});
+    for (const auto& [kind, project] : failing) {
+        SCOPED_TRACE(kind);
         for (const auto& failure : {project.read_info().error(), project.read_version().error(),
                                     project.read_usages().error(), project.read_meta().error()}) {
             EXPECT_EQ(failure.message(), expected);
-            EXPECT_EQ(failure.variant().index(), variant);
+            EXPECT_TRUE(failure.debug().starts_with(kind + "(")) << failure.debug();
         }
     }
 
@@ -162,6 +192,30 @@ TEST_F(ResolvedProjectTest, ABrokenMetadataFileFailsSingleReadsExceptOverHttp) {
     EXPECT_EQ(over_http.read_usages().value(), std::vector<model::InterchangeProjectUsageRaw>{});
     EXPECT_EQ(server->requests(), std::vector<std::string>(3, "/p/.project.json"));
     EXPECT_EQ(over_http.read_meta().error().message(), remote_src_at(src_url()).read_meta().error().message());
+}
+
+// What the index says of a version is answered without a request, even when the version's files
+// cannot be fetched; reading the information needs them.
+TEST_F(ResolvedProjectTest, AnIndexEntryAnswersFromTheIndexAlone) {
+    const std::vector<model::InterchangeProjectUsageRaw> usage = {
+        model::InterchangeProjectUsageRaw{model::InterchangeProjectUsageRaw::Resource{"urn:kernel:semantic", "1.0.0"}}};
+    const ResolvedProject project(
+        ResolvedProject::IndexProject{index_entry(server->url("/"), "missing/", "2.0.0-rc.1", usage)});
+    EXPECT_EQ(project.read_version().value(), "2.0.0-rc.1");
+    EXPECT_EQ(project.read_usages().value(), usage);
+    EXPECT_EQ(project.stored_checksum_hex().value(), StoredChecksum::kpar(kpar_digest));
+    const auto size = static_cast<std::uint64_t>(read_file(kpar_path).size());
+    EXPECT_EQ(project.lock_sources({}).value(),
+              (std::vector<Source>{Source{Source::IndexKpar{server->url("/project.kpar"), size, kpar_digest}}}));
+    EXPECT_TRUE(server->requests().empty());
+
+    auto failure = project.read_info();
+    ASSERT_FALSE(failure.has_value());
+    const auto inner = index_entry(server->url("/"), "missing/").inner().read_info().error();
+    EXPECT_EQ(failure.error().message(), inner.message());
+    EXPECT_EQ(platform::format_error_chain(failure.error()), platform::format_error_chain(inner));
+    EXPECT_TRUE(failure.error().debug().starts_with("IndexProject(")) << failure.error().debug();
+    EXPECT_EQ(read_all(project.read_source("src/a.sysml").value()), source_text);
 }
 
 TEST_F(ResolvedProjectTest, AGitProjectIsClonedOnceForAllItsReads) {
