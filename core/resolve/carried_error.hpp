@@ -3,7 +3,9 @@
 #include "platform/error/error.hpp"
 #include "platform/text/debug_quote.hpp"
 
+#include <algorithm>
 #include <concepts>
+#include <cstddef>
 #include <expected>
 #include <fmt/format.h>
 #include <string>
@@ -42,7 +44,21 @@ std::string debug_form(const std::variant<Es...>& error) {
     return std::visit([](const auto& e) { return debug_form(e); }, error);
 }
 
-// One variant of a carrying error: its name and the failure it carries.
+// A variant's name as a template argument.
+template <std::size_t N>
+struct VariantName {
+    char text[N];
+    constexpr VariantName(const char (&name)[N]) { std::copy_n(name, N, text); } // NOLINT(google-explicit-constructor)
+};
+
+// One variant of a carrying error: the failure `E` under the name `Name`.
+template <VariantName Name, class E>
+struct Carried {
+    static constexpr std::string_view name{Name.text, sizeof(Name.text) - 1};
+    E error;
+};
+
+// What a carrying error asks of each variant: a name and a carried failure.
 template <class V>
 concept CarriedVariant = requires(const V& v) {
     { V::name } -> std::convertible_to<std::string_view>;

@@ -6,23 +6,12 @@
 
 namespace bundra::resolve {
 
-namespace http_project_failure {
-struct SrcProject {
-    static constexpr std::string_view name = "SrcProject";
-    project::RemoteSrcError error;
-};
-struct KparDownloaded {
-    static constexpr std::string_view name = "KparDownloaded";
-    project::KparDownloadError error;
-};
-} // namespace http_project_failure
-
 // The failure of an HTTP project, under the variant of the kind that failed; it adds no words.
-class HttpProjectError final
-    : public CarryingError<http_project_failure::SrcProject, http_project_failure::KparDownloaded> {
+class HttpProjectError final : public CarryingError<Carried<"SrcProject", project::RemoteSrcError>,
+                                                    Carried<"KparDownloaded", project::KparDownloadError>> {
 public:
-    using SrcProject = http_project_failure::SrcProject;
-    using KparDownloaded = http_project_failure::KparDownloaded;
+    using SrcProject = Carried<"SrcProject", project::RemoteSrcError>;
+    using KparDownloaded = Carried<"KparDownloaded", project::KparDownloadError>;
     using CarryingError::CarryingError;
 };
 

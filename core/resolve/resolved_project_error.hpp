@@ -11,32 +11,15 @@
 namespace bundra::resolve {
 
 namespace resolved_failure {
-struct FileProject {
-    static constexpr std::string_view name = "FileProject";
-    project::LocalProjectError error;
-};
-struct RemoteProject {
-    static constexpr std::string_view name = "RemoteProject";
-    RemoteResolvedProjectError error;
-};
-struct IndexProject {
-    static constexpr std::string_view name = "IndexProject";
-    index::IndexEntryError error;
-};
+using FileProject = Carried<"FileProject", project::LocalProjectError>;
+using RemoteProject = Carried<"RemoteProject", RemoteResolvedProjectError>;
+using IndexProject = Carried<"IndexProject", index::IndexEntryError>;
 // A cached kind's reads fail only in its local copy; listing its lock sources asks the origin,
 // whose failure it carries in the same variant.
-struct CachedRemoteProject {
-    static constexpr std::string_view name = "CachedRemoteProject";
-    std::variant<project::ProjectError, RemoteResolvedProjectError> error;
-};
-struct CachedIndexProject {
-    static constexpr std::string_view name = "CachedIndexProject";
-    std::variant<project::ProjectError, index::IndexEntryError> error;
-};
-struct DanglingLocalProject {
-    static constexpr std::string_view name = "DanglingLocalProject";
-    project::ProjectError error;
-};
+using CachedRemoteProject =
+    Carried<"CachedRemoteProject", std::variant<project::ProjectError, RemoteResolvedProjectError>>;
+using CachedIndexProject = Carried<"CachedIndexProject", std::variant<project::ProjectError, index::IndexEntryError>>;
+using DanglingLocalProject = Carried<"DanglingLocalProject", project::ProjectError>;
 } // namespace resolved_failure
 
 // The failure of a resolved project, under the kind that failed; it prints exactly as the

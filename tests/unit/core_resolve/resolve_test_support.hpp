@@ -75,17 +75,11 @@ protected:
     std::string src_url() const { return server->url("/p/"); }
     std::string kpar_url() const { return server->url("/project.kpar"); }
 
-    // A bare repository holding whatever `fill` writes into a fresh work tree.
-    template <class Fill>
-    std::string git_repository(const std::string& name, Fill fill) {
-        const std::string tree = platform::fs::join(work.path(), name + "-tree");
-        const std::string bare = platform::fs::join(work.path(), name + ".git");
-        run({"git", "init", "-q", tree});
-        fill(tree);
-        run({"git", "add", "-A"}, tree);
-        run({"git", "-c", "user.name=t", "-c", "user.email=t@t", "commit", "-q", "-m", "init"}, tree);
-        run({"git", "clone", "-q", "--bare", tree, bare});
-        return "file://" + bare;
+    // A bare repository holding the project.
+    std::string git_repository() const {
+        const std::string tree = platform::fs::join(work.path(), "repo-tree");
+        write_project(tree);
+        return bare_repository_of(tree, platform::fs::join(work.path(), "repo.git"));
     }
 };
 

@@ -63,7 +63,7 @@ TEST_F(ResolvedProjectTest, EveryKindReadsItsProjectAndAnswersItsStoredChecksum)
         ResolvedProject project;
         StoredChecksum stored;
     };
-    const std::string repo = git_repository("demo", [](const std::string& tree) { write_project(tree); });
+    const std::string repo = git_repository();
     std::vector<Case> cases;
     cases.push_back({"directory", file_project(), StoredChecksum::project(canonical())});
     cases.push_back({"local archive",
@@ -112,7 +112,7 @@ TEST_F(ResolvedProjectTest, EveryKindReadsItsProjectAndAnswersItsStoredChecksum)
 }
 
 TEST_F(ResolvedProjectTest, LockSourcesComeFromWhereTheProjectWasFound) {
-    const std::string repo = git_repository("demo", [](const std::string& tree) { write_project(tree); });
+    const std::string repo = git_repository();
     const ResolvedProject local = file_project();
     EXPECT_EQ(local.lock_sources(project::LockContext{std::nullopt, served}).value(),
               (std::vector<Source>{Source{Source::LocalSrc{"p", canonical()}}}));
@@ -219,7 +219,7 @@ TEST_F(ResolvedProjectTest, AnIndexEntryAnswersFromTheIndexAlone) {
 }
 
 TEST_F(ResolvedProjectTest, AGitProjectIsClonedOnceForAllItsReads) {
-    const std::string repo = git_repository("demo", [](const std::string& tree) { write_project(tree); });
+    const std::string repo = git_repository();
     const ResolvedProject project(ResolvedProject::RemoteProject{git(repo)});
     ASSERT_TRUE(project.read_info().has_value());
     std::filesystem::remove_all(repo.substr(std::string_view("file://").size()));
