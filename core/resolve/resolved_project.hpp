@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/index/index_entry_project.hpp"
+#include "core/project/blocking_project_reader.hpp"
+#include "core/project/local_project.hpp"
+#include "core/project/local_src_project.hpp"
+#include "core/resolve/dispatching_project.hpp"
+#include "core/resolve/remote_resolved_project.hpp"
+#include "core/resolve/resolved_project_error.hpp"
+#include "core/resolve/resolved_source_reader.hpp"
+
+#include <variant>
+
+namespace bundra::resolve {
+
+namespace resolved_kind {
+struct FileProject {
+    using Failure = ResolvedProjectError::FileProject;
+    project::LocalProject project;
+    const project::LocalProject& reader() const { return project; }
+};
+struct RemoteProject {
+    using Failure = ResolvedProjectError::RemoteProject;
+    RemoteResolvedProject project;
+    const RemoteResolvedProject& reader() const { return project; }
+};
+// One version of a project in a package index, read on the runtime it is paired with.
+struct IndexProject {
+    using Failure = ResolvedProjectError::IndexProject;
+    project::BlockingProjectReader<index::IndexEntryProject> project;
+    const project::BlockingProjectReader<index::IndexEntryProject>& reader() const { return project; }
+};
+// A remote candidate with the same canonical checksum as `local`, a copy installed in the local
+// environment: it is read from that copy only, the remote is never contacted, but its lock
+// sources are the remote's, so that a lockfile records where the project comes from.
+struct CachedRemoteProject {
+    using Failure = ResolvedProjectError::CachedRemoteProject;
+    project::LocalSrcProject local;
+    RemoteResolvedProject remote;
+    const project::LocalSrcProject& reader() const { return local; }
+    const RemoteResolvedProject& origin() const { return remote; }
+};
+// An index candidate matched by an installed copy, as `CachedRemoteProject` is.
+struct CachedIndexProject {
+    using Failure = ResolvedProjectError::CachedIndexProject;
+    project::LocalSrcProject local;
+    project::BlockingProjectReader<index::IndexEntryProject> index;
+    const project::LocalSrcProject& reader() const { return local; }
+    const project::BlockingProjectReader<index::IndexEntryProject>& origin() const { return index; }
+};
+// An installed copy that no remote candidate matched.
+struct DanglingLocalProject {
+    using Failure = ResolvedProjectError::DanglingLocalProject;
+    project::LocalSrcProject project;
+    const project::LocalSrcProject& reader() const { return project; }
+};
+} // namespace resolved_kind
+
+// One candidate project for a usage, of the kind the resolver found it as. Every operation goes
+// to the held project and its failure comes back under the kind's variant; nothing is kept here
+// (the held projects keep their own clones, downloads and fetched files). Kinds that read both
+// project files in one step (all but the HTTP form and the index entry) fail the single reads, the
+// version and the usages when either file is faulty; an index entry answers its version and
+// usages from the index alone.
+class ResolvedProject : public DispatchingProject<ResolvedProject, ResolvedProjectError, ResolvedSourceReader> {
+public:
+    using FileProject = resolved_kind::FileProject;
+    using RemoteProject = resolved_kind::RemoteProject;
+    using IndexProject = resolved_kind::IndexProject;
+    using CachedRemoteProject = resolved_kind::CachedRemoteProject;
+    using CachedIndexProject = resolved_kind::CachedIndexProject;
+    using DanglingLocalProject = resolved_kind::DanglingLocalProject;
+    using Kind = std::variant<FileProject, RemoteProject, IndexProject, CachedRemoteProject, CachedIndexProject,
+                              DanglingLocalProject>;
+
+    template <class K>
+    requires std::constructible_from<Kind, K&&>
+    explicit ResolvedProject(K&& kind) : kind_(std::forward<K>(kind)) {}
+
+    const Kind& kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+static_assert(project::ProjectReader<ResolvedProject>);
+
+} // namespace bundra::resolve
