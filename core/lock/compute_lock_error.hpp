@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/lock/name_collision_error.hpp"
 #include "core/model/project_file_read_error.hpp"
 #include "core/model/validation_error.hpp"
 #include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,13 +49,13 @@ struct ComputeLockErrorVariants {
         platform::ErrorPtr error;
     };
     // Two lock entries export one symbol name; the collision's own text, without a cause. Held
-    // as any error while the lock entries, which its text renders, are not written yet.
+    // behind a pointer: it carries whole lock entries.
     struct NameCollision {
-        platform::ErrorPtr error;
+        std::shared_ptr<const NameCollisionError> error;
     };
     // One lock entry exports a symbol name twice; as `NameCollision`.
     struct SelfNameCollision {
-        platform::ErrorPtr error;
+        std::shared_ptr<const SelfNameCollisionError> error;
     };
     using Variant = std::variant<DependencyProject, DependencyProjectCanonicalization, Io, IncompleteProject,
                                  InvalidProject, Solver, NameCollision, SelfNameCollision>;

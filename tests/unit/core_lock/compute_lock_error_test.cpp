@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ model::InterchangeProjectValidationError invalid_algorithm() {
     return model::InterchangeProjectValidationError::InvalidChecksumAlg{"CRC32"};
 }
 
+Project lock_entry(std::string name) {
+    Project p;
+    p.name = std::move(name);
+    p.version = "1.0.0";
+    p.exports = {"S"};
+    return p;
+}
+
 // "inner" caused by "root" shows which variants are transparent (both lines) and which show the
 // held error's text alone.
 std::vector<MessageCase> compute_lock_cases() {
@@ -31,6 +40,8 @@ std::vector<MessageCase> compute_lock_cases() {
     const auto file_read = model::ProjectFileReadError::FileRead{"src/a.sysml", platform::IoError::from_errno(ENOENT)};
     const auto io = FsIoError(FsIoError::Kind::ReadFile, "/w/bundra-lock.toml", platform::IoError::from_errno(ENOENT));
     const std::string invalid = "project `urn:a` has invalid metadata";
+    const auto collision = std::make_shared<const NameCollisionError>("S", lock_entry("a"), lock_entry("b"));
+    const auto self_collision = std::make_shared<const SelfNameCollisionError>("S", lock_entry("a"));
     return {
         {"dependency", error_of<E>(E::DependencyProject{inner_with_cause()}), "inner", "inner  caused by: root\n"},
         {"canonicalization read",
@@ -48,8 +59,9 @@ std::vector<MessageCase> compute_lock_cases() {
         {"invalid", error_of<E>(E::InvalidProject{"urn:a", invalid_algorithm()}), invalid,
          invalid + "  caused by: " + invalid_algorithm().message() + "\n"},
         {"solver", error_of<E>(E::Solver{inner_with_cause()}), "inner", "inner"},
-        {"collision", error_of<E>(E::NameCollision{inner_with_cause()}), "inner", "inner"},
-        {"self collision", error_of<E>(E::SelfNameCollision{inner_with_cause()}), "inner", "inner"},
+        {"collision", error_of<E>(E::NameCollision{collision}), collision->message(), collision->message()},
+        {"self collision", error_of<E>(E::SelfNameCollision{self_collision}), self_collision->message(),
+         self_collision->message()},
     };
 }
 
@@ -71,6 +83,26 @@ TEST(ComputeLockErrorText, TheLockCommandShowsItUnchanged) {
          "project `urn:a` has invalid metadata  caused by: " + invalid_algorithm().message() + "\n"},
         {"solver", error_of<L>(L::LockError{solver}), "inner", "inner"},
     });
+}
+
+// Collisions show whole lock entries as their lockfile lines, and have no cause.
+TEST(ComputeLockErrorText, CollisionsShowTheEntriesAsLockfileLines) {
+    Project app = lock_entry("app");
+    app.publisher = "acme";
+    app.identifiers = {"urn:x:app"};
+    Project lib = lock_entry("lib");
+    lib.exports = {"S", "S"};
+    const NameCollisionError two("S", app, lib);
+    EXPECT_EQ(two.message(), "symbol name `S` is exported more than once in lockfile:\nproject 1:\n"
+                             "publisher = \"acme\"\nname = \"app\"\nversion = \"1.0.0\"\nexports = [\n    \"S\",\n]\n"
+                             "identifiers = [\n    \"urn:x:app\",\n]\n"
+                             "\nproject 2:\n"
+                             "name = \"lib\"\nversion = \"1.0.0\"\nexports = [\n    \"S\",\n    \"S\",\n]\n");
+    EXPECT_EQ(two.source(), nullptr);
+    const SelfNameCollisionError one("S", lib);
+    EXPECT_EQ(one.message(), "symbol name `S` is exported more than once by the same project:\n"
+                             "name = \"lib\"\nversion = \"1.0.0\"\nexports = [\n    \"S\",\n    \"S\",\n]\n");
+    EXPECT_EQ(one.source(), nullptr);
 }
 
 } // namespace

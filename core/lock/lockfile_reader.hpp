@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/lock/lock.hpp"
+#include "core/lock/lockfile_error.hpp"
+
+#include <expected>
+#include <string>
+
+namespace bundra::lock {
+
+// Reads the text of `bundra-lock.toml`: TOML first, then the format version (before anything else
+// of the content), warnings for keys the format does not know (target `bundra_core::lock`), the
+// lock's fields in any TOML layout, and last `validate_lock`. The lock keeps the file's order.
+std::expected<Lock, LockfileError> parse_lockfile(std::string text);
+
+} // namespace bundra::lock

@@ -1,0 +1,115 @@
+#include "core/lock/validate_lock.hpp"
+
+#include "core/model/relative_path.hpp"
+
+#include "platform/iri/iri.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/semver/version.hpp"
+
+#include <string_view>
+#include <unordered_set>
+
+namespace bundra::lock {
+namespace {
+
+using config::LockValidationError;
+using Result = std::expected<void, LockValidationError>;
+
+constexpr std::string_view kLogTarget = "bundra_core::lock";
+constexpr model::RelativePathCheckMode kDirectoryPath{.allow_relative_components = true, .allow_directory = true};
+constexpr model::RelativePathCheckMode kFilePath{.allow_relative_components = true, .allow_directory = false};
+
+Result check_path(const Project& project, std::string_view path, model::RelativePathCheckMode mode) {
+    if (auto checked = model::check_unix_relative_path(path, mode); !checked)
+        return std::unexpected(LockValidationError::invalid_source_path(project.name, std::move(checked.error())));
+    return {};
+}
+
+Result check_url(const Project& project, std::string_view url) {
+    if (auto iri = platform::iri::Iri::parse(url); !iri)
+        return std::unexpected(LockValidationError::invalid_source_url(project.name, std::move(iri.error())));
+    return {};
+}
+
+Result check_digest(const Project& project, std::string_view kind, std::string_view digest) {
+    const bool well_formed = digest.size() == 64 && digest.find_first_not_of("0123456789abcdef") == digest.npos;
+    if (!well_formed)
+        return std::unexpected(LockValidationError::invalid_digest_format(kind, std::string(digest), project.name));
+    return {};
+}
+
+// The location first, then the digest.
+Result then_digest(Result location, const Project& project, std::string_view kind, std::string_view digest) {
+    if (!location) return location;
+    return check_digest(project, kind, digest);
+}
+
+struct SourceCheck {
+    const Project& project;
+
+    Result operator()(const Source::Editable& s) const { return check_path(project, s.editable, kDirectoryPath); }
+    Result operator()(const Source::LocalSrc& s) const {
+        return then_digest(check_path(project, s.src_path, kDirectoryPath), project,
+                           LockValidationError::kProjectCanonicalDigest, s.checksum);
+    }
+    Result operator()(const Source::LocalKpar& s) const {
+        return then_digest(check_path(project, s.kpar_path, kFilePath), project, LockValidationError::kKparDigest,
+                           s.kpar_digest);
+    }
+    Result operator()(const Source::RemoteKpar& s) const {
+        return then_digest(check_url(project, s.remote_kpar), project, LockValidationError::kKparDigest, s.kpar_digest);
+    }
+    Result operator()(const Source::IndexKpar& s) const {
+        return then_digest(check_url(project, s.index_kpar), project, LockValidationError::kKparDigest, s.kpar_digest);
+    }
+    Result operator()(const Source::RemoteSrc& s) const {
+        return then_digest(check_url(project, s.remote_src), project, LockValidationError::kProjectCanonicalDigest,
+                           s.checksum);
+    }
+    Result operator()(const Source::RemoteGit& s) const { return check_url(project, s.remote_git); }
+};
+
+void warn_unless_semantic_version(const Project& project) {
+    if (!platform::log::enabled(platform::log::Level::Warn, kLogTarget)) return;
+    if (auto version = platform::semver::Version::parse(project.version); !version)
+        platform::log::warn(kLogTarget, "invalid semantic version `{}` for project `{}`\n         {}", project.version,
+                            project.name, version.error().message());
+}
+
+} // namespace
+
+Result validate_lock(const Lock& lock) {
+    if (lock.lock_version != kLockVersion)
+        return std::unexpected(LockValidationError::unsupported_version(lock.lock_version));
+
+    // Views into the lock, which outlives the check; only errors copy texts.
+    std::unordered_set<std::string_view> first_identifiers;
+    bool seen_without_identifier = false;
+    std::unordered_set<std::string_view> symbols;
+    for (const auto& project : lock.projects) {
+        if (project.identifiers.empty()) {
+            if (seen_without_identifier) return std::unexpected(LockValidationError::project_without_id(project.name));
+            seen_without_identifier = true;
+        } else if (!first_identifiers.insert(project.identifiers.front()).second) {
+            return std::unexpected(LockValidationError::project_id_collision(project.identifiers.front()));
+        }
+        for (const auto& symbol : project.exports)
+            if (!symbols.insert(symbol).second) return std::unexpected(LockValidationError::name_collision(symbol));
+    }
+
+    for (const auto& project : lock.projects)
+        warn_unless_semantic_version(project);
+
+    for (const auto& project : lock.projects)
+        for (const auto& usage : project.usages)
+            if (!first_identifiers.contains(usage))
+                return std::unexpected(LockValidationError::unsatisfied_usage(usage, project.name));
+
+    for (const auto& project : lock.projects)
+        for (const auto& source : project.sources)
+            if (auto checked = std::visit(SourceCheck{project}, source.variant); !checked) return checked;
+
+    return {};
+}
+
+} // namespace bundra::lock
