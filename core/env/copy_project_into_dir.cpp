@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-namespace bundra::env::copy_detail {
+namespace bundra::env::detail {
 namespace {
 
 constexpr std::string_view kLogTarget = "bundra_core::env::utils";
@@ -40,4 +40,4 @@ std::vector<std::string> license_text_paths(std::string_view license) {
     return paths;
 }
 
-} // namespace bundra::env::copy_detail
+} // namespace bundra::env::detail

@@ -18,7 +18,7 @@
 
 namespace bundra::env {
 
-namespace copy_detail {
+namespace detail {
 
 // The reason a project without one of its records cannot be copied; nothing when both are there.
 std::optional<std::string_view> incomplete_project_text(bool has_info, bool has_meta);
@@ -40,7 +40,7 @@ inline CopyProjectError env_write_error(model::ProjectError error) {
     return CopyProjectError(CopyProjectError::EnvWrite{std::move(error)});
 }
 
-} // namespace copy_detail
+} // namespace detail
 
 // Puts a project of any kind into the existing directory `target_dir` in the layout of a source
 // directory: `.project.json` and `.meta.json` written anew from the records, every source file
@@ -52,13 +52,13 @@ inline CopyProjectError env_write_error(model::ProjectError error) {
 // records, as is a `license` value that does not parse.
 template <project::ProjectReader P>
 std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, std::string_view target_dir) {
-    using copy_detail::env_write_error;
-    using copy_detail::project_read_error;
+    using detail::env_write_error;
+    using detail::project_read_error;
 
     auto files = project.read_project();
     if (!files) return std::unexpected(project_read_error(std::move(files.error())));
     const auto& [info, meta] = *files;
-    if (const auto missing = copy_detail::incomplete_project_text(info.has_value(), meta.has_value()))
+    if (const auto missing = detail::incomplete_project_text(info.has_value(), meta.has_value()))
         return std::unexpected(CopyProjectError(CopyProjectError::IncompleteSource{std::string(*missing)}));
 
     if (auto written = model::write_project_info_file(target_dir, *info, true); !written)
@@ -76,7 +76,7 @@ std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, st
     const auto copy_if_readable = [&](std::string_view path) -> std::expected<void, CopyProjectError> {
         auto reader = project.read_source(path);
         if (!reader) {
-            copy_detail::log_unreadable_project_file(path, reader.error());
+            detail::log_unreadable_project_file(path, reader.error());
             return {};
         }
         if (auto copied = copy_project_file(target_dir, path, *reader); !copied)
@@ -85,7 +85,7 @@ std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, st
     };
     if (auto readme = copy_if_readable("README.md"); !readme) return readme;
     if (info->license) {
-        for (const auto& path : copy_detail::license_text_paths(*info->license)) {
+        for (const auto& path : detail::license_text_paths(*info->license)) {
             if (auto text = copy_if_readable(path); !text) return text;
         }
     }

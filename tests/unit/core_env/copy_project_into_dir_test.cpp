@@ -107,6 +107,14 @@ std::string meta_with(std::string_view index_json, std::string_view checksum_jso
     return meta + "}";
 }
 
+// The copy failed with the variant and the message given.
+template <class Variant>
+void expect_failure(const std::expected<void, CopyProjectError>& result, const std::string& message) {
+    ASSERT_FALSE(result.has_value()) << message;
+    EXPECT_TRUE(std::holds_alternative<Variant>(result.error().variant())) << result.error().message();
+    EXPECT_EQ(result.error().message(), message);
+}
+
 class CopyProjectTest : public ::testing::Test {
 protected:
     platform::fs::TempDir work = platform::fs::TempDir::create().value();
@@ -211,11 +219,8 @@ TEST_F(CopyProjectTest, AnIncompleteProjectIsRefusedBeforeAnythingIsWritten) {
          "incomplete project: missing `.project.json`"},
         {copy_project_into_dir(only_info, target), "incomplete project: missing `.meta.json`"},
     };
-    for (const auto& [result, text] : cases) {
-        ASSERT_FALSE(result.has_value()) << text;
-        EXPECT_TRUE(std::holds_alternative<CopyProjectError::IncompleteSource>(result.error().variant()));
-        EXPECT_EQ(result.error().message(), text);
-    }
+    for (const auto& [result, text] : cases)
+        expect_failure<CopyProjectError::IncompleteSource>(result, text);
     EXPECT_TRUE(std::filesystem::is_empty(target));
 }
 
@@ -226,13 +231,11 @@ TEST_F(CopyProjectTest, AMissingSourceIsAReadErrorAfterTheRecords) {
     write_file(dir, ".project.json", info_json);
     write_file(dir, ".meta.json", meta_with(R"({"A":"src/gone.sysml"})"));
 
-    auto copied = copy_project_into_dir(project::LocalSrcProject::at(dir), target);
-    ASSERT_FALSE(copied.has_value());
-    EXPECT_TRUE(std::holds_alternative<CopyProjectError::ProjectRead>(copied.error().variant()));
-    EXPECT_EQ(copied.error().message(),
-              fmt::format("project read error: failed to open file\n  `{}/src/gone.sysml`:\n  No such file or "
-                          "directory (os error 2)",
-                          dir));
+    expect_failure<CopyProjectError::ProjectRead>(
+        copy_project_into_dir(project::LocalSrcProject::at(dir), target),
+        fmt::format("project read error: failed to open file\n  `{}/src/gone.sysml`:\n  No such file or "
+                    "directory (os error 2)",
+                    dir));
     EXPECT_EQ(tree_of(target).size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(platform::fs::join(target, ".meta.json")));
 }
@@ -288,13 +291,11 @@ TEST_F(CopyProjectTest, AReadFailingWhileStreamingIsAWriteErrorOfTheDestination)
     RecordingProject project{
         memory_project(std::nullopt, meta_with(R"({"A":"src/a.sysml"})"), {{"src/a.sysml", "package A;\n"}})};
     project.broken.insert("src/a.sysml");
-    auto copied = copy_project_into_dir(project, target);
-    ASSERT_FALSE(copied.has_value());
-    EXPECT_TRUE(std::holds_alternative<CopyProjectError::EnvWrite>(copied.error().variant()));
-    EXPECT_EQ(copied.error().message(),
-              fmt::format("environment write error: failed to write file\n  `{}/src/a.sysml`:\n  Input/output error "
-                          "(os error 5)",
-                          target));
+    expect_failure<CopyProjectError::EnvWrite>(
+        copy_project_into_dir(project, target),
+        fmt::format("environment write error: failed to write file\n  `{}/src/a.sysml`:\n  Input/output error "
+                    "(os error 5)",
+                    target));
     EXPECT_EQ(read_file(platform::fs::join(target, "src/a.sysml")), "pack");
 }
 
@@ -318,13 +319,11 @@ TEST_F(CopyProjectTest, AMissingTargetIsAWriteError) {
     const std::string dir = platform::fs::join(work.path(), "project");
     write_project(dir);
     const std::string missing = platform::fs::join(box, "missing");
-    auto copied = copy_project_into_dir(project::LocalSrcProject::at(dir), missing);
-    ASSERT_FALSE(copied.has_value());
-    EXPECT_TRUE(std::holds_alternative<CopyProjectError::EnvWrite>(copied.error().variant()));
-    EXPECT_EQ(copied.error().message(),
-              fmt::format("environment write error: failed to create file\n  `{}/.project.json`:\n  No such file or "
-                          "directory (os error 2)",
-                          missing));
+    expect_failure<CopyProjectError::EnvWrite>(
+        copy_project_into_dir(project::LocalSrcProject::at(dir), missing),
+        fmt::format("environment write error: failed to create file\n  `{}/.project.json`:\n  No such file or "
+                    "directory (os error 2)",
+                    missing));
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
