@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,9 @@ struct Frame {
     dev_t device = 0;
     ino_t inode = 0;
 };
+// A step holds an entry of the top frame while deeper frames are pushed; frames must move, never
+// copy, for the entry to stay where it is.
+static_assert(std::is_nothrow_move_constructible_v<Frame>);
 
 // The entries of the open directory, read in one pass so that the descriptor stays free for the
 // removals. A name that is not UTF-8 and a failure of the listing become unreadable entries.
