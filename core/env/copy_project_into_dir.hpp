@@ -42,6 +42,14 @@ inline CopyProjectError env_write_error(model::ProjectError error) {
 
 } // namespace detail
 
+// What the copy reads of a project: both records in one operation, and one source at a time.
+// Every `ProjectReader` offers it, and so does a project opened from a lockfile source.
+template <class P>
+concept CopySource = requires(const P& project, std::string_view path) {
+    { project.read_project() } -> project::ResultOf<model::ProjectFiles>;
+    { project.read_source(path) } -> project::SourceResult;
+};
+
 // Puts a project of any kind into the existing directory `target_dir` in the layout of a source
 // directory: `.project.json` and `.meta.json` written anew from the records, every source file
 // `.meta.json` names, and `README.md` and the licence texts under `LICENSES/` where the project
@@ -50,7 +58,7 @@ inline CopyProjectError env_write_error(model::ProjectError error) {
 // written for the caller to clear. Files already in the directory that the copy does not write
 // stay. A project's `README.md` or licence text that cannot be read is skipped after debug
 // records, as is a `license` value that does not parse.
-template <project::ProjectReader P>
+template <CopySource P>
 std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, std::string_view target_dir) {
     using detail::env_write_error;
     using detail::project_read_error;

@@ -12,6 +12,7 @@
 #include "core/project/memory_project.hpp"
 #include "core/project/remote_kpar_project.hpp"
 #include "core/project/remote_src_project.hpp"
+#include "core/project/sourced_project.hpp"
 #include "platform/http/client.hpp"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,8 @@ TEST_F(CopyProjectKindsTest, EveryKindCopiesTheSameTree) {
          copy_of(project::BlockingProjectReader(
              project::RemoteSrcProject(platform::url::Url::parse(server.url("/tree/")).value(), fetcher), runtime))},
         {"git", copy_of(project::git_project_new(git_url).value())},
+        {"lockfile source", copy_of(project::SourcedProject(project::SourcedProject::LocalKpar{
+                                project::LocalKparProject(platform::fs::join(served, "project.kpar"))}))},
     };
 
     for (const auto& [kind, copy] : kinds) {
