@@ -1,0 +1,43 @@
+#include "core/env/copy_project_into_dir.hpp"
+
+#include "platform/log/logger.hpp"
+#include "platform/spdx/expression.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::env::detail {
+namespace {
+
+constexpr std::string_view kLogTarget = "bundra_core::env::utils";
+
+} // namespace
+
+std::optional<std::string_view> incomplete_project_text(bool has_info, bool has_meta) {
+    if (!has_info && !has_meta) return "missing `.project.json` and `.meta.json`";
+    if (!has_info) return "missing `.project.json`";
+    if (!has_meta) return "missing `.meta.json`";
+    return std::nullopt;
+}
+
+void log_unreadable_project_file(std::string_view path, const platform::Error& error) {
+    using platform::log::Level;
+    if (!platform::log::enabled(Level::Debug, kLogTarget)) return;
+    platform::log::debug(kLogTarget, "failed to read `{}` from a project: {}", path, error.message());
+    for (const platform::Error* cause = error.source(); cause; cause = cause->source())
+        platform::log::debug(kLogTarget, "  caused by: {}", cause->message());
+}
+
+std::vector<std::string> license_text_paths(std::string_view license) {
+    auto expression = platform::spdx::Expression::parse(license);
+    if (!expression) {
+        platform::log::debug(kLogTarget, "project's license `{}` is not a valid SPDX license expression:\n{}", license,
+                             expression.error().message());
+        return {};
+    }
+    std::vector<std::string> paths;
+    for (const auto& name : expression->license_names())
+        paths.push_back(fmt::format("LICENSES/{}.txt", name));
+    return paths;
+}
+
+} // namespace bundra::env::detail
