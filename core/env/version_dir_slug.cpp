@@ -70,7 +70,9 @@ void cut_to_limit(std::string& text) {
 } // namespace
 
 std::string version_dir_slug(std::string_view version) {
-    std::string slug = collapse_separators(unicode::to_nfc(unicode::fold_case(trim(version, true))));
+    // Foreign bytes become U+FFFD, which is a separator like any other.
+    const std::string text = platform::text::to_utf8_lossy(version);
+    std::string slug = collapse_separators(unicode::to_nfc(unicode::fold_case(trim(text, true))));
     cut_to_limit(slug);
     return trim(slug, false);
 }

@@ -38,6 +38,9 @@ TEST(VersionDirSlug, Slugs) {
         {"1\xE2\x80\x8E\xEF\xBF\xBD"
          "2",
          "1-2"}, // Bidi mark, U+FFFD
+        {"1\xFF\xFE"
+         "2\xC3",
+         "1-2"}, // bytes that are no UTF-8
         {"1\xE2\x80\x8E"
          ".2",
          "1-2"}, // only the first of a run
