@@ -1,0 +1,34 @@
+#include "core/env/env_entry_dir_name.hpp"
+
+#include "core/env/version_dir_slug.hpp"
+#include "core/model/dir_name_generator.hpp"
+#include "core/model/iri_normalize.hpp"
+#include "platform/fs/path.hpp"
+
+#include <unordered_set>
+
+namespace bundra::env {
+
+bool env_entry_in_lib_dir(const EnvProject& entry) {
+    const auto components = platform::fs::components(entry.path);
+    return !components.empty() && components.front().kind == platform::fs::Component::Kind::Normal &&
+           components.front().text == "lib";
+}
+
+std::string env_project_dir_name(const std::vector<EnvProject>& entries, const platform::iri::Iri& iri,
+                                 std::string_view version) {
+    // The names in use are gathered once, so each candidate costs one lookup. A path without a
+    // last name (one ending in `..`) names no directory of its own and takes no name.
+    std::unordered_set<std::string_view> taken;
+    for (const EnvProject& entry : entries)
+        if (env_entry_in_lib_dir(entry))
+            if (const auto name = platform::fs::file_name(entry.path)) taken.insert(*name);
+    std::string base = model::normalize_iri(iri) + "_";
+    model::DirNameGenerator generator{base, version_dir_slug(version), static_cast<std::uint32_t>(base.size()), 0};
+    for (;;) {
+        const std::string_view candidate = model::iri_dir_name_with_suffix(generator);
+        if (!taken.contains(candidate)) return "lib/" + std::string(candidate);
+    }
+}
+
+} // namespace bundra::env

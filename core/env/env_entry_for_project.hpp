@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/env/env_manifest.hpp"
+#include "core/env/local_env_error.hpp"
+#include "core/model/project_usage.hpp"
+#include "core/project/local_src_project.hpp"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bundra::env {
+
+// The IRI an environment entry records for a usage: a resource usage's IRI as written, the
+// project IRI of a directory or archive usage whose publisher and name are both given, else
+// nothing.
+std::optional<std::string> usage_env_iri(const model::InterchangeProjectUsageRaw& usage);
+
+// Records the project directory that installation has just placed in the environment, read from
+// disk, as an entry of `manifest` under `identifiers`. An entry of the same version text that
+// already shares an identifier takes the new identifiers instead of a second entry being added.
+// The project's `nominal_path` (its path as the entry records it) must be set. Fails before the
+// manifest changes; the caller writes `env.toml` afterwards.
+std::expected<void, LocalEnvError> env_entry_for_project(EnvManifest& manifest, std::vector<std::string> identifiers,
+                                                         const project::LocalSrcProject& project,
+                                                         std::optional<EnvProjectChecksum> checksum);
+
+} // namespace bundra::env

@@ -1,0 +1,64 @@
+#include "core/env/env_entry_queries.hpp"
+
+#include "platform/fs/path.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace bundra::env {
+namespace {
+
+// `path` applied to `base`: a name descends, `..` ascends (not above the root), a root starts
+// again from the root.
+std::string apply_components(std::string_view base, std::string_view path) {
+    using Kind = platform::fs::Component::Kind;
+    std::string dir(base);
+    for (const auto& component : platform::fs::components(path)) {
+        switch (component.kind) {
+        case Kind::RootDir: dir.assign(1, '/'); break;
+        case Kind::CurDir: break;
+        case Kind::ParentDir:
+            if (const auto up = platform::fs::parent(dir)) dir = std::string(*up);
+            break;
+        case Kind::Normal: dir = platform::fs::join(dir, component.text); break;
+        }
+    }
+    return dir;
+}
+
+} // namespace
+
+std::vector<std::string> env_installed_iris(const LocalDirectoryEnvironment& env) {
+    std::vector<std::string> iris;
+    std::unordered_set<std::string_view> seen;
+    for (const EnvProject& entry : env.manifest.project)
+        if (!entry.identifiers.empty() && seen.insert(entry.identifiers.front()).second)
+            iris.push_back(entry.identifiers.front());
+    return iris;
+}
+
+std::vector<std::string> env_iri_versions(const std::vector<EnvProject>& entries, std::string_view iri) {
+    std::vector<std::string> versions;
+    for (const EnvProject& entry : entries)
+        if (std::ranges::find(entry.identifiers, iri) != entry.identifiers.end()) versions.push_back(entry.version);
+    return versions;
+}
+
+project::LocalSrcProject env_entry_path(const LocalDirectoryEnvironment& env, const EnvProject& entry) {
+    if (entry.editable) {
+        // An environment directory at the file-system root has no containing directory; its
+        // editable entries are taken from the root itself.
+        const std::string_view base = platform::fs::parent(env.root).value_or(env.root);
+        auto project = project::LocalSrcProject::at(apply_components(base, entry.path));
+        project.nominal_path = entry.path;
+        return project;
+    }
+    auto project = project::LocalSrcProject::at(platform::fs::join(env.root, entry.path));
+    const auto env_name = platform::fs::file_name(env.root);
+    project.nominal_path = env_name ? std::string(*env_name) + "/" + entry.path : entry.path;
+    if (entry.checksum && entry.checksum->kind == EnvProjectChecksum::Kind::Src)
+        project.known_checksum = entry.checksum->value;
+    return project;
+}
+
+} // namespace bundra::env

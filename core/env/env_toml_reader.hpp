@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/env/env_manifest.hpp"
+#include "core/env/env_metadata_parse_error.hpp"
+
+#include <expected>
+#include <string>
+
+namespace bundra::env {
+
+// Reads the text of an `env.toml`. The first fault stops the read, in this order: TOML syntax,
+// shape and types (keys in document order, then the missing required keys of each table), the
+// format version, then the paths of the non-editable entries, which must stay inside the
+// environment directory.
+std::expected<EnvManifest, EnvMetadataParseError> parse_env_toml(std::string text);
+
+} // namespace bundra::env

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/env/env_manifest.hpp"
+#include "core/env/local_directory_env.hpp"
+#include "platform/fs/fs_io_error.hpp"
+
+#include <expected>
+#include <string>
+
+namespace bundra::env {
+
+// The canonical text of `env.toml`, built from the manifest alone: the same manifest always
+// gives the same bytes, and nothing a person added by hand survives.
+std::string write_env_toml(const EnvManifest& manifest);
+
+// Replaces the environment's `env.toml` with its manifest's text. The file is replaced whole
+// (written beside it, then renamed), so a failed write leaves the previous file readable.
+std::expected<void, platform::fs::FsIoError> write_env_toml_file(const LocalDirectoryEnvironment& env);
+
+} // namespace bundra::env

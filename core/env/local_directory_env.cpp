@@ -1,0 +1,32 @@
+#include "core/env/local_directory_env.hpp"
+
+#include "core/env/env_toml_reader.hpp"
+#include "core/env/obsolete_env_dir.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+
+#include <utility>
+
+namespace bundra::env {
+
+std::string env_toml_path(std::string_view root) { return platform::fs::join(root, "env.toml"); }
+
+std::expected<EnvManifest, EnvMetadataReadError> parse_env_toml_with_path(std::string path, std::string text) {
+    auto manifest = parse_env_toml(std::move(text));
+    if (!manifest) return std::unexpected(EnvMetadataReadError::Parse{std::move(manifest.error()), std::move(path)});
+    return std::move(*manifest);
+}
+
+std::expected<LocalDirectoryEnvironment, EnvMetadataReadError> open_local_env(std::string_view path) {
+    auto root = platform::fs::fs_canonicalize(path);
+    if (!root) return std::unexpected(EnvMetadataReadError::Io{std::move(root.error())});
+    warn_obsolete_env_dir(*root);
+    std::string manifest_path = env_toml_path(*root);
+    auto text = platform::fs::fs_read_to_string(manifest_path);
+    if (!text) return std::unexpected(EnvMetadataReadError::Io{std::move(text.error())});
+    auto manifest = parse_env_toml_with_path(std::move(manifest_path), std::move(*text));
+    if (!manifest) return std::unexpected(std::move(manifest.error()));
+    return LocalDirectoryEnvironment{std::move(*root), std::move(*manifest)};
+}
+
+} // namespace bundra::env

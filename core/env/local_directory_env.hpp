@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/env/env_manifest.hpp"
+#include "core/env/env_metadata_read_error.hpp"
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace bundra::env {
+
+// The log target of the environment directory's operations.
+inline constexpr std::string_view local_directory_log_target = "bundra_core::env::local_directory";
+
+// An open local environment: its directory (absolute and canonical) and its manifest as read,
+// plus the changes made in memory since. The operations that change it write `env.toml` back.
+struct LocalDirectoryEnvironment {
+    std::string root{};
+    EnvManifest manifest{};
+};
+
+// Opens the environment directory at `path`: canonicalises it, warns about an obsolete
+// environment beside it, and reads its `env.toml`. Nothing is created or written; a directory
+// without `env.toml` is not an environment.
+std::expected<LocalDirectoryEnvironment, EnvMetadataReadError> open_local_env(std::string_view path);
+
+// Parses the text of the `env.toml` at `path`; a failure names that path.
+std::expected<EnvManifest, EnvMetadataReadError> parse_env_toml_with_path(std::string path, std::string text);
+
+// `env.toml` in the environment directory `root`.
+std::string env_toml_path(std::string_view root);
+
+} // namespace bundra::env
