@@ -1,13 +1,15 @@
 #include "core/env/env_entry_dir_removal.hpp"
 
+#include "core/env/clear_env_entry_dir.hpp"
 #include "core/env/local_directory_env.hpp"
-#include "platform/fs/fs_ops.hpp"
+#include "platform/error/io_error.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bundra::env {
@@ -44,10 +46,21 @@ void remove_env_entry_dir(std::string_view root, std::string_view entry_path) {
         platform::log::warn(local_directory_log_target, "left `{}` in place: {}", dir, *reason);
         return;
     }
-    // Removes the tree without following any link, the entry directory itself included.
-    if (auto removed = platform::fs::fs_remove_dir(dir); !removed)
+    // An entry directory that is a link loses the link only.
+    if (is_symlink(dir)) {
+        if (::unlink(dir.c_str()) != 0)
+            platform::log::warn(local_directory_log_target, "failed to remove empty dir `{}`: {}", dir,
+                                platform::IoError::last_os_error().to_string());
+        return;
+    }
+    // Best effort: what cannot be removed inside is logged and left, and the entry still goes.
+    if (auto cleared = clear_env_entry_dir(root, entry_path); !cleared) {
+        platform::log::warn(local_directory_log_target, "left `{}` in place: {}", dir, cleared.error().message());
+        return;
+    }
+    if (::rmdir(dir.c_str()) != 0)
         platform::log::warn(local_directory_log_target, "failed to remove empty dir `{}`: {}", dir,
-                            removed.error().error().to_string());
+                            platform::IoError::last_os_error().to_string());
 }
 
 } // namespace bundra::env

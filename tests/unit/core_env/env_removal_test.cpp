@@ -40,9 +40,11 @@ TEST(EnvRemoval, OneVersion) {
     EXPECT_TRUE(exists(dir.path("lib/b_1/a.sysml")));
     EXPECT_EQ(listed(env), (std::vector<std::string>{"A 1", "B 1"})); // the last entry took the place
     expect_written(dir, env);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"DEBUG bundra_core::env::local_directory: removing project `A` (2) "
-                                                    "from env at `" +
-                                                    dir.root() + "`"});
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{
+                  "DEBUG bundra_core::env::local_directory: removing project `A` (2) from env at `" + dir.root() + "`",
+                  "DEBUG bundra_core::env::local_directory::utils: clearing contents of dir `" + dir.path("lib/a_2") +
+                      "`"}));
 }
 
 TEST(EnvRemoval, OneVersionTakesTheFirstMatchOnly) {
@@ -199,8 +201,9 @@ TEST(EnvRemoval, AMissingDirectoryDoesNotStopTheRemoval) {
     ASSERT_TRUE(remove_project_from_env(env, "A", "1"));
     EXPECT_TRUE(env.manifest.project.empty());
     expect_written(dir, env);
-    ASSERT_EQ(log.lines().size(), 2u);
-    EXPECT_EQ(log.lines()[1], "WARN bundra_core::env::local_directory: failed to remove empty dir `" +
+    // The clearing reports the missing directory, then so does the removal of the directory itself.
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[2], "WARN bundra_core::env::local_directory: failed to remove empty dir `" +
                                   dir.path("lib/a_1") + "`: No such file or directory (os error 2)");
 }
 
