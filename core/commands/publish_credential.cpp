@@ -1,0 +1,54 @@
+#include "core/commands/publish_credential.hpp"
+
+#include "core/auth/bearer_selection.hpp"
+#include "core/auth_commands/trusted_publishing_token.hpp"
+#include "platform/error/internal_error.hpp"
+
+namespace bundra::commands {
+namespace {
+
+using E = PublishError;
+
+std::expected<UploadCredential, PublishError> configured_bearer(const PublishCredentialSources& sources,
+                                                                const platform::url::Url& upload_url) {
+    static const auth::GlobCredentials<auth::BearerCredential> kNone{};
+    auto chosen = auth::publish_bearer_credential(upload_url.href(), sources.env ? *sources.env : kNone, sources.store);
+    if (!chosen) return std::unexpected(PublishError(E::Bearer{std::move(chosen.error())}));
+    const auto kind = chosen->kind == auth::PublishCredential::Kind::Env ? CredentialProvenance::Kind::Env
+                                                                         : CredentialProvenance::Kind::Stored;
+    return UploadCredential{std::move(chosen->token), CredentialProvenance{kind, std::move(chosen->name)},
+                            chosen->expires_at};
+}
+
+std::expected<UploadCredential, PublishError> trusted(const auth::TrustedPublishingProvider& provider,
+                                                      const platform::url::Url& api_root,
+                                                      const platform::http::Client& client) {
+    auto token = auth::trusted_publishing_token(provider, api_root, client);
+    if (!token) return std::unexpected(PublishError(E::Auth{std::move(token.error())}));
+    return UploadCredential{std::move(*token), CredentialProvenance{CredentialProvenance::Kind::TrustedPublishing, {}}};
+}
+
+} // namespace
+
+std::expected<UploadCredential, PublishError> choose_publish_credential(const PublishCredentialSources& sources,
+                                                                        const platform::url::Url& api_root,
+                                                                        const platform::url::Url& upload_url,
+                                                                        const platform::http::Client& client) {
+    switch (sources.mode) {
+    case auth::TrustedPublishingMode::Never: return configured_bearer(sources, upload_url);
+    case auth::TrustedPublishingMode::Auto: {
+        auto provider = auth::detect_trusted_publishing_provider(sources.ci);
+        if (!provider) return std::unexpected(PublishError(E::Auth{std::move(provider.error())}));
+        if (!*provider) return configured_bearer(sources, upload_url);
+        return trusted(**provider, api_root, client);
+    }
+    case auth::TrustedPublishingMode::Always: {
+        auto provider = auth::require_trusted_publishing_provider(sources.ci);
+        if (!provider) return std::unexpected(PublishError(E::Auth{std::move(provider.error())}));
+        return trusted(*provider, api_root, client);
+    }
+    }
+    throw platform::InternalError("unknown trusted publishing mode");
+}
+
+} // namespace bundra::commands
