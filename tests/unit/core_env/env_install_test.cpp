@@ -251,6 +251,25 @@ TEST_F(EnvInstallTest, AFailureLeavesThePreviousCopyAndTheManifest) {
     }
 }
 
+// `env.toml` is written last: when that fails, the install reports it and the copy stays in
+// its new place.
+TEST_F(EnvInstallTest, AFailedManifestWriteIsReportedAfterTheMove) {
+    EnvDir dir;
+    LocalDirectoryEnvironment env = dir.open();
+    std::filesystem::remove(dir.path("env.toml"));
+    write_file(dir.path("env.toml"), "blocker", "");
+    auto result = env_install_project(std::string(demo_iri), "1.0.0", project::LocalSrcProject::at(demo("1.0.0", "x")),
+                                      std::nullopt, env, false, false);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(platform::format_error_chain(result.error()),
+              "project installation error: " + platform::fs::FsIoError(platform::fs::FsIoError::Kind::WriteFile,
+                                                                       dir.path("env.toml"),
+                                                                       platform::IoError::from_errno(EISDIR))
+                                                   .message());
+    EXPECT_EQ(tree_of(dir.path("lib/acme-demo_1.0.0")), demo_tree("1.0.0", "x"));
+    EXPECT_EQ(project_test::entry_count(dir.root()), 2u); // no temporary file beside `env.toml`
+}
+
 // An IRI that does not parse fails before `lib` is made.
 TEST_F(EnvInstallTest, AnUnparsableIriMakesNoLibDirectory) {
     EnvDir dir;
