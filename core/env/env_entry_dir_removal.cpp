@@ -1,48 +1,19 @@
 #include "core/env/env_entry_dir_removal.hpp"
 
 #include "core/env/clear_env_entry_dir.hpp"
+#include "core/env/env_entry_dir_check.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 
-#include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace bundra::env {
-namespace {
-
-using platform::fs::Component;
-
-bool is_symlink(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-// Why the entry's path does not lead to a directory of the entry's own, if it does not: it must
-// be names only, other than the environment directory or its `lib`, with no link on the way.
-std::optional<std::string_view> refusal(std::string_view root, const std::vector<Component>& components) {
-    if (components.empty()) return "the entry's path names the environment directory itself";
-    for (const Component& component : components)
-        if (component.kind != Component::Kind::Normal) return "the entry's path leaves the environment directory";
-    if (components.size() == 1 && components.front().text == "lib")
-        return "the entry's path names the environment's `lib` directory";
-    std::string dir(root);
-    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-        dir = platform::fs::join(dir, components[i].text);
-        if (is_symlink(dir)) return "the entry's path passes through a symbolic link";
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 void remove_env_entry_dir(std::string_view root, std::string_view entry_path) {
     const std::string dir = platform::fs::join(root, entry_path);
-    if (const auto reason = refusal(root, platform::fs::components(entry_path))) {
+    if (const auto reason = env_entry_dir_refusal(root, entry_path)) {
         platform::log::warn(local_directory_log_target, "left `{}` in place: {}", dir, *reason);
         return;
     }

@@ -1,0 +1,43 @@
+#include "core/env/env_install.hpp"
+
+#include "core/env/env_entry_queries.hpp"
+#include "platform/log/progress.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <vector>
+
+namespace bundra::env {
+namespace {
+
+using model::InstallError;
+
+bool contains(const std::vector<std::string>& texts, std::string_view text) {
+    return std::ranges::find(texts, text) != texts.end();
+}
+
+} // namespace
+
+std::expected<void, InstallError> env_install_admission(const LocalDirectoryEnvironment& env, std::string_view iri,
+                                                        std::string_view version, bool allow_overwrite,
+                                                        bool allow_multiple) {
+    if (allow_overwrite && allow_multiple) return {};
+    if (!contains(env_installed_iris(env), iri)) return {};
+    if (!allow_overwrite && !allow_multiple)
+        return std::unexpected(InstallError(InstallError::AlreadyInstalled{std::string(iri)}));
+    if (contains(env_iri_versions(env.manifest.project, iri), version)) {
+        if (!allow_overwrite)
+            return std::unexpected(
+                InstallError(InstallError::AlreadyInstalledVersion{std::string(iri), std::string(version)}));
+        return {};
+    }
+    if (!allow_multiple)
+        return std::unexpected(InstallError(InstallError::AlreadyInstalledUnknownVersion{std::string(iri)}));
+    return {};
+}
+
+void log_install_progress(std::string_view iri, std::string_view version) {
+    platform::log::log_progress(env_install_log_target, "Installing", fmt::format("`{}` {}", iri, version));
+}
+
+} // namespace bundra::env

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/env/copy_project_into_dir.hpp"
+#include "core/env/env_manifest.hpp"
+#include "core/env/env_put_error.hpp"
+#include "core/env/local_directory_env.hpp"
+#include "core/project/local_src_project.hpp"
+#include "platform/fs/fs_io_error.hpp"
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace bundra::env {
+
+// Fills the given existing, empty directory with a project's files.
+using CopyIntoDir = std::function<std::expected<void, CopyProjectError>(std::string_view dir)>;
+
+// Puts a project into the environment under `iri` and `version`: the files are copied into a
+// private temporary directory first, then moved into place as a whole. The first entry of the
+// same version that carries `iri` gets the copy in place of its directory and is refreshed from
+// the new `.project.json` (its path, identifiers and place in the list stay); otherwise a new
+// directory under `lib` is made and the entry added. `env.toml` is written once, last.
+//
+// A failure before the move leaves the environment as it was; a failed move is undone as far
+// as it can be. After the move, a failure leaves the new files in place and `env.toml` as it
+// was. Editable and workspace entries, and entries whose path does not lead to a directory of
+// their own, are never replaced: such an install is refused before anything is copied.
+//
+// Answers the installed copy; its `nominal_path` is set only for an added entry.
+std::expected<project::LocalSrcProject, EnvPutError>
+env_put_project_files(LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version,
+                      std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy);
+
+// The same for a project of any kind, copied with `copy_project_into_dir`.
+template <CopySource P>
+std::expected<project::LocalSrcProject, EnvPutError>
+env_put_project(LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version,
+                std::optional<EnvProjectChecksum> checksum, const P& project) {
+    return env_put_project_files(env, iri, version, std::move(checksum),
+                                 [&project](std::string_view dir) { return copy_project_into_dir(project, dir); });
+}
+
+// Makes the environment's `lib` directory (one level, mode 0777 before the umask) unless
+// something of that name is already there.
+std::expected<void, platform::fs::FsIoError> ensure_env_lib_dir(const LocalDirectoryEnvironment& env);
+
+} // namespace bundra::env

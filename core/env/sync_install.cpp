@@ -1,0 +1,30 @@
+#include "core/env/sync_install.hpp"
+
+#include "core/project/project_error.hpp"
+
+#include <utility>
+
+namespace bundra::env::detail {
+
+SyncError sync_project_read_error(platform::ErrorPtr error) {
+    return SyncError(SyncError::ProjectRead{std::move(error)});
+}
+
+std::expected<project::StoredChecksum, SyncError>
+checked_stored_checksum(std::string_view iri, const project::StoredChecksum& expected,
+                        std::optional<project::StoredChecksum> actual) {
+    // A project without its records has no stored checksum: the same failure as a source
+    // directory that lacks them.
+    if (!actual)
+        return std::unexpected(sync_project_read_error(
+            platform::make_error<project::ProjectError>(project::ProjectError::MissingInfoMeta{})));
+    if (*actual != expected)
+        return std::unexpected(SyncError(SyncError::BadChecksum{std::string(iri), expected, std::move(*actual)}));
+    return std::move(*actual);
+}
+
+SyncError sync_install_failure(std::string_view iri, const model::InstallError& error) {
+    return SyncError(SyncError::InstallFail{std::string(iri), platform::format_error_chain(error)});
+}
+
+} // namespace bundra::env::detail

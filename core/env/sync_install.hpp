@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/env/env_checksum.hpp"
+#include "core/env/env_install.hpp"
+#include "core/env/sync_error.hpp"
+#include "core/project/project_reader.hpp"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace bundra::env {
+
+// What sync reads of a project opened from a lockfile source: what the copy reads, and the
+// checksum of the project as stored.
+template <class P>
+concept SyncInstallSource = CopySource<P> && requires(const P& p) {
+    { p.stored_checksum_hex() } -> project::ResultOf<std::optional<project::StoredChecksum>>;
+};
+
+namespace detail {
+
+SyncError sync_project_read_error(platform::ErrorPtr error);
+
+// `BadChecksum` unless the project's stored checksum is the one the lockfile recorded.
+std::expected<project::StoredChecksum, SyncError>
+checked_stored_checksum(std::string_view iri, const project::StoredChecksum& expected,
+                        std::optional<project::StoredChecksum> actual);
+
+SyncError sync_install_failure(std::string_view iri, const model::InstallError& error);
+
+} // namespace detail
+
+// Installs one locked project during a sync. With an `expected` checksum (every source kind but
+// git records one) the project's stored checksum is computed and compared first, so a project
+// that is not what the lockfile recorded fails before anything is written. Then it is installed
+// like `env install` with overwriting and multiple versions allowed, and the entry records the
+// checksum.
+template <SyncInstallSource P>
+std::expected<void, SyncError> sync_install_project(std::string iri, std::string_view version,
+                                                    std::optional<project::StoredChecksum> expected, const P& project,
+                                                    LocalDirectoryEnvironment& env) {
+    std::optional<EnvProjectChecksum> recorded;
+    if (expected) {
+        auto stored = project.stored_checksum_hex();
+        if (!stored) {
+            using Failure = std::remove_cvref_t<decltype(stored.error())>;
+            return std::unexpected(
+                detail::sync_project_read_error(platform::make_error<Failure>(std::move(stored.error()))));
+        }
+        auto checked = detail::checked_stored_checksum(iri, *expected, std::move(*stored));
+        if (!checked) return std::unexpected(std::move(checked.error()));
+        recorded = env_checksum_of(*checked);
+    }
+    if (auto installed = env_install_project(iri, version, project, std::move(recorded), env, true, true); !installed)
+        return std::unexpected(detail::sync_install_failure(iri, installed.error()));
+    return {};
+}
+
+} // namespace bundra::env
