@@ -173,6 +173,160 @@ TEST(SeveralConflicts, UseTheStandardReportAndShowPathUsagesUnconstrained) {
               "(^5) no valid alternatives and requested project(s) alternative nr 0 depends on `acme/lib` from "
               "`/work/lib`, version solving failed.\n");
 }
+
+const std::string kA = "urn:kpar:a";
+const std::string kB = "urn:kpar:b";
+const std::string kC = "urn:kpar:c";
+
+platform::ErrorPtr message_error(std::string text) { return platform::make_error<platform::MessageError>(text); }
+
+struct ProviderFailureCase {
+    std::string name;
+    std::vector<CoalescingUsage> requested;
+    model::SolverResolutionError failure; // of fetching c's candidates
+    std::string text;
+    Conflicts conflicts;
+};
+
+// a 1.0.0 needs b and then c; c cannot be fetched.
+TEST(ProviderFailures, NameThePackageAndTheUsageThatFailed) {
+    using E = model::SolverResolutionError;
+    const std::vector<ProviderFailureCase> cases = {
+        {"UsageOfARemotePackage",
+         {uses(kA, "^1")},
+         E::InvalidResolvedVersion{"IRI `urn:kpar:c`", message_error("unexpected character 'x'")},
+         "failed to retrieve usages of `IRI `urn:kpar:a` (^1)`: usage IRI `urn:kpar:c` resolved to a project that "
+         "has an invalid version",
+         {{NotFound{kC, "usage IRI `urn:kpar:c` resolved to a project that has an invalid version  caused by: "
+                        "unexpected character 'x'\n"}}}},
+        {"ResolverFailed",
+         {uses(kA, "^1")},
+         E::Resolution{message_error("index offline")},
+         "failed to retrieve usages of `IRI `urn:kpar:a` (^1)`: resolution error: index offline",
+         {}},
+        {"CandidateWasAnError",
+         {uses(kA, "^1")},
+         E::ResolvedError{"IRI `urn:kpar:c`", message_error("archive truncated")},
+         "failed to retrieve usages of `IRI `urn:kpar:a` (^1)`: usage IRI `urn:kpar:c` resolved to an error",
+         {}},
+        {"RequestedUsage",
+         {uses(kB), uses(kC, "^2")},
+         E::NotFound{"IRI `urn:kpar:c` (^2)", "project is not present in this memory resolver"},
+         "failed to retrieve project(s): project IRI `urn:kpar:c` (^2) not found: project is not present in this "
+         "memory resolver",
+         {{NotFound{kC, "project IRI `urn:kpar:c` (^2) not found: project is not present in this memory resolver"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryProvider provider({{kA, "1.0.0", {uses(kB), uses(kC)}}, {kB, "1.0.0"}});
+        provider.fail(kC, c.failure);
+        const SolverError error = expect_failure(provider, c.requested);
+        EXPECT_EQ(error.message(), c.text);
+        EXPECT_EQ(platform::format_error_chain(error), c.text); // the provider error's causes stay out
+        EXPECT_EQ(solver_error_conflicts(error), c.conflicts);
+    }
+}
+
+TEST(ProviderFailures, ChoosingAVersionNamesThePackage) {
+    using E = model::SolverResolutionError;
+    const SolverError error(
+        pubgrub::ErrorChoosingVersion<DependencyIdentifier, E>{remote(uses(kA, "^1")),
+                                                               E::NoValidCandidates{"IRI `urn:kpar:a` (^1)"}},
+        {});
+    EXPECT_EQ(error.message(), "unable to select version of `IRI `urn:kpar:a` (^1)`: no valid candidates found for "
+                               "project IRI `urn:kpar:a` (^1)");
+    EXPECT_EQ(solver_error_conflicts(error), Conflicts{});
+}
+
+// Proofs put together by hand, for facts a solve with this provider seldom leaves behind.
+using Tree = SolverDerivationTree;
+using TreePtr = pubgrub::DerivationTreePtr<DependencyIdentifier, DiscreteHashSet>;
+using S = DiscreteHashSet;
+
+TreePtr fact(pubgrub::External<DependencyIdentifier, DiscreteHashSet> external) {
+    return std::make_shared<const Tree>(Tree{std::move(external)});
+}
+
+TreePtr derived(TreePtr cause1, TreePtr cause2) {
+    return std::make_shared<const Tree>(
+        Tree{pubgrub::Derived<DependencyIdentifier, DiscreteHashSet>{{}, std::nullopt, cause1, cause2}});
+}
+
+TreePtr depends(const DependencyIdentifier& package, S versions, const DependencyIdentifier& dependency,
+                S dependency_versions) {
+    return fact(pubgrub::FromDependencyOf<DependencyIdentifier, DiscreteHashSet>{
+        package, std::move(versions), dependency, std::move(dependency_versions)});
+}
+
+CandidateSnapshot snapshot(CandidatePosition index, const std::string& version,
+                           std::vector<CoalescingUsage> usages = {}) {
+    return CandidateSnapshot{index, platform::semver::Version::parse(version).value(), std::move(usages), false};
+}
+
+// x has 1.0.0 at 0 and 2.0.0 at 1; b needs x twice, as ^2 and as ^1; c needs x >=1.
+SolverError proof_error(TreePtr tree) {
+    const std::string x = "urn:kpar:x";
+    CandidateSnapshots snapshots = {
+        {x, {snapshot(0, "1.0.0"), snapshot(1, "2.0.0")}},
+        {kB, {snapshot(0, "1.0.0", {uses(x, "^2"), uses(x, "^1")})}},
+        {kC, {snapshot(0, "1.0.0", {uses(x, ">=1")})}},
+    };
+    return SolverError(pubgrub::NoSolution<DependencyIdentifier, DiscreteHashSet>{*tree}, std::move(snapshots));
+}
+
+struct ProofCase {
+    std::string name;
+    TreePtr tree;
+    Conflicts conflicts;
+};
+
+TEST(ProofWalk, RecordsEachFactOnceWithTheUsageThatAskedForIt) {
+    const std::string x = "urn:kpar:x";
+    const DependencyIdentifier root = requested({uses(x, "^1")});
+    const DependencyIdentifier px = remote(uses(x, "^1")), pb = remote(uses(kB)), pc = remote(uses(kC));
+    const TreePtr not_root = fact(pubgrub::NotRoot<DependencyIdentifier, DiscreteHashSet>{root, 0});
+    const std::vector<ProofCase> cases = {
+        // b's usage ^1 gave exactly {0}; c's >=1 gives more, so c's first usage of x is named.
+        {"RepeatedFactsAndTwoDependants",
+         derived(derived(depends(pb, S::singleton(0), px, S::singleton(0)),
+                         depends(pc, S::singleton(0), px, S::singleton(0))),
+                 derived(depends(pb, S::singleton(0), px, S::singleton(0)), not_root)),
+         {{Constraint{x, "^1", kB}}, {Constraint{x, ">=1", kC}}}},
+        {"NoVersionsListsTheVersionsOfTheSetOrAll",
+         derived(fact(pubgrub::NoVersions<DependencyIdentifier, DiscreteHashSet>{px, S::singleton(1)}),
+                 derived(fact(pubgrub::NoVersions<DependencyIdentifier, DiscreteHashSet>{px, S::empty()}),
+                         fact(pubgrub::NoVersions<DependencyIdentifier, DiscreteHashSet>{root, S::full()}))),
+         {{NoVersions{x, "^1", {"2.0.0"}, std::nullopt, false}},
+          {NoVersions{x, "^1", {"1.0.0", "2.0.0"}, std::nullopt, false}}}},
+        // A dependant without snapshots: the dependency's own usage stands in.
+        {"DependantWithoutCandidates",
+         derived(depends(remote(uses("urn:kpar:d")), S::full(), remote(uses(x, "<2")), S::empty()),
+                 depends(pb, S::singleton(0), root, S::full())),
+         {{NoVersions{x, "<2", {"1.0.0", "2.0.0"}, "urn:kpar:d", false}}}},
+        {"ProjectWithoutCandidates",
+         depends(root, S::singleton(0), remote(uses("urn:kpar:gone", "^3")), S::empty()),
+         {{NoVersions{"urn:kpar:gone", "^3", {}, std::nullopt, false}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(solver_error_conflicts(proof_error(c.tree)), c.conflicts);
+    }
+}
+
+TEST(ProofWalk, ASingleFactIsTheStandardSentence) {
+    const std::string x = "urn:kpar:x";
+    // One constraint record is not worded as a missing version.
+    const SolverError constraint =
+        proof_error(depends(requested({uses(x, "^1")}), S::singleton(0), remote(uses(x, "^1")), S::singleton(1)));
+    EXPECT_EQ(solver_error_conflicts(constraint), (Conflicts{{Constraint{x, "^1", std::nullopt}}}));
+    EXPECT_EQ(constraint.message(), "failed to satisfy usage constraints:\nrequested project(s) alternative nr 0 "
+                                    "depends on IRI `urn:kpar:x` (^1) alternative nr 1\n");
+    // A project nothing was found for: the list of found versions is empty.
+    const SolverError gone = proof_error(
+        depends(requested({uses(x, "^1")}), S::singleton(0), remote(uses("urn:kpar:gone", "^3")), S::empty()));
+    EXPECT_EQ(gone.message(), "requested version unavailable: project `urn:kpar:gone`\nwas found, but the requested "
+                              "version constraint `^3`\nwas not satisfied by any of the found versions:\n");
+}
 } // namespace
 } // namespace testing
 } // namespace bundra::solve
