@@ -1,0 +1,71 @@
+#include "core/commands/include_sources.hpp"
+
+#include "core/commands/project_source_text.hpp"
+#include "core/commands/source_symbols.hpp"
+#include "core/commands/symbol_index_edit.hpp"
+#include "core/model/checksum_algorithm.hpp"
+#include "core/model/project_metadata_conversion.hpp"
+#include "core/model/project_metadata_file.hpp"
+#include "platform/crypto/sha256.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/progress.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::commands {
+namespace {
+
+constexpr std::string_view kTarget = "bundra_core::commands::include";
+
+IncludeError project_error(project::ProjectError error) {
+    return IncludeError::project(platform::make_error<project::ProjectError>(std::move(error)));
+}
+
+IncludeError source_text_error(SourceTextError error) {
+    if (auto* project = std::get_if<project::ProjectError>(&error)) return project_error(std::move(*project));
+    return IncludeError::io(std::get<platform::fs::FsIoError>(std::move(error)));
+}
+
+model::InterchangeProjectChecksumRaw checksum_entry(std::string_view text, bool compute_checksum) {
+    using model::ChecksumAlgorithm;
+    if (!compute_checksum) return {"", std::string(model::checksum_algorithm_name(ChecksumAlgorithm::None))};
+    return {platform::crypto::sha256_hex(text), std::string(model::checksum_algorithm_name(ChecksumAlgorithm::Sha256))};
+}
+
+} // namespace
+
+std::expected<void, IncludeError> include_sources_cmd(const project::LocalSrcProject& project,
+                                                      std::span<const std::string> paths, bool compute_checksum,
+                                                      bool index_symbols, std::optional<symbols::SourceFormat> format) {
+    auto files = project.read_project();
+    if (!files) return std::unexpected(project_error(std::move(files.error())));
+    model::InterchangeProjectMetadataRaw meta =
+        files->second ? std::move(*files->second) : model::new_project_metadata();
+    // Stored paths name the same file when their components agree, so `a//b.sysml` and
+    // `a/b.sysml` share their symbols.
+    std::optional<SymbolIndexEdit> index;
+    if (index_symbols) index.emplace(meta.index, &path_components_key);
+
+    for (const auto& path : paths) {
+        platform::log::log_progress(kTarget, "Including", fmt::format("file `{}`", path));
+        auto text = read_project_source_text(project, path);
+        if (!text) return std::unexpected(source_text_error(std::move(text.error())));
+        if (!meta.checksum) meta.checksum.emplace();
+        meta.checksum->insert_or_assign(path, checksum_entry(*text, compute_checksum));
+        if (!index) continue;
+        for (const auto& obsolete : index->remove_file(path))
+            platform::log::debug(kTarget, "meta.index: removing obsolete symbol `{}` (file `{}`)", obsolete.symbol,
+                                 obsolete.path);
+        auto names = source_symbols(path, *text, format);
+        if (!names) return std::unexpected(std::move(names.error()));
+        for (auto& name : *names)
+            index->insert(std::move(name), path);
+    }
+
+    if (index) meta.index = index->to_map();
+    if (auto written = model::write_project_meta_file(project.project_path, meta, true); !written)
+        return std::unexpected(project_error(std::move(written.error())));
+    return {};
+}
+
+} // namespace bundra::commands

@@ -1,0 +1,71 @@
+#pragma once
+
+// What the project-command tests share: a private directory per test, project files, the shared
+// standard library, and real archives read back with `unzip`.
+
+#include "tests/unit/core_env/copy_test_support.hpp"
+
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+#include "platform/fs/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace commands_test {
+
+using namespace env_test;
+
+// A directory that lives as long as the test.
+class Workdir {
+public:
+    const std::string& path() const { return dir_.path(); }
+    std::string operator/(std::string_view relative) const { return platform::fs::join(dir_.path(), relative); }
+
+private:
+    platform::fs::TempDir dir_ = platform::fs::TempDir::create().value();
+};
+
+// A project of the published standard library, e.g. "Kernel Libraries/Kernel Data Type Library".
+inline std::string stdlib_project(std::string_view relative) {
+    return platform::fs::join(platform::fs::join(QUARVE_SHARED_DIR, "data/sysml-release/sysml.library"), relative);
+}
+
+// A writable copy of a directory tree.
+inline void copy_tree(const std::string& from, const std::string& to) {
+    std::filesystem::create_directories(to);
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The entry names of a real archive, in central-directory order.
+inline std::vector<std::string> zip_names(const std::string& archive) {
+    return lines_of(run({"unzip", "-Z1", archive}));
+}
+
+// One member's bytes.
+inline std::string zip_member(const std::string& archive, const std::string& name) {
+    return run({"unzip", "-p", archive, name});
+}
+
+// `unzip -Z -T` lines of the entries: mode, version, system, size, type, method, time, name.
+inline std::vector<std::string> zip_details(const std::string& archive) {
+    std::vector<std::string> details;
+    for (const auto& line : lines_of(run({"unzip", "-Z", "-T", archive}))) {
+        if (line.starts_with("-")) details.push_back(line);
+    }
+    return details;
+}
+
+} // namespace commands_test
