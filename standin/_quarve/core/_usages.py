@@ -130,10 +130,10 @@ class ViewUsage(PartUsage):
 
     @property
     def view_conditions(self):
+        """The memberships of the view's `filter` clauses; each holds its `condition`."""
         from ._relationships import ElementFilterMembership
 
-        return LazyIterator(lambda: [m.condition for m in self.children._memberships
-                                     if isinstance(m, ElementFilterMembership)])
+        return LazyIterator(lambda: [m for m in self.children._memberships if isinstance(m, ElementFilterMembership)])
 
     @property
     def exposed_elements(self):

@@ -8,6 +8,7 @@
 #include "modeler/bridge/property_getters.hpp"
 #include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
+#include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"
 
@@ -17,29 +18,6 @@ namespace bridge_probe {
 namespace {
 
 using namespace quarve::bridge;
-
-// The call's arguments after the operation name.
-class Arguments {
-public:
-    explicit Arguments(PyObject* args) : args_(args) {}
-    pyapi::Borrowed at(Py_ssize_t index) const {
-        if (index + 1 >= PyTuple_Size(args_)) pyapi::raise(PyExc_TypeError, "too few arguments for the operation");
-        return pyapi::Borrowed(PyTuple_GetItem(args_, index + 1));
-    }
-    template <class W>
-    Borrowed<typename W::Class> as(Py_ssize_t index) const {
-        return pyapi::value_or_raise(or_type_error(cast_ref<typename W::Class>(at(index))));
-    }
-    template <class W>
-    W owned(Py_ssize_t index) const {
-        return pyapi::value_or_raise(or_type_error(quarve::bridge::cast<typename W::Class>(at(index))));
-    }
-    std::int64_t integer(Py_ssize_t index) const { return pyapi::value_or_raise(to_int64(at(index))); }
-    std::string text(Py_ssize_t index) const { return pyapi::value_or_raise(to_text(at(index))); }
-
-private:
-    PyObject* args_;
-};
 
 struct CallEntry {
     std::string_view name;

@@ -14,5 +14,6 @@ PyObject* enum_from_py(PyObject* module, PyObject* args);      // (enum name, ob
 PyObject* extract(PyObject* module, PyObject* args);           // (operation, obj) -> list
 PyObject* get(PyObject* module, PyObject* args);               // (getter, obj) -> value
 PyObject* call(PyObject* module, PyObject* args);              // (operation, *arguments) -> value
+PyObject* tables(PyObject* module, PyObject* args);            // (operation, *arguments) -> value
 
 } // namespace bridge_probe

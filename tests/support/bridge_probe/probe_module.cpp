@@ -13,13 +13,14 @@ PyMethodDef probe_methods[] = {
     {"extract", &bridge_probe::extract, METH_VARARGS, nullptr},
     {"get", &bridge_probe::get, METH_VARARGS, nullptr},
     {"call", &bridge_probe::call, METH_VARARGS, nullptr},
+    {"tables", &bridge_probe::tables, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
 PyModuleDef probe_definition = {
     PyModuleDef_HEAD_INIT,
     "_bridge_probe",
-    "Test-only access to the model bridge.",
+    "Test-only access to the model bridge and the tables engine.",
     0,
     probe_methods,
     nullptr,

@@ -1,0 +1,55 @@
+"""Models for the tables tests: the view library `QuarveViews` and user views over it."""
+
+import types
+
+from _quarve import core
+from _quarve.builder import ModelBuilder
+
+LIBRARY_URL = "file:///QuarveViews.sysml"
+
+# The kinds of listed views, as the engine numbers them.
+TABLE, MATRIX, EDITABLE_MATRIX, HIERARCHICAL_TABLE, GENERAL = range(5)
+
+
+class OwnFeaturesView(core.ViewUsage):
+    """A view whose `features` are its own only, apart from its `inherited_features`."""
+
+    @property
+    def features(self):
+        return self.owned_features
+
+
+def add_view_library(b, url=LIBRARY_URL, with_cell_view=True, with_hierarchical_column=True):
+    """Adds the library's document and definitions to the builder `b`."""
+    b.document(url, tier=core.DocumentTier.External)
+    views = b.package("QuarveViews")
+    tables = b.package("TableViewDefinitions", owner=views)
+    lib = types.SimpleNamespace(url=url)
+    lib.table_view = b.definition("TableView", cls=core.ViewDefinition, owner=tables)
+    lib.hierarchical_table_view = b.definition("HierarchicalTableView", cls=core.ViewDefinition, owner=tables)
+    b.specialize(lib.hierarchical_table_view, lib.table_view)
+    lib.hierarchical_column = None
+    if with_hierarchical_column:
+        lib.hierarchical_column = b.usage("hierarchicalColumn", cls=core.ViewUsage, owner=lib.hierarchical_table_view)
+    matrices = b.package("MatrixViewDefinitions", owner=views)
+    lib.matrix_view = b.definition("MatrixView", cls=core.ViewDefinition, owner=matrices)
+    lib.row_view = b.usage("rowView", cls=core.ViewUsage, owner=lib.matrix_view)
+    lib.column_view = b.usage("columnView", cls=core.ViewUsage, owner=lib.matrix_view)
+    lib.cell_view = b.usage("cellView", cls=core.ViewUsage, owner=lib.matrix_view) if with_cell_view else None
+    lib.editable_matrix_view = b.definition("EditableMatrixView", cls=core.ViewDefinition, owner=matrices)
+    b.specialize(lib.editable_matrix_view, lib.matrix_view)
+    for attribute, name in (("connection_matrix_view", "ConnectionMatrixView"),
+                            ("allocation_matrix_view", "AllocationMatrixView"),
+                            ("requirement_matrix_view", "RequirementMatrixView")):
+        definition = b.definition(name, cls=core.ViewDefinition, owner=matrices)
+        b.specialize(definition, lib.editable_matrix_view)
+        setattr(lib, attribute, definition)
+    return lib
+
+
+def view(b, name, owner, typed_by=None, located=True, cls=core.ViewUsage):
+    """A view usage written in a source text (it has a syntax node) unless `located` is false."""
+    usage = b.usage(name, cls=cls, owner=owner, typed_by=typed_by)
+    if located:
+        b.located(usage, (0, 0), (1, 0))
+    return usage
