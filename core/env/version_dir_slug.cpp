@@ -1,5 +1,6 @@
 #include "core/env/version_dir_slug.hpp"
 
+#include "core/model/slug_characters.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/unicode/case_mapping.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -14,30 +15,15 @@ namespace unicode = platform::unicode;
 
 constexpr std::size_t max_slug_bytes = 30;
 
-bool is_ascii_alnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-bool is_trimmed(char32_t c) {
-    return (c < 0x80 && !is_ascii_alnum(c)) || (c >= 0x80 && c <= 0x9F) || unicode::is_white_space(c) ||
-           unicode::is_default_ignorable(c);
-}
-
 bool is_separator(char32_t c) { return c < 0x80 || c == 0xFFFD || unicode::is_bidi_control(c); }
-
-std::vector<char32_t> code_points(std::string_view text) {
-    std::vector<char32_t> out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(platform::text::next_code_point(text, pos));
-    return out;
-}
 
 // The text without the trimmed characters at its start (when asked) and its end.
 std::string trim(std::string_view text, bool start) {
-    const std::vector<char32_t> points = code_points(text);
+    const std::vector<char32_t> points = platform::text::code_points(text);
     std::size_t begin = 0, end = points.size();
-    while (start && begin < end && is_trimmed(points[begin]))
+    while (start && begin < end && model::is_slug_trimmed(points[begin]))
         ++begin;
-    while (end > begin && is_trimmed(points[end - 1]))
+    while (end > begin && model::is_slug_trimmed(points[end - 1]))
         --end;
     std::string out;
     for (std::size_t i = begin; i < end; ++i)
@@ -48,8 +34,8 @@ std::string trim(std::string_view text, bool start) {
 std::string collapse_separators(std::string_view text) {
     std::string slug;
     slug.reserve(text.size());
-    for (const char32_t c : code_points(text)) {
-        if (is_ascii_alnum(c) || !is_separator(c)) {
+    for (const char32_t c : platform::text::code_points(text)) {
+        if (model::is_ascii_alnum(c) || !is_separator(c)) {
             platform::text::append_utf8(slug, c);
         } else if (slug.empty() || (slug.back() != '-' && slug.back() != '.')) {
             slug.push_back(c == '.' ? '.' : '-');

@@ -2,6 +2,7 @@
 
 #include "core/model/escape_decoding.hpp"
 #include "core/model/purl.hpp"
+#include "core/model/slug_characters.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/unicode/case_mapping.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -18,23 +19,7 @@ namespace unicode = platform::unicode;
 
 constexpr std::size_t max_readable_bytes = 120;
 
-bool is_ascii_alnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-bool is_ascii_non_alnum(char32_t c) { return c < 0x80 && !is_ascii_alnum(c); }
-
-bool is_trimmed(char32_t c) {
-    return is_ascii_non_alnum(c) || (c >= 0x80 && c <= 0x9F) || unicode::is_white_space(c) ||
-           unicode::is_default_ignorable(c);
-}
-
 bool is_marker(char32_t c) { return c == 0xFFFD || unicode::is_bidi_control(c); }
-
-std::vector<char32_t> code_points(std::string_view text) {
-    std::vector<char32_t> out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(platform::text::next_code_point(text, pos));
-    return out;
-}
 
 std::string decoded_host(std::string_view host) {
     std::string out;
@@ -87,9 +72,9 @@ std::string readable_source(const platform::iri::Iri& iri) {
 // The characters of `text` without the trimmed ones at either end.
 std::span<const char32_t> trimmed(const std::vector<char32_t>& text) {
     std::size_t begin = 0, end = text.size();
-    while (begin < end && is_trimmed(text[begin]))
+    while (begin < end && is_slug_trimmed(text[begin]))
         ++begin;
-    while (end > begin && is_trimmed(text[end - 1]))
+    while (end > begin && is_slug_trimmed(text[end - 1]))
         --end;
     return std::span<const char32_t>(text).subspan(begin, end - begin);
 }
@@ -163,8 +148,8 @@ std::string cut_to_limit(std::string text) {
 }
 
 std::string without_trailing_trimmed(const std::string& text) {
-    std::vector<char32_t> points = code_points(text);
-    while (!points.empty() && is_trimmed(points.back()))
+    std::vector<char32_t> points = platform::text::code_points(text);
+    while (!points.empty() && is_slug_trimmed(points.back()))
         points.pop_back();
     std::string out;
     for (const char32_t c : points)
@@ -177,7 +162,7 @@ std::string without_trailing_trimmed(const std::string& text) {
 std::string normalize_iri(const platform::iri::Iri& iri) {
     if (const auto purl = parse_bundra_purl(iri.as_str()); purl && *purl)
         return std::string((*purl)->publisher) + "-" + std::string((*purl)->name);
-    const std::vector<char32_t> source = code_points(readable_source(iri));
+    const std::vector<char32_t> source = platform::text::code_points(readable_source(iri));
     const std::string slug = SlugWriter(trimmed(source)).write();
     std::string result = without_trailing_trimmed(cut_to_limit(unicode::to_nfc(unicode::fold_case(slug))));
     return result.empty() ? "project" : result;

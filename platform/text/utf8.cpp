@@ -91,4 +91,12 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
+std::vector<char32_t> code_points(std::string_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();)
+        out.push_back(next_code_point(text, pos));
+    return out;
+}
+
 } // namespace platform::text

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::text {
 
@@ -16,5 +17,7 @@ std::string to_utf8_lossy(std::string_view bytes);
 char32_t next_code_point(std::string_view text, std::size_t& pos);
 
 void append_utf8(std::string& out, char32_t code_point);
+// Every code point of the text, as `next_code_point` reads them.
+std::vector<char32_t> code_points(std::string_view text);
 
 } // namespace platform::text
