@@ -1,3 +1,4 @@
+#include "core/project/git_project_error.hpp"
 #include "core/resolve/http_client_build_error.hpp"
 #include "core/resolve/priority_resolve_error.hpp"
 #include "core/resolve/usage_resolution_error.hpp"
@@ -8,6 +9,8 @@
 #include "platform/http/http_error.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <string>
 #include <vector>
@@ -85,6 +88,26 @@ TEST(HttpClientBuildErrors, ShowTheClientsReasonAndOneCauseInTheText) {
               "failed to build the HTTP client: builder error\ncaused by: no TLS backend");
     const HttpClientBuildError bare(HttpError(HttpError::Kind::Build, "", ""));
     EXPECT_EQ(format_error_chain(bare), "failed to build the HTTP client: builder error");
+}
+
+// A git project reads its checkout as a source directory and reports that directory's failures
+// as its own, unchanged; only a write failure, which a read cannot meet, becomes plain text.
+TEST(GitProjectErrorsFromProjectErrors, KeepEveryReadFailureAsItIs) {
+    using P = project::ProjectError;
+    using G = project::GitProjectError;
+    const G exists = project::internal_error_from_project_error(P::AlreadyExists{"`.project.json` already exists"});
+    ASSERT_TRUE(std::holds_alternative<G::Other>(exists.variant()));
+    EXPECT_EQ(format_error_chain(exists), "unexpected internal error: `.project.json` already exists");
+
+    const platform::fs::FsIoError io(platform::fs::FsIoError::Kind::ReadFile, "/w/.project.json",
+                                     platform::IoError::from_errno(EACCES));
+    for (const P& error : std::vector<P>{P::MissingMeta{}, P::MissingInfoMeta{}, P::NameMismatch{"demo", "other"},
+                                         P::PublisherMismatch{"acme", std::nullopt}, P::Io{io}}) {
+        const G converted = project::internal_error_from_project_error(error);
+        ASSERT_TRUE(std::holds_alternative<G::Local>(converted.variant())) << error.message();
+        EXPECT_EQ(std::get<G::Local>(converted.variant()).error.variant().index(), error.variant().index());
+        EXPECT_EQ(format_error_chain(converted), format_error_chain(error));
+    }
 }
 
 } // namespace
