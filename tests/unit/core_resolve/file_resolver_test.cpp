@@ -48,6 +48,16 @@ std::vector<std::string> resolution_texts(const FileResolver& resolver, const Re
     return texts;
 }
 
+struct ResolutionCase {
+    ResolvableUsage usage;
+    std::vector<std::string> texts;
+};
+
+void expect_resolutions(const FileResolver& resolver, const std::vector<ResolutionCase>& cases) {
+    for (const auto& c : cases)
+        EXPECT_EQ(resolution_texts(resolver, c.usage), c.texts) << c.usage.display();
+}
+
 class FileResolverTest : public ::testing::Test {
 protected:
     platform::fs::TempDir tmp = platform::fs::TempDir::create().value();
@@ -71,53 +81,48 @@ TEST_F(FileResolverTest, ResolvesFileIrisToASourceDirectoryThenAnArchive) {
     const FileResolver resolver;
     const std::string invalid_host_iri = "file://ex%20ample/x";
     const std::string parse_failure = platform::url::Url::parse(invalid_host_iri).error().message();
-    struct Case {
-        ResolvableUsage usage;
-        std::vector<std::string> texts;
-    };
-    const std::vector<Case> cases = {
-        {iri_usage("file://" + lib), {"Resolved", "src " + lib, "kpar " + lib}},
-        {iri_usage("FILE://" + lib, "1.0"), {"Resolved", "src " + lib, "kpar " + lib}},
-        {iri_usage("file://localhost" + lib), {"Resolved", "src " + lib, "kpar " + lib}},
-        // A plain file and a path that does not exist are still offered: reading decides.
-        {iri_usage("file://" + root + "/plain.txt"),
-         {"Resolved", "src " + root + "/plain.txt", "kpar " + root + "/plain.txt"}},
-        {iri_usage("file://" + root + "/none"), {"Resolved", "src " + root + "/none", "kpar " + root + "/none"}},
-        {iri_usage("file://" + root + "/sp%20ace"),
-         {"Resolved", "src " + root + "/sp ace", "kpar " + root + "/sp ace"}},
-        {iri_usage("https://example.org/demo/"), {"UnsupportedUsageType: resource is not a file URL"}},
-        {iri_usage("urn:kpar:demo"), {"UnsupportedUsageType: resource is not a file URL"}},
-        {iri_usage("file://elsewhere" + lib), {"error: failed to extract path from file URL"}},
-        {iri_usage("file:///w/a%FFb"),
-         {"error: failed to encode path `/w/a\xEF\xBF\xBD"
-          "b` in UTF-8"}},
-        {iri_usage(invalid_host_iri), {"error: IRI `" + invalid_host_iri + "` is not a valid URL: " + parse_failure}},
-        {unknown_usage(), {"UnsupportedUsageType: unrecognized usage with `mystery`"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(resolution_texts(resolver, c.usage), c.texts) << c.usage.display();
+    expect_resolutions(
+        resolver,
+        {
+            {iri_usage("file://" + lib), {"Resolved", "src " + lib, "kpar " + lib}},
+            {iri_usage("FILE://" + lib, "1.0"), {"Resolved", "src " + lib, "kpar " + lib}},
+            {iri_usage("file://localhost" + lib), {"Resolved", "src " + lib, "kpar " + lib}},
+            // A plain file and a path that does not exist are still offered: reading decides.
+            {iri_usage("file://" + root + "/plain.txt"),
+             {"Resolved", "src " + root + "/plain.txt", "kpar " + root + "/plain.txt"}},
+            {iri_usage("file://" + root + "/none"), {"Resolved", "src " + root + "/none", "kpar " + root + "/none"}},
+            {iri_usage("file://" + root + "/sp%20ace"),
+             {"Resolved", "src " + root + "/sp ace", "kpar " + root + "/sp ace"}},
+            {iri_usage("https://example.org/demo/"), {"UnsupportedUsageType: resource is not a file URL"}},
+            {iri_usage("urn:kpar:demo"), {"UnsupportedUsageType: resource is not a file URL"}},
+            {iri_usage("file://elsewhere" + lib), {"error: failed to extract path from file URL"}},
+            {iri_usage("file:///w/a%FFb"),
+             {"error: failed to encode path `/w/a\xEF\xBF\xBD"
+              "b` in UTF-8"}},
+            {iri_usage(invalid_host_iri),
+             {"error: IRI `" + invalid_host_iri + "` is not a valid URL: " + parse_failure}},
+            {unknown_usage(), {"UnsupportedUsageType: unrecognized usage with `mystery`"}},
+        });
 }
 
 TEST_F(FileResolverTest, ResolvesPathUsagesAgainstTheDeclaringProjectsDirectory) {
     const FileResolver resolver;
-    struct Case {
-        ResolvableUsage usage;
-        std::vector<std::string> texts;
-    };
-    const std::vector<Case> cases = {
-        {dir_usage("../lib", "acme", "demo", app), {"Resolved", "src " + lib + " as acme/demo"}},
-        {dir_usage("./../allowed/link/", "acme", "other", app), {"Resolved", "src " + lib + " as acme/other"}},
-        {kpar_usage("../demo.kpar", "acme", "demo", app), {"Resolved", "kpar " + root + "/demo.kpar as acme/demo"}},
-        // The joined path, not a canonical one, is named.
-        {dir_usage("../none", "acme", "demo", app), {"NotFound: path `" + app + "/../none` does not exist"}},
-        {dir_usage("../lib", "acme", "demo"), {"Unresolvable: cannot resolve relative path usage without a base path"}},
-        {kpar_usage("../demo.kpar", "acme", "demo"),
-         {"Unresolvable: cannot resolve relative path usage without a base path"}},
-        {dir_usage("../plain.txt/lib", "acme", "demo", app),
-         {"error: failed to canonicalize path\n  `" + app + "/../plain.txt/lib`:\n  Not a directory (os error 20)"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(resolution_texts(resolver, c.usage), c.texts) << c.usage.display();
+    expect_resolutions(
+        resolver,
+        {
+            {dir_usage("../lib", "acme", "demo", app), {"Resolved", "src " + lib + " as acme/demo"}},
+            {dir_usage("./../allowed/link/", "acme", "other", app), {"Resolved", "src " + lib + " as acme/other"}},
+            {kpar_usage("../demo.kpar", "acme", "demo", app), {"Resolved", "kpar " + root + "/demo.kpar as acme/demo"}},
+            // The joined path, not a canonical one, is named.
+            {dir_usage("../none", "acme", "demo", app), {"NotFound: path `" + app + "/../none` does not exist"}},
+            {dir_usage("../lib", "acme", "demo"),
+             {"Unresolvable: cannot resolve relative path usage without a base path"}},
+            {kpar_usage("../demo.kpar", "acme", "demo"),
+             {"Unresolvable: cannot resolve relative path usage without a base path"}},
+            {dir_usage("../plain.txt/lib", "acme", "demo", app),
+             {"error: failed to canonicalize path\n  `" + app +
+              "/../plain.txt/lib`:\n  Not a directory (os error 20)"}},
+        });
 
     // The expectations hold when the candidate is read.
     auto other = resolver.resolve(dir_usage("../lib", "acme", "other", app));
@@ -134,27 +139,24 @@ TEST_F(FileResolverTest, AllowedDirectoriesConfineEveryPath) {
     const std::string other = platform::fs::join(root, "app");
     const FileResolver resolver{std::vector<std::string>{allowed, other}};
     const std::string refusal = "is not inside in any of the allowed directories\n" + allowed + "; " + other;
-    struct Case {
-        ResolvableUsage usage;
-        std::vector<std::string> texts;
-    };
-    const std::vector<Case> cases = {
-        {dir_usage("inside", "acme", "demo", allowed), {"Resolved", "src " + allowed + "/inside as acme/demo"}},
-        {dir_usage(".", "acme", "demo", allowed), {"Resolved", "src " + allowed + " as acme/demo"}},
-        {dir_usage("link", "acme", "demo", allowed),
-         {"Unresolvable: refusing to resolve path `" + lib + "`, " + refusal}},
-        {dir_usage("../lib", "acme", "demo", app),
-         {"Unresolvable: refusing to resolve path `" + lib + "`, " + refusal}},
-        // A `file:` path passes on as given once its canonical form is inside.
-        {iri_usage("file://" + allowed + "/alias"),
-         {"Resolved", "src " + allowed + "/alias", "kpar " + allowed + "/alias"}},
-        {iri_usage("file://" + allowed + "/link"),
-         {"Unresolvable: refusing to resolve path `" + allowed + "/link`, " + refusal}},
-        {iri_usage("file://" + allowed + "/none"),
-         {"error: failed to canonicalize path\n  `" + allowed + "/none`:\n  No such file or directory (os error 2)"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(resolution_texts(resolver, c.usage), c.texts) << c.usage.display();
+    expect_resolutions(
+        resolver,
+        {
+            {dir_usage("inside", "acme", "demo", allowed), {"Resolved", "src " + allowed + "/inside as acme/demo"}},
+            {dir_usage(".", "acme", "demo", allowed), {"Resolved", "src " + allowed + " as acme/demo"}},
+            {dir_usage("link", "acme", "demo", allowed),
+             {"Unresolvable: refusing to resolve path `" + lib + "`, " + refusal}},
+            {dir_usage("../lib", "acme", "demo", app),
+             {"Unresolvable: refusing to resolve path `" + lib + "`, " + refusal}},
+            // A `file:` path passes on as given once its canonical form is inside.
+            {iri_usage("file://" + allowed + "/alias"),
+             {"Resolved", "src " + allowed + "/alias", "kpar " + allowed + "/alias"}},
+            {iri_usage("file://" + allowed + "/link"),
+             {"Unresolvable: refusing to resolve path `" + allowed + "/link`, " + refusal}},
+            {iri_usage("file://" + allowed + "/none"),
+             {"error: failed to canonicalize path\n  `" + allowed +
+              "/none`:\n  No such file or directory (os error 2)"}},
+        });
 }
 
 } // namespace

@@ -20,14 +20,7 @@ using bundra::resolve::CandidateList;
 using bundra::resolve::ResolutionOutcome;
 using bundra::resolve::ResolvableUsage;
 
-class StubError final : public platform::Error {
-public:
-    explicit StubError(std::string text) : text_(std::move(text)) {}
-    std::string message() const override { return text_; }
-
-private:
-    std::string text_;
-};
+using StubError = platform::MessageError;
 
 struct ScriptedResolver {
     using Candidate = std::string;
