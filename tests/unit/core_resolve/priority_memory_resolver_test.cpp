@@ -36,6 +36,12 @@ project::MemoryProject memory_project(std::string name, std::map<std::string, st
 }
 
 using Memory = MemoryResolver<project::MemoryProject>;
+using Local = MemoryResolver<project::LocalSrcProject>;
+
+static_assert(UsageResolver<Memory>);
+static_assert(UsageResolver<PriorityResolver<Memory, PriorityResolver<Local, ScriptedResolver>>>);
+// Candidates of two project kinds are projects themselves.
+static_assert(project::ProjectReader<PriorityResolver<Memory, Local>::Candidates::Item>);
 
 template <class S>
 std::vector<std::string> names(S& candidates) {
@@ -241,7 +247,6 @@ TEST(PriorityResolver, CandidatesAreReadAsTheKindTheirResolverMade) {
     const std::string broken = platform::fs::join(dir.path(), "broken");
     project_test::write_file(broken, ".project.json", "{ not json");
 
-    using Local = MemoryResolver<project::LocalSrcProject>;
     const PriorityResolver<Memory, Local> resolver{
         Memory(Memory::Map{{"urn:kpar:mem", {memory_project("mem", {{"src/a.sysml", "package M;"}})}}}),
         Local(Local::Map{

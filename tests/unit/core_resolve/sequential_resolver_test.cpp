@@ -13,6 +13,8 @@ namespace {
 
 using namespace resolve_test;
 
+static_assert(UsageResolver<SequentialResolver<ScriptedResolver>>);
+
 TEST(SequentialResolver, FoldsTheInnerAnswersInListOrder) {
     struct Case {
         std::string name;

@@ -16,9 +16,11 @@ namespace resolve_test {
 using Usage = bundra::model::InterchangeProjectUsage;
 
 inline ResolvableUsage iri_usage(std::string_view iri, std::optional<std::string_view> constraint = std::nullopt) {
-    Usage::Resource resource{bundra::model::parse_checked_iri(iri).value()};
-    if (constraint) resource.version_constraint = platform::semver::VersionReq::parse(*constraint).value();
-    return {{resource}};
+    ResolvableUsage usage = ResolvableUsage::of_iri(bundra::model::parse_checked_iri(iri).value());
+    if (constraint)
+        std::get<Usage::Resource>(usage.usage.form).version_constraint =
+            platform::semver::VersionReq::parse(*constraint).value();
+    return usage;
 }
 
 inline ResolvableUsage dir_usage(std::string dir, std::string publisher, std::string name,
