@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/resolve/candidate_sequence.hpp"
+#include "core/resolve/resolution_outcome.hpp"
+#include "core/resolve/resolvable_usage.hpp"
+
+#include "platform/error/error.hpp"
+
+#include <concepts>
+#include <expected>
+
+// Resolvers are bound statically: a combining resolver is written once over this concept and
+// instantiated for each combination of resolvers it holds.
+namespace bundra::resolve {
+
+template <class R>
+using ResolveResult = std::expected<ResolutionOutcome<typename R::Candidates>, typename R::Error>;
+
+// Answers which projects could satisfy one usage. A resolver names its candidate sequence, the
+// project kind its candidates are, and its error; `resolve` borrows the usage and defers to the
+// sequence whatever reading, downloading or cloning the answer does not need.
+template <class R>
+concept UsageResolver = requires(const R& resolver, const ResolvableUsage& usage) {
+    typename R::Candidate;
+    typename R::Error;
+    requires CandidateSequence<typename R::Candidates>;
+    requires std::derived_from<typename R::Error, platform::Error>;
+    { resolver.resolve(usage) } -> std::same_as<ResolveResult<R>>;
+};
+
+} // namespace bundra::resolve
