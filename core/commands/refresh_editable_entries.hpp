@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/config/workspace_info.hpp"
+#include "core/env/local_directory_env.hpp"
+#include "core/lock/lock.hpp"
+
+namespace bundra::commands {
+
+// Rebuilds the manifest's entries of the user's own directories from the lock, in memory only:
+// every entry outside `lib` goes, then each locked project whose first source is editable gets
+// an entry at that path, marked as a workspace entry when the workspace lists the same path.
+void refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
+                                  const config::WorkspaceInfo* workspace);
+
+} // namespace bundra::commands

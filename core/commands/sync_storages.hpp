@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/env/sync_error.hpp"
+#include "core/lock/source.hpp"
+#include "core/project/remote_fetcher.hpp"
+#include "core/project/runtime.hpp"
+#include "core/project/sourced_project.hpp"
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace bundra::commands {
+
+// Local paths of a lockfile are read below this directory (the project's or the workspace's).
+struct LocalSyncStorage {
+    std::string base_dir;
+};
+
+// Remote sources are fetched through the operation's fetcher (which chooses credentials) and
+// live as long as its runtime.
+struct RemoteSyncStorage {
+    std::shared_ptr<const project::RemoteFetcher> fetcher;
+    project::RuntimeHandle runtime;
+};
+
+// Git sources are cloned into a private temporary directory.
+struct GitSyncStorage {};
+
+// One optional storage per installing source kind; a sync fails on a source whose kind has none.
+struct SyncStorages {
+    std::optional<LocalSyncStorage> src_path;
+    std::optional<RemoteSyncStorage> remote_src;
+    std::optional<LocalSyncStorage> kpar_path;
+    std::optional<RemoteSyncStorage> remote_kpar;
+    std::optional<RemoteSyncStorage> index_kpar;
+    std::optional<GitSyncStorage> remote_git;
+};
+
+// All six storages: local paths below `base_dir`, remote sources through `fetcher`.
+SyncStorages sync_storages_over(std::string base_dir, std::shared_ptr<const project::RemoteFetcher> fetcher,
+                                project::RuntimeHandle runtime);
+
+// Opens a project from one recorded source, touching neither disk nor network. Local paths must
+// stay below the base directory: a lockfile is outside input and may not send a sync elsewhere.
+// A URL that does not parse is `InvalidRemoteSource`, a git URL `GitDownload`, a path that climbs
+// out `ProjectRead`. `Editable` sources are not installed and have no storage here.
+std::expected<project::SourcedProject, env::SyncError> open_sync_src_path(const LocalSyncStorage& storage,
+                                                                          const lock::Source::LocalSrc& source);
+std::expected<project::SourcedProject, env::SyncError> open_sync_kpar_path(const LocalSyncStorage& storage,
+                                                                           const lock::Source::LocalKpar& source);
+std::expected<project::SourcedProject, env::SyncError> open_sync_remote_src(const RemoteSyncStorage& storage,
+                                                                            const lock::Source::RemoteSrc& source);
+std::expected<project::SourcedProject, env::SyncError> open_sync_remote_kpar(const RemoteSyncStorage& storage,
+                                                                             const lock::Source::RemoteKpar& source);
+std::expected<project::SourcedProject, env::SyncError> open_sync_index_kpar(const RemoteSyncStorage& storage,
+                                                                            const lock::Source::IndexKpar& source);
+std::expected<project::SourcedProject, env::SyncError> open_sync_remote_git(const GitSyncStorage& storage,
+                                                                            const lock::Source::RemoteGit& source);
+
+} // namespace bundra::commands

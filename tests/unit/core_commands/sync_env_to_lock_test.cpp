@@ -1,0 +1,248 @@
+#include "core/commands/run_sync.hpp"
+#include "core/commands/sync_env_to_lock.hpp"
+
+#include "tests/unit/core_commands/sync_test_support.hpp"
+
+#include "core/env/env_entry_queries.hpp"
+#include "core/env/local_env_create.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace bundra::commands {
+namespace {
+
+using env::install_test::info_lines;
+using env::install_test::install_line;
+using env::install_test::manifest_header;
+using env::testing::LogCapture;
+using namespace sync_test;
+
+std::string sync_line(std::string_view text) { return fmt::format("INFO {}: {}", sync_log_target, text); }
+const std::string syncing_line = sync_line("     Syncing env");
+const std::string nothing_line = sync_line("             nothing to do: env is already up to date");
+
+template <class E>
+std::string chain_of(const std::expected<void, E>& result) {
+    return result ? "succeeded" : platform::format_error_chain(result.error());
+}
+std::string chain_of(const std::expected<void, SyncRunError>& result) {
+    if (result) return "succeeded";
+    return std::visit([](const auto& e) { return platform::format_error_chain(e); }, result.error());
+}
+
+class SyncTest : public ::testing::Test {
+protected:
+    SyncWorld world;
+    project_test::FileServer server{world.served};
+    lock::Lock lock = world.lock_of(server);
+    std::string env_dir = join(world.root, ".bundra");
+    env::LocalDirectoryEnvironment env = env::create_local_env(env_dir).value();
+
+    std::string manifest() const { return read_file(join(env_dir, "env.toml")); }
+    std::expected<void, SyncRunError> run(SyncOutcome& outcome) {
+        return run_sync_for_python(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
+                                   false, outcome);
+    }
+};
+
+// Every kind lands in a fresh environment with its checked checksum, the editable project gets
+// its entry at the user's path, and a second sync changes nothing and fetches nothing.
+TEST_F(SyncTest, SyncsEveryKindIntoAFreshEnvironmentThenHasNothingToDo) {
+    LogCapture log;
+    SyncOutcome outcome;
+    auto synced = run(outcome);
+    ASSERT_TRUE(synced) << chain_of(synced);
+    EXPECT_EQ(outcome, (SyncOutcome{.installed = {{"urn:acme:local", "1.0.0"},
+                                                  {"urn:acme:packed", "1.0.0"},
+                                                  {"urn:acme:remote", "1.0.0"}},
+                                    .pruned = {},
+                                    .kept = {{"urn:acme:editable", "1.0.0"}}}));
+    const auto entry = [](std::string_view name, std::string_view path, std::string_view checksum) {
+        return fmt::format("\n[[project]]\npublisher = \"acme\"\nname = \"{0}\"\nversion = \"1.0.0\"\npath = \"{1}\"\n"
+                           "identifiers = [\n    \"urn:acme:{0}\",\n]\n{2}",
+                           name, path, checksum);
+    };
+    EXPECT_EQ(manifest(), manifest_header +
+                              entry("local", "lib/acme.local_1.0.0",
+                                    fmt::format("src_cksum = \"{}\"\n", src_checksum_of(world.local))) +
+                              entry("packed", "lib/acme.packed_1.0.0",
+                                    fmt::format("kpar_cksum = \"{}\"\n", SyncWorld::digest(world.archive))) +
+                              entry("remote", "lib/acme.remote_1.0.0",
+                                    fmt::format("kpar_cksum = \"{}\"\n", SyncWorld::digest(world.remote_archive))) +
+                              entry("editable", "editable", "editable = true\n"));
+    for (const auto& [name, from] : {std::pair{"local", world.local}, std::pair{"packed", world.packed_dir},
+                                     std::pair{"remote", world.remote_dir}}) {
+        SCOPED_TRACE(name);
+        const auto& e = *std::ranges::find(env.manifest.project, name, &env::EnvProject::name);
+        // The records are rewritten in the canonical layout; the sources are byte for byte.
+        const auto copied = env::install_test::tree_of(join(env_dir, e.path));
+        EXPECT_EQ(std::ranges::count_if(copied, [](const auto& f) { return f.first.starts_with("."); }), 2);
+        const std::string source = fmt::format("src/{}.sysml", name);
+        EXPECT_EQ(copied.at(source), read_file(join(from, source)));
+    }
+    EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line, install_line("urn:acme:local", "1.0.0"),
+                                                         install_line("urn:acme:packed", "1.0.0"),
+                                                         install_line("urn:acme:remote", "1.0.0")}));
+
+    const std::string first = manifest();
+    const auto requests = server.requests().size();
+    LogCapture again;
+    SyncOutcome second;
+    ASSERT_TRUE(run(second));
+    EXPECT_EQ(second, (SyncOutcome{.installed = {},
+                                   .pruned = {},
+                                   .kept = {{"urn:acme:local", "1.0.0"},
+                                            {"urn:acme:packed", "1.0.0"},
+                                            {"urn:acme:remote", "1.0.0"},
+                                            {"urn:acme:editable", "1.0.0"}}}));
+    EXPECT_EQ(info_lines(again), (std::vector<std::string>{syncing_line, nothing_line}));
+    EXPECT_EQ(manifest(), first);
+    EXPECT_EQ(server.requests().size(), requests);
+}
+
+// A failure ends the sync before its project changes anything: the environment on disk is as
+// before (one project installed before it stays), and only what came before is recorded.
+TEST_F(SyncTest, AFailureLeavesTheEnvironmentAsItWas) {
+    using lock::Source;
+    const std::string zeros(64, '0');
+    const Source good{Source::LocalSrc{"deps/local", src_checksum_of(world.local)}};
+    struct Case {
+        std::string name;
+        lock::Project project;
+        std::string message;
+        SyncStorages storages;
+    };
+    SyncStorages no_storage;
+    no_storage.src_path = LocalSyncStorage{world.root};
+    const std::vector<Case> cases = {
+        {"directory checksum", locked("bad", {Source{Source::LocalSrc{"deps/local", zeros}}}),
+         "incorrect checksum for project with `urn:acme:bad` in lockfile:\nexpected `src:" + zeros +
+             "`, but the actual is\n`src:" + src_checksum_of(world.local) + "`",
+         world.storages()},
+        {"archive checksum",
+         locked("bad", {Source{Source::LocalKpar{"archives/packed.kpar", SyncWorld::size(world.archive), zeros}}}),
+         "incorrect checksum for project with `urn:acme:bad` in lockfile:\nexpected `kpar:" + zeros +
+             "`, but the actual is\n`kpar:" + SyncWorld::digest(world.archive) + "`",
+         world.storages()},
+        {"directory climbing out", locked("bad", {Source{Source::LocalSrc{"../../x", zeros}}}),
+         "project read error: path `../../x` is unsafe: path attempts to escape original path", world.storages()},
+        {"archive climbing out", locked("bad", {Source{Source::LocalKpar{"deps/../../x.kpar", 1, zeros}}}),
+         "project read error: path `deps/../../x.kpar` is unsafe: path attempts to escape original path",
+         world.storages()},
+        {"absolute directory", locked("bad", {Source{Source::LocalSrc{"/etc", zeros}}}),
+         "project read error: path `/etc` is absolute", world.storages()},
+        {"no sources", locked("bad", {}),
+         "project with identifiers [\"urn:acme:bad\"] has no known sources in lockfile", world.storages()},
+        {"no IRI", locked("bad", {good}, {}), "", world.storages()},
+        {"no storage", locked("bad", {Source{Source::RemoteGit{"https://git.example/x.git"}}}),
+         "cannot handle project with IRI `urn:acme:bad` residing in remote git repo (type `remote_git`) storage",
+         no_storage},
+        {"URL without scheme", locked("bad", {Source{Source::RemoteSrc{"no-scheme/x", zeros}}}),
+         "invalid remote source URL `no-scheme/x`:\nrelative URL without a base", world.storages()},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == "no IRI") {
+            c.project.identifiers.clear();
+            c.message = "no IRI given for project with src_path = `deps/local` in lockfile";
+        }
+        env::LocalDirectoryEnvironment fresh = env::create_local_env(join(world.root, "env-" + c.name)).value();
+        const std::string before_first = read_file(join(fresh.root, "env.toml"));
+        LogCapture log;
+        SyncOutcome outcome;
+        const std::vector<lock::Project> projects = {lock.projects[0], c.project};
+        auto synced = sync_env_to_lock(projects, fresh, c.storages, {}, false, outcome);
+        ASSERT_FALSE(synced);
+        EXPECT_EQ(platform::format_error_chain(synced.error()), c.message);
+        EXPECT_EQ(outcome, (SyncOutcome{.installed = {{"urn:acme:local", "1.0.0"}}, .pruned = {}, .kept = {}}));
+        ASSERT_EQ(fresh.manifest.project.size(), 1u);
+        EXPECT_EQ(read_file(join(fresh.root, "env.toml")), env::write_env_toml(fresh.manifest));
+        EXPECT_NE(read_file(join(fresh.root, "env.toml")), before_first);
+        EXPECT_EQ(project_test::entry_count(join(fresh.root, "lib")), 1u);
+        // Only a checksum is compared after the project was opened.
+        const bool opened = c.name.ends_with("checksum");
+        EXPECT_EQ(std::ranges::count_if(log.lines(),
+                                        [](const std::string& l) { return l.contains("install `urn:acme:bad`"); }),
+                  opened ? 1 : 0);
+    }
+}
+
+// A provided project is skipped in its locked version; in another version it fails, listing the
+// versions the tooling provides.
+TEST_F(SyncTest, ProvidedProjectsAreSkippedOnlyInTheirVersion) {
+    const auto provided_as = [](std::vector<std::string> versions) {
+        ProvidedProjects provided;
+        for (const std::string& v : versions) {
+            model::MemoryProject p;
+            p.info = model::InterchangeProjectInfoRaw{};
+            p.info->name = "local";
+            p.info->version = v;
+            provided["urn:acme:local"].push_back(std::move(p));
+        }
+        return provided;
+    };
+    const std::vector<lock::Project> projects = {lock.projects[0]};
+    {
+        LogCapture log;
+        SyncOutcome outcome;
+        ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), provided_as({"0.9.0", "1.0.0"}), true, outcome));
+        EXPECT_EQ(outcome, SyncOutcome{});
+        EXPECT_EQ(manifest(), manifest_header);
+        EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line, nothing_line}));
+    }
+    SyncOutcome outcome;
+    auto synced = sync_env_to_lock(projects, env, world.storages(), provided_as({"0.9.0", "2.0.0"}), true, outcome);
+    ASSERT_FALSE(synced);
+    EXPECT_EQ(synced.error().message(),
+              "tried to install a non-provided version 1.0.0 of `urn:acme:local`, which is\nan IRI marked as being "
+              "provided by your tooling; provided versions are:\n[\"0.9.0\", \"2.0.0\"]");
+}
+
+// Pruning removes versions the lock does not name, one by one for a locked IRI and all at once
+// for another; workspace entries are the user's and stay. With `no_prune` nothing goes.
+TEST_F(SyncTest, PruningRemovesWhatTheLockDoesNotName) {
+    const std::vector<lock::Project> projects = {lock.projects[0]};
+    SyncOutcome first;
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, true, first));
+    auto extra = [&](std::string name, std::string version, std::string iri, std::string path) {
+        env::EnvProject e = env::testing::env_entry(std::move(name), std::move(version), path, {std::move(iri)});
+        if (path.starts_with("lib/"))
+            write_file(join(env_dir, path), "a.sysml", "package A;");
+        else
+            e.editable = e.workspace = true;
+        env.manifest.project.push_back(std::move(e));
+    };
+    extra("local", "2.0.0", "urn:acme:local", "lib/local2");
+    extra("gone", "1.0.0", "urn:acme:gone", "lib/gone1");
+    extra("gone", "3.0.0", "urn:acme:gone", "lib/gone3");
+    extra("member", "1.0.0", "urn:acme:member", "member");
+    ASSERT_TRUE(env::write_env_toml_file(env));
+    {
+        LogCapture log;
+        SyncOutcome kept;
+        ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, true, kept));
+        EXPECT_EQ(env.manifest.project.size(), 5u);
+        EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line, nothing_line}));
+    }
+    LogCapture log;
+    SyncOutcome outcome;
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, false, outcome));
+    EXPECT_EQ(
+        outcome,
+        (SyncOutcome{.installed = {},
+                     .pruned = {{"urn:acme:local", "2.0.0"}, {"urn:acme:gone", "1.0.0"}, {"urn:acme:gone", "3.0.0"}},
+                     .kept = {{"urn:acme:local", "1.0.0"}}}));
+    std::vector<std::string> left;
+    for (const auto& e : env.manifest.project)
+        left.push_back(e.name + " " + e.version);
+    EXPECT_EQ(left, (std::vector<std::string>{"local 1.0.0", "member 1.0.0"}));
+    EXPECT_EQ(manifest(), env::write_env_toml(env.manifest));
+    for (const char* gone : {"lib/local2", "lib/gone1", "lib/gone3"})
+        EXPECT_FALSE(env::testing::exists(join(env_dir, gone))) << gone;
+    EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line}));
+}
+
+} // namespace
+} // namespace bundra::commands
