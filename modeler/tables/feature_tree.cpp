@@ -2,7 +2,6 @@
 
 #include "modeler/bridge/lazy_collections.hpp"
 #include "modeler/bridge/named_casts.hpp"
-#include "modeler/bridge/object_text.hpp"
 #include "modeler/bridge/package_downcasts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/document_tiers.hpp"
@@ -65,6 +64,15 @@ TablesResult<bool> keeps_child(bridge::FeatureRef feature, const OpenFrame& fram
         }
     }
     return true;
+}
+
+// `str()` of the object's class, as a message shows it.
+std::string type_text(pyapi::Borrowed object) {
+    pyapi::Ref cls = pyapi::Ref::steal(PyObject_Type(object.get()));
+    pyapi::Ref text = cls ? pyapi::Ref::steal(PyObject_Str(cls.get())) : pyapi::Ref();
+    auto converted = text ? bridge::to_text(text) : pyapi::PyResult<std::string>(std::string("<unknown type>"));
+    PyErr_Clear();
+    return converted ? std::move(*converted) : std::string("<unknown type>");
 }
 
 } // namespace
@@ -203,9 +211,8 @@ TablesResult<std::optional<std::pair<std::string, bridge::Element>>> usage_singl
     while (pyapi::Ref item = pyapi::Ref::steal(PyIter_Next(iterator.get()))) {
         auto element = bridge::cast_into_element(std::move(item));
         if (!element) {
-            return std::unexpected(
-                TablesError::internal(fmt::format("expected Element in definitions iterator, got: {}",
-                                                  bridge::type_qualified_name_of_instance(element.error().from()))));
+            return std::unexpected(TablesError::internal(
+                fmt::format("expected Element in definitions iterator, got: {}", type_text(element.error().from()))));
         }
         auto outside_library = is_not_standard_library_element(element->view());
         if (!outside_library) return std::unexpected(std::move(outside_library.error()));

@@ -3,57 +3,28 @@
 #include "modeler/bridge/named_casts.hpp"
 #include "modeler/bridge/package_downcasts.hpp"
 #include "modeler/bridge/property_getters.hpp"
-#include "modeler/bridge/sequence_extraction.hpp"
 #include "modeler/tables/attribute_typing.hpp"
-
-#include <algorithm>
+#include "modeler/tables/heritage_pairs.hpp"
 
 namespace quarve::tables {
 namespace {
 
-constexpr std::size_t visited_limit = 4096;
-
 // Whether an explicit typing of the relationship targets "ScalarValues::Boolean".
 TablesResult<bool> typing_names_boolean(const pyapi::Ref& relationship) {
-    auto typing = bridge::cast_feature_typing_ref(relationship);
-    if (!typing) return false;
-    auto implied = bridge::relationship_is_implied(*typing);
-    if (!implied) return std::unexpected(std::move(implied.error()));
-    if (*implied) return false;
-    auto targets = bridge::relationship_targets(*typing);
-    if (!targets) return std::unexpected(std::move(targets.error()));
-    auto target_list = bridge::list_element_vec(targets->object());
-    if (!target_list) return std::unexpected(std::move(target_list.error()));
-    for (const bridge::Element& target : *target_list) {
-        auto name = bridge::element_qualified_name(target);
-        if (!name) return std::unexpected(std::move(name.error()));
-        if (!*name) continue;
-        auto text = bridge::object_str((*name)->object());
-        if (!text) return std::unexpected(std::move(text.error()));
-        if (*text == "ScalarValues::Boolean") return true;
-    }
-    return false;
+    auto typing = explicit_typing(relationship);
+    if (!typing) return std::unexpected(std::move(typing.error()));
+    if (!*typing) return false;
+    return any_typing_target_name(**typing, [](std::string_view name) { return name == "ScalarValues::Boolean"; });
 }
 
 } // namespace
 
 TablesResult<bool> is_boolean_feature(bridge::FeatureRef feature, ElementIdSet& visited) {
-    auto id = bridge::element_element_id(bridge::upcast_element_ref(feature));
-    if (!id) return std::unexpected(std::move(id.error()));
-    if (!visited.insert(*id).second || visited.size() > visited_limit) return false;
-
-    auto heritage = bridge::type_heritage(feature);
-    if (!heritage) return std::unexpected(std::move(heritage.error()));
-    auto relationships = bridge::heritage_relationships(heritage->view());
-    if (!relationships) return std::unexpected(std::move(relationships.error()));
-    auto relationship_list = bridge::list_object_vec(relationships->object());
-    if (!relationship_list) return std::unexpected(std::move(relationship_list.error()));
-    auto elements = bridge::heritage_elements(heritage->view());
-    if (!elements) return std::unexpected(std::move(elements.error()));
-    auto element_list = bridge::list_type_vec(elements->object());
-    if (!element_list) return std::unexpected(std::move(element_list.error()));
-
-    for (const pyapi::Ref& relationship : *relationship_list) {
+    auto entered = enter_feature(feature, visited);
+    if (!entered || !*entered) return entered;
+    auto pairs = read_heritage_pairs(feature);
+    if (!pairs) return std::unexpected(std::move(pairs.error()));
+    for (const pyapi::Ref& relationship : pairs->relationships) {
         auto named = typing_names_boolean(relationship);
         if (!named || *named) return named;
     }
@@ -64,16 +35,8 @@ TablesResult<bool> is_boolean_feature(bridge::FeatureRef feature, ElementIdSet& 
         if (!literal) return std::unexpected(std::move(literal.error()));
         if (*literal) return true;
     }
-    std::size_t count = std::min(relationship_list->size(), element_list->size());
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!bridge::cast_redefinition_ref((*relationship_list)[i])) continue;
-        auto redefined = bridge::try_cast_feature((*element_list)[i].view());
-        if (!redefined) return std::unexpected(std::move(redefined.error()));
-        if (!*redefined) continue;
-        auto answer = is_boolean_feature((*redefined)->view(), visited);
-        if (!answer || *answer) return answer;
-    }
-    return false;
+    return first_through_redefinitions<bool>(
+        *pairs, [&](bridge::FeatureRef redefined) { return is_boolean_feature(redefined, visited); });
 }
 
 TablesResult<FeatureValueKind> feature_value_kind(bridge::FeatureRef feature) {

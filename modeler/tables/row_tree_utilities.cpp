@@ -8,29 +8,9 @@
 #include <utility>
 
 namespace quarve::tables {
-namespace {
-
-// Visits every node of the forest, a node before its children, without recursing.
-template <class Visit>
-void for_each_node(const std::vector<FeatureTreeNode>& roots, Visit visit) {
-    std::vector<std::pair<const std::vector<FeatureTreeNode>*, std::size_t>> stack{{&roots, 0}};
-    while (!stack.empty()) {
-        auto& [list, next] = stack.back();
-        if (next == list->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const FeatureTreeNode& node = (*list)[next++];
-        visit(node);
-        if (!node.children.empty()) stack.emplace_back(&node.children, 0);
-    }
-}
-
-} // namespace
-
 void count_definition_ids(const std::vector<FeatureTreeNode>& roots,
                           std::unordered_map<std::string, std::uint32_t>& counts) {
-    for_each_node(roots, [&](const FeatureTreeNode& node) {
+    for_each_tree_node(roots, [&](const FeatureTreeNode& node) {
         if (!node.definition) return;
         std::uint32_t& count = counts[node.definition->first];
         if (count != std::numeric_limits<std::uint32_t>::max()) ++count;
@@ -43,7 +23,7 @@ void retain_repeated_entries(std::unordered_map<std::string, std::uint32_t>& cou
 
 void index_definitions_by_id(const std::vector<FeatureTreeNode>& roots,
                              std::unordered_map<std::string, bridge::Element>& definitions) {
-    for_each_node(roots, [&](const FeatureTreeNode& node) {
+    for_each_tree_node(roots, [&](const FeatureTreeNode& node) {
         if (!node.definition || definitions.contains(node.definition->first)) return;
         definitions.emplace(node.definition->first, node.definition->second.view().to_owned());
     });

@@ -38,10 +38,10 @@ concept RowPlanNodeLike = requires(const Node& node) {
     { node.element.view() } -> std::convertible_to<bridge::ElementRef>;
 };
 
-// Appends every row's element in tree order.
-template <RowPlanNodeLike Node>
-void collect_row_elements(const std::vector<Node>& roots, std::vector<bridge::Element>& elements) {
-    // An explicit stack of (list, next index): plans may be deeper than the call stack allows.
+// Visits every node of a forest whose nodes hold their `children`, a node before its children,
+// without recursing: plans and trees may be deeper than the call stack allows.
+template <class Node, class Visit>
+void for_each_tree_node(const std::vector<Node>& roots, Visit visit) {
     std::vector<std::pair<const std::vector<Node>*, std::size_t>> stack{{&roots, 0}};
     while (!stack.empty()) {
         auto& [list, next] = stack.back();
@@ -50,9 +50,15 @@ void collect_row_elements(const std::vector<Node>& roots, std::vector<bridge::El
             continue;
         }
         const Node& node = (*list)[next++];
-        elements.push_back(node.element.view().to_owned());
+        visit(node);
         if (!node.children.empty()) stack.emplace_back(&node.children, 0);
     }
+}
+
+// Appends every row's element in tree order.
+template <RowPlanNodeLike Node>
+void collect_row_elements(const std::vector<Node>& roots, std::vector<bridge::Element>& elements) {
+    for_each_tree_node(roots, [&](const Node& node) { elements.push_back(node.element.view().to_owned()); });
 }
 
 // The exposed objects, all model elements, as `Element` values in order.
