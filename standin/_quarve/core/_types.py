@@ -152,7 +152,7 @@ class Usage(Feature):
 
     @property
     def definitions(self):
-        return ContainerView([t for t in self._typings() if isinstance(t, Definition)])
+        return LazyIterator(lambda: [t for t in self._typings() if isinstance(t, Definition)])
 
     @property
     def usages(self):
