@@ -1,0 +1,94 @@
+#include "core/solve/candidate_fetch.hpp"
+
+#include "core/model/usage_conversion.hpp"
+#include "platform/log/logger.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::solve {
+namespace {
+
+using Error = model::SolverResolutionError;
+
+bool is_path_usage(const ResolutionInfo& request) {
+    return std::holds_alternative<model::InterchangeProjectUsage::Directory>(request.usage.form) ||
+           std::holds_alternative<model::InterchangeProjectUsage::KparPath>(request.usage.form);
+}
+
+std::string chain(const platform::ErrorPtr& cause) { return cause ? platform::format_error_chain(*cause) : ""; }
+
+void log_rejection(const ResolutionInfo& request, CandidateRejection rejection, const platform::ErrorPtr& cause,
+                   std::string_view version_text) {
+    if (!platform::log::enabled(platform::log::Level::Debug, solver_log_target)) return;
+    const std::string shown = usage_fmt(request);
+    using R = CandidateRejection;
+    switch (rejection) {
+    case R::IsError:
+        return platform::log::debug(solver_log_target, "candidate project for {} is error: {}", shown, chain(cause));
+    case R::VersionRead:
+        return platform::log::debug(solver_log_target, "candidate project for {} failed to get version: {}", shown,
+                                    chain(cause));
+    case R::NoVersion:
+        return platform::log::debug(solver_log_target, "candidate project for {} did not expose a version", shown);
+    case R::InvalidVersion:
+        return platform::log::debug(solver_log_target, "candidate project for {} has invalid version `{}`: {}", shown,
+                                    version_text, chain(cause));
+    case R::UsagesRead:
+        return platform::log::debug(solver_log_target, "candidate project for {} failed to get usages: {}", shown,
+                                    chain(cause));
+    case R::NoUsages:
+        return platform::log::debug(solver_log_target, "candidate project for {} did not expose usages", shown);
+    case R::InvalidUsage:
+        return platform::log::debug(solver_log_target, "candidate project for {} has invalid usage: {}", shown,
+                                    chain(cause));
+    }
+}
+
+Error strict_error(const ResolutionInfo& request, CandidateRejection rejection, platform::ErrorPtr cause) {
+    std::string usage = usage_fmt(request);
+    using R = CandidateRejection;
+    switch (rejection) {
+    case R::IsError: return Error::ResolvedError{std::move(usage), std::move(cause)};
+    case R::VersionRead: return Error::VersionObtain{std::move(usage), std::move(cause)};
+    case R::NoVersion: return Error::MissingVersion{std::move(usage)};
+    case R::InvalidVersion: return Error::InvalidResolvedVersion{std::move(usage), std::move(cause)};
+    case R::UsagesRead: return Error::UsageObtain{std::move(usage), std::move(cause)};
+    case R::NoUsages: return Error::MissingUsage{std::move(usage)};
+    case R::InvalidUsage: return Error::InvalidProject{std::move(usage), std::move(cause)};
+    }
+    throw platform::InternalError("unknown candidate rejection");
+}
+
+} // namespace
+
+std::optional<Error> reject_candidate(const ResolutionInfo& request, CandidateRejection rejection,
+                                      const platform::ErrorPtr& cause, std::string_view version_text) {
+    if (is_path_usage(request)) return strict_error(request, rejection, cause);
+    log_rejection(request, rejection, cause, version_text);
+    return std::nullopt;
+}
+
+Error refused_resolution(const ResolutionInfo& request, const resolve::outcome::UnsupportedUsageType& answer) {
+    return Error::UnsupportedUsageType{usage_fmt(request), answer.reason};
+}
+Error refused_resolution(const ResolutionInfo& request, const resolve::outcome::NotFound& answer) {
+    return Error::NotFound{usage_fmt(request), answer.reason};
+}
+Error refused_resolution(const ResolutionInfo& request, const resolve::outcome::Unresolvable& answer) {
+    return Error::Unresolvable{usage_fmt(request), answer.reason};
+}
+
+std::expected<std::vector<CoalescingUsage>, model::InterchangeProjectValidationError>
+candidate_usages(const std::vector<model::InterchangeProjectUsageRaw>& usages,
+                 const std::optional<std::string>& directory) {
+    std::vector<CoalescingUsage> packages;
+    packages.reserve(usages.size());
+    for (const auto& raw : usages) {
+        auto usage = model::usage_from_raw(raw);
+        if (!usage) return std::unexpected(std::move(usage.error()));
+        packages.push_back(coalescing_usage(std::move(*usage), directory));
+    }
+    return packages;
+}
+
+} // namespace bundra::solve
