@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/resolve/cached_match.hpp"
 #include "core/resolve/combined_candidates.hpp"
 #include "core/resolve/combined_resolver_error.hpp"
 #include "core/resolve/env_resolver.hpp"
