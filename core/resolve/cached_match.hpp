@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/project/local_src_project.hpp"
+#include "core/project/project_reader.hpp"
+#include "core/resolve/local_cache.hpp"
+
+#include "platform/error/error.hpp"
+#include "platform/log/logger.hpp"
+
+#include <optional>
+#include <string_view>
+
+namespace bundra::resolve {
+
+inline constexpr std::string_view combined_log_target = "bundra_core::resolve::combined";
+
+// The installed copy whose canonical checksum is the candidate's, taken out of `cache`; none when
+// nothing matches. `kind` ("remote", "index") only names the candidate in the log. With nothing
+// installed the candidate is not read at all. A candidate without both project files matches
+// nothing; one whose checksum fails matches nothing either, with one Debug record, and the cache
+// is left as it was.
+template <project::ProjectReader P>
+std::optional<project::LocalSrcProject> cached_match_checksum_canonical_hex(LocalCache& cache, const P& candidate,
+                                                                            std::string_view kind) {
+    if (cache.empty()) return std::nullopt;
+    auto checksum = candidate.checksum_canonical_hex();
+    if (!checksum) {
+        if (platform::log::enabled(platform::log::Level::Debug, combined_log_target))
+            platform::log::debug(combined_log_target,
+                                 "{}-project checksum_canonical_hex failed; skipping local-cache match: {}", kind,
+                                 platform::format_error_chain(checksum.error()));
+        return std::nullopt;
+    }
+    if (!*checksum) return std::nullopt;
+    return cache.take(**checksum);
+}
+
+} // namespace bundra::resolve

@@ -1,0 +1,166 @@
+#include "core/resolve/combined_resolver.hpp"
+
+#include "core/resolve/cached_match.hpp"
+
+#include "platform/error/error.hpp"
+#include "platform/log/logger.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::resolve {
+namespace {
+
+using Outcome = ResolutionOutcome<CombinedCandidates>;
+
+bool debug_enabled() { return platform::log::enabled(platform::log::Level::Debug, combined_log_target); }
+
+template <class... Args>
+void log_combined(fmt::format_string<Args...> format, Args&&... args) {
+    platform::log::debug(combined_log_target, format, std::forward<Args>(args)...);
+}
+
+Outcome resolved(CombinedCandidates::Mode mode, LocalCache cache) {
+    return Outcome(outcome::Resolved<CombinedCandidates>{CombinedCandidates(std::move(mode), std::move(cache))});
+}
+
+// Every installed project listed for the usage that has a canonical checksum, keyed by it; a
+// later project with the same checksum takes the earlier one's place. The others are logged.
+void fill_local_cache(LocalEnvResolver::Candidates candidates, const ResolvableUsage& usage, LocalCache& cache) {
+    while (auto item = candidates.next()) {
+        if (!*item) {
+            if (debug_enabled())
+                log_combined("local resolver rejected project {}: {}", usage.display(),
+                             platform::format_error_chain(item->error()));
+            continue;
+        }
+        auto checksum = (*item)->checksum_canonical_hex();
+        if (!checksum) {
+            if (debug_enabled())
+                log_combined("local resolver rejected project {}: {}", usage.display(),
+                             platform::format_error_chain(checksum.error()));
+        } else if (!*checksum) {
+            if (debug_enabled())
+                log_combined("local resolver rejected project {}: no `.project.json` or `.meta.json`", usage.display());
+        } else {
+            cache.insert(std::move(**checksum), std::move(**item));
+        }
+    }
+}
+
+// The remote candidates led by the first one that is certainly a project, or none when no
+// candidate is. The candidates found invalid are taken out; those behind the first valid one
+// are left unchecked.
+std::optional<CombinedCandidates::Remote> first_valid_remote(RemoteCandidates candidates,
+                                                             const ResolvableUsage& usage) {
+    while (auto item = candidates.next()) {
+        if (!*item) {
+            if (debug_enabled())
+                log_combined("remote resolver skipping project for {} due to: {}", usage.display(),
+                             platform::format_error_chain(item->error()));
+            continue;
+        }
+        RemoteResolvedProject& candidate = **item;
+        // The probe costs less than a full read and rules out most wrong guesses of the form.
+        if (const auto* http = std::get_if<RemoteResolvedProject::Http>(&candidate.kind());
+            http && probe_definitely_invalid(http->project))
+            continue;
+        auto files = candidate.read_project();
+        if (!files) {
+            if (debug_enabled())
+                log_combined("remote resolver skipping project for {}: {}", usage.display(),
+                             platform::format_error_chain(files.error()));
+            continue;
+        }
+        if (!files->first || !files->second) {
+            if (debug_enabled())
+                log_combined("remote resolver skipping project for {} due to missing info/meta", usage.display());
+            continue;
+        }
+        return CombinedCandidates::Remote{std::move(candidates), std::move(candidate)};
+    }
+    if (debug_enabled()) log_combined("remote resolver unable to find valid project for {}", usage.display());
+    return std::nullopt;
+}
+
+} // namespace
+
+ResolveResult<CombinedResolver> combined_resolver_resolve(const CombinedResolver& resolver,
+                                                          const ResolvableUsage& usage) {
+    bool recognised = false;
+
+    if (resolver.file) {
+        auto answer = resolver.file->resolve(usage);
+        if (!answer) return std::unexpected(CombinedResolverError::File{std::move(answer.error())});
+        if (auto* candidates = answer->candidates())
+            return resolved(CombinedCandidates::File{std::move(*candidates)}, LocalCache());
+        const std::string& reason = *answer->reason();
+        if (std::holds_alternative<outcome::Unresolvable>(answer->variant()))
+            return Outcome(outcome::Unresolvable{fmt::format(
+                "file resolver refused to resolve the project, no other sources will be tried: {}", reason)});
+        if (std::holds_alternative<outcome::NotFound>(answer->variant())) {
+            if (debug_enabled()) log_combined("file resolver did not find the project: {}", reason);
+            recognised = true;
+        } else {
+            if (debug_enabled())
+                log_combined("file resolver does not support usage type of {}: {}", usage.display(), reason);
+        }
+    }
+
+    LocalCache cache;
+    if (resolver.local) {
+        auto answer = *resolver.local->resolve(usage);
+        if (auto* candidates = answer.candidates()) {
+            fill_local_cache(std::move(*candidates), usage, cache);
+            recognised = true;
+        } else {
+            const std::string& reason = *answer.reason();
+            if (std::holds_alternative<outcome::UnsupportedUsageType>(answer.variant())) {
+                if (debug_enabled())
+                    log_combined("local resolver does not support usage type of {}: {}", usage.display(), reason);
+            } else {
+                if (debug_enabled()) {
+                    if (std::holds_alternative<outcome::NotFound>(answer.variant()))
+                        log_combined("local resolver did not find {}: {}", usage.display(), reason);
+                    else
+                        log_combined("local resolver rejected {}: {}", usage.display(), reason);
+                }
+                recognised = true;
+            }
+        }
+    }
+    // Matches take entries out anywhere; the unclaimed rest is taken from the end, so reversed
+    // it comes out in listing order.
+    cache.reverse();
+
+    if (resolver.remote) {
+        if (auto found = first_valid_remote(remote_resolver_candidates(*resolver.remote, usage), usage))
+            return resolved(std::move(*found), std::move(cache));
+        recognised = true;
+    }
+
+    if (resolver.index) {
+        auto answer = resolver.index->indexes.resolve(usage);
+        if (!answer) return std::unexpected(CombinedResolverError::Index{std::move(answer.error())});
+        if (auto* candidates = answer->candidates())
+            return resolved(CombinedCandidates::Index{BlockingStream<IndexCandidates>(std::move(*candidates),
+                                                                                      resolver.index->runtime)},
+                            std::move(cache));
+        const std::string& reason = *answer->reason();
+        if (std::holds_alternative<outcome::UnsupportedUsageType>(answer->variant())) {
+            if (debug_enabled()) log_combined("index resolver rejected {}: {}", usage.display(), reason);
+        } else {
+            if (debug_enabled()) log_combined("index resolver unable to resolve {}: {}", usage.display(), reason);
+            recognised = true;
+        }
+    }
+
+    if (!recognised) return Outcome(outcome::UnsupportedUsageType{"no resolver supports the project type"});
+    if (!cache.empty()) return resolved(CombinedCandidates::LocalOnly{}, std::move(cache));
+    return Outcome(outcome::NotFound{"no resolver was able to resolve the project"});
+}
+
+ResolveResult<CombinedResolver> CombinedResolver::resolve(const ResolvableUsage& usage) const {
+    return combined_resolver_resolve(*this, usage);
+}
+
+} // namespace bundra::resolve

@@ -1,0 +1,75 @@
+#include "core/resolve/env_resolver.hpp"
+
+#include "core/env/env_entry_queries.hpp"
+#include "core/project/usage_project_iri.hpp"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace bundra::resolve {
+namespace {
+
+bool carries(const env::EnvProject& entry, std::string_view identifier) {
+    return std::ranges::find(entry.identifiers, identifier) != entry.identifiers.end();
+}
+
+} // namespace
+
+ResolveResult<LocalEnvResolver> env_resolver_resolve(const LocalEnvResolver& resolver, const ResolvableUsage& usage) {
+    using Outcome = ResolutionOutcome<LocalEnvResolver::Candidates>;
+    using Item = LocalEnvResolver::Candidates::Item;
+    const auto identifier = project::usage_project_iri(usage.usage);
+    if (!identifier) return Outcome(outcome::UnsupportedUsageType{usage.display()});
+
+    const auto& entries = resolver.environment.manifest.project;
+    const std::vector<std::string> versions = env::env_iri_versions(entries, *identifier);
+    if (versions.empty()) return Outcome(outcome::NotFound{std::string(env_lacks_project_reason)});
+
+    // A version listed twice is served by its first entry both times; one pass finds them all.
+    std::unordered_map<std::string_view, const env::EnvProject*> first_of_version;
+    for (const env::EnvProject& entry : entries)
+        if (carries(entry, *identifier)) first_of_version.emplace(entry.version, &entry);
+
+    std::vector<Item> candidates;
+    candidates.reserve(versions.size());
+    for (const std::string& version : versions) {
+        const auto found = first_of_version.find(version);
+        if (found == first_of_version.end())
+            candidates.emplace_back(std::unexpect,
+                                    env::EnvLookupError(env::EnvLookupError::ProjectNotFound{*identifier}));
+        else
+            candidates.emplace_back(env::env_entry_path(resolver.environment, *found->second));
+    }
+    return Outcome(
+        outcome::Resolved<LocalEnvResolver::Candidates>{LocalEnvResolver::Candidates(std::move(candidates))});
+}
+
+ResolveResult<IndexEnvResolver> env_resolver_resolve(const IndexEnvResolver& resolver, const ResolvableUsage& usage) {
+    using Outcome = ResolutionOutcome<IndexEnvResolver::Candidates>;
+    using Item = IndexEnvResolver::Candidates::Item;
+    const auto identifier = project::usage_project_iri(usage.usage);
+    if (!identifier) return Outcome(outcome::UnsupportedUsageType{usage.display()});
+
+    auto versions = index::index_env_versions(resolver.environment, *identifier);
+    if (!versions) return std::unexpected(std::move(versions.error()));
+    if (versions->empty()) return Outcome(outcome::NotFound{std::string(env_lacks_project_reason)});
+
+    std::vector<Item> candidates;
+    candidates.reserve(versions->size());
+    for (const std::string& version : *versions)
+        candidates.push_back(index::index_env_get_project(resolver.environment, *identifier, version));
+    return Outcome(
+        outcome::Resolved<IndexEnvResolver::Candidates>{IndexEnvResolver::Candidates(std::move(candidates))});
+}
+
+ResolveResult<LocalEnvResolver> LocalEnvResolver::resolve(const ResolvableUsage& usage) const {
+    return env_resolver_resolve(*this, usage);
+}
+
+ResolveResult<IndexEnvResolver> IndexEnvResolver::resolve(const ResolvableUsage& usage) const {
+    return env_resolver_resolve(*this, usage);
+}
+
+} // namespace bundra::resolve
