@@ -15,5 +15,6 @@ PyObject* extract(PyObject* module, PyObject* args);           // (operation, ob
 PyObject* get(PyObject* module, PyObject* args);               // (getter, obj) -> value
 PyObject* call(PyObject* module, PyObject* args);              // (operation, *arguments) -> value
 PyObject* tables(PyObject* module, PyObject* args);            // (operation, *arguments) -> value
+PyObject* columns(PyObject* module, PyObject* args);           // (operation, *arguments) -> value
 
 } // namespace bridge_probe

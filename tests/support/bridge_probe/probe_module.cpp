@@ -14,6 +14,7 @@ PyMethodDef probe_methods[] = {
     {"get", &bridge_probe::get, METH_VARARGS, nullptr},
     {"call", &bridge_probe::call, METH_VARARGS, nullptr},
     {"tables", &bridge_probe::tables, METH_VARARGS, nullptr},
+    {"columns", &bridge_probe::columns, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
