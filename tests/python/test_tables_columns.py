@@ -8,7 +8,7 @@ import _bridge_probe as probe
 from _quarve import core
 from _quarve.builder import ModelBuilder
 
-from tables_fixtures import LIBRARY_URL, add_view_library, view
+from tables_fixtures import LIBRARY_URL, OwnFeaturesView, add_view_library, view
 
 OWNER, SUBJECT, HERITAGE, DEFINITIONS, SPECIALIZATIONS, USAGE, NAMED_USAGE, REQ_CONSTRAINTS, USAGE_HTV, METADATA = \
     range(10)
@@ -95,8 +95,8 @@ class Model:
         typed_by = self.lib.hierarchical_table_view if hierarchical else self.lib.table_view
         return view(self.b, name, owner=self.pkg, typed_by=typed_by)
 
-    def column(self, owner, name, chain=None, **settings):
-        column = self.b.usage(name, cls=core.ViewUsage, owner=owner)
+    def column(self, owner, name, chain=None, cls=core.ViewUsage, **settings):
+        column = self.b.usage(name, cls=cls, owner=owner)
         self.b.specialize(column, self.lib.column_views)
         if chain is not None:
             self.b.attribute(column, "columnFeature", chain)
@@ -399,3 +399,363 @@ class ArityTest(unittest.TestCase):
             with self.subTest(calculation=calculation, n=len(parameters)):
                 feature = m.chain_feature(m.call(calculation, m.base(), *parameters))
                 self.assertEqual(probe.columns("chain_steps", feature, m.model), expected)
+
+
+def column_named(columns, name):
+    return next(c for c in columns if c["name"] == name)
+
+
+class CompileColumnsTest(unittest.TestCase):
+    def test_view_without_columns(self):
+        m = Model()
+        self.assertEqual(m.compile(m.view())[:2], ([], []))
+
+    def test_chains_problems_and_notes(self):
+        m = Model()
+        v = m.view()
+        m.column(v, "owner", m.call("Owner", m.base()))
+        # Its features are its own only, so it does not inherit the library's `columnFeature`.
+        m.column(v, "missing", cls=OwnFeaturesView)
+        m.column(v, "bad", m.call("Owner", m.call("HeritageList", m.base())))
+        m.column(v, "itself", m.base())
+        no_value = m.column(v, "bare")
+        m.b.usage("columnFeature", cls=core.Usage, owner=no_value)
+        columns, notes, _ = m.compile(v)
+        self.assertEqual([c["name"] for c in columns], ["owner", "missing", "bad", "itself", "bare"])
+        owner = columns[0]
+        self.assertEqual(owner["steps"], [("Owner", OWNER, FIRST, None)])
+        self.assertIsNone(owner["problem"])
+        self.assertEqual(owner["column_id"], id_text(owner["element"]))
+        self.assertEqual((owner["representation"], owner["width"], owner["is_legacy"]), (QUALIFIED_NAME, 150, False))
+        missing = "this column declares no `columnFeature`; it cannot be resolved to a navigation chain"
+        self.assertEqual(columns[1]["problem"], missing)
+        self.assertEqual(columns[2]["steps"], [])
+        for index in (3, 4):
+            self.assertEqual((columns[index]["steps"], columns[index]["problem"]), ([], None))
+        self.assertEqual(notes, [f"Column `missing`: {missing}",
+                                 "Column `bad`: `HeritageList` can only be the final step of a column's chain. To "
+                                 "keep navigating per element, use the family's `Fan` variant through a named ref."])
+
+    def test_without_vocabularies_columns_show_the_row(self):
+        m = Model()
+        v = m.view()
+        m.column(v, "c")
+        columns, notes, _ = m.compile(v, use_vocabularies=False)
+        self.assertEqual((columns[0]["steps"], columns[0]["problem"], columns[0]["representation"], notes),
+                         ([], None, QUALIFIED_NAME, []))
+
+    def test_legacy_column_wins_over_column_feature(self):
+        m = Model()
+        b = m.b
+        v = m.view()
+        legacy = m.column(v, "legacy", m.call("Owner", m.base()), defaultValue=b.literal("-"),
+                          notApplicableValue=b.literal("n/a"))
+        b.attribute(legacy, "featureToRender", m.member(m.lib.ct["heritage"]))
+        missing = m.column(v, "missing")
+        b.attribute(missing, "featureToRender", m.member(m.lib.ct["attributeValue"]))
+        columns, notes, _ = m.compile(v)
+        first = columns[0]
+        self.assertTrue(first["is_legacy"])
+        self.assertEqual(first["steps"], [("HeritageList", HERITAGE, LIST, -1)])
+        self.assertEqual((first["fan_step_count"], first["representation"]), (0, 1))
+        self.assertEqual((first["default_value"], first["not_applicable_value"]), ("-", "-"))
+        self.assertEqual(first["deprecation_note"],
+                         legacy_note("heritage", "`columnFeature = QV::HeritageList(baseViewElement, -1)`"))
+        self.assertEqual(notes, ["Column `missing`: the `attributeValue` column type requires `attributeName` to be "
+                                 "set to a non-empty string."])
+
+    def test_library_default_binding_is_not_legacy(self):
+        m = Model()
+        b = m.b
+        b.value(m.lib.feature_to_render, m.member(m.lib.ct["owner"]), default=True)
+        v = m.view()
+        m.column(v, "c", m.call("Owner", m.base()))
+        columns, _, _ = m.compile(v)
+        self.assertFalse(columns[0]["is_legacy"])
+
+    def test_fan_outs_must_form_one_chain(self):
+        m = Model()
+        v = m.view()
+        parents = m.ref(v, "parents", m.call("HeritageFan", m.base()))
+        kinds = m.ref(v, "kinds", m.call("DefinitionsFan", m.base()))
+        deeper = m.ref(v, "deeper", m.call("UsageFan", m.b.reference(parents)))
+        m.column(v, "a", m.b.reference(parents))
+        m.column(v, "b", m.call("Owner", m.b.reference(deeper)))
+        columns, notes, _ = m.compile(v)
+        self.assertEqual([c["fan_step_count"] for c in columns], [1, 2])
+        self.assertEqual(notes, [])
+
+        m.column(v, "c", m.b.reference(kinds))
+        with self.assertRaises(Exception) as raised:
+            m.compile(v)
+        self.assertEqual(str(raised.exception),
+                         "`parents` and `kinds` fan out in parallel, but a table's fan-outs must form a single chain. "
+                         "Reuse `parents` for both columns, or chain `kinds` through it.")
+
+    def test_tree_column_and_usage_htv(self):
+        m = Model()
+        hierarchical = m.view("h", hierarchical=True)
+        parents = m.ref(hierarchical, "parents", m.call("HeritageFan", m.base()))
+        m.column(hierarchical, "plain", m.call("UsageHTV", m.base()))
+        tree = m.column(hierarchical, "tree", m.b.reference(parents))
+        m.b.specialize(tree, m.lib.hierarchical_column)
+        columns, notes, _ = m.compile(hierarchical)
+        self.assertEqual([c["name"] for c in columns], ["tree", "plain"])
+        self.assertTrue(columns[0]["is_tree_column"])
+        tree_problem = ("the tree column (`hierarchicalColumn`) cannot contain a `Fan` step. Fan-out is only "
+                        "supported in regular columns.")
+        self.assertEqual((columns[0]["problem"], columns[0]["steps"], columns[0]["fan_step_count"]),
+                         (tree_problem, [], 0))
+        self.assertEqual(columns[1]["steps"], [("UsageHTV", USAGE_HTV, FIRST, None)])
+        self.assertEqual(notes, [f"Column `tree`: {tree_problem}"])
+
+        flat = m.view("f")
+        m.column(flat, "plain", m.call("UsageHTV", m.base()))
+        columns, notes, _ = m.compile(flat)
+        htv_problem = ("`UsageHTV` is only available in a `HierarchicalTableView` \u2014 it names the usage the "
+                       "hierarchy reached the row through, and this view has no hierarchy.")
+        self.assertEqual((columns[0]["problem"], notes), (htv_problem, [f"Column `plain`: {htv_problem}"]))
+
+    def test_representation(self):
+        m = Model()
+        b = m.b
+        v = m.view()
+        bound = m.column(v, "bound", m.base())
+        b.attribute(bound, "featureRepresentation", m.member(m.lib.rep["shortName"]))
+        subset = m.column(v, "subset", m.base())
+        attribute = b.usage("featureRepresentation", cls=core.AttributeUsage, owner=subset)
+        b.specialize(attribute, m.lib.rep["shortName"])
+        unknown = m.column(v, "unknown", m.base())
+        b.attribute(unknown, "featureRepresentation", m.member(m.lib.kind["usage"]))
+        language = m.column(v, "language", m.base(), languageName=b.literal("OCL"))
+        b.attribute(language, "featureRepresentation", m.member(m.lib.rep["language"]))
+        defaulted = m.column(v, "defaulted", m.base())
+        b.value(b.usage("featureRepresentation", cls=core.AttributeUsage, owner=defaulted),
+                m.member(m.lib.rep["name"]), default=True)
+        columns, _, events = m.compile(v)
+        self.assertEqual(column_named(columns, "bound")["representation"], SHORT_NAME)
+        self.assertEqual(column_named(columns, "bound")["deprecation_note"],
+                         "`featureRepresentation = ColRep::shortName` will be deprecated \u2014 use subsetting "
+                         "instead: `featureRepresentation :> ColRep::shortName`.")
+        self.assertEqual((column_named(columns, "subset")["representation"],
+                          column_named(columns, "subset")["deprecation_note"]), (SHORT_NAME, None))
+        self.assertEqual(column_named(columns, "unknown")["representation"], QUALIFIED_NAME)
+        self.assertEqual((column_named(columns, "language")["representation"],
+                          column_named(columns, "language")["representation_argument"]), (9, "OCL"))
+        self.assertEqual((column_named(columns, "defaulted")["representation"],
+                          column_named(columns, "defaulted")["deprecation_note"]), (1, None))
+        fallback = (DEBUG, CHAIN_TARGET, "`featureRepresentation` names no `ColRep` member; using the default")
+        self.assertEqual(events, [fallback])
+        self.assertEqual(probe.columns("representation_deprecation_note", None),
+                         "`featureRepresentation = ColRep::<member>` will be deprecated \u2014 use subsetting "
+                         "instead: `featureRepresentation :> ColRep::<member>`.")
+
+    def test_width_and_texts(self):
+        m = Model()
+        b = m.b
+        v = m.view()
+        cases = [("zero", b.literal(0), 150), ("negative", b.operator(core.Operator.Minus, b.literal(4)), 150),
+                 ("fraction", b.literal(2.9), 2), ("half", b.literal(0.5), 0), ("huge", b.literal(3000000000), 150),
+                 ("plain", b.literal(240), 240), ("text", b.literal("wide"), 150)]
+        for name, expression, _ in cases:
+            m.column(v, name, m.base(), columnWidth=expression)
+        m.column(v, "texts", m.base(), defaultValue=b.literal("d"), notApplicableValue=b.literal("n"),
+                 columnFilter=b.literal("f"))
+        columns, _, _ = m.compile(v)
+        for name, _, width in cases:
+            self.assertEqual(column_named(columns, name)["width"], width, name)
+        texts = column_named(columns, "texts")
+        self.assertEqual((texts["default_value"], texts["not_applicable_value"], texts["column_filter"]),
+                         ("d", "n", "f"))
+
+    def test_user_tree_column_replaces_the_librarys(self):
+        m = Model()
+        h = m.view("h", hierarchical=True)
+        self.assertEqual([n for n, _ in probe.columns("collect_column_views", h, m.model)], ["hierarchicalColumn"])
+        tree = m.column(h, "tree")
+        m.b.specialize(tree, m.lib.hierarchical_column)
+        m.column(h, "")
+        self.assertEqual([n for n, _ in probe.columns("collect_column_views", h, m.model)], ["tree"])
+
+    def test_applicability(self):
+        m = Model()
+        v = m.view()
+        m.column(v, "subject", m.call("Subject", m.base()))
+        m.column(v, "owner", m.call("Owner", m.base()))
+        part = m.b.usage("p", owner=m.pkg)
+        requirement = m.b.definition("R", cls=core.RequirementDefinition, owner=m.pkg)
+        check = probe.columns
+        self.assertEqual(check("check_column_applicability", v, m.model, [part]),
+                         ["Column `subject`: `Subject` is not applicable for any row."])
+        # A requirement without subject gives no values, which still counts as applicable.
+        self.assertEqual(check("check_column_applicability", v, m.model, [part, requirement]), [])
+        self.assertEqual(check("check_column_applicability", v, m.model, []), [])
+
+
+class InheritingDefinition(core.PartDefinition):
+    """A definition whose `usages` list inherited usages before its own."""
+
+    inherited = ()
+
+    @property
+    def usages(self):
+        return core.LazyIterator(lambda: list(self.inherited) + list(super(InheritingDefinition, self).usages))
+
+
+class ExecutionTest(unittest.TestCase):
+    def setUp(self):
+        b = self.b = ModelBuilder()
+        b.document("file:///model.sysml")
+        self.pkg = b.package("P")
+
+    def run_chain(self, element, *steps):
+        return probe.columns("execute_chain", element, list(steps))
+
+    def test_empty_and_single_steps(self):
+        part = self.b.usage("p", owner=self.pkg)
+        [outcome] = self.run_chain(part)
+        self.assertEqual((outcome["result"], outcome["input"], outcome["complete"], outcome["path"]),
+                         (("values", [part], False), None, True, []))
+        [outcome] = self.run_chain(self.pkg, ("Owner", OWNER, FIRST, None))
+        self.assertEqual((outcome["result"], outcome["complete"]), (("values", [], False), True))
+        self.assertIs(outcome["input"], self.pkg)
+
+    def test_not_applicable_completes_only_as_last_step(self):
+        part = self.b.usage("p", owner=self.pkg)
+        owner, subject = ("Owner", OWNER, FIRST, None), ("Subject", SUBJECT, FIRST, None)
+        [outcome] = self.run_chain(part, owner, subject)
+        self.assertEqual(outcome["result"], ("not_applicable", "Subject", "Package", "P"))
+        self.assertTrue(outcome["complete"])
+        [outcome] = self.run_chain(part, owner, subject, owner)
+        self.assertFalse(outcome["complete"])
+        [outcome] = self.run_chain(part, ("UsageHTV", USAGE_HTV, FIRST, None))
+        self.assertEqual(outcome["result"][0], "not_applicable")
+
+    def test_truncation_fan_out_and_owned_elsewhere(self):
+        b = self.b
+        car = b.definition("Car", owner=self.pkg)
+        wheels = [b.usage(f"w{i}", owner=car) for i in range(3)]
+        for wheel in wheels[:2]:
+            b.usage("hub", owner=wheel)
+        usage_first = ("UsageFirst", USAGE, FIRST, (0, False))
+        usage_fan = ("UsageFan", USAGE, FAN, (0, False))
+        owner = ("Owner", OWNER, FIRST, None)
+        [outcome] = self.run_chain(car, usage_first, usage_fan)
+        self.assertEqual(outcome["result"][2], True)
+        self.assertEqual(outcome["path"][0].name, "hub")
+
+        outcomes = self.run_chain(car, usage_fan, owner)
+        self.assertEqual([o["path"] for o in outcomes], [[w] for w in wheels])
+        self.assertEqual([o["result"] for o in outcomes], [("values", [car], False)] * 3)
+
+        lone = b.definition("Lone", owner=self.pkg)
+        [outcome] = self.run_chain(lone, usage_fan, owner)
+        self.assertEqual((outcome["result"], outcome["complete"], outcome["path"]), (("values", [], False), False, []))
+
+        # A usage that the definition inherits is owned elsewhere.
+        inherited = b.usage("inherited", owner=lone)
+        derived = b.definition("Derived", cls=InheritingDefinition, owner=self.pkg)
+        derived.inherited = [inherited]
+        b.usage("own", owner=derived)
+        outcomes = self.run_chain(derived, usage_fan, owner)
+        self.assertEqual([o["owned_elsewhere"] for o in outcomes], [True, False])
+
+    def test_list_mid_chain_is_an_internal_error(self):
+        with self.assertRaises(Exception) as raised:
+            self.run_chain(self.b.definition("D", owner=self.pkg), ("HeritageList", HERITAGE, LIST, -1),
+                           ("Owner", OWNER, FIRST, None))
+        self.assertIn("a List step was executed mid-chain; please contact support", str(raised.exception))
+
+    def test_subject_definitions_and_metadata(self):
+        b = self.b
+        requirement = b.definition("R", cls=core.RequirementDefinition, owner=self.pkg)
+        step = ("Subject", SUBJECT, FIRST, None)
+        self.assertEqual(probe.columns("execute_navigation_step", requirement, step), ("values", [], False))
+        subject = b.usage("s", owner=requirement)
+        requirement.subject_parameter = subject
+        self.assertEqual(probe.columns("execute_navigation_step", requirement, step), ("values", [subject], False))
+
+        kind = b.definition("Kind", owner=self.pkg)
+        typed = b.usage("typed", owner=self.pkg, typed_by=kind)
+        b.specialize(typed, b.definition("Implied", owner=self.pkg), core.FeatureTyping, implied=True)
+        self.assertEqual(probe.columns("execute_navigation_step", typed, ("DefinitionsList", DEFINITIONS, LIST, None)),
+                         ("values", [kind], False))
+        self.assertEqual(probe.columns("execute_navigation_step", kind, ("DefinitionsList", DEFINITIONS, LIST, None))[0],
+                         "not_applicable")
+
+        derive = b.definition("Derive", cls=core.MetadataDefinition, owner=self.pkg, short_name="derive")
+        tagged = b.usage("tagged", owner=self.pkg)
+        tag = b.usage(None, cls=core.MetadataUsage, owner=tagged, typed_by=derive)
+        b.usage("untyped", cls=core.MetadataUsage, owner=tagged)
+        by_short = ("MetadataUsageTag", METADATA, FIRST, ("derive", 1))
+        by_name = ("MetadataUsageTag", METADATA, FIRST, ("derive", 0))
+        self.assertEqual(probe.columns("execute_navigation_step", tagged, by_short), ("values", [tag], False))
+        self.assertEqual(probe.columns("execute_navigation_step", tagged, by_name), ("values", [], False))
+
+
+class NavigationTest(unittest.TestCase):
+    def setUp(self):
+        b = self.b = ModelBuilder()
+        b.document("file:///lib.sysml", tier=core.DocumentTier.StandardLibrary)
+        self.library_pkg = b.package("Lib")
+        b.document("file:///model.sysml")
+        self.pkg = b.package("P")
+
+    def test_usage_kinds_names_and_library_usages(self):
+        b = self.b
+        car = b.definition("Car", owner=self.pkg)
+        part = b.usage("engine", owner=car, short_name="e")
+        view_usage = b.usage("look", cls=core.ViewUsage, owner=car)
+        attribute = b.usage("mass", cls=core.AttributeUsage, owner=car)
+        library_usage = b.usage("fromLib", owner=self.library_pkg)
+        car.children.add(core.FeatureMembership(), library_usage)
+        library_usage.owner = self.library_pkg
+
+        def usages(*arguments):
+            return probe.columns("navigate_usages", car, *arguments)
+
+        self.assertEqual(usages(0, False), [part, view_usage, attribute])
+        self.assertEqual(usages(4, False), [part])
+        self.assertEqual(usages(4, True), [part, view_usage])
+        self.assertEqual(usages(2, True), [attribute])
+        self.assertEqual(usages(0, False, "e", 1), [part])
+        self.assertEqual(usages(0, False, "mass", 1), [])
+        self.assertEqual(usages(0, False, "mass", 0), [attribute])
+        self.assertEqual(probe.columns("navigate_usages", self.pkg, 0, False), "not applicable")
+
+    def test_requirement_constraints(self):
+        requirement = self.b.usage("r", cls=core.RequirementUsage, owner=self.pkg)
+        kind = core.RequirementConstraintKind
+        assumed = core.ConstraintUsage("a")
+        required = core.ConstraintUsage("q")
+        requirement.children.add(core.RequirementConstraintMembership(kind.Assumption), assumed)
+        requirement.children.add(core.RequirementConstraintMembership(kind.Requirement), required)
+        requirement.children.add(core.RequirementConstraintMembership(kind.Requirement),
+                                 core.AssertConstraintUsage("asserted"))
+        requirement.children.add(core.RequirementConstraintMembership(kind.Requirement), core.RequirementUsage("n"))
+        requirement.children.add(core.FeatureMembership(), core.ConstraintUsage("plain"))
+
+        def constraints(element, which):
+            return probe.columns("navigate_requirement_constraints", element, which)
+
+        self.assertEqual(constraints(requirement, 2), [assumed, required])
+        self.assertEqual(constraints(requirement, 1), [assumed])
+        self.assertEqual(constraints(requirement, 0), [required])
+        self.assertEqual(constraints(self.b.definition("D", owner=self.pkg), 2), "not applicable")
+
+    def test_heritage_levels(self):
+        b = self.b
+        base = b.definition("Base", owner=self.pkg)
+        middle = b.definition("Middle", owner=self.pkg)
+        other = b.definition("Other", owner=self.pkg)
+        leaf = b.usage("leaf", owner=self.pkg, typed_by=middle)
+        b.specialize(leaf, other, core.ReferenceSubsetting)
+        b.specialize(leaf, b.definition("Hidden", owner=self.pkg), implied=True)
+        b.specialize(middle, base)
+        b.specialize(other, base)
+        b.specialize(base, middle)
+        self.assertEqual(probe.columns("navigate_heritage", leaf, 1), [middle, other])
+        self.assertEqual(probe.columns("navigate_heritage", leaf, -1), [middle, other, base])
+        self.assertEqual(probe.columns("navigate_heritage", base, -1), [middle])
+        self.assertEqual(probe.columns("navigate_heritage", b.reference(leaf), -1), [])
+        self.assertEqual(probe.columns("navigate_heritage", core.Relationship(), -1), "not applicable")
