@@ -31,20 +31,26 @@ find_library_packages(bridge::ModelRef model, std::span<const std::string_view> 
     return found;
 }
 
-pyapi::PyResult<std::optional<bridge::Namespace>> member_namespace(bridge::NamespaceRef scope, std::string_view name) {
+namespace {
+
+// The member `name` as a wrapper of W; nothing when it is missing or of another class.
+template <class W>
+pyapi::PyResult<std::optional<W>> member_as(bridge::NamespaceRef scope, std::string_view name) {
     QUARVE_TABLES_TRY(member, bridge::namespace_get_member(scope, name));
     if (!member) return std::nullopt;
-    auto cast = bridge::cast_namespace(member->object());
+    auto cast = bridge::cast<typename W::Class>(member->object());
     if (!cast) return std::nullopt;
     return std::move(*cast);
 }
 
+} // namespace
+
+pyapi::PyResult<std::optional<bridge::Namespace>> member_namespace(bridge::NamespaceRef scope, std::string_view name) {
+    return member_as<bridge::Namespace>(scope, name);
+}
+
 pyapi::PyResult<std::optional<bridge::Feature>> member_feature(bridge::NamespaceRef scope, std::string_view name) {
-    QUARVE_TABLES_TRY(member, bridge::namespace_get_member(scope, name));
-    if (!member) return std::nullopt;
-    auto cast = bridge::cast_feature(member->object());
-    if (!cast) return std::nullopt;
-    return std::move(*cast);
+    return member_as<bridge::Feature>(scope, name);
 }
 
 pyapi::PyResult<std::string> element_document_url(bridge::ElementRef element) {
