@@ -401,6 +401,23 @@ class ArityTest(unittest.TestCase):
                 self.assertEqual(probe.columns("chain_steps", feature, m.model), expected)
 
 
+class BrokenHeritageView(OwnFeaturesView):
+    """A view whose heritage cannot be read once `broken` is set; listing its (own) features does
+    not read it."""
+
+    broken = False
+
+    @property
+    def heritage(self):
+        if self.broken:
+            raise RuntimeError("heritage unreadable")
+        return self._heritage
+
+    @heritage.setter
+    def heritage(self, value):
+        self._heritage = value
+
+
 def column_named(columns, name):
     return next(c for c in columns if c["name"] == name)
 
@@ -409,6 +426,11 @@ class CompileColumnsTest(unittest.TestCase):
     def test_view_without_columns(self):
         m = Model()
         self.assertEqual(m.compile(m.view())[:2], ([], []))
+        # The hierarchy test is still made, so its failure still fails the call.
+        broken = view(m.b, "broken", owner=m.pkg, typed_by=m.lib.table_view, cls=BrokenHeritageView)
+        broken.broken = True
+        with self.assertRaisesRegex(RuntimeError, "heritage unreadable"):
+            m.compile(broken)
 
     def test_chains_problems_and_notes(self):
         m = Model()
