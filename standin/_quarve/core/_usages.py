@@ -14,7 +14,9 @@ class ViewDefinition(PartDefinition):
 
 
 class RequirementDefinition(Definition):
-    pass
+    def __init__(self, name=None, short_name=None, is_abstract=False):
+        super().__init__(name, short_name, is_abstract)
+        self.subject_parameter = None
 
 
 class MetadataDefinition(Definition):

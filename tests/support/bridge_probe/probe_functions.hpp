@@ -16,5 +16,6 @@ PyObject* get(PyObject* module, PyObject* args);               // (getter, obj) 
 PyObject* call(PyObject* module, PyObject* args);              // (operation, *arguments) -> value
 PyObject* tables(PyObject* module, PyObject* args);            // (operation, *arguments) -> value
 PyObject* feature_tree(PyObject* module, PyObject* args);      // (operation, *arguments) -> value
+PyObject* columns(PyObject* module, PyObject* args);           // (operation, *arguments) -> value
 
 } // namespace bridge_probe

@@ -15,6 +15,7 @@ PyMethodDef probe_methods[] = {
     {"call", &bridge_probe::call, METH_VARARGS, nullptr},
     {"tables", &bridge_probe::tables, METH_VARARGS, nullptr},
     {"feature_tree", &bridge_probe::feature_tree, METH_VARARGS, nullptr},
+    {"columns", &bridge_probe::columns, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
