@@ -14,6 +14,7 @@
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
+#include "tests/support/bridge_probe/probe_results.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"
 
 #include <functional>
@@ -27,35 +28,7 @@ using namespace quarve::bridge;
 using namespace quarve::tables;
 namespace tracing = platform::tracing;
 
-template <class T>
-T take(TablesResult<T>&& result) {
-    if (!result) tables_error_into_pyerr(std::move(result.error())).raise();
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-template <class T>
-T take(pyapi::PyResult<T>&& result) {
-    if (!result) std::move(result.error()).raise();
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-pyapi::Ref none() { return pyapi::Ref::borrow(Py_None); }
 pyapi::Ref integer(std::int64_t value) { return to_py(value); }
-
-pyapi::Ref tuple_of(std::initializer_list<pyapi::Borrowed> items) {
-    pyapi::Ref tuple = pyapi::Ref::checked(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
-    Py_ssize_t index = 0;
-    for (pyapi::Borrowed item : items)
-        PyTuple_SetItem(tuple.get(), index++, item.new_ref().release());
-    return tuple;
-}
-
-pyapi::Ref dict_of(std::initializer_list<std::pair<const char*, pyapi::Ref>> items) {
-    pyapi::Ref dict = pyapi::Ref::checked(PyDict_New());
-    for (const auto& [key, value] : items)
-        if (PyDict_SetItemString(dict.get(), key, value.get()) != 0) throw pyapi::PythonErrorSet();
-    return dict;
-}
 
 void append(const pyapi::Ref& list, const pyapi::Ref& item) {
     if (PyList_Append(list.get(), item.get()) != 0) throw pyapi::PythonErrorSet();
@@ -181,12 +154,6 @@ ChainVocabulary required_vocabulary(const Arguments& a, Py_ssize_t index) {
     auto vocabulary = take(read_chain_vocabulary(a.as<Model>(index)));
     if (!vocabulary) pyapi::raise(PyExc_LookupError, "the model has no chain vocabulary");
     return std::move(*vocabulary);
-}
-
-ViewDefinitions required_definitions(const Arguments& a, Py_ssize_t index) {
-    auto definitions = take(find_view_definitions(a.as<Model>(index)));
-    if (!definitions) pyapi::raise(PyExc_LookupError, "the model has no view library");
-    return std::move(*definitions);
 }
 
 template <class T>

@@ -17,6 +17,7 @@
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
+#include "tests/support/bridge_probe/probe_results.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"
 
 #include <algorithm>
@@ -28,28 +29,6 @@ namespace {
 
 using namespace quarve::bridge;
 using namespace quarve::tables;
-
-template <class T>
-T take(TablesResult<T>&& result) {
-    if (!result) tables_error_into_pyerr(std::move(result.error())).raise();
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-template <class T>
-T take(pyapi::PyResult<T>&& result) {
-    if (!result) std::move(result.error()).raise();
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-pyapi::Ref none() { return pyapi::Ref::borrow(Py_None); }
-
-pyapi::Ref tuple_of(std::initializer_list<pyapi::Borrowed> items) {
-    pyapi::Ref tuple = pyapi::Ref::checked(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
-    Py_ssize_t index = 0;
-    for (pyapi::Borrowed item : items)
-        PyTuple_SetItem(tuple.get(), index++, item.new_ref().release());
-    return tuple;
-}
 
 pyapi::Ref count_to_py(std::uint64_t value) { return to_py(static_cast<std::int64_t>(value)); }
 
@@ -99,13 +78,6 @@ std::vector<FeatureLabel> labels_from(pyapi::Borrowed sequence) {
         labels.push_back({parts[0], parts[1], parts[2]});
     }
     return labels;
-}
-
-pyapi::Ref dict_of(std::initializer_list<std::pair<const char*, pyapi::Ref>> items) {
-    pyapi::Ref dict = pyapi::Ref::checked(PyDict_New());
-    for (const auto& [key, value] : items)
-        if (PyDict_SetItemString(dict.get(), key, value.get()) != 0) throw pyapi::PythonErrorSet();
-    return dict;
 }
 
 struct Forest {

@@ -13,6 +13,7 @@
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
+#include "tests/support/bridge_probe/probe_results.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"
 
 #include <memory>
@@ -25,36 +26,6 @@ using namespace quarve::bridge;
 using namespace quarve::tables;
 namespace ext = quarve::ext;
 namespace tracing = platform::tracing;
-
-// The value of a result, or its error raised as the Python boundary raises it.
-template <class T>
-T take(TablesResult<T>&& result) {
-    if (!result) tables_error_into_pyerr(std::move(result.error())).raise();
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-template <class T>
-T take(pyapi::PyResult<T>&& result) {
-    if (!result) std::move(result.error()).raise();
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-pyapi::Ref none() { return pyapi::Ref::borrow(Py_None); }
-
-pyapi::Ref tuple_of(std::initializer_list<pyapi::Borrowed> items) {
-    pyapi::Ref tuple = pyapi::Ref::checked(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
-    Py_ssize_t index = 0;
-    for (pyapi::Borrowed item : items)
-        PyTuple_SetItem(tuple.get(), index++, item.new_ref().release());
-    return tuple;
-}
-
-pyapi::Ref dict_of(std::initializer_list<std::pair<const char*, pyapi::Ref>> items) {
-    pyapi::Ref dict = pyapi::Ref::checked(PyDict_New());
-    for (const auto& [key, value] : items)
-        if (PyDict_SetItemString(dict.get(), key, value.get()) != 0) throw pyapi::PythonErrorSet();
-    return dict;
-}
 
 pyapi::Ref definitions_to_py(const ViewDefinitions& d) {
     return dict_of({{"library_url", to_py(d.library_url)},
@@ -198,12 +169,6 @@ pyapi::Ref run_view_type_from_definitions(const Arguments& a) {
     auto definitions = definitions_from(a, 1);
     auto kind = take(view_type_from_definitions(a.as<Type>(0), definitions ? &*definitions : nullptr));
     return to_py(static_cast<std::int64_t>(kind));
-}
-
-ViewDefinitions required_definitions(const Arguments& a, Py_ssize_t index) {
-    auto definitions = take(find_view_definitions(a.as<Model>(index)));
-    if (!definitions) pyapi::raise(PyExc_LookupError, "the model has no view library");
-    return std::move(*definitions);
 }
 
 pyapi::Ref run_read_matrix_view_parts(const Arguments& a) {
