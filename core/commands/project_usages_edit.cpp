@@ -8,7 +8,9 @@
 #include "platform/json/decode.hpp"
 #include "platform/json/writer.hpp"
 
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace bundra::commands {
 namespace {
@@ -141,7 +143,7 @@ std::vector<Usage> ProjectUsagesEdit::take_out(const std::function<bool(const Us
         }
         *elements = std::move(kept_elements);
     }
-    // The writer leaves an empty list out, so removing what an add put there restores the file.
+    // Removing what an add put there then restores the file.
     drop_empty_document_usages();
     return taken;
 }

@@ -34,7 +34,8 @@ public:
     void set_path(std::size_t position, std::string path);
     void set_publisher_name(std::size_t position, std::string publisher, std::string name);
     void append(Usage usage);
-    // Takes out every usage that `selected` picks; gives them in declaration order.
+    // Takes out every usage that `selected` picks; gives them in declaration order. A list left
+    // empty is dropped from the document, as the writer leaves an empty list out.
     std::vector<Usage> take_out(const std::function<bool(const Usage&)>& selected);
 
     // Replaces `.project.json` atomically (a link is kept and its target written).
