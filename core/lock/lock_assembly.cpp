@@ -30,14 +30,18 @@ bool LockAssembly::has_input_identifier(std::string_view iri) const { return inp
 
 std::expected<void, ComputeLockError> LockAssembly::append(Project entry) {
     const std::size_t position = lock_.projects.size();
-    for (const auto& symbol : entry.exports) {
-        const auto [owner, added] = symbol_owners_.try_emplace(symbol, position);
+    for (std::size_t i = 0; i < entry.exports.size(); ++i) {
+        const auto [owner, added] = symbol_owners_.try_emplace(entry.exports[i], position);
         if (added) continue;
-        std::string taken = symbol; // copied before the entry moves into the error
-        if (owner->second == position)
+        const std::size_t owner_position = owner->second;
+        // Every symbol before this one was recorded for this entry: take them back.
+        for (std::size_t j = 0; j < i; ++j)
+            symbol_owners_.erase(entry.exports[j]);
+        std::string taken = entry.exports[i];
+        if (owner_position == position)
             return std::unexpected(ComputeLockError::SelfNameCollision{
                 std::make_shared<const SelfNameCollisionError>(std::move(taken), std::move(entry))});
-        return std::unexpected(name_collision(std::move(taken), lock_.projects[owner->second], std::move(entry)));
+        return std::unexpected(name_collision(std::move(taken), lock_.projects[owner_position], std::move(entry)));
     }
     lock_.projects.push_back(std::move(entry));
     return {};

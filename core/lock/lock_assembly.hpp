@@ -25,8 +25,8 @@ public:
     bool has_input_identifier(std::string_view iri) const;
 
     // Appends `entry` unless one of its symbols is taken: by itself (`SelfNameCollision`) or by
-    // an entry already in the lock (`NameCollision`, that entry first). After a failure the
-    // assembly is only fit to be dropped.
+    // an entry already in the lock (`NameCollision`, that entry first). A refused entry leaves
+    // the assembly as it was.
     std::expected<void, ComputeLockError> append(Project entry);
 
     Lock take() && { return std::move(lock_); }
