@@ -16,8 +16,6 @@ E input_project_error(Error error) {
     return E::InputProjectError{platform::make_error<Error>(std::move(error))};
 }
 
-E lock_error(ComputeLockError error) { return E::LockError{platform::make_error<ComputeLockError>(std::move(error))}; }
-
 // Both records of either kind, read at once.
 std::expected<model::ProjectFiles, E> read_records(const LockInputProject::Kind& kind) {
     return std::visit(
@@ -41,17 +39,15 @@ std::expected<std::vector<Source>, E> list_sources(const LockInputProject::Kind&
     return std::visit(
         [&](const auto& project) -> std::expected<std::vector<Source>, E> {
             const auto& held = project.get();
-            using Held = std::remove_cvref_t<decltype(held)>;
-            if constexpr (std::is_same_v<Held, project::EditableProject>) {
-                auto sources =
-                    project::editable_lock_sources(held.project, held.editable_path, held.with_local_source, roots);
-                if (!sources) return std::unexpected(input_project_error(std::move(sources.error())));
-                return std::move(*sources);
-            } else {
-                auto sources = held.lock_sources(roots);
-                if (!sources) return std::unexpected(input_project_error(std::move(sources.error())));
-                return std::move(*sources);
-            }
+            auto sources = [&] {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(held)>, project::EditableProject>)
+                    return project::editable_lock_sources(held.project, held.editable_path, held.with_local_source,
+                                                          roots);
+                else
+                    return held.lock_sources(roots);
+            }();
+            if (!sources) return std::unexpected(input_project_error(std::move(sources.error())));
+            return std::move(*sources);
         },
         kind);
 }
@@ -64,6 +60,10 @@ std::string unnamed_project_label(const std::optional<std::vector<std::string>>&
 
 } // namespace
 
+model::LockProjectsError lock_projects_error(ComputeLockError error) {
+    return E::LockError{platform::make_error<ComputeLockError>(std::move(error))};
+}
+
 std::expected<InputLock, model::LockProjectsError> input_lock(const std::optional<LockInputProject>& input,
                                                               const project::LockContext& roots) {
     InputLock start{new_lock(), {}};
@@ -74,14 +74,15 @@ std::expected<InputLock, model::LockProjectsError> input_lock(const std::optiona
     if (!files) return std::unexpected(std::move(files.error()));
     auto& [raw_info, meta] = *files;
     if (!raw_info)
-        return std::unexpected(lock_error(ComputeLockError::IncompleteProject{unnamed_project_label(input->identifiers),
-                                                                              IncompleteProjectField::Info}));
+        return std::unexpected(lock_projects_error(ComputeLockError::IncompleteProject{
+            unnamed_project_label(input->identifiers), IncompleteProjectField::Info}));
     std::string label = fmt::format("`{}` {}", raw_info->name, raw_info->version);
     auto info = model::project_info_from_raw(*raw_info);
-    if (!info) return std::unexpected(lock_error(ComputeLockError::InvalidProject{label, std::move(info.error())}));
+    if (!info)
+        return std::unexpected(lock_projects_error(ComputeLockError::InvalidProject{label, std::move(info.error())}));
     if (!meta)
         return std::unexpected(
-            lock_error(ComputeLockError::IncompleteProject{std::move(label), IncompleteProjectField::Meta}));
+            lock_projects_error(ComputeLockError::IncompleteProject{std::move(label), IncompleteProjectField::Meta}));
 
     auto sources = list_sources(input->project, roots);
     if (!sources) return std::unexpected(std::move(sources.error()));

@@ -35,6 +35,9 @@ struct InputLock {
     std::vector<model::InterchangeProjectUsage> usages;
 };
 
+// The lock computation's failure as the failure of locking a project.
+model::LockProjectsError lock_projects_error(ComputeLockError error);
+
 // Reads the input project and makes its entry. Failures come in this order: the project cannot
 // be read, it has no information, its information does not check, it has no metadata, its
 // sources cannot be listed.
@@ -51,9 +54,7 @@ lock_local_project(const std::optional<LockInputProject>& input, R resolver, con
     if (!start) return std::unexpected(std::move(start.error()));
     auto computed =
         compute_lock(std::move(start->lock), std::move(start->usages), std::move(resolver), provided, roots);
-    if (!computed)
-        return std::unexpected(model::LockProjectsError(
-            model::LockProjectsError::LockError{platform::make_error<ComputeLockError>(std::move(computed.error()))}));
+    if (!computed) return std::unexpected(lock_projects_error(std::move(computed.error())));
     return std::move(*computed);
 }
 
