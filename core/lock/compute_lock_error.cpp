@@ -19,7 +19,7 @@ std::string text_of(const E::IncompleteProject& e) {
 std::string text_of(const E::InvalidProject& e) {
     return fmt::format("project `{}` has invalid metadata", e.identifier);
 }
-std::string text_of(const E::Solver& e) { return model::held_error(e.error).message(); }
+std::string text_of(const E::Solver& e) { return e.error.message(); }
 std::string text_of(const E::NameCollision& e) { return model::held_error(e.error).message(); }
 std::string text_of(const E::SelfNameCollision& e) { return model::held_error(e.error).message(); }
 

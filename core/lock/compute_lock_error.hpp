@@ -4,6 +4,7 @@
 #include "core/model/project_file_read_error.hpp"
 #include "core/model/validation_error.hpp"
 #include "core/model/variant_error.hpp"
+#include "core/solve/solver_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
@@ -43,10 +44,10 @@ struct ComputeLockErrorVariants {
         std::string identifier;
         model::InterchangeProjectValidationError source;
     };
-    // The version solver's failure, shown by its own text without a cause. Held as any error
-    // while the solver and its error type are not written yet.
+    // The version solver's failure, shown by its own text without a cause; kept whole so that
+    // callers can list its conflicts.
     struct Solver {
-        platform::ErrorPtr error;
+        solve::SolverError error;
     };
     // Two lock entries export one symbol name; the collision's own text, without a cause. Held
     // behind a pointer: it carries whole lock entries.

@@ -1,5 +1,7 @@
 #include "core/lock/compute_lock_error.hpp"
+#include "core/model/checked_iri.hpp"
 #include "core/model/lock_projects_error.hpp"
+#include "core/solve/dependency_identifier.hpp"
 #include "tests/unit/core_model/error_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,22 @@ const std::string kFileRead = "failed to read from file\n  `src/a.sysml`:\n  No 
 model::InterchangeProjectValidationError invalid_algorithm() {
     return model::InterchangeProjectValidationError::InvalidChecksumAlg{"CRC32"};
 }
+
+// A solve that could not choose a version, its provider's failure carrying a cause of its own.
+solve::SolverError solver_failure() {
+    using R = model::SolverResolutionError;
+    using Usage = model::InterchangeProjectUsage;
+    const Usage usage{Usage::Resource{model::parse_checked_iri("urn:kpar:a").value(), std::nullopt}};
+    const solve::DependencyIdentifier package{
+        solve::DependencyIdentifier::Remote{solve::coalescing_usage(usage, std::nullopt)}};
+    return solve::SolverError(
+        platform::pubgrub::ErrorChoosingVersion<solve::DependencyIdentifier, R>{
+            package, R::ResolvedError{"IRI `urn:kpar:a`", inner_with_cause()}},
+        {});
+}
+
+const std::string kSolverText =
+    "unable to select version of `IRI `urn:kpar:a``: usage IRI `urn:kpar:a` resolved to an error";
 
 Project lock_entry(std::string name) {
     Project p;
@@ -58,7 +76,7 @@ std::vector<MessageCase> compute_lock_cases() {
          "incomplete project app: missing canonical digest", "incomplete project app: missing canonical digest"},
         {"invalid", error_of<E>(E::InvalidProject{"urn:a", invalid_algorithm()}), invalid,
          invalid + "  caused by: " + invalid_algorithm().message() + "\n"},
-        {"solver", error_of<E>(E::Solver{inner_with_cause()}), "inner", "inner"},
+        {"solver", error_of<E>(E::Solver{solver_failure()}), kSolverText, kSolverText},
         {"collision", error_of<E>(E::NameCollision{collision}), collision->message(), collision->message()},
         {"self collision", error_of<E>(E::SelfNameCollision{self_collision}), self_collision->message(),
          self_collision->message()},
@@ -77,11 +95,11 @@ TEST(ComputeLockErrorText, TheLockCommandShowsItUnchanged) {
     using L = model::LockProjectsError;
     const auto invalid =
         platform::make_error<ComputeLockError>(ComputeLockError::InvalidProject{"urn:a", invalid_algorithm()});
-    const auto solver = platform::make_error<ComputeLockError>(ComputeLockError::Solver{inner_with_cause()});
+    const auto solver = platform::make_error<ComputeLockError>(ComputeLockError::Solver{solver_failure()});
     expect_messages({
         {"invalid", error_of<L>(L::LockError{invalid}), "project `urn:a` has invalid metadata",
          "project `urn:a` has invalid metadata  caused by: " + invalid_algorithm().message() + "\n"},
-        {"solver", error_of<L>(L::LockError{solver}), "inner", "inner"},
+        {"solver", error_of<L>(L::LockError{solver}), kSolverText, kSolverText},
     });
 }
 

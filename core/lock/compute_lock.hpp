@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/lock/compute_lock_error.hpp"
+#include "core/lock/lock.hpp"
+#include "core/lock/lock_assembly.hpp"
+#include "core/lock/lock_entry.hpp"
+#include "core/model/project_info_conversion.hpp"
+#include "core/model/project_usage.hpp"
+#include "core/project/lock_source.hpp"
+#include "core/project/project_reader.hpp"
+#include "core/solve/solve_usages.hpp"
+
+#include <concepts>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bundra::lock {
+
+inline constexpr std::string_view lock_log_target = "bundra_core::commands::lock";
+
+// The projects whose lock entries carry no sources (they come with the program): only the keys,
+// IRI texts, are read.
+template <class M>
+concept ProvidedProjectKeys = requires(const M& provided, const std::string& iri) {
+    { provided.contains(iri) } -> std::convertible_to<bool>;
+};
+
+// A finished lock and every project the solve chose, by the IRI text it was solved under, so
+// that a caller can install them without resolving them again. Projects the lock already held
+// as input entries are listed too.
+template <class P>
+struct ComputedLock {
+    Lock lock;
+    std::vector<std::pair<std::string, P>> solved;
+};
+
+// The base path of a solve: the workspace root when there is one, else the project root.
+std::optional<std::string> solve_base_path(const project::LockContext& roots);
+
+// The Debug record of a solved project that is an input entry already.
+void log_already_locked(std::string_view iri, std::string_view version);
+
+// Reads a solved project completely and makes its entry, identified by `iri` alone; a provided
+// project gets no sources and its lock sources are not asked for.
+template <project::AsyncProjectReader P>
+std::expected<Project, ComputeLockError> solved_lock_entry(const std::string& iri, const P& project, bool provided,
+                                                           const project::LockContext& roots) {
+    using ReadError = project::ErrorOf<P>;
+    const auto read_failure = [](ReadError error) {
+        return std::unexpected(
+            ComputeLockError(ComputeLockError::DependencyProject{platform::make_error<ReadError>(std::move(error))}));
+    };
+    const auto incomplete = [&](IncompleteProjectField field) {
+        return std::unexpected(ComputeLockError(ComputeLockError::IncompleteProject{iri, field}));
+    };
+
+    auto raw_info = project.read_info();
+    if (!raw_info) return read_failure(std::move(raw_info.error()));
+    if (!*raw_info) return incomplete(IncompleteProjectField::Info);
+    auto info = model::project_info_from_raw(**raw_info);
+    if (!info) return std::unexpected(ComputeLockError(ComputeLockError::InvalidProject{iri, std::move(info.error())}));
+    auto meta = project.read_meta();
+    if (!meta) return read_failure(std::move(meta.error()));
+    if (!*meta) return incomplete(IncompleteProjectField::Meta);
+
+    std::vector<Source> sources;
+    if (!provided) {
+        auto listed = project.lock_sources(roots);
+        if (!listed) return read_failure(std::move(listed.error()));
+        sources = std::move(*listed);
+    }
+    return lock_entry_from_records(**raw_info, *info, **meta, {iri}, std::move(sources));
+}
+
+// Solves `usages` (the input entries' usages) over `resolver` and appends one entry per chosen
+// project to `lock`, which holds the input entries. A chosen project whose IRI is an input
+// entry's first identifier is read but not added again. No symbol name may be exported twice in
+// the result. The first failure ends the computation; a failed solve is reported before
+// anything else is looked at. Nothing is written and nothing is sorted.
+template <solve::SolverResolver R, ProvidedProjectKeys Provided>
+std::expected<ComputedLock<typename R::Candidate>, ComputeLockError>
+compute_lock(Lock lock, std::vector<model::InterchangeProjectUsage> usages, R resolver, const Provided& provided,
+             const project::LockContext& roots) {
+    auto solution = solve::solve_usages(std::move(usages), solve_base_path(roots), std::move(resolver));
+    if (!solution) return std::unexpected(ComputeLockError(ComputeLockError::Solver{std::move(solution.error())}));
+    auto assembly = LockAssembly::over(std::move(lock));
+    if (!assembly) return std::unexpected(std::move(assembly.error()));
+
+    ComputedLock<typename R::Candidate> computed;
+    computed.solved.reserve(solution->size());
+    for (auto& [iri, project] : *solution) {
+        auto entry = solved_lock_entry(iri, project, provided.contains(iri), roots);
+        if (!entry) return std::unexpected(std::move(entry.error()));
+        if (assembly->has_input_identifier(iri)) {
+            log_already_locked(iri, entry->version);
+        } else if (auto appended = assembly->append(std::move(*entry)); !appended) {
+            return std::unexpected(std::move(appended.error()));
+        }
+        computed.solved.emplace_back(iri, std::move(project));
+    }
+    computed.lock = std::move(*assembly).take();
+    return computed;
+}
+
+} // namespace bundra::lock

@@ -1,0 +1,31 @@
+#include "core/lock/lock_entry.hpp"
+
+#include "core/project/usage_project_iri.hpp"
+#include "platform/error/internal_error.hpp"
+
+namespace bundra::lock {
+
+Project lock_entry_from_records(const model::InterchangeProjectInfoRaw& raw_info,
+                                const model::InterchangeProjectInfo& info,
+                                const model::InterchangeProjectMetadataRaw& meta, std::vector<std::string> identifiers,
+                                std::vector<Source> sources) {
+    Project entry;
+    entry.publisher = raw_info.publisher;
+    entry.name = raw_info.name;
+    entry.version = raw_info.version;
+    entry.exports.reserve(meta.index.size());
+    for (const auto& [symbol, path] : meta.index)
+        entry.exports.push_back(symbol);
+    entry.identifiers = std::move(identifiers);
+    entry.usages.reserve(info.usage.size());
+    for (const auto& usage : info.usage) {
+        // Checked information holds no usage of unknown form.
+        auto iri = project::usage_project_iri(usage);
+        if (!iri) throw platform::InternalError(platform::format_error_chain(iri.error()));
+        entry.usages.push_back(std::move(*iri));
+    }
+    entry.sources = std::move(sources);
+    return entry;
+}
+
+} // namespace bundra::lock
