@@ -16,9 +16,7 @@ namespace {
 
 constexpr std::uint32_t u32_max = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t saturating_count(std::size_t size) {
-    return size > u32_max ? u32_max : static_cast<std::uint32_t>(size);
-}
+std::uint32_t saturating_count(std::size_t size) { return size > u32_max ? u32_max : static_cast<std::uint32_t>(size); }
 
 std::uint32_t saturating_add(std::uint32_t left, std::uint32_t right) {
     return right > u32_max - left ? u32_max : left + right;
@@ -119,8 +117,8 @@ std::string read_only_reason(std::optional<TraceabilityKind> kind, const std::op
 
 std::string mixed_kinds_reason(const std::array<bool, 3>& allowed) {
     std::vector<std::string_view> names;
-    for (TraceabilityKind kind : {TraceabilityKind::Connection, TraceabilityKind::Allocation,
-                                  TraceabilityKind::Derivation})
+    for (TraceabilityKind kind :
+         {TraceabilityKind::Connection, TraceabilityKind::Allocation, TraceabilityKind::Derivation})
         if (allowed[static_cast<std::size_t>(kind)]) names.push_back(traceability_kind_name(kind));
     std::string joined;
     if (names.size() == 1)
@@ -159,7 +157,8 @@ std::vector<MatrixNote> build_matrix_notes(MatrixNotesInput input) {
                          std::nullopt,
                          MatrixAxis::Columns,
                          true});
-    if (input.filter_errors != 0) notes.push_back(plain_note(MatrixNoteKind::FilterErrorsSkipped, filter_errors_skipped_text(), false));
+    if (input.filter_errors != 0)
+        notes.push_back(plain_note(MatrixNoteKind::FilterErrorsSkipped, filter_errors_skipped_text(), false));
     if (input.multi_connection_cells && !input.multi_connection_cells->empty())
         notes.push_back(cell_note(MatrixNoteKind::MultipleConnections,
                                   "{} cell(s) represent multiple traceability connections \u2014 see details below",
@@ -192,12 +191,12 @@ std::vector<MatrixNote> build_matrix_notes(MatrixNotesInput input) {
             text = fmt::format("Features {} are circular references.", fmt::join(quoted, ", "));
         }
         std::uint32_t count = saturating_count(entries.size());
-        notes.push_back({MatrixNoteKind::CircularReferences, std::move(text), {}, std::move(entries), count,
-                         std::nullopt, false});
+        notes.push_back(
+            {MatrixNoteKind::CircularReferences, std::move(text), {}, std::move(entries), count, std::nullopt, false});
     }
     if (auto depth = feature_depth_note(input.too_deep))
-        notes.push_back({MatrixNoteKind::FeatureDepthLimit, std::move(depth->first), {}, {}, depth->second,
-                         std::nullopt, true});
+        notes.push_back(
+            {MatrixNoteKind::FeatureDepthLimit, std::move(depth->first), {}, {}, depth->second, std::nullopt, true});
     return notes;
 }
 
@@ -251,8 +250,8 @@ TablesResult<RenderedMatrix> build_read_only_matrix(bridge::ModelRef model, cons
     notes.allowed_kinds = matrix.allowed_kinds;
     notes.rows = &matrix.rows;
     notes.columns = &matrix.columns;
-    notes.filter_errors = saturating_add(saturating_add(row_part.filter_errors, column_part.filter_errors),
-                                         cell_part.filter_errors);
+    notes.filter_errors =
+        saturating_add(saturating_add(row_part.filter_errors, column_part.filter_errors), cell_part.filter_errors);
     notes.multi_connection_cells = &grid.multi_connection_cells;
     notes.non_requirement_derivation_cells = &grid.non_requirement_derivation_cells;
     matrix.notes = build_matrix_notes(std::move(notes));

@@ -35,10 +35,10 @@ struct TrialLinks {
 
 template <class First, class Second>
 TablesResult<Second> append_member(pyapi::Borrowed body, pyapi::Ref membership_class, pyapi::Ref element_class) {
-    QUARVE_TABLES_TRY(appended, bridge::namespace_body_append_raw(body, std::move(membership_class),
-                                                                  std::move(element_class)));
-    QUARVE_TABLES_TRY(pair, (bridge::extract_pair<bridge::kinds::Wrapper<First>, bridge::kinds::Wrapper<Second>>(
-                                appended)));
+    QUARVE_TABLES_TRY(appended,
+                      bridge::namespace_body_append_raw(body, std::move(membership_class), std::move(element_class)));
+    QUARVE_TABLES_TRY(pair,
+                      (bridge::extract_pair<bridge::kinds::Wrapper<First>, bridge::kinds::Wrapper<Second>>(appended)));
     return std::move(pair.second);
 }
 
@@ -57,13 +57,13 @@ TablesResult<TrialLinks> create_trial_links(pyapi::Borrowed package, bridge::Mod
                                             bridge::NamespaceRef scope) {
     QUARVE_TABLES_TRY(membership_class, bridge::py_getattr(package, "OwningMembership"));
     QUARVE_TABLES_TRY(body, bridge::namespace_children(scope));
-    QUARVE_TABLES_TRY(definition, (append_member<bridge::OwningMembership, bridge::PartDefinition>(
-                                      body.object(), std::move(membership_class),
-                                      bridge::part_definition_type_object())));
+    QUARVE_TABLES_TRY(definition,
+                      (append_member<bridge::OwningMembership, bridge::PartDefinition>(
+                          body.object(), std::move(membership_class), bridge::part_definition_type_object())));
     QUARVE_TABLES_TRY(inner, bridge::namespace_children(definition.view()));
-    QUARVE_TABLES_TRY(part, (append_member<bridge::FeatureMembership, bridge::PartUsage>(
-                                inner.object(), bridge::feature_membership_type_object(),
-                                bridge::part_usage_type_object())));
+    QUARVE_TABLES_TRY(part,
+                      (append_member<bridge::FeatureMembership, bridge::PartUsage>(
+                          inner.object(), bridge::feature_membership_type_object(), bridge::part_usage_type_object())));
     QUARVE_TABLES_TRY(requirement, (append_member<bridge::FeatureMembership, bridge::RequirementUsage>(
                                        inner.object(), bridge::feature_membership_type_object(),
                                        bridge::requirement_usage_type_object())));
@@ -73,8 +73,10 @@ TablesResult<TrialLinks> create_trial_links(pyapi::Borrowed package, bridge::Mod
     QUARVE_TABLES_TRY(connection, append_traceability(package, source, target, definition.view(), "ConnectionUsage"));
     QUARVE_TABLES_TRY(allocation, append_traceability(package, source, target, definition.view(), "AllocationUsage"));
     QUARVE_TABLES_TRY(derivation, append_derivation(model, definition.view(), requirement_end, requirement_end));
-    if (!bridge::is_element(connection.object())) return std::unexpected(TablesError::internal("ConnectionUsage is not an Element"));
-    if (!bridge::is_element(allocation.object())) return std::unexpected(TablesError::internal("AllocationUsage is not an Element"));
+    if (!bridge::is_element(connection.object()))
+        return std::unexpected(TablesError::internal("ConnectionUsage is not an Element"));
+    if (!bridge::is_element(allocation.object()))
+        return std::unexpected(TablesError::internal("AllocationUsage is not an Element"));
     TrialLinks trial{std::move(definition), {}, {}};
     QUARVE_TABLES_TRY(connection_id, link_id(connection.view()));
     QUARVE_TABLES_TRY(allocation_id, link_id(allocation.view()));
@@ -141,7 +143,8 @@ TablesResult<AllowedCellTypes> determine_allowed_cell_types(bridge::ViewUsageRef
     if (!trial) return fall_back(trial.error());
     auto filtered = evaluate_view_filter(cell_view, std::move(trial->links), lib);
     QUARVE_TABLES_TRY(body, bridge::namespace_children(scope->view()));
-    auto removed = bridge::namespace_body_remove_element(body.object(), bridge::ElementRef(trial->scope.view()).to_owned());
+    auto removed =
+        bridge::namespace_body_remove_element(body.object(), bridge::ElementRef(trial->scope.view()).to_owned());
     if (!removed) {
         TablesError error(std::move(removed.error()));
         warn(fmt::format("Failed to remove validation elements: {}", ext::tables_error_display(error)));

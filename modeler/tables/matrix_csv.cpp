@@ -124,7 +124,7 @@ std::expected<bool, platform::IoError> write_matrix_csv(const RenderedMatrix& ma
 
     StagedFile staged;
     mode_t mode = 0666;
-    struct stat existing{};
+    struct stat existing {};
     if (::stat(output_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         mode = existing.st_mode & 07777;
         staged.keep_mode();

@@ -83,8 +83,8 @@ std::vector<IdPair> cells_for_pair(const std::string& source, const std::string&
 
 TablesResult<bridge::Element> port_transparent_end(bridge::ElementRef element, bool ports_transparent) {
     if (ports_transparent) {
-        QUARVE_TABLES_TRY(is_port, bridge::py_call_method1(element.object(), "isinstance",
-                                                           bridge::port_usage_type_object()));
+        QUARVE_TABLES_TRY(is_port,
+                          bridge::py_call_method1(element.object(), "isinstance", bridge::port_usage_type_object()));
         QUARVE_TABLES_TRY(flag, bridge::to_bool(is_port));
         if (flag) {
             QUARVE_TABLES_TRY(owner, bridge::element_owner(element));

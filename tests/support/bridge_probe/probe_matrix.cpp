@@ -30,8 +30,9 @@ pyapi::Ref count_to_py(std::uint64_t value) { return to_py(static_cast<std::int6
 // (id, label, qualified name, start (line, character) or None, note or None)
 pyapi::Ref axis_to_py(const MatrixAxisElement& axis) {
     pyapi::Ref location =
-        axis.location ? tuple_of({count_to_py(*axis.location->start_line), count_to_py(*axis.location->start_character)})
-                      : none();
+        axis.location
+            ? tuple_of({count_to_py(*axis.location->start_line), count_to_py(*axis.location->start_character)})
+            : none();
     return tuple_of({to_py(axis.id), to_py(axis.label), to_py(axis.qualified_name), location, to_py(axis.note)});
 }
 
@@ -69,8 +70,8 @@ pyapi::Ref cells_to_py(const MatrixCellRows& rows) {
         for (const auto& [column, cell] : columns) {
             std::vector<pyapi::Ref> connections;
             for (const MatrixCellConnection& connection : cell.connections)
-                connections.push_back(tuple_of({to_py(connection.connection_id), to_py(connection.kind),
-                                                to_py(connection.location.has_value())}));
+                connections.push_back(tuple_of(
+                    {to_py(connection.connection_id), to_py(connection.kind), to_py(connection.location.has_value())}));
             dict = set_item(std::move(dict), tuple_of({to_py(row), to_py(column)}),
                             tuple_of({to_py(cell.mark), to_py(connections), to_py(cell.weak_only),
                                       to_py(cell.non_requirement_derivation)}));
@@ -138,7 +139,8 @@ pyapi::Ref run_find_traceability(const Arguments& a) {
     auto rows = take(build_axis_elements(elements_from(a.at(1)), "name"));
     auto columns = take(build_axis_elements(elements_from(a.at(2)), "name"));
     auto direction = static_cast<MatrixDirection>(a.integer(3));
-    auto index = take(find_traceability(elements_from(a.at(0)), rows, columns, direction, a.flag(4), a.flag(5), nullptr));
+    auto index =
+        take(find_traceability(elements_from(a.at(0)), rows, columns, direction, a.flag(4), a.flag(5), nullptr));
     pyapi::Ref cells = pyapi::Ref::checked(PyDict_New());
     for (const auto& [key, records] : index.cells) {
         std::vector<pyapi::Ref> items;
@@ -170,12 +172,15 @@ pyapi::Ref run_allowed_cell_types(const Arguments& a) {
     std::optional<std::string> id;
     if (!a.at(2).is_none()) id = a.text(2);
     auto lib = take(model_lib(a.as<Model>(1)));
-    auto allowed = take(determine_allowed_cell_types(a.as<ViewUsage>(0), a.as<Model>(1), lib.view(),
-                                                     id ? std::optional<std::string_view>(*id) : std::nullopt, nullptr));
-    pyapi::Ref hidden = allowed.hidden_namespace
-                            ? tuple_of({to_py(allowed.hidden_namespace->name), to_py(allowed.hidden_namespace->admitting_flag)})
-                            : none();
-    return tuple_of({tuple_of({to_py(allowed.allowed[0]), to_py(allowed.allowed[1]), to_py(allowed.allowed[2])}), hidden});
+    auto allowed =
+        take(determine_allowed_cell_types(a.as<ViewUsage>(0), a.as<Model>(1), lib.view(),
+                                          id ? std::optional<std::string_view>(*id) : std::nullopt, nullptr));
+    pyapi::Ref hidden =
+        allowed.hidden_namespace
+            ? tuple_of({to_py(allowed.hidden_namespace->name), to_py(allowed.hidden_namespace->admitting_flag)})
+            : none();
+    return tuple_of(
+        {tuple_of({to_py(allowed.allowed[0]), to_py(allowed.allowed[1]), to_py(allowed.allowed[2])}), hidden});
 }
 
 pyapi::Ref run_collect_part(const Arguments& a) {
@@ -218,13 +223,12 @@ const MatrixEntry matrix_entries[] = {
     {"allowed_cell_types", &run_allowed_cell_types},
     {"collect_part", &run_collect_part},
     PROBE_MATRIX(axis, axes_to_py(take(build_axis_elements(elements_from(a.at(0)), a.text(1))))),
-    PROBE_MATRIX(is_exposed, to_py(take(is_exposed_by_view_part(a.as<ViewUsage>(0), a.text(1), a.flag(2), a.flag(3),
-                                                                a.flag(4))))),
+    PROBE_MATRIX(is_exposed,
+                 to_py(take(is_exposed_by_view_part(a.as<ViewUsage>(0), a.text(1), a.flag(2), a.flag(3), a.flag(4))))),
     PROBE_MATRIX(exposed_namespace_display_name,
                  to_py(take(exposed_namespace_display_name(a.as<ViewUsage>(0), a.text(1))))),
     {"read_only_reason", &run_read_only_reason},
-    PROBE_MATRIX(mixed_kinds_reason,
-                 to_py(mixed_kinds_reason({a.flag(0), a.flag(1), a.flag(2)}))),
+    PROBE_MATRIX(mixed_kinds_reason, to_py(mixed_kinds_reason({a.flag(0), a.flag(1), a.flag(2)}))),
     PROBE_MATRIX(guard, to_py(matrix_csv_guard(a.text(0)))),
 };
 
