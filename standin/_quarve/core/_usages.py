@@ -106,12 +106,19 @@ class ConnectorAsUsage(Usage):
     def declared_ends(self):
         return ConnectorAsUsageEnds(self)
 
+    def _related_features(self):
+        return [(end._referenced() or [end])[0] for end in self.declared_ends]
+
+    @property
+    def source_feature(self):
+        """The feature the first end refers to; None without ends."""
+        related = self._related_features()
+        return related[0] if related else None
+
     @property
     def target_features(self):
-        def targets():
-            return [(end._referenced() or [end])[0] for end in self.declared_ends]
-
-        return LazyIterator(targets)
+        """The features the ends after the first refer to."""
+        return LazyIterator(lambda: self._related_features()[1:])
 
 
 class ConnectionUsage(ConnectorAsUsage):

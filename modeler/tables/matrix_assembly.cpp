@@ -1,0 +1,275 @@
+#include "modeler/tables/matrix_assembly.hpp"
+
+#include "modeler/bridge/property_getters.hpp"
+#include "modeler/tables/result_try.hpp"
+#include "modeler/tables/support_routines.hpp"
+#include "modeler/tables/view_settings.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+namespace quarve::tables {
+namespace {
+
+constexpr std::uint32_t u32_max = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t saturating_count(std::size_t size) { return size > u32_max ? u32_max : static_cast<std::uint32_t>(size); }
+
+std::uint32_t saturating_add(std::uint32_t left, std::uint32_t right) {
+    return right > u32_max - left ? u32_max : left + right;
+}
+
+// The labels of cells, looked up by id; an id without an axis entry reads "<unnamed>".
+std::vector<std::pair<std::string, std::string>> cell_labels(const IdPairSet& cells,
+                                                             const std::vector<MatrixAxisElement>& rows,
+                                                             const std::vector<MatrixAxisElement>& columns) {
+    std::unordered_map<std::string_view, std::string_view> row_labels;
+    for (const MatrixAxisElement& row : rows)
+        row_labels.try_emplace(row.id, row.label);
+    std::unordered_map<std::string_view, std::string_view> column_labels;
+    for (const MatrixAxisElement& column : columns)
+        column_labels.try_emplace(column.id, column.label);
+    auto label = [](const auto& labels, const std::string& id) {
+        auto found = labels.find(id);
+        return std::string(found == labels.end() ? std::string_view("<unnamed>") : found->second);
+    };
+    std::vector<std::pair<std::string, std::string>> details;
+    details.reserve(cells.size());
+    for (const auto& [row, column] : cells)
+        details.emplace_back(label(row_labels, row), label(column_labels, column));
+    std::ranges::sort(details);
+    return details;
+}
+
+MatrixNote cell_note(MatrixNoteKind kind, std::string_view format, const IdPairSet& cells,
+                     const MatrixNotesInput& input) {
+    std::uint32_t count = saturating_count(cells.size());
+    MatrixNote note{kind, fmt::format(fmt::runtime(format), count), {}, {}, count, std::nullopt, true};
+    note.cell_details = cell_labels(cells, *input.rows, *input.columns);
+    return note;
+}
+
+void sort_by_qualified_name(std::vector<ElementSummary>& summaries) {
+    std::ranges::stable_sort(summaries, {}, &ElementSummary::qualified_name);
+}
+
+MatrixNote summary_note(MatrixNoteKind kind, std::string_view format, std::vector<ElementSummary> summaries) {
+    sort_by_qualified_name(summaries);
+    std::uint32_t count = saturating_count(summaries.size());
+    return MatrixNote{kind, fmt::format(fmt::runtime(format), count), {}, std::move(summaries), count, std::nullopt,
+                      true};
+}
+
+MatrixNote plain_note(MatrixNoteKind kind, std::string text, bool flag) {
+    MatrixNote note{kind, std::move(text), {}, {}, std::nullopt, std::nullopt, flag};
+    return note;
+}
+
+std::string view_display_name(bridge::ViewUsageRef view, std::string_view view_path) {
+    auto qualified = bridge::element_qualified_name(view);
+    if (qualified && *qualified) {
+        if (auto text = qualified_name_text((*qualified)->view().to_owned())) return std::move(*text);
+    }
+    PyErr_Clear();
+    return std::string(view_path);
+}
+
+} // namespace
+
+std::string filter_errors_skipped_text() {
+    return fmt::format("Some element values were skipped because filter evaluation resulted in an error. Please "
+                       "email {} and attach the Quarve output channel logs.",
+                       support_email);
+}
+
+std::string read_only_reason(std::optional<TraceabilityKind> kind, const std::optional<HiddenNamespace>& hidden) {
+    if (hidden) {
+        std::string cause =
+            hidden->admitting_flag
+                ? fmt::format(" Most likely cause: `{0}` is `false` on the cellView; setting it to `true` (e.g. `view "
+                              ":>> cellView {{ attribute :>> {0} = true; }}`) should make traceabilities visible.",
+                              *hidden->admitting_flag)
+                : std::string(" Re-check the cellView's `includeAbstractElements` and `includeReferenceElements` "
+                              "flags, and note that standard-library namespaces are never exposed.");
+        return fmt::format("The matrix is read-only because the cellView's exposed namespace `{}` is filtered out by "
+                           "ContentView flags. New traceabilities written to this namespace would not be visible on "
+                           "the next reload.{} Alternatively, expose a different namespace whose contents the matrix "
+                           "can render.",
+                           hidden->name, cause);
+    }
+    if (kind) {
+        std::string_view filter = *kind == TraceabilityKind::Connection   ? "`hastype SysML::ConnectionUsage`"
+                                  : *kind == TraceabilityKind::Allocation ? "`hastype SysML::AllocationUsage`"
+                                                                          : "`@ RequirementDerivation::derivation`";
+        return fmt::format("Read-only: {0} traceabilities added through this matrix would not pass the cellView "
+                           "filters, so they would not be shown. Traceabilities already in the model that pass the "
+                           "filters still render. To enable editing, make sure the filters admit {0} ({1}).",
+                           traceability_kind_name(*kind), filter);
+    }
+    return "Read-only: traceabilities added through this matrix would not pass the cellView filters, so they would "
+           "not be shown. Traceabilities already in the model that pass the filters still render. To enable editing, "
+           "make sure the filters admit at least one of: allocation (`hastype SysML::AllocationUsage`), connection "
+           "(`hastype SysML::ConnectionUsage`), derivation (`@ RequirementDerivation::derivation`).";
+}
+
+std::string mixed_kinds_reason(const std::array<bool, 3>& allowed) {
+    std::vector<std::string_view> names;
+    for (TraceabilityKind kind :
+         {TraceabilityKind::Connection, TraceabilityKind::Allocation, TraceabilityKind::Derivation})
+        if (allowed[static_cast<std::size_t>(kind)]) names.push_back(traceability_kind_name(kind));
+    std::string joined;
+    if (names.size() == 1)
+        joined = names[0];
+    else if (names.size() == 2)
+        joined = fmt::format("{} and {}", names[0], names[1]);
+    else if (names.size() == 3)
+        joined = fmt::format("{}, and {}", fmt::format("{}, {}", names[0], names[1]), names[2]);
+    return fmt::format("Read-only: this matrix admits {} cells, and an editable matrix must allow exactly one kind. "
+                       "Use one of `ConnectionMatrixView`, `AllocationMatrixView`, or `RequirementMatrixView` view "
+                       "definitions.",
+                       joined);
+}
+
+std::vector<MatrixNote> build_matrix_notes(MatrixNotesInput input) {
+    std::vector<MatrixNote> notes;
+    auto allowed_count = std::ranges::count(input.allowed_kinds, true);
+    if (input.editable && allowed_count == 0)
+        notes.push_back(plain_note(MatrixNoteKind::ReadOnlyReason,
+                                   read_only_reason(input.editable_kind, input.hidden_namespace), false));
+    if (input.editable && allowed_count >= 2)
+        notes.push_back(plain_note(MatrixNoteKind::MixedCellKinds, mixed_kinds_reason(input.allowed_kinds), false));
+    if (input.rows->empty())
+        notes.push_back({MatrixNoteKind::EmptyAxis,
+                         "Matrix has no rows. Check the rowView's `expose` and `filter` clauses.",
+                         {},
+                         {},
+                         std::nullopt,
+                         MatrixAxis::Rows,
+                         true});
+    if (input.columns->empty())
+        notes.push_back({MatrixNoteKind::EmptyAxis,
+                         "Matrix has no columns. Check the columnView's `expose` and `filter` clauses.",
+                         {},
+                         {},
+                         std::nullopt,
+                         MatrixAxis::Columns,
+                         true});
+    if (input.filter_errors != 0)
+        notes.push_back(plain_note(MatrixNoteKind::FilterErrorsSkipped, filter_errors_skipped_text(), false));
+    if (input.multi_connection_cells && !input.multi_connection_cells->empty())
+        notes.push_back(cell_note(MatrixNoteKind::MultipleConnections,
+                                  "{} cell(s) represent multiple traceability connections \u2014 see details below",
+                                  *input.multi_connection_cells, input));
+    if (input.non_requirement_derivation_cells && !input.non_requirement_derivation_cells->empty())
+        notes.push_back(cell_note(MatrixNoteKind::NonRequirementDerivations,
+                                  "{} derivation connection(s) have non-Requirement endpoint(s) \u2014 derivation "
+                                  "should connect RequirementUsage or RequirementDefinition elements",
+                                  *input.non_requirement_derivation_cells, input));
+    if (input.definitions_without_usage && !input.definitions_without_usage->empty())
+        notes.push_back(summary_note(MatrixNoteKind::DefinitionsWithoutUsage,
+                                     "{} axis Definition(s) have no corresponding Usage in the cell type \u2014 "
+                                     "traceability creation is disabled for these items",
+                                     std::move(*input.definitions_without_usage)));
+    if (input.definitions_with_several_usages && !input.definitions_with_several_usages->empty())
+        notes.push_back(summary_note(MatrixNoteKind::DefinitionsWithSeveralUsages,
+                                     "{} axis Definition(s) are represented by more than one Usage in the cell type "
+                                     "\u2014 traceability creation is disabled for these items",
+                                     std::move(*input.definitions_with_several_usages)));
+    if (input.circular_references && !input.circular_references->empty()) {
+        std::vector<ElementSummary> entries = std::move(*input.circular_references);
+        std::string text;
+        if (entries.size() == 1) {
+            text = fmt::format("Feature `{}` is a circular reference.", entries[0].display);
+        } else {
+            sort_by_qualified_name(entries);
+            std::vector<std::string> quoted;
+            for (const ElementSummary& entry : entries)
+                quoted.push_back(fmt::format("`{}`", entry.display));
+            text = fmt::format("Features {} are circular references.", fmt::join(quoted, ", "));
+        }
+        std::uint32_t count = saturating_count(entries.size());
+        notes.push_back(
+            {MatrixNoteKind::CircularReferences, std::move(text), {}, std::move(entries), count, std::nullopt, false});
+    }
+    if (auto depth = feature_depth_note(input.too_deep))
+        notes.push_back(
+            {MatrixNoteKind::FeatureDepthLimit, std::move(depth->first), {}, {}, depth->second, std::nullopt, true});
+    return notes;
+}
+
+TablesResult<MatrixDirection> read_matrix_direction(bridge::ViewUsageRef cell_view) {
+    QUARVE_TABLES_TRY(text, read_view_text_setting(cell_view, "direction"));
+    return matrix_direction_from_text(text);
+}
+
+TablesResult<RenderedMatrix> build_read_only_matrix(bridge::ModelRef model, const ViewDefinitions& definitions,
+                                                    std::string_view view_path, LoadProgress* progress) {
+    if (progress) progress->begin_stage(1, 3);
+    QUARVE_TABLES_TRY(found, find_view_by_path(model, view_path));
+    if (!found) return std::unexpected(TablesError(TablesError::ViewNotFound{std::string(view_path)}));
+    bridge::ViewUsageRef view = found->view();
+    std::string display_name = view_display_name(view, view_path);
+    QUARVE_TABLES_TRY(parts, read_matrix_view_parts(view, display_name, definitions));
+
+    QUARVE_TABLES_TRY(row_part, collect_view_part_elements(model, parts.row_view.view(), false));
+    QUARVE_TABLES_TRY_VOID(load_check_point(progress));
+    QUARVE_TABLES_TRY(column_part, collect_view_part_elements(model, parts.column_view.view(), false));
+    QUARVE_TABLES_TRY_VOID(load_check_point(progress));
+
+    RenderedMatrix matrix;
+    QUARVE_TABLES_TRY(direction, read_matrix_direction(parts.cell_view.view()));
+    matrix.direction = direction;
+    QUARVE_TABLES_TRY(vertical, evaluate_expression(parts.column_view.view(), "verticalColumnNames"));
+    matrix.vertical_column_names = vertical;
+    QUARVE_TABLES_TRY(row_representation, read_view_text_setting(parts.row_view.view(), "representation"));
+    QUARVE_TABLES_TRY(column_representation, read_view_text_setting(parts.column_view.view(), "representation"));
+    QUARVE_TABLES_TRY(rows, build_axis_elements(row_part.elements, row_representation.value_or("name")));
+    QUARVE_TABLES_TRY(columns, build_axis_elements(column_part.elements, column_representation.value_or("name")));
+    matrix.rows = std::move(rows);
+    matrix.columns = std::move(columns);
+
+    QUARVE_TABLES_TRY(cell_part, collect_view_part_elements(model, parts.cell_view.view(), false));
+    QUARVE_TABLES_TRY_VOID(load_check_point(progress));
+    QUARVE_TABLES_TRY(show_weak, evaluate_expression(parts.cell_view.view(), "showWeakTraceability"));
+    QUARVE_TABLES_TRY(ports_transparent, evaluate_expression(parts.cell_view.view(), "portsAreTransparent"));
+    if (progress) progress->begin_stage(2, saturating_count(cell_part.elements.size()));
+    QUARVE_TABLES_TRY(index, find_traceability(cell_part.elements, matrix.rows, matrix.columns, direction, show_weak,
+                                               ports_transparent, progress));
+    if (progress) progress->begin_stage(3, 0);
+    MatrixCellGrid grid = arrange_matrix_cells(index, direction);
+
+    QUARVE_TABLES_TRY(lib, bridge::model_lib(model));
+    QUARVE_TABLES_TRY(allowed,
+                      determine_allowed_cell_types(parts.cell_view.view(), model, lib.view(), std::nullopt, nullptr));
+    matrix.allowed_kinds = allowed.allowed;
+
+    MatrixNotesInput notes;
+    notes.allowed_kinds = matrix.allowed_kinds;
+    notes.rows = &matrix.rows;
+    notes.columns = &matrix.columns;
+    notes.filter_errors =
+        saturating_add(saturating_add(row_part.filter_errors, column_part.filter_errors), cell_part.filter_errors);
+    notes.multi_connection_cells = &grid.multi_connection_cells;
+    notes.non_requirement_derivation_cells = &grid.non_requirement_derivation_cells;
+    matrix.notes = build_matrix_notes(std::move(notes));
+    matrix.cells = std::move(grid.rows);
+    return matrix;
+}
+
+TablesResult<PopulatedMatrix> populate_matrix(bridge::ModelRef model, std::string_view view_path,
+                                              LoadProgress* progress) {
+    QUARVE_TABLES_TRY(definitions, find_view_definitions(model));
+    if (!definitions) return std::unexpected(TablesError::internal("QuarveViews standard library not found"));
+    QUARVE_TABLES_TRY(found, find_view_by_path(model, view_path));
+    if (!found) return std::unexpected(TablesError(TablesError::ViewNotFound{std::string(view_path)}));
+    bridge::TypeRef type = found->view();
+    QUARVE_TABLES_TRY(editable, type_specializes(type, definitions->editable_matrix_view.view()));
+    if (editable) return std::unexpected(TablesError::internal("editable matrix views cannot be built yet"));
+    QUARVE_TABLES_TRY(matrix, build_read_only_matrix(model, *definitions, view_path, progress));
+    return PopulatedMatrix{std::move(matrix), false};
+}
+
+} // namespace quarve::tables

@@ -1,0 +1,240 @@
+"""Matrix views: axes, traceability, cell view trial, assembly with notes, CSV output."""
+
+import os
+import stat
+import tempfile
+import unittest
+
+import _bridge_probe as probe
+from _quarve import core
+from _quarve.builder import ModelBuilder
+
+from tables_fixtures import add_view_library, view
+
+BOTH, ROW_TO_COLUMN, COLUMN_TO_ROW = range(3)
+ALLOCATION, CONNECTION, DERIVATION = range(3)
+
+
+def connect(b, owner, source, target, cls=core.ConnectionUsage, name=None):
+    link = b.usage(name, cls=cls, owner=owner)
+    for end_target in (source, target):
+        _, end = link.declared_ends.append()
+        b.subset_reference(end, end_target)
+    return link
+
+
+def ident(element):
+    return str(element.element_id)
+
+
+def matrix_model(direction=None, cell_filter=None, row_filter_fails=False):
+    """Rows A, B (part definitions), columns x, y (parts typed by X, Y); a connection a1->y, a1 typed by A."""
+    b = ModelBuilder()
+    lib = add_view_library(b)
+    b.document("file:///model.sysml")
+    pkg = b.package("P")
+    m = type("M", (), {})()
+    m.a = b.definition("A", owner=pkg)
+    m.bdef = b.definition("B", owner=pkg)
+    m.xdef = b.definition("X", owner=pkg)
+    m.x = b.usage("x", owner=pkg, typed_by=m.xdef)
+    m.y = b.usage("y", owner=pkg, typed_by=b.definition("Y", owner=pkg))
+    m.a1 = b.usage("a1", owner=pkg, typed_by=m.a)
+    m.link = connect(b, pkg, m.a1, m.y, name="l1")
+    m.matrix = view(b, "m", pkg, typed_by=lib.matrix_view)
+    rows = b.usage("rowView", cls=core.ViewUsage, owner=m.matrix)
+    b.redefine(rows, lib.row_view)
+    b.expose(rows, m.a)
+    b.expose(rows, m.bdef)
+    columns = b.usage("columnView", cls=core.ViewUsage, owner=m.matrix)
+    b.redefine(columns, lib.column_view)
+    b.expose(columns, m.x)
+    b.expose(columns, m.y)
+    cells = b.usage("cellView", cls=core.ViewUsage, owner=m.matrix)
+    b.redefine(cells, lib.cell_view)
+    b.expose(cells, m.link)
+    if direction is not None:
+        b.attribute(cells, "direction", b.literal(direction))
+    if cell_filter is not None:
+        b.filter(cells, b.operator(core.Operator.HasType, b.reference(cell_filter)))
+    if row_filter_fails:
+        b.filter(rows, b.invocation())
+    m.rows, m.columns, m.cells = rows, columns, cells
+    m.builder, m.pkg, m.model = b, pkg, b.build()
+    m.path = str(m.matrix.path)
+    return m
+
+
+class MatrixAssemblyTest(unittest.TestCase):
+    def test_read_only_matrix_rows_columns_and_cells(self):
+        m = matrix_model()
+        result = probe.matrix("populate", m.model, m.path)
+        self.assertEqual([r[1] for r in result["rows"]], ["A", "B"])
+        self.assertEqual([c[1] for c in result["columns"]], ["x", "y"])
+        self.assertEqual(list(result["cells"]), [(ident(m.a), ident(m.y))])
+        mark, connections, weak_only, _ = result["cells"][(ident(m.a), ident(m.y))]
+        self.assertEqual((mark, weak_only), ("\u2714", False))
+        self.assertEqual(connections, [(ident(m.link), CONNECTION, False)])
+        self.assertEqual(result["notes"], [])
+
+    def test_direction_texts_choose_the_mark(self):
+        for text, mark in (("row2col", "\u2197"), ("col2row", None), ("ROW2COL", "\u2714"), ("other", "\u2714")):
+            with self.subTest(text=text):
+                m = matrix_model(direction=text)
+                cells = probe.matrix("populate", m.model, m.path)["cells"]
+                # The link runs from row A to column y, so col2row finds no cell.
+                self.assertEqual([c[0] for c in cells.values()], [mark] if mark else [])
+
+    def test_missing_view_and_missing_library_fail(self):
+        m = matrix_model()
+        with self.assertRaisesRegex(RuntimeError, "^The view could not be found in the model"):
+            probe.matrix("populate", m.model, "P::nothing")
+        b = ModelBuilder()
+        b.document("file:///m.sysml")
+        b.package("P")
+        with self.assertRaisesRegex(RuntimeError, "^internal error: QuarveViews standard library not found$"):
+            probe.matrix("populate", b.build(), "P::m")
+
+    def test_empty_axes_and_filter_errors_give_notes_in_order(self):
+        m = matrix_model(row_filter_fails=True)
+        notes = probe.matrix("populate", m.model, m.path)["notes"]
+        self.assertEqual([n["text"] for n in notes][:1],
+                         ["Matrix has no rows. Check the rowView's `expose` and `filter` clauses."])
+        self.assertEqual(notes[0]["axis"], "rows")
+        self.assertTrue(notes[1]["text"].startswith("Some element values were skipped because filter evaluation"))
+
+
+class TraceabilityTest(unittest.TestCase):
+    def test_usages_link_their_definitions_and_multiple_connections_are_noted(self):
+        m = matrix_model()
+        second = connect(m.builder, m.pkg, m.x, m.y)
+        third = connect(m.builder, m.pkg, m.x, m.y)
+        part = m.builder.usage("p", owner=m.pkg)
+        found = probe.matrix("find_traceability", [m.link, second, third, part], [m.a, m.x, m.xdef], [m.y],
+                             BOTH, False, False)
+        # a1 is no row, but A, which types it, is.
+        self.assertNotIn(ident(part), found["connections"])
+        self.assertEqual(sorted(found["cells"]), sorted([(ident(m.a), ident(m.y)), (ident(m.x), ident(m.y)),
+                                                         (ident(m.xdef), ident(m.y))]))
+        self.assertEqual(len(found["cells"][(ident(m.x), ident(m.y))]), 2)
+        self.assertEqual(sorted(found["multi"]), sorted([(ident(m.x), ident(m.y)), (ident(m.xdef), ident(m.y))]))
+
+    def test_directions_and_self_links(self):
+        m = matrix_model()
+        for direction, expected in ((ROW_TO_COLUMN, [(ident(m.a), ident(m.y))]), (COLUMN_TO_ROW, []),
+                                    (BOTH, [(ident(m.a), ident(m.y))])):
+            with self.subTest(direction=direction):
+                found = probe.matrix("find_traceability", [m.link], [m.a], [m.y], direction, False, False)
+                self.assertEqual(list(found["cells"]), expected)
+        reverse = probe.matrix("find_traceability", [m.link], [m.y], [m.a], ROW_TO_COLUMN, False, False)
+        self.assertEqual(reverse["cells"], {})
+        both = probe.matrix("find_traceability", [m.link], [m.y], [m.a], BOTH, False, False)
+        self.assertEqual(list(both["cells"]), [(ident(m.y), ident(m.a))])
+        loop = connect(m.builder, m.pkg, m.x, m.x)
+        itself = probe.matrix("find_traceability", [loop], [m.x], [m.x], BOTH, False, False)
+        self.assertEqual(len(itself["cells"][(ident(m.x), ident(m.x))]), 1)
+
+    def test_allocations_weak_links_and_ports(self):
+        b = ModelBuilder()
+        b.document("file:///m.sysml")
+        pkg = b.package("P")
+        a = b.usage("a", owner=pkg)
+        c = b.usage("c", owner=pkg)
+        p = b.usage("p", cls=core.PortUsage, owner=a)
+        q = b.usage("q", cls=core.PortUsage, owner=c)
+        ports = connect(b, pkg, p, q)
+        allocation = connect(b, pkg, p, q, cls=core.AllocationUsage)
+        strong = probe.matrix("find_traceability", [ports, allocation], [a], [c], BOTH, False, True)
+        self.assertEqual(strong["cells"], {(ident(a), ident(c)): [(ident(ports), CONNECTION, False, False)]})
+        weak = probe.matrix("find_traceability", [ports, allocation], [a], [c], BOTH, True, False)
+        records = weak["cells"][(ident(a), ident(c))]
+        self.assertEqual([(r[1], r[2]) for r in records], [(CONNECTION, True), (ALLOCATION, True)])
+        self.assertTrue(weak["grid"][(ident(a), ident(c))][2])
+        no_ends = b.usage("bare", cls=core.ConnectionUsage, owner=pkg)
+        self.assertEqual(probe.matrix("find_traceability", [no_ends], [a], [c], BOTH, True, True)["cells"], {})
+
+
+class CellViewTrialTest(unittest.TestCase):
+    def test_without_virtual_namespace_every_kind_is_allowed(self):
+        m = matrix_model(cell_filter=core.AllocationUsage)
+        self.assertEqual(probe.matrix("allowed_cell_types", m.cells, m.model, None), ((True, True, True), None))
+
+    def test_reasons(self):
+        self.assertIn("admit Allocation (`hastype SysML::AllocationUsage`)",
+                      probe.matrix("read_only_reason", ALLOCATION, None))
+        self.assertIn("at least one of: allocation", probe.matrix("read_only_reason", None, None))
+        hidden = probe.matrix("read_only_reason", None, ("NS", "includeReferenceElements"))
+        self.assertIn("namespace `NS` is filtered out", hidden)
+        self.assertIn("`includeReferenceElements` is `false` on the cellView; setting it to `true` (e.g. `view :>> "
+                      "cellView { attribute :>> includeReferenceElements = true; }`)", hidden)
+        self.assertIn("admits Connection and Allocation cells", probe.matrix("mixed_kinds_reason", True, True, False))
+        self.assertIn("admits Connection, Allocation, and Derivation cells",
+                      probe.matrix("mixed_kinds_reason", True, True, True))
+
+
+class MatrixCsvTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def path(self, name="m.csv"):
+        return os.path.join(self.dir.name, name)
+
+    def write(self, direction=BOTH, bom=False, path=None, rows=(("r1", "x"), ("r2", "y"))):
+        return probe.matrix("write_csv", list(rows), [("c1", "A"), ("c2", "B")], [("r1", "c2")], direction,
+                            path or self.path(), bom)
+
+    def test_layout_marks_and_bom(self):
+        for direction, mark in ((BOTH, "\u2714"), (ROW_TO_COLUMN, "\u2197"), (COLUMN_TO_ROW, "\u2199")):
+            with self.subTest(direction=direction):
+                self.assertTrue(self.write(direction))
+                with open(self.path(), "rb") as f:
+                    self.assertEqual(f.read(), f",A,B\r\nx,,{mark}\r\ny,,\r\n".encode())
+        self.write(bom=True)
+        with open(self.path(), "rb") as f:
+            self.assertEqual(f.read(4), b"\xef\xbb\xbf,")
+
+    def test_guard_and_quotes(self):
+        probe.matrix("write_csv", [("r1", "a,b")], [("c1", "=SUM()"), ("c2", 'say "hi"')], [], BOTH, self.path(),
+                     False)
+        with open(self.path(), "rb") as f:
+            self.assertEqual(f.read(), b",'=SUM(),\"say \"\"hi\"\"\"\r\n\"a,b\",,\r\n")
+
+    def test_no_columns_touches_nothing_and_modes_carry_over(self):
+        with open(self.path(), "w") as f:
+            f.write("old")
+        self.assertFalse(probe.matrix("write_csv", [("r", "x")], [], [], BOTH, self.path(), False))
+        with open(self.path()) as f:
+            self.assertEqual(f.read(), "old")
+        os.chmod(self.path(), 0o600)
+        self.write()
+        self.assertEqual(stat.S_IMODE(os.stat(self.path()).st_mode), 0o600)
+        self.assertEqual(os.listdir(self.dir.name), ["m.csv"])
+
+    def test_failed_rename_leaves_target_and_no_temp_file(self):
+        target = self.path("taken")
+        os.mkdir(target)
+        os.mkdir(os.path.join(target, "inside"))
+        with self.assertRaises(OSError) as caught:
+            self.write(path=target)
+        self.assertEqual(caught.exception.filename, target)
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["taken"])
+
+    def test_relative_path_writes_in_the_current_directory(self):
+        previous = os.getcwd()
+        os.chdir(self.dir.name)
+        try:
+            self.write(path="plain.csv")
+        finally:
+            os.chdir(previous)
+        self.assertEqual(os.listdir(self.dir.name), ["plain.csv"])
+
+    def test_populated_matrix_to_csv(self):
+        m = matrix_model()
+        self.assertTrue(probe.matrix("populate_csv", m.model, m.path, self.path(), False))
+        with open(self.path(), "rb") as f:
+            self.assertEqual(f.read(), ",x,y\r\nA,,\u2714\r\nB,,\r\n".encode())
+
+
+if __name__ == "__main__":
+    unittest.main()
