@@ -82,7 +82,7 @@ std::string view_display_name(bridge::ViewUsageRef view, std::string_view view_p
 std::string filter_errors_skipped_text() {
     return fmt::format("Some element values were skipped because filter evaluation resulted in an error. Please "
                        "email {} and attach the Quarve output channel logs.",
-                       support_email);
+                       support_email());
 }
 
 std::string read_only_reason(std::optional<TraceabilityKind> kind, const std::optional<HiddenNamespace>& hidden) {
@@ -271,5 +271,7 @@ TablesResult<PopulatedMatrix> populate_matrix(bridge::ModelRef model, std::strin
     QUARVE_TABLES_TRY(matrix, build_read_only_matrix(model, *definitions, view_path, progress));
     return PopulatedMatrix{std::move(matrix), false};
 }
+
+std::string_view support_email() { return QUARVE_SUPPORT_EMAIL; }
 
 } // namespace quarve::tables

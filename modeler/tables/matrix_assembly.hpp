@@ -80,8 +80,9 @@ struct MatrixNotesInput {
     std::vector<FeatureLabel> too_deep;
 };
 
-// The support address shown when filter evaluations failed.
-inline constexpr std::string_view support_email = "support@quarve.dev";
+// The support address shown when filter evaluations failed: a build setting, so a distribution
+// names its own.
+std::string_view support_email();
 
 std::string filter_errors_skipped_text();
 
