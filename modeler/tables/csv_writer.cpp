@@ -64,6 +64,14 @@ std::expected<void, std::string> CsvWriter::flush() {
     return written;
 }
 
+std::string csv_file_bytes(std::string_view text, bool bom) {
+    std::string bytes;
+    bytes.reserve(text.size() + (bom ? csv_utf8_bom.size() : 0));
+    if (bom) bytes.append(csv_utf8_bom);
+    bytes.append(text);
+    return bytes;
+}
+
 std::string csv_guard_formula(std::string_view text) {
     if (!text.empty()) {
         switch (text.front()) {

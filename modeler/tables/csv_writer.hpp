@@ -42,6 +42,9 @@ private:
     bool record_has_bytes_ = false;
 };
 
+// The bytes of a CSV file holding `text`, with the byte-order mark first when `bom` is set.
+std::string csv_file_bytes(std::string_view text, bool bom);
+
 // The text with "'" put before it when it starts with TAB, LF, CR, "+", "-", "=" or "@", so a
 // spreadsheet does not run it as a formula; any other text unchanged.
 std::string csv_guard_formula(std::string_view text);

@@ -17,5 +17,6 @@ PyObject* call(PyObject* module, PyObject* args);              // (operation, *a
 PyObject* tables(PyObject* module, PyObject* args);            // (operation, *arguments) -> value
 PyObject* feature_tree(PyObject* module, PyObject* args);      // (operation, *arguments) -> value
 PyObject* columns(PyObject* module, PyObject* args);           // (operation, *arguments) -> value
+PyObject* render(PyObject* module, PyObject* args);            // (operation, *arguments) -> value
 
 } // namespace bridge_probe

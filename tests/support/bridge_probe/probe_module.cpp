@@ -16,6 +16,7 @@ PyMethodDef probe_methods[] = {
     {"tables", &bridge_probe::tables, METH_VARARGS, nullptr},
     {"feature_tree", &bridge_probe::feature_tree, METH_VARARGS, nullptr},
     {"columns", &bridge_probe::columns, METH_VARARGS, nullptr},
+    {"render", &bridge_probe::render, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
