@@ -36,14 +36,14 @@ TablesResult<bool> enter(bridge::ElementRef element, ElementIdSet& visited) {
     return visited.size() <= walk_limit;
 }
 
-TablesResult<bool> has_cached_bounds(bridge::MultiplicityRangeRef range) {
-    QUARVE_TABLES_TRY(flag, bridge::py_getattr(range.object(), "has_cached_bounds"));
+} // namespace
+
+TablesResult<bool> read_truth(pyapi::Borrowed object, std::string_view attribute) {
+    QUARVE_TABLES_TRY(flag, bridge::py_getattr(object, attribute));
     int truth = PyObject_IsTrue(flag.get());
     if (truth < 0) return std::unexpected(TablesError(pyapi::PythonError::fetch()));
     return truth == 1;
 }
-
-} // namespace
 
 TablesResult<std::uint8_t> inherited_multiplicity_kind(bridge::FeatureRef feature, ElementIdSet& visited) {
     QUARVE_TABLES_TRY(entered, enter(feature, visited));
@@ -57,7 +57,7 @@ TablesResult<std::uint8_t> inherited_multiplicity_kind(bridge::FeatureRef featur
         if (!as_feature) continue;
         QUARVE_TABLES_TRY(range, bridge::type_declared_multiplicity(*as_feature));
         if (range) {
-            QUARVE_TABLES_TRY(cached, has_cached_bounds(range->view()));
+            QUARVE_TABLES_TRY(cached, read_truth(range->object(), "has_cached_bounds"));
             if (cached) {
                 QUARVE_TABLES_TRY(bounds, read_multiplicity_bounds(range->object()));
                 if (bounds.upper && *bounds.upper < 2) return multiplicity_kind::single;

@@ -5,6 +5,7 @@
 #include "modeler/tables/tables_result.hpp"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace quarve::tables {
@@ -24,6 +25,9 @@ inline constexpr std::uint8_t unchecked = 0;
 inline constexpr std::uint8_t some_do_not_conform = 1;
 inline constexpr std::uint8_t conforms = 2;
 } // namespace conformance
+
+// The truth of an attribute read from a model object (`has_cached_bounds`, `is_default`).
+TablesResult<bool> read_truth(pyapi::Borrowed object, std::string_view attribute);
 
 // Whether the general features outside the standard library declare the feature single-valued
 // (an upper bound below 2 anywhere wins), multi-valued, or nothing usable.

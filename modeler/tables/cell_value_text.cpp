@@ -87,13 +87,6 @@ TablesResult<std::optional<std::string>> qualified_name_of(bridge::ElementRef el
     return std::optional<std::string>(std::move(text));
 }
 
-TablesResult<bool> truth_of(pyapi::Borrowed object, std::string_view attribute) {
-    QUARVE_TABLES_TRY(flag, bridge::py_getattr(object, attribute));
-    int truth = PyObject_IsTrue(flag.get());
-    if (truth < 0) return std::unexpected(TablesError(pyapi::PythonError::fetch()));
-    return truth == 1;
-}
-
 // The enumeration literals' names (and qualified names) an editor offers; a literal without a
 // name is left out.
 TablesResult<void> enumeration_choices(bridge::FeatureRef feature, ValueTextItem& item) {
@@ -142,13 +135,13 @@ TablesResult<ValueTextItem> feature_value_item(bridge::ElementRef value, bridge:
     item.edit_candidate = attribute.has_value();
     QUARVE_TABLES_TRY(bound, bridge::feature_feature_value(f));
     if (bound) {
-        QUARVE_TABLES_TRY(is_default, truth_of(bound->object(), "is_default"));
+        QUARVE_TABLES_TRY(is_default, read_truth(bound->object(), "is_default"));
         item.non_default_value = !is_default;
     }
     QUARVE_TABLES_TRY(range, bridge::type_declared_multiplicity(f));
     bool declared = false;
     if (range) {
-        QUARVE_TABLES_TRY(cached, truth_of(range->object(), "has_cached_bounds"));
+        QUARVE_TABLES_TRY(cached, read_truth(range->object(), "has_cached_bounds"));
         if (cached) {
             declared = true;
             QUARVE_TABLES_TRY(bounds, read_multiplicity_bounds(range->object()));
