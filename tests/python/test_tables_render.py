@@ -1,6 +1,10 @@
 """The table path: the CSV dialect, the formula guard and the byte-order mark, the table sink,
 flat table views rendered to CSV text, the cell value texts and the attribute checks behind them."""
 
+import os
+import re
+import stat
+import tempfile
 import types
 import unittest
 
@@ -82,6 +86,57 @@ class TableSinkTest(unittest.TestCase):
                 with self.assertRaises(RuntimeError) as raised:
                     probe.render("sink_text", ["c"], {}, False, [(0, {"c": cell})])
                 self.assertEqual(str(raised.exception), f"internal error: CSV is not valid UTF-8: {description}")
+
+
+class StagedFileTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def leftovers(self):
+        return [n for n in os.listdir(self.dir.name) if n.startswith(".quarve-grid-")]
+
+    def test_names(self):
+        first, second = (probe.render("staged_temp_file_name") for _ in range(2))
+        pattern = re.compile(rf"\.quarve-grid-{os.getpid()}-(\d+)-(\d+)\.csv\.tmp")
+        first_counter, second_counter = (int(pattern.fullmatch(n).group(2)) for n in (first, second))
+        self.assertEqual(second_counter, first_counter + 1)
+
+    def test_new_and_replaced_targets(self):
+        umask = os.umask(0o022)
+        os.umask(umask)
+        new = os.path.join(self.dir.name, "new.csv")
+        self.assertIsNone(probe.render("write_file_staged", new, b"\xef\xbb\xbfa\r\n"))
+        with open(new, "rb") as f:
+            self.assertEqual(f.read(), b"\xef\xbb\xbfa\r\n")
+        self.assertEqual(stat.S_IMODE(os.stat(new).st_mode), 0o666 & ~umask)
+
+        private = os.path.join(self.dir.name, "private.csv")
+        with open(private, "w") as f:
+            f.write("old contents that are longer")
+        os.chmod(private, 0o600)
+        big = b"x" * 100000
+        self.assertIsNone(probe.render("write_file_staged", private, big))
+        with open(private, "rb") as f:
+            self.assertEqual(f.read(), big)
+        self.assertEqual(stat.S_IMODE(os.stat(private).st_mode), 0o600)
+        self.assertEqual(self.leftovers(), [])
+
+    def test_target_without_directory_part(self):
+        previous = os.getcwd()
+        os.chdir(self.dir.name)
+        self.addCleanup(os.chdir, previous)
+        self.assertIsNone(probe.render("write_file_staged", "plain.csv", b"a"))
+        self.assertEqual(sorted(os.listdir(".")), ["plain.csv"])
+
+    def test_failed_rename_leaves_no_temporary_file(self):
+        target = os.path.join(self.dir.name, "taken")
+        os.mkdir(target)
+        os.mkdir(os.path.join(target, "inside"))
+        error = probe.render("write_file_staged", target, b"a")
+        self.assertIsNotNone(error)
+        self.assertEqual(self.leftovers(), [])
+        self.assertEqual(os.listdir(target), ["inside"])
 
 
 def render_model():

@@ -6,6 +6,7 @@
 #include "modeler/bridge/sequence_extraction.hpp"
 #include "modeler/tables/attribute_conformance.hpp"
 #include "modeler/tables/cell_value_text.hpp"
+#include "modeler/tables/csv_staged_file.hpp"
 #include "modeler/tables/csv_writer.hpp"
 #include "modeler/tables/table_csv_sink.hpp"
 #include "modeler/tables/table_view_render.hpp"
@@ -143,6 +144,13 @@ pyapi::Ref run_check_value_conformance(const Arguments& a) {
     return to_py(static_cast<std::int64_t>(take(check_value_conformance(a.as<Feature>(0), a.at(1)))));
 }
 
+// (target, bytes): None, or the error text of a failed write.
+pyapi::Ref run_write_file_staged(const Arguments& a) {
+    auto written = write_file_staged(a.text(0), bytes_or_text(a.at(1)));
+    if (written) return none();
+    return to_py(written.error().to_string());
+}
+
 struct RenderEntry {
     std::string_view name;
     pyapi::Ref (*run)(const Arguments&);
@@ -153,6 +161,8 @@ const RenderEntry render_entries[] = {
     {"guard", [](const Arguments& a) { return to_py(csv_guard_formula(a.text(0))); }},
     {"file_bytes", [](const Arguments& a) { return bytes_of(csv_file_bytes(a.text(0), a.flag(1))); }},
     {"sink_text", &run_sink_text},
+    {"write_file_staged", &run_write_file_staged},
+    {"staged_temp_file_name", [](const Arguments&) { return to_py(staged_temp_file_name()); }},
     {"render", &run_render},
     {"cell_value_text", &run_cell_value_text},
     {"python_value_text", [](const Arguments& a) { return to_py(python_value_text(a.at(0))); }},
