@@ -2,6 +2,7 @@
 
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/cell_edit_reason.hpp"
+#include "modeler/tables/column_source_location.hpp"
 #include "modeler/tables/result_try.hpp"
 
 #include <limits>

@@ -413,6 +413,32 @@ class CellValueTextTest(unittest.TestCase):
         self.assertEqual(probe.render("evaluated_value_text", "ab"), ("ab", 1))
 
 
+class ElementDisplayLabelTest(unittest.TestCase):
+    def test_labels_by_kind(self):
+        b = ModelBuilder()
+        b.document("file:///p.sysml")
+        pkg = b.package("P")
+        full = b.definition("Full", owner=pkg, short_name="F")
+        b.located(full, (2, 4), (3, 0))
+        anonymous = b.usage(None, owner=pkg)
+        short_only = b.usage(None, owner=pkg, short_name="s")
+        b.build()
+        no_name = ('This element has no name. Right-click and use "Go to source" to navigate to it.')
+        cases = [(full, "shortName", "F"), (full, "qualifiedName", "P::Full"), (full, "anything", "Full"),
+                 (short_only, "shortName", "s"), (short_only, "qualifiedName", "Anonymous Element"),
+                 (short_only, "name", "s"), (anonymous, "name", "Anonymous Element")]
+        for element, kind, label in cases:
+            with self.subTest(element=element.name, kind=kind):
+                entry = probe.render("element_display_label", element, kind)
+                self.assertEqual(entry[0], str(element.element_id))
+                self.assertEqual(entry[1], label)
+        self.assertEqual(probe.render("element_display_label", full, "name")[2:], ("P::Full", (3, 5), None))
+        self.assertEqual(probe.render("element_display_label", short_only, "name")[2:],
+                         ("Anonymous Element", None, None))
+        self.assertEqual(probe.render("element_display_label", anonymous, "name")[2:],
+                         ("Anonymous Element", None, no_name))
+
+
 class AttributeChecksTest(unittest.TestCase):
     def test_inherited_multiplicity(self):
         v = Values()

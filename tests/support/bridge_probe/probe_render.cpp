@@ -8,6 +8,7 @@
 #include "modeler/tables/cell_value_text.hpp"
 #include "modeler/tables/csv_staged_file.hpp"
 #include "modeler/tables/csv_writer.hpp"
+#include "modeler/tables/element_display_label.hpp"
 #include "modeler/tables/table_csv_sink.hpp"
 #include "modeler/tables/table_view_render.hpp"
 #include "pyapi/guard.hpp"
@@ -151,6 +152,16 @@ pyapi::Ref run_write_file_staged(const Arguments& a) {
     return to_py(written.error().to_string());
 }
 
+// (element, label kind): (id, label, qualified text, (line, character) or None, note).
+pyapi::Ref run_element_display_label(const Arguments& a) {
+    ElementLabel entry = take(element_display_label(a.as<Element>(0), a.text(1)));
+    pyapi::Ref location = none();
+    if (entry.location)
+        location = tuple_of({to_py(static_cast<std::int64_t>(*entry.location->start_line)),
+                             to_py(static_cast<std::int64_t>(*entry.location->start_character))});
+    return tuple_of({to_py(entry.id), to_py(entry.label), to_py(entry.qualified_text), location, to_py(entry.note)});
+}
+
 struct RenderEntry {
     std::string_view name;
     pyapi::Ref (*run)(const Arguments&);
@@ -164,6 +175,7 @@ const RenderEntry render_entries[] = {
     {"write_file_staged", &run_write_file_staged},
     {"staged_temp_file_name", [](const Arguments&) { return to_py(staged_temp_file_name()); }},
     {"render", &run_render},
+    {"element_display_label", &run_element_display_label},
     {"cell_value_text", &run_cell_value_text},
     {"python_value_text", [](const Arguments& a) { return to_py(python_value_text(a.at(0))); }},
     {"evaluated_value_text", &run_evaluated_value_text},
