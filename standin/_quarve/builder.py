@@ -110,6 +110,12 @@ class ModelBuilder:
         element._comments.append(comment)
         return comment
 
+    def textual_representation(self, element, language, body):
+        representation = core.TextualRepresentation(language, body)
+        representation.owner = element
+        element._comments.append(representation)
+        return representation
+
     def located(self, element, start, end, fields=None):
         """Gives an element a syntax node; positions are (line, character), zero-based."""
         def position(pair):

@@ -18,5 +18,6 @@ PyObject* tables(PyObject* module, PyObject* args);            // (operation, *a
 PyObject* feature_tree(PyObject* module, PyObject* args);      // (operation, *arguments) -> value
 PyObject* columns(PyObject* module, PyObject* args);           // (operation, *arguments) -> value
 PyObject* matrix(PyObject* module, PyObject* args);            // (operation, *arguments) -> value
+PyObject* render(PyObject* module, PyObject* args);            // (operation, *arguments) -> value
 
 } // namespace bridge_probe

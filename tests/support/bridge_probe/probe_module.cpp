@@ -17,6 +17,7 @@ PyMethodDef probe_methods[] = {
     {"feature_tree", &bridge_probe::feature_tree, METH_VARARGS, nullptr},
     {"columns", &bridge_probe::columns, METH_VARARGS, nullptr},
     {"matrix", &bridge_probe::matrix, METH_VARARGS, nullptr},
+    {"render", &bridge_probe::render, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
