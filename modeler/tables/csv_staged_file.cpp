@@ -81,18 +81,27 @@ std::expected<StagedTempFile, platform::IoError> create_staged_temp_file(const s
     for (int attempt = 1;; ++attempt) {
         std::filesystem::path path = base / staged_temp_file_name();
         int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode.value_or(0666));
-        if (descriptor >= 0) return StagedTempFile(descriptor, std::move(path));
+        if (descriptor >= 0) {
+            StagedTempFile staged(descriptor, std::move(path));
+            // open() reduces the bits by the umask; an existing target's bits carry over exactly.
+            if (mode && ::fchmod(descriptor, *mode) != 0) return std::unexpected(platform::IoError::last_os_error());
+            return staged;
+        }
         if (errno != EEXIST || attempt == name_attempts) return std::unexpected(platform::IoError::last_os_error());
     }
 }
 
-std::expected<void, platform::IoError> write_file_staged(const std::filesystem::path& target, std::string_view bytes) {
+std::expected<StagedTempFile, platform::IoError> create_staged_temp_file_for(const std::filesystem::path& target) {
     std::filesystem::path directory = target.parent_path();
     if (directory.empty()) directory = ".";
     std::optional<mode_t> mode;
     struct stat status {};
     if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) mode = status.st_mode & 07777;
-    auto staged = create_staged_temp_file(directory, mode);
+    return create_staged_temp_file(directory, mode);
+}
+
+std::expected<void, platform::IoError> write_file_staged(const std::filesystem::path& target, std::string_view bytes) {
+    auto staged = create_staged_temp_file_for(target);
     if (!staged) return std::unexpected(staged.error());
     // On any failure below the staged file is removed as it goes out of scope.
     auto written = staged->write_all(bytes);

@@ -38,10 +38,15 @@ private:
 // The next name: ".quarve-grid-{pid}-{sub-second nanoseconds}-{process-wide counter}.csv.tmp".
 std::string staged_temp_file_name();
 
-// Creates a new staged file in the directory, open for reading and writing with the permission
-// bits (0o666 when absent; the umask applies), trying up to 16 names while a name is taken.
+// Creates a new staged file in the directory, open for reading and writing with exactly the
+// given permission bits (0o666 reduced by the umask when absent), trying up to 16 names while a
+// name is taken.
 std::expected<StagedTempFile, platform::IoError> create_staged_temp_file(const std::filesystem::path& directory,
                                                                          std::optional<mode_t> mode);
+
+// A staged file for the target: in its directory ("." when it has none), with the permission bits
+// of a regular file already there.
+std::expected<StagedTempFile, platform::IoError> create_staged_temp_file_for(const std::filesystem::path& target);
 
 // Writes the bytes to the target through a staged file in its directory ("." when it has none),
 // keeping the permission bits of a regular file already there.

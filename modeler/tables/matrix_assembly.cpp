@@ -79,12 +79,6 @@ std::string view_display_name(bridge::ViewUsageRef view, std::string_view view_p
 
 } // namespace
 
-std::string filter_errors_skipped_text() {
-    return fmt::format("Some element values were skipped because filter evaluation resulted in an error. Please "
-                       "email {} and attach the Quarve output channel logs.",
-                       support_email());
-}
-
 std::string read_only_reason(std::optional<TraceabilityKind> kind, const std::optional<HiddenNamespace>& hidden) {
     if (hidden) {
         std::string cause =
@@ -271,7 +265,5 @@ TablesResult<PopulatedMatrix> populate_matrix(bridge::ModelRef model, std::strin
     QUARVE_TABLES_TRY(matrix, build_read_only_matrix(model, *definitions, view_path, progress));
     return PopulatedMatrix{std::move(matrix), false};
 }
-
-std::string_view support_email() { return QUARVE_SUPPORT_EMAIL; }
 
 } // namespace quarve::tables

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modeler/tables/filter_errors_note.hpp"
+
 #include "modeler/bridge/model_wrapper.hpp"
 #include "modeler/tables/feature_tree.hpp"
 #include "modeler/tables/load_progress.hpp"
@@ -79,12 +81,6 @@ struct MatrixNotesInput {
     std::optional<std::vector<ElementSummary>> circular_references;
     std::vector<FeatureLabel> too_deep;
 };
-
-// The support address shown when filter evaluations failed: a build setting, so a distribution
-// names its own.
-std::string_view support_email();
-
-std::string filter_errors_skipped_text();
 
 std::vector<MatrixNote> build_matrix_notes(MatrixNotesInput input);
 

@@ -7,14 +7,6 @@
 #include "modeler/tables/view_settings.hpp"
 
 namespace quarve::tables {
-namespace {
-
-std::optional<std::string> non_empty(std::optional<std::string> text) {
-    if (text && text->empty()) return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 TablesResult<ViewPartElements> collect_view_part_elements(bridge::ModelRef model, bridge::ViewUsageRef part,
                                                           bool want_exposed_ids) {
@@ -42,34 +34,6 @@ TablesResult<ViewPartElements> collect_view_part_elements(bridge::ModelRef model
         result.elements.push_back(std::move(element));
     }
     return result;
-}
-
-TablesResult<MatrixAxisElement> element_display_label(bridge::ElementRef element, std::string_view representation) {
-    QUARVE_TABLES_TRY(id, bridge::element_element_id(element));
-    QUARVE_TABLES_TRY(name_read, bridge::element_name(element));
-    QUARVE_TABLES_TRY(short_read, bridge::element_short_name(element));
-    QUARVE_TABLES_TRY(qualified, bridge::element_qualified_name(element));
-    auto name = non_empty(std::move(name_read));
-    auto short_name = non_empty(std::move(short_read));
-    std::optional<std::string> qualified_text;
-    if (qualified) {
-        QUARVE_TABLES_TRY(text, bridge::object_str(qualified->object()));
-        qualified_text = non_empty(std::move(text));
-    }
-    MatrixAxisElement axis;
-    axis.id = id.text();
-    axis.qualified_name = qualified_text.value_or("Anonymous Element");
-    if (!qualified_text && !name && !short_name)
-        axis.note = "This element has no name. Right-click and use \"Go to source\" to navigate to it.";
-    if (representation == "shortName")
-        axis.label = short_name.value_or(name.value_or(axis.qualified_name));
-    else if (representation == "qualifiedName")
-        axis.label = axis.qualified_name;
-    else
-        axis.label = name.value_or(short_name.value_or(axis.qualified_name));
-    QUARVE_TABLES_TRY(range, read_source_range(element));
-    if (range && range->start_line && range->start_character) axis.location = std::move(*range);
-    return axis;
 }
 
 TablesResult<std::vector<MatrixAxisElement>> build_axis_elements(const std::vector<bridge::Element>& elements,

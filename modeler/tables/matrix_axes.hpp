@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modeler/tables/element_display_label.hpp"
+
 #include "modeler/bridge/model_wrapper.hpp"
 #include "modeler/tables/feature_tree.hpp"
 #include "modeler/tables/source_links.hpp"
@@ -26,20 +28,11 @@ struct ViewPartElements {
 };
 
 // One row or column of a matrix; plain values only, no model reference.
-struct MatrixAxisElement {
-    std::string id;
-    std::string label;
-    std::string qualified_name;
-    std::optional<ElementLocation> location;
-    std::optional<std::string> note;
-};
+// One header entry of a matrix axis: the element's display label.
+using MatrixAxisElement = ElementLabel;
 
 TablesResult<ViewPartElements> collect_view_part_elements(bridge::ModelRef model, bridge::ViewUsageRef part,
                                                           bool want_exposed_ids);
-
-// The axis entry of one element, its label chosen by `representation` ("shortName",
-// "qualifiedName", anything else reads as "name").
-TablesResult<MatrixAxisElement> element_display_label(bridge::ElementRef element, std::string_view representation);
 
 TablesResult<std::vector<MatrixAxisElement>> build_axis_elements(const std::vector<bridge::Element>& elements,
                                                                  std::string_view representation);

@@ -1,5 +1,7 @@
 #include "modeler/tables/table_view_render.hpp"
 
+#include "modeler/tables/filter_errors_note.hpp"
+
 #include "modeler/bridge/checked_casts.hpp"
 #include "modeler/bridge/expression_evaluation.hpp"
 #include "modeler/bridge/named_casts.hpp"
@@ -81,7 +83,7 @@ TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitio
     QUARVE_TABLES_TRY(column_order, read_column_order(view_type, columns));
     QUARVE_TABLES_TRY(max_row_height, read_max_row_height(view_type));
     QUARVE_TABLES_TRY(global_filter, read_view_text_setting(view_type, "globalFilter"));
-    if (filtered.error_count > 0) notes.push_back(ViewNote{std::string(filter_errors_note)});
+    if (filtered.error_count > 0) notes.push_back(ViewNote{filter_errors_skipped_text()});
 
     header.notes = std::move(notes);
     header.column_order = std::move(column_order);

@@ -9,11 +9,6 @@
 
 namespace quarve::tables {
 
-// The note of a render whose filter failed for some elements.
-inline constexpr std::string_view filter_errors_note =
-    "Some element values were skipped because filter evaluation resulted in an error. Please email "
-    "support@quarve.dev and attach the Quarve output channel logs.";
-
 // Renders the flat table view at `view_path` into the sink: the header, then the rows one at a
 // time as they are built. On failure the sink keeps what it received; callers discard it.
 TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitions& definitions,

@@ -2,6 +2,7 @@
 // assembly with notes, and CSV output.
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/bridge/sequence_extraction.hpp"
+#include "modeler/tables/csv_writer.hpp"
 #include "modeler/tables/matrix_assembly.hpp"
 #include "modeler/tables/matrix_axes.hpp"
 #include "modeler/tables/matrix_cell_types.hpp"
@@ -33,7 +34,7 @@ pyapi::Ref axis_to_py(const MatrixAxisElement& axis) {
         axis.location
             ? tuple_of({count_to_py(*axis.location->start_line), count_to_py(*axis.location->start_character)})
             : none();
-    return tuple_of({to_py(axis.id), to_py(axis.label), to_py(axis.qualified_name), location, to_py(axis.note)});
+    return tuple_of({to_py(axis.id), to_py(axis.label), to_py(axis.qualified_text), location, to_py(axis.note)});
 }
 
 pyapi::Ref axes_to_py(const std::vector<MatrixAxisElement>& axes) {
@@ -229,7 +230,7 @@ const MatrixEntry matrix_entries[] = {
                  to_py(take(exposed_namespace_display_name(a.as<ViewUsage>(0), a.text(1))))),
     {"read_only_reason", &run_read_only_reason},
     PROBE_MATRIX(mixed_kinds_reason, to_py(mixed_kinds_reason({a.flag(0), a.flag(1), a.flag(2)}))),
-    PROBE_MATRIX(guard, to_py(matrix_csv_guard(a.text(0)))),
+    PROBE_MATRIX(guard, to_py(csv_guard_formula(a.text(0)))),
 };
 
 #undef PROBE_MATRIX
