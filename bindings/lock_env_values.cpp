@@ -1,6 +1,5 @@
 #include "bindings/lock_env_values.hpp"
 
-#include "bindings/project_model_values.hpp"
 #include "bindings/value_extract.hpp"
 #include "core/lock/lock_source_format.hpp"
 
@@ -10,20 +9,15 @@ using pyapi::PyResult;
 using pyapi::Ref;
 
 PyResult<Ref> lock_project_to_python(const lock::Project& project) {
-    PyResult<Ref> dict = new_dict();
-    if (!dict) return dict;
-    if (auto set = py_dict_set_publisher(dict->get(), project.publisher); !set)
-        return std::unexpected(std::move(set.error()));
-    auto set = set_items(dict->get(), {
-                                          {"name", [&] { return text_to_python(project.name); }},
-                                          {"version", [&] { return text_to_python(project.version); }},
-                                          {"exports", [&] { return text_list_to_python(project.exports); }},
-                                          {"identifiers", [&] { return text_list_to_python(project.identifiers); }},
-                                          {"usages", [&] { return text_list_to_python(project.usages); }},
-                                          {"sources", [&] { return lock_sources_to_python(project.sources); }},
-                                      });
-    if (!set) return std::unexpected(std::move(set.error()));
-    return dict;
+    return make_dict({
+        {"publisher", [&] { return optional_text_to_python(project.publisher); }},
+        {"name", [&] { return text_to_python(project.name); }},
+        {"version", [&] { return text_to_python(project.version); }},
+        {"exports", [&] { return text_list_to_python(project.exports); }},
+        {"identifiers", [&] { return text_list_to_python(project.identifiers); }},
+        {"usages", [&] { return text_list_to_python(project.usages); }},
+        {"sources", [&] { return lock_sources_to_python(project.sources); }},
+    });
 }
 
 PyResult<Ref> lock_sources_to_python(const std::vector<lock::Source>& sources) {
@@ -32,37 +26,28 @@ PyResult<Ref> lock_sources_to_python(const std::vector<lock::Source>& sources) {
 }
 
 PyResult<Ref> env_checksum_to_python(const env::EnvProjectChecksum& checksum) {
-    PyResult<Ref> dict = new_dict();
-    if (!dict) return dict;
     const char* key = checksum.kind == env::EnvProjectChecksum::Kind::Src ? "src_cksum" : "kpar_cksum";
-    if (auto set = set_item(dict->get(), key, text_to_python(checksum.value)); !set)
-        return std::unexpected(std::move(set.error()));
-    return dict;
+    return make_dict({{key, [&] { return text_to_python(checksum.value); }}});
 }
 
 PyResult<Ref> env_entry_to_python(const env::EnvProject& entry) {
-    PyResult<Ref> dict = new_dict();
-    if (!dict) return dict;
-    if (auto set = py_dict_set_publisher(dict->get(), entry.publisher); !set)
-        return std::unexpected(std::move(set.error()));
     auto flag = [](bool value) -> PyResult<Ref> { return Ref::borrow(value ? Py_True : Py_False); };
-    auto set = set_items(dict->get(), {
-                                          {"name", [&] { return text_to_python(entry.name); }},
-                                          {"version", [&] { return text_to_python(entry.version); }},
-                                          // As recorded: relative, never made absolute here.
-                                          {"path", [&] { return text_to_python(entry.path); }},
-                                          {"identifiers", [&] { return text_list_to_python(entry.identifiers); }},
-                                          {"usages", [&] { return text_list_to_python(entry.usages); }},
-                                          {"editable", [&] { return flag(entry.editable); }},
-                                          {"workspace", [&] { return flag(entry.workspace); }},
-                                          {"checksum",
-                                           [&]() -> PyResult<Ref> {
-                                               if (!entry.checksum) return Ref::borrow(Py_None);
-                                               return env_checksum_to_python(*entry.checksum);
-                                           }},
-                                      });
-    if (!set) return std::unexpected(std::move(set.error()));
-    return dict;
+    return make_dict({
+        {"publisher", [&] { return optional_text_to_python(entry.publisher); }},
+        {"name", [&] { return text_to_python(entry.name); }},
+        {"version", [&] { return text_to_python(entry.version); }},
+        // As recorded: relative, never made absolute here.
+        {"path", [&] { return text_to_python(entry.path); }},
+        {"identifiers", [&] { return text_list_to_python(entry.identifiers); }},
+        {"usages", [&] { return text_list_to_python(entry.usages); }},
+        {"editable", [&] { return flag(entry.editable); }},
+        {"workspace", [&] { return flag(entry.workspace); }},
+        {"checksum",
+         [&]() -> PyResult<Ref> {
+             if (!entry.checksum) return Ref::borrow(Py_None);
+             return env_checksum_to_python(*entry.checksum);
+         }},
+    });
 }
 
 PyResult<Ref> build_python_list(const std::vector<env::EnvProject>& entries) {

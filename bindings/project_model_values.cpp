@@ -70,21 +70,7 @@ PyResult<InterchangeProjectChecksumRaw> checksum_from_python(PyObject* object) {
 }
 
 PyResult<std::vector<Usage>> usage_list_from_python(PyObject* object) {
-    if (PyUnicode_Check(object))
-        return std::unexpected(PythonError::make(PyExc_TypeError, "Can't extract `str` to `Vec`"));
-    if (!PySequence_Check(object)) return std::unexpected(wrong_type_error(object, "Sequence"));
-    Py_ssize_t size = PySequence_Size(object);
-    if (size < 0) return pyapi::fetch_error();
-    std::vector<Usage> usages;
-    usages.reserve(static_cast<std::size_t>(size));
-    for (Py_ssize_t i = 0; i < size; ++i) {
-        Ref item = Ref::steal(PySequence_GetItem(object, i));
-        if (!item) return pyapi::fetch_error();
-        PyResult<Usage> usage = usage_from_python(item.get());
-        if (!usage) return std::unexpected(std::move(usage.error()));
-        usages.push_back(std::move(*usage));
-    }
-    return usages;
+    return extract_list<Usage>(object, usage_from_python);
 }
 
 // Moves a converted field into place, or hands its failure on.
@@ -126,16 +112,9 @@ PyResult<Usage> unknown_usage(PyObject* object) {
 // "TypeError: text, caused by KeyError: 'x'": the exception and its causes on one line.
 std::string describe_failure(const PythonError& error) {
     std::string text = fmt::format("{}: {}", type_name_of(error.exception().get()), error.message());
-    Ref cause = Ref::steal(PyException_GetCause(error.exception().get()));
-    while (cause) {
-        Ref message = Ref::steal(PyObject_Str(cause.get()));
-        Py_ssize_t size = 0;
-        const char* data = message ? PyUnicode_AsUTF8AndSize(message.get(), &size) : nullptr;
-        if (data == nullptr) PyErr_Clear();
-        text += fmt::format(", caused by {}: {}", type_name_of(cause.get()),
-                            data != nullptr ? std::string_view(data, static_cast<std::size_t>(size)) : "?");
-        cause = Ref::steal(PyException_GetCause(cause.get()));
-    }
+    for (Ref cause = Ref::steal(PyException_GetCause(error.exception().get())); cause;
+         cause = Ref::steal(PyException_GetCause(cause.get())))
+        text += fmt::format(", caused by {}: {}", type_name_of(cause.get()), str_text(cause.get()));
     return text;
 }
 
@@ -154,13 +133,10 @@ PyResult<Ref> text_map_to_python(const OrderedMap<std::string>& map) {
 }
 
 PyResult<Ref> checksum_to_python(const InterchangeProjectChecksumRaw& checksum) {
-    PyResult<Ref> dict = new_dict();
-    if (!dict) return dict;
-    if (auto set = set_item(dict->get(), "value", text_to_python(checksum.value)); !set)
-        return std::unexpected(std::move(set.error()));
-    if (auto set = set_item(dict->get(), "algorithm", text_to_python(checksum.algorithm)); !set)
-        return std::unexpected(std::move(set.error()));
-    return dict;
+    return make_dict({
+        {"value", [&] { return text_to_python(checksum.value); }},
+        {"algorithm", [&] { return text_to_python(checksum.algorithm); }},
+    });
 }
 
 PyResult<Ref> checksums_to_python(const std::optional<OrderedMap<InterchangeProjectChecksumRaw>>& checksums) {
@@ -173,38 +149,33 @@ PyResult<Ref> checksums_to_python(const std::optional<OrderedMap<InterchangeProj
     return dict;
 }
 
+PyResult<Ref> usage_list_to_python(const std::vector<Usage>& usages) {
+    return build_python_list_of(usages, [](const Usage& usage) { return usage_to_python(usage); });
+}
+
 PyResult<Ref> info_to_python(const InterchangeProjectInfoRaw& info) {
-    PyResult<Ref> dict = new_dict();
-    if (!dict) return dict;
-    PyObject* d = dict->get();
-    auto set = set_items(d, {
-                                {"name", [&] { return text_to_python(info.name); }},
-                                {"publisher", [&] { return optional_text_to_python(info.publisher); }},
-                                {"description", [&] { return optional_text_to_python(info.description); }},
-                                {"version", [&] { return text_to_python(info.version); }},
-                                {"license", [&] { return optional_text_to_python(info.license); }},
-                                {"maintainer", [&] { return text_list_to_python(info.maintainer); }},
-                                {"website", [&] { return optional_text_to_python(info.website); }},
-                                {"topic", [&] { return text_list_to_python(info.topic); }},
-                            });
-    if (!set) return std::unexpected(std::move(set.error()));
-    if (auto usage = set_usage_item(d, info.usage); !usage) return std::unexpected(std::move(usage.error()));
-    return dict;
+    return make_dict({
+        {"name", [&] { return text_to_python(info.name); }},
+        {"publisher", [&] { return optional_text_to_python(info.publisher); }},
+        {"description", [&] { return optional_text_to_python(info.description); }},
+        {"version", [&] { return text_to_python(info.version); }},
+        {"license", [&] { return optional_text_to_python(info.license); }},
+        {"maintainer", [&] { return text_list_to_python(info.maintainer); }},
+        {"website", [&] { return optional_text_to_python(info.website); }},
+        {"topic", [&] { return text_list_to_python(info.topic); }},
+        {"usage", [&] { return usage_list_to_python(info.usage); }},
+    });
 }
 
 PyResult<Ref> meta_to_python(const InterchangeProjectMetadataRaw& meta) {
-    PyResult<Ref> dict = new_dict();
-    if (!dict) return dict;
-    auto set = set_items(dict->get(), {
-                                          {"index", [&] { return text_map_to_python(meta.index); }},
-                                          {"created", [&] { return text_to_python(meta.created); }},
-                                          {"metamodel", [&] { return optional_text_to_python(meta.metamodel); }},
-                                          {"includes_derived", [&] { return bool_or_none(meta.includes_derived); }},
-                                          {"includes_implied", [&] { return bool_or_none(meta.includes_implied); }},
-                                          {"checksum", [&] { return checksums_to_python(meta.checksum); }},
-                                      });
-    if (!set) return std::unexpected(std::move(set.error()));
-    return dict;
+    return make_dict({
+        {"index", [&] { return text_map_to_python(meta.index); }},
+        {"created", [&] { return text_to_python(meta.created); }},
+        {"metamodel", [&] { return optional_text_to_python(meta.metamodel); }},
+        {"includes_derived", [&] { return bool_or_none(meta.includes_derived); }},
+        {"includes_implied", [&] { return bool_or_none(meta.includes_implied); }},
+        {"checksum", [&] { return checksums_to_python(meta.checksum); }},
+    });
 }
 
 } // namespace
@@ -287,39 +258,30 @@ PyResult<Ref> usage_to_python(const Usage& usage) {
             using Form = std::decay_t<decltype(form)>;
             if constexpr (std::is_same_v<Form, Usage::Unknown>) {
                 return unknown_usage_to_python(form.object);
+            } else if constexpr (std::is_same_v<Form, Usage::Resource>) {
+                return make_dict({
+                    {"resource", [&] { return text_to_python(form.resource); }},
+                    {"version_constraint", [&] { return optional_text_to_python(form.version_constraint); }},
+                });
             } else {
-                PyResult<Ref> dict = new_dict();
-                if (!dict) return dict;
-                PyResult<void> set;
-                if constexpr (std::is_same_v<Form, Usage::Resource>) {
-                    set = set_items(dict->get(), {
-                                                     {"resource", [&] { return text_to_python(form.resource); }},
-                                                     {"version_constraint",
-                                                      [&] { return optional_text_to_python(form.version_constraint); }},
-                                                 });
-                } else {
-                    constexpr const char* location_key = std::is_same_v<Form, Usage::Directory> ? "dir" : "kpar_path";
-                    const std::string* location = nullptr;
-                    if constexpr (std::is_same_v<Form, Usage::Directory>)
-                        location = &form.dir;
-                    else
-                        location = &form.kpar_path;
-                    set = set_items(dict->get(), {
-                                                     {location_key, [&] { return text_to_python(*location); }},
-                                                     {"publisher", [&] { return text_to_python(form.publisher); }},
-                                                     {"name", [&] { return text_to_python(form.name); }},
-                                                 });
-                }
-                if (!set) return std::unexpected(std::move(set.error()));
-                return dict;
+                constexpr bool directory = std::is_same_v<Form, Usage::Directory>;
+                const std::string* location = nullptr;
+                if constexpr (directory)
+                    location = &form.dir;
+                else
+                    location = &form.kpar_path;
+                return make_dict({
+                    {directory ? "dir" : "kpar_path", [&] { return text_to_python(*location); }},
+                    {"publisher", [&] { return text_to_python(form.publisher); }},
+                    {"name", [&] { return text_to_python(form.name); }},
+                });
             }
         },
         usage.form);
 }
 
 PyResult<void> set_usage_item(PyObject* dict, const std::vector<Usage>& usages) {
-    return set_item(dict, "usage",
-                    build_python_list_of(usages, [](const Usage& usage) { return usage_to_python(usage); }));
+    return set_item(dict, "usage", usage_list_to_python(usages));
 }
 
 PyResult<void> py_dict_set_publisher(PyObject* dict, const std::optional<std::string>& publisher) {
@@ -327,14 +289,10 @@ PyResult<void> py_dict_set_publisher(PyObject* dict, const std::optional<std::st
 }
 
 PyResult<Ref> iri_version_to_python(const std::string& iri, const std::string& version) {
-    PyResult<Ref> dict = new_dict();
-    if (!dict) return dict;
-    auto set = set_items(dict->get(), {
-                                          {"iri", [&] { return text_to_python(iri); }},
-                                          {"version", [&] { return text_to_python(version); }},
-                                      });
-    if (!set) return std::unexpected(std::move(set.error()));
-    return dict;
+    return make_dict({
+        {"iri", [&] { return text_to_python(iri); }},
+        {"version", [&] { return text_to_python(version); }},
+    });
 }
 
 } // namespace bundra::py

@@ -8,15 +8,21 @@ using pyapi::PyResult;
 using pyapi::PythonError;
 using pyapi::Ref;
 
-std::string type_name_of(PyObject* object) {
-    Ref name = Ref::steal(PyType_GetName(Py_TYPE(object)));
+std::string str_text(PyObject* object) {
+    Ref text = object != nullptr ? Ref::steal(PyObject_Str(object)) : Ref();
     Py_ssize_t size = 0;
-    const char* data = name ? PyUnicode_AsUTF8AndSize(name.get(), &size) : nullptr;
+    const char* data = text ? PyUnicode_AsUTF8AndSize(text.get(), &size) : nullptr;
     if (data == nullptr) {
         PyErr_Clear();
         return "?";
     }
     return std::string(data, static_cast<std::size_t>(size));
+}
+
+std::string type_name_of(PyObject* object) {
+    Ref name = Ref::steal(PyType_GetName(Py_TYPE(object)));
+    if (!name) PyErr_Clear();
+    return str_text(name.get());
 }
 
 PythonError wrong_type_error(PyObject* object, std::string_view expected) {
@@ -68,21 +74,7 @@ PyResult<std::optional<bool>> extract_optional_bool(PyObject* object) {
 }
 
 PyResult<std::vector<std::string>> extract_text_list(PyObject* object) {
-    if (PyUnicode_Check(object))
-        return std::unexpected(PythonError::make(PyExc_TypeError, "Can't extract `str` to `Vec`"));
-    if (!PySequence_Check(object)) return std::unexpected(wrong_type_error(object, "Sequence"));
-    Py_ssize_t size = PySequence_Size(object);
-    if (size < 0) return pyapi::fetch_error();
-    std::vector<std::string> texts;
-    texts.reserve(static_cast<std::size_t>(size));
-    for (Py_ssize_t i = 0; i < size; ++i) {
-        Ref item = Ref::steal(PySequence_GetItem(object, i));
-        if (!item) return pyapi::fetch_error();
-        PyResult<std::string> text = extract_text(item.get());
-        if (!text) return std::unexpected(std::move(text.error()));
-        texts.push_back(std::move(*text));
-    }
-    return texts;
+    return extract_list<std::string>(object, extract_text);
 }
 
 PyResult<Ref> get_item(PyObject* mapping, const char* key) {
@@ -124,6 +116,13 @@ PyResult<void> set_items(PyObject* dict, std::initializer_list<std::pair<std::st
     for (const auto& [key, make] : items)
         if (auto set = set_item(dict, key, make()); !set) return set;
     return {};
+}
+
+PyResult<Ref> make_dict(std::initializer_list<std::pair<std::string_view, ItemMaker>> items) {
+    PyResult<Ref> dict = new_dict();
+    if (!dict) return dict;
+    if (auto set = set_items(dict->get(), items); !set) return std::unexpected(std::move(set.error()));
+    return dict;
 }
 
 } // namespace bundra::py

@@ -48,10 +48,36 @@ pyapi::PyResult<void> set_item(PyObject* dict, std::string_view key, pyapi::PyRe
 // failure ends it.
 using ItemMaker = std::function<pyapi::PyResult<pyapi::Ref>()>;
 pyapi::PyResult<void> set_items(PyObject* dict, std::initializer_list<std::pair<std::string_view, ItemMaker>> items);
+// A new dict of those items, in that order.
+pyapi::PyResult<pyapi::Ref> make_dict(std::initializer_list<std::pair<std::string_view, ItemMaker>> items);
+
+// The UTF-8 text of a `str` object, or of `str(object)`; "?" when it has none (the pending error
+// is cleared: these texts only describe another failure).
+std::string str_text(PyObject* object);
 
 } // namespace bundra::py
 
 namespace bundra::py {
+
+// Any sequence except `str`, each item converted in order; the first failure ends it.
+template <class T, class Convert>
+pyapi::PyResult<std::vector<T>> extract_list(PyObject* object, Convert&& convert) {
+    if (PyUnicode_Check(object))
+        return std::unexpected(pyapi::PythonError::make(PyExc_TypeError, "Can't extract `str` to `Vec`"));
+    if (!PySequence_Check(object)) return std::unexpected(wrong_type_error(object, "Sequence"));
+    Py_ssize_t size = PySequence_Size(object);
+    if (size < 0) return pyapi::fetch_error();
+    std::vector<T> values;
+    values.reserve(static_cast<std::size_t>(size));
+    for (Py_ssize_t i = 0; i < size; ++i) {
+        pyapi::Ref item = pyapi::Ref::steal(PySequence_GetItem(object, i));
+        if (!item) return pyapi::fetch_error();
+        pyapi::PyResult<T> value = convert(item.get());
+        if (!value) return std::unexpected(std::move(value.error()));
+        values.push_back(std::move(*value));
+    }
+    return values;
+}
 
 // A list with one slot per item, filled in order; the first failed item ends it and everything
 // built so far is released.
