@@ -165,6 +165,45 @@ class RaisingTest(unittest.TestCase):
         self.assertEqual(results[1], ["EnvError", chain, {}])
         self.assertEqual(results[2], ["EnvError", "only", {}])
 
+    def test_resolution_failures_by_kind(self):
+        results = run_scenario("""
+            def lookup(*args):
+                try:
+                    probe.resolution_error(*args)
+                except BaseException as e:
+                    return [type(e).__name__, str(e)]
+
+            unregistered = lookup("NotFound", "", 0)
+            probe._register_errors(**CLASSES)
+            print(json.dumps([unregistered] + [lookup(*case) for case in [
+                ("NotFound", "", 0),
+                ("NoResolve", "", 0),
+                ("UnsupportedUsage", "", 0),
+                ("NoSemanticVersionsFound", "", 0),
+                ("Resolution", "NotIndexProtocol", 0),
+                ("Resolution", "InvalidJson", 0),
+                ("Resolution", "Status", 500),
+                ("Resolution", "Status", 401),
+            ]]))
+        """)
+        resolution = "failure during resolution  caused by: index answered badly\n"
+        self.assertEqual(results[0][0], "RuntimeError")
+        self.assertTrue(results[0][1].endswith(NOTE))
+        self.assertEqual(results[1:8], [
+            ["NotFoundError", "IRI `urn:kpar:geo` was not found: no resolver had it"],
+            ["ResolutionError", "failed to resolve IRI `urn:kpar:geo`: bad"],
+            ["ResolutionError", "IRI `urn:kpar:geo` is not supported: odd"],
+            ["ResolutionError", "none of the following found versions are valid semantic versions one, two"],
+            ["ResolutionError", resolution],
+            ["IndexProtocolError", resolution],
+            ["IndexProtocolError", resolution],
+        ])
+        kind, text = results[8]
+        self.assertEqual(kind, "AuthError")
+        self.assertTrue(text.startswith(resolution + "\n  "), text)
+        self.assertIn("https://idx.example/**", text)
+        self.assertNotIn("s3cr3t-token-value", text)
+
 
 if __name__ == "__main__":
     unittest.main()

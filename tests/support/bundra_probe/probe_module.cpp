@@ -5,6 +5,7 @@
 #include "bindings/lock_env_values.hpp"
 #include "bindings/project_model_values.hpp"
 #include "bindings/registered_errors.hpp"
+#include "bindings/resolution_error.hpp"
 #include "bindings/value_extract.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "pyapi/error.hpp"
@@ -76,6 +77,51 @@ PyObject* raise_error(PyObject*, PyObject* args) {
             std::move(*error).raise();
         }
         pyapi::raise(PyExc_ValueError, "unknown kind " + kind);
+    });
+}
+
+// resolution_error(variant, form, status): raises a failed lookup of `urn:kpar:geo` under a bearer
+// policy for `https://idx.example/**`; `form` and `status` describe a resolver failure.
+PyObject* resolution_error(PyObject*, PyObject* args) {
+    return pyapi::guarded([&]() -> PyObject* {
+        const char* variant = nullptr;
+        const char* form = nullptr;
+        int status = 0;
+        if (!PyArg_ParseTuple(args, "ssi", &variant, &form, &status)) throw pyapi::PythonErrorSet();
+        using Error = resolve::UsageResolutionError<platform::MessageError>;
+        auto usage = resolve::ResolvableUsage::of_iri(*model::parse_checked_iri("urn:kpar:geo"));
+        std::string name = variant;
+        std::optional<Error> error;
+        if (name == "NotFound")
+            error.emplace(Error::NotFound{usage, "no resolver had it"});
+        else if (name == "NoResolve")
+            error.emplace(Error::NoResolve{usage, "bad"});
+        else if (name == "UnsupportedUsage")
+            error.emplace(Error::UnsupportedUsage{usage, "odd"});
+        else if (name == "NoSemanticVersionsFound")
+            error.emplace(Error::NoSemanticVersionsFound{{"one", "two"}});
+        else
+            error.emplace(Error::Resolution{platform::MessageError("index answered badly")});
+        static const std::pair<const char*, auth::RejectedFetch::Form> forms[] = {
+            {"NotIndexProtocol", auth::RejectedFetch::Form::NotIndexProtocol},
+            {"InvalidJson", auth::RejectedFetch::Form::InvalidJson},
+            {"Status", auth::RejectedFetch::Form::Status},
+        };
+        auth::RejectedFetch fetch;
+        for (const auto& [form_name, value] : forms)
+            if (std::string_view(form) == form_name) fetch.form = value;
+        fetch.status = status;
+        fetch.url = "https://idx.example/geo/versions.json";
+        auth::AuthSpec spec{"bearer",     false,       "https://idx.example/**", "s3cr3t-token-value",
+                            std::nullopt, std::nullopt};
+        auto policy = pyapi::value_or_raise(py::build_auth_policy_from_python(spec));
+        std::optional<pyapi::PythonError> raised;
+        {
+            pyapi::ReleaseGil released;
+            raised.emplace(py::resolution_error_to_python(*error, spec, policy->url_credentials(),
+                                                          [&](const platform::MessageError&) { return fetch; }));
+        }
+        std::move(*raised).raise();
     });
 }
 
@@ -234,6 +280,7 @@ PyObject* provided_map(PyObject*, PyObject* args) {
 PyMethodDef probe_methods[] = {
     bundra::py::register_errors_method,
     {"raise_error", &raise_error, METH_VARARGS, nullptr},
+    {"resolution_error", &resolution_error, METH_VARARGS, nullptr},
     {"model_roundtrip", &model_roundtrip, METH_VARARGS, nullptr},
     {"usage_roundtrip", &usage_roundtrip, METH_VARARGS, nullptr},
     {"lock_samples", &lock_samples, METH_NOARGS, nullptr},
