@@ -84,6 +84,16 @@ class RegisterArgumentsTest(unittest.TestCase):
         self.assertTrue(_bundra_core._register_errors.__doc__.startswith(
             "Hand this extension the exception classes it should raise."))
 
+    def test_tables_submodule_has_its_own_function_object(self):
+        from quarve import _quarve_ext
+
+        mounted = _quarve_ext.project._register_errors
+        self.assertIsNot(mounted, _bundra_core._register_errors)
+        self.assertEqual(mounted.__module__, "quarve._quarve_ext.project")
+        with self.assertRaises(TypeError) as caught:
+            mounted(project=ValueError)
+        self.assertTrue(str(caught.exception).startswith("_register_errors() missing 7 required keyword arguments"))
+
 
 class RaisingTest(unittest.TestCase):
     def test_unregistered_kinds_raise_runtime_error_with_note(self):
