@@ -1,5 +1,7 @@
 #include "bindings/project_api_module.hpp"
 
+#include "bindings/registered_errors.hpp"
+
 #include "platform/error/internal_error.hpp"
 #include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
@@ -30,9 +32,20 @@ void add_named(PyObject* module, const char* name, pyapi::Ref value) {
     if (PyObject_SetAttrString(module, name, value.get()) != 0) throw pyapi::PythonErrorSet();
 }
 
+// A built-in function bound to the module, carrying the module's name, added under its own name.
+void add_function(PyObject* module, PyMethodDef& description) {
+    pyapi::Ref module_name = pyapi::Ref::checked(PyModule_GetNameObject(module));
+    pyapi::Ref function = pyapi::Ref::checked(PyCFunction_NewEx(&description, module, module_name.get()));
+    pyapi::Ref name = function.attr("__name__");
+    if (!PyUnicode_Check(name.get())) pyapi::raise(PyExc_TypeError, "a function's __name__ must be a str");
+    append_to_all(module, name);
+    if (PyObject_SetAttr(module, name.get(), function.get()) != 0) throw pyapi::PythonErrorSet();
+}
+
 } // namespace
 
 void add_project_api_functions(PyObject* module) {
+    add_function(module, register_errors_method);
     add_named(module, "DEFAULT_ENV_NAME", pyapi::str(default_env_name));
 }
 

@@ -1,0 +1,130 @@
+#include "bindings/json_values.hpp"
+
+#include "bindings/value_extract.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::py {
+namespace {
+
+using platform::json::Array;
+using platform::json::Number;
+using platform::json::Object;
+using platform::json::Value;
+using pyapi::PyResult;
+using pyapi::PythonError;
+using pyapi::Ref;
+
+PyResult<Object> object_from_python(PyObject* dict);
+
+PyResult<Value> integer_from_python(PyObject* object) {
+    int overflow = 0;
+    long long value = PyLong_AsLongLongAndOverflow(object, &overflow);
+    if (value == -1 && PyErr_Occurred() != nullptr) return pyapi::fetch_error();
+    if (overflow == 0) return Value(static_cast<std::int64_t>(value));
+    unsigned long long unsigned_value = PyLong_AsUnsignedLongLong(object);
+    if (PyErr_Occurred() != nullptr) return pyapi::fetch_error();
+    return Value(static_cast<std::uint64_t>(unsigned_value));
+}
+
+PyResult<Value> value_from_python(PyObject* object) {
+    if (object == Py_None) return Value(nullptr);
+    if (PyBool_Check(object)) return Value(object == Py_True);
+    if (PyLong_Check(object)) return integer_from_python(object);
+    if (PyFloat_Check(object)) {
+        double value = PyFloat_AsDouble(object);
+        if (value == -1.0 && PyErr_Occurred() != nullptr) return pyapi::fetch_error();
+        return Value(value);
+    }
+    if (PyUnicode_Check(object)) {
+        auto text = extract_text(object);
+        if (!text) return std::unexpected(std::move(text.error()));
+        return Value(std::move(*text));
+    }
+    if (PyList_Check(object)) {
+        Array items;
+        Py_ssize_t size = PyList_Size(object);
+        items.reserve(static_cast<std::size_t>(size));
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            auto item = value_from_python(PyList_GetItem(object, i));
+            if (!item) return std::unexpected(std::move(item.error()));
+            items.push_back(std::move(*item));
+        }
+        return Value(std::move(items));
+    }
+    if (PyDict_Check(object)) {
+        auto nested = object_from_python(object);
+        if (!nested) return std::unexpected(std::move(nested.error()));
+        return Value(std::move(*nested));
+    }
+    return std::unexpected(
+        PythonError::make(PyExc_TypeError, fmt::format("`{}` cannot appear in a usage: expected a value JSON can hold",
+                                                       type_name_of(object))));
+}
+
+PyResult<Object> object_from_python(PyObject* dict) {
+    Object object;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    Py_ssize_t position = 0;
+    while (PyDict_Next(dict, &position, &key, &value)) {
+        if (!PyUnicode_Check(key))
+            return std::unexpected(
+                PythonError::make(PyExc_TypeError, "a usage's keys must be strings, as JSON requires"));
+        auto name = extract_text(key);
+        if (!name) return std::unexpected(std::move(name.error()));
+        auto converted = value_from_python(value);
+        if (!converted) return std::unexpected(std::move(converted.error()));
+        object.insert_or_assign(std::move(*name), std::move(*converted));
+    }
+    return object;
+}
+
+PyResult<Ref> value_to_python(const Value& value);
+
+PyResult<Ref> checked(PyObject* object) {
+    if (object == nullptr) return pyapi::fetch_error();
+    return Ref::steal(object);
+}
+
+PyResult<Ref> number_to_python(const Number& number) {
+    if (number.is_unsigned()) return checked(PyLong_FromUnsignedLongLong(number.as_unsigned()));
+    if (number.is_signed()) return checked(PyLong_FromLongLong(number.as_signed()));
+    return checked(PyFloat_FromDouble(number.as_float()));
+}
+
+PyResult<Ref> value_to_python(const Value& value) {
+    switch (value.kind()) {
+    case Value::Kind::Null: return Ref::borrow(Py_None);
+    case Value::Kind::Bool: return Ref::borrow(value.as_bool() ? Py_True : Py_False);
+    case Value::Kind::Number: return number_to_python(value.as_number());
+    case Value::Kind::String: return text_to_python(value.as_string());
+    case Value::Kind::Array:
+        return build_python_list_of(value.as_array(), [](const Value& item) { return value_to_python(item); });
+    case Value::Kind::Object: return unknown_usage_to_python(value.as_object());
+    }
+    return Ref::borrow(Py_None);
+}
+
+} // namespace
+
+PyResult<Object> unknown_usage_from_python(PyObject* object) {
+    if (!PyDict_Check(object))
+        return std::unexpected(
+            PythonError::make(PyExc_TypeError, "a usage must be a dict, as `.project.json` requires"));
+    return object_from_python(object);
+}
+
+PyResult<Ref> unknown_usage_to_python(const Object& object) {
+    Ref dict = Ref::steal(PyDict_New());
+    if (!dict) return pyapi::fetch_error();
+    for (const auto& [key, value] : object) {
+        auto converted = value_to_python(value);
+        if (!converted) return std::unexpected(std::move(converted.error()));
+        Ref name = Ref::steal(PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size())));
+        if (!name || PyDict_SetItem(dict.get(), name.get(), converted->get()) != 0) return pyapi::fetch_error();
+    }
+    return dict;
+}
+
+} // namespace bundra::py

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/json/value.hpp"
+#include "pyapi/python_error.hpp"
+
+namespace bundra::py {
+
+// The JSON object of a usage this system cannot interpret, from a Python dict: text keys, and
+// values of None, bool, int, float, str, list and dict only (a tuple is refused, so a usage
+// written back never changes shape).
+pyapi::PyResult<platform::json::Object> unknown_usage_from_python(PyObject* object);
+
+// Back to a new dict, keys in the object's order.
+pyapi::PyResult<pyapi::Ref> unknown_usage_to_python(const platform::json::Object& object);
+
+} // namespace bundra::py
