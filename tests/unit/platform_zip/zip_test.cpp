@@ -111,6 +111,8 @@ TEST(EntryName, CodePage437) {
 TEST(DosTime, TwoSecondResolutionFrom1980) {
     EXPECT_EQ(dos_datetime_from_unix(1741824003), (45u << 9 | 3u << 5 | 13u) << 16 | 1u);
     EXPECT_EQ(dos_datetime_from_unix(0), (1u << 5 | 1u) << 16);
+    // 2108-01-01 00:00:00 UTC is past the last representable year.
+    EXPECT_EQ(dos_datetime_from_unix(4354819200), (127u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u));
 }
 
 } // namespace
