@@ -83,6 +83,32 @@ class HierarchicalRenderTest(unittest.TestCase):
         self.assertEqual(text.splitlines()[-1], "0,P::Bolt,Bolt")
         self.assertEqual((rows[-1]["level"], rows[-1]["parent"]), (0, -1))
 
+    def test_filter_rejecting_a_row_drops_its_subtree(self):
+        r = vehicle_model()
+        b = r.b
+        kept = b.definition("Kept", owner=r.m.pkg)
+        for definition in (r.vehicle, r.wheel_def, r.piston_def):
+            b.specialize(definition, kept)
+        b.filter(r.view, b.operator(core.Operator.At, b.reference(kept)))
+        text, notes, _ = render(r.m, r.view)
+        self.assertEqual(text, "Level,hierarchicalColumn,name\r\n0,P::Wheel,Wheel\r\n")
+        self.assertEqual(notes, [])
+
+    def test_circular_references_become_one_note(self):
+        cases = [(["back"], "Feature `back` forms a circular or duplicate reference."),
+                 (["b2", "b1", "b3"], "Features `b1`, `b2`, `b3` form circular or duplicate references.")]
+        for names, note in cases:
+            with self.subTest(note):
+                r = vehicle_model()
+                b = r.b
+                loop_def = b.definition("Loop", owner=r.m.pkg)
+                for name in names:
+                    b.usage(name, owner=loop_def, typed_by=loop_def)
+                b.usage("loop", owner=r.vehicle, typed_by=loop_def)
+                text, notes, _ = render(r.m, r.view)
+                self.assertEqual(notes, [note])
+                self.assertTrue(text.startswith("Level,"), text)
+
     def test_definition_without_features_gives_header_only(self):
         m = Model()
         v = m.view("h", hierarchical=True)
