@@ -16,6 +16,7 @@
 #include "modeler/tables/support_routines.hpp"
 #include "modeler/tables/table_cell.hpp"
 #include "modeler/tables/table_rows.hpp"
+#include "modeler/tables/view_display_name.hpp"
 #include "modeler/tables/view_settings.hpp"
 
 #include <fmt/format.h>
@@ -27,15 +28,6 @@
 namespace quarve::tables {
 
 namespace {
-
-std::string display_name_of(bridge::ViewUsageRef view, std::string_view view_path) {
-    auto qualified = bridge::element_qualified_name(view);
-    if (qualified && *qualified) {
-        if (auto text = qualified_name_text((*qualified)->view().to_owned())) return std::move(*text);
-    }
-    PyErr_Clear();
-    return std::string(view_path);
-}
 
 std::optional<ViewNote> circular_references_note(std::vector<FeatureLabel> labels) {
     if (labels.empty()) return std::nullopt;
@@ -113,7 +105,7 @@ TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const 
     if (!found) return std::unexpected(TablesError(TablesError::ViewNotFound{std::string(view_path)}));
     bridge::ViewUsageRef view = found->view();
     bridge::TypeRef view_type = expect_type_upcast(bridge::cast_type_ref(view.object()));
-    std::string display_name = display_name_of(view, view_path);
+    std::string display_name = display_name_of_view(view, view_path);
     QUARVE_TABLES_TRY(hierarchical, type_specializes(view_type, definitions.hierarchical_table_view.view()));
     if (!hierarchical)
         return std::unexpected(
