@@ -18,6 +18,9 @@
 #include "modeler/tables/table_rows.hpp"
 #include "modeler/tables/view_display_name.hpp"
 #include "modeler/tables/view_settings.hpp"
+#include "modeler/tables/virtual_test_namespace.hpp"
+
+#include "platform/log/tracing.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -27,7 +30,12 @@
 
 namespace quarve::tables {
 
+namespace tracing = platform::tracing;
+
 namespace {
+
+// Where the hierarchical renderer reports what it assumed.
+constexpr std::string_view hierarchical_render_target = "quarve_modeler_py::tables::hierarchical_render";
 
 std::optional<ViewNote> circular_references_note(std::vector<FeatureLabel> labels) {
     if (labels.empty()) return std::nullopt;
@@ -136,6 +144,18 @@ TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const 
     if (plan.root_filter_errors > std::numeric_limits<std::uint32_t>::max() - plan.plan_filter_errors)
         return std::unexpected(TablesError::internal("overflow when counting filter errors"));
     if (plan.root_filter_errors + plan.plan_filter_errors > 0) notes.push_back(ViewNote{filter_errors_skipped_text()});
+
+    // Without the trial-edit package, requirements are assumed to pass the filter, as a failed
+    // evaluation would be.
+    QUARVE_TABLES_TRY(test_namespace, find_virtual_test_namespace(model));
+    if (!test_namespace) {
+        tracing::emit({tracing::Level::Warn,
+                       std::string(hierarchical_render_target),
+                       fmt::format("Virtual test namespace {} not found in model \u2014 assuming requirements pass "
+                                   "the view filter.",
+                                   virtual_test_namespace_name),
+                       {}});
+    }
 
     TableHeader header;
     header.column_ids = column_names(columns);
