@@ -31,7 +31,8 @@ def vehicle_model():
 
 
 def render(m, view):
-    return probe.hierarchy("render", m.model, str(view.path))
+    """The CSV text, notes and rows; the warnings are checked on their own."""
+    return probe.hierarchy("render", m.model, str(view.path))[:3]
 
 
 def eid(element):
@@ -108,6 +109,18 @@ class HierarchicalRenderTest(unittest.TestCase):
                 text, notes, _ = render(r.m, r.view)
                 self.assertEqual(notes, [note])
                 self.assertTrue(text.startswith("Level,"), text)
+
+    def test_missing_test_namespace_is_one_warning(self):
+        warning = ("quarve_modeler_py::tables::hierarchical_render: Virtual test namespace "
+                   "__quarve_virtual_test_namespace_ not found in model \u2014 assuming requirements pass the "
+                   "view filter.")
+        for present in (False, True):
+            with self.subTest(present=present):
+                r = vehicle_model()
+                if present:
+                    r.b.package("__quarve_virtual_test_namespace_", owner=r.m.pkg)
+                *_, warnings = probe.hierarchy("render", r.m.model, str(r.view.path))
+                self.assertEqual(warnings, [] if present else [warning])
 
     def test_definition_without_features_gives_header_only(self):
         m = Model()

@@ -1,6 +1,7 @@
 // The hierarchical table renderer and its feature-tree plan, chosen by name.
 #include "modeler/tables/feature_plan.hpp"
 #include "modeler/tables/hierarchical_table_render.hpp"
+#include "platform/log/tracing.hpp"
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 using namespace quarve::bridge;
 using namespace quarve::tables;
+namespace tracing = platform::tracing;
 
 pyapi::Ref row_to_py(const TableRow& row) {
     // Cells in column-name order so that tests compare plain lists.
@@ -32,18 +34,26 @@ pyapi::Ref row_to_py(const TableRow& row) {
                     {"cells", to_py(cell_items)}});
 }
 
-// (model, view path): the CSV text (or None), the header's notes and the rows as dicts.
+// (model, view path): the CSV text (or None), the header's notes, the rows as dicts and the
+// warnings as "target: message".
 pyapi::Ref run_render(const Arguments& a) {
     ViewDefinitions definitions = required_definitions(a, 0);
     TableCsvSink sink = new_table_csv_sink();
     std::vector<pyapi::Ref> rows;
-    take(render_hierarchical_table_view(a.as<Model>(0), definitions, a.text(1), sink,
-                                        [&](const TableRow& row) { rows.push_back(row_to_py(row)); }));
+    auto capture = std::make_shared<tracing::CaptureSubscriber>(tracing::Level::Warn);
+    {
+        tracing::ScopedSubscriber installed(capture);
+        take(render_hierarchical_table_view(a.as<Model>(0), definitions, a.text(1), sink,
+                                            [&](const TableRow& row) { rows.push_back(row_to_py(row)); }));
+    }
+    std::vector<std::string> warnings;
+    for (const tracing::Event& event : capture->events())
+        warnings.push_back(event.target + ": " + event.message);
     std::vector<std::string> notes;
     for (const ViewNote& note : sink.notes)
         notes.push_back(note.text);
     std::optional<std::string> text = take(finish_csv_text(std::move(sink)));
-    return tuple_of({to_py(text), to_py(notes), to_py(rows)});
+    return tuple_of({to_py(text), to_py(notes), to_py(rows), to_py(warnings)});
 }
 
 struct HierarchyEntry {
