@@ -19,5 +19,6 @@ PyObject* feature_tree(PyObject* module, PyObject* args);      // (operation, *a
 PyObject* columns(PyObject* module, PyObject* args);           // (operation, *arguments) -> value
 PyObject* matrix(PyObject* module, PyObject* args);            // (operation, *arguments) -> value
 PyObject* render(PyObject* module, PyObject* args);            // (operation, *arguments) -> value
+PyObject* hierarchy(PyObject* module, PyObject* args);         // (operation, *arguments) -> value
 
 } // namespace bridge_probe

@@ -18,6 +18,7 @@ PyMethodDef probe_methods[] = {
     {"columns", &bridge_probe::columns, METH_VARARGS, nullptr},
     {"matrix", &bridge_probe::matrix, METH_VARARGS, nullptr},
     {"render", &bridge_probe::render, METH_VARARGS, nullptr},
+    {"hierarchy", &bridge_probe::hierarchy, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,0 +1,178 @@
+#include "modeler/tables/hierarchical_table_render.hpp"
+
+#include "modeler/bridge/checked_casts.hpp"
+#include "modeler/bridge/expression_evaluation.hpp"
+#include "modeler/bridge/named_casts.hpp"
+#include "modeler/bridge/property_getters.hpp"
+#include "modeler/tables/cell_support.hpp"
+#include "modeler/tables/chain_vocabulary.hpp"
+#include "modeler/tables/column_compiler.hpp"
+#include "modeler/tables/document_tiers.hpp"
+#include "modeler/tables/feature_plan.hpp"
+#include "modeler/tables/filter_errors_note.hpp"
+#include "modeler/tables/legacy_column.hpp"
+#include "modeler/tables/result_try.hpp"
+#include "modeler/tables/row_tree_utilities.hpp"
+#include "modeler/tables/support_routines.hpp"
+#include "modeler/tables/table_cell.hpp"
+#include "modeler/tables/table_rows.hpp"
+#include "modeler/tables/view_display_name.hpp"
+#include "modeler/tables/view_settings.hpp"
+#include "modeler/tables/virtual_test_namespace.hpp"
+
+#include "platform/log/tracing.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace quarve::tables {
+
+namespace tracing = platform::tracing;
+
+namespace {
+
+// Where the hierarchical renderer reports what it assumed.
+constexpr std::string_view hierarchical_render_target = "quarve_modeler_py::tables::hierarchical_render";
+
+std::optional<ViewNote> circular_references_note(std::vector<FeatureLabel> labels) {
+    if (labels.empty()) return std::nullopt;
+    if (labels.size() == 1)
+        return ViewNote{fmt::format("Feature `{}` forms a circular or duplicate reference.", labels[0].name)};
+    std::ranges::stable_sort(labels, {}, &FeatureLabel::qualified_name);
+    return ViewNote{
+        fmt::format("Features {} form circular or duplicate references.", fmt::join(quote_each(labels), ", "))};
+}
+
+struct RowEmitter {
+    const std::vector<ColumnSpec>& columns;
+    bool fan;
+    RowGroupRegistry registry;
+    bridge::StdlibRef stdlib;
+    bridge::CompilerRef compiler;
+    TableCsvSink& sink;
+    const TableRowObserver& observe;
+    std::int32_t rows = 0;
+
+    TablesResult<void> emit(const PlannedNode& node, std::uint32_t level, std::int32_t parent) {
+        QUARVE_TABLES_TRY(project, is_project_element(node.element.view()));
+        std::optional<SourceLink> location = element_source_link(node.element.view());
+        std::optional<bridge::ElementRef> usage;
+        if (node.reaching_usage) usage = node.reaching_usage->view();
+        QUARVE_TABLES_TRY(expansions,
+                          build_table_rows(node.element.view(), columns, registry, node.row_id, fan, usage));
+        for (RowExpansion& expansion : expansions) {
+            if (rows != std::numeric_limits<std::int32_t>::max()) ++rows;
+            TableRow row;
+            row.cells.reserve(columns.size());
+            std::size_t count = std::min(expansion.values.size(), columns.size());
+            for (std::size_t c = 0; c < count; ++c) {
+                QUARVE_TABLES_TRY(cell, build_table_cell(expansion.values[c], columns[c], stdlib, compiler));
+                if (!project) library_elements_read_only_error(cell);
+                if (node.duplicate) {
+                    cell.editable = false;
+                    cell.blocked = false;
+                    cell.note = std::string("Editing is disabled \u2014 this element appears in multiple rows");
+                }
+                row.cells.insert_or_assign(columns[c].name, std::move(cell));
+            }
+            row.key = node.row_id;
+            for (const bridge::Element& element : expansion.path) {
+                QUARVE_TABLES_TRY(id, bridge::element_element_id(element.view()));
+                row.key += '#';
+                row.key += id.text();
+            }
+            row.location = location;
+            row.group_indices = std::move(expansion.group_indices);
+            row.groups.assign(registry.groups.begin() + static_cast<std::ptrdiff_t>(registry.start),
+                              registry.groups.end());
+            row.level = level;
+            row.parent_row = parent;
+            if (observe) observe(row);
+            QUARVE_TABLES_TRY_VOID(write_table_csv_row(sink, std::move(row)));
+        }
+        if (node.children.empty()) return {};
+        if (level == std::numeric_limits<std::uint32_t>::max())
+            return std::unexpected(TablesError::internal("hierarchy level overflow"));
+        // The children point at this node's last row, or at the last row written before it.
+        std::int32_t child_parent = rows - 1;
+        for (const PlannedNode& child : node.children)
+            QUARVE_TABLES_TRY_VOID(emit(child, level + 1, child_parent));
+        return {};
+    }
+};
+
+} // namespace
+
+TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const ViewDefinitions& definitions,
+                                                  std::string_view view_path, TableCsvSink& sink,
+                                                  const TableRowObserver& observe) {
+    QUARVE_TABLES_TRY(found, find_view_by_path(model, view_path));
+    if (!found) return std::unexpected(TablesError(TablesError::ViewNotFound{std::string(view_path)}));
+    bridge::ViewUsageRef view = found->view();
+    bridge::TypeRef view_type = expect_type_upcast(bridge::cast_type_ref(view.object()));
+    std::string display_name = display_name_of_view(view, view_path);
+    QUARVE_TABLES_TRY(hierarchical, type_specializes(view_type, definitions.hierarchical_table_view.view()));
+    if (!hierarchical)
+        return std::unexpected(
+            TablesError::internal(fmt::format("View \"{}\" is not a HierarchicalTableView", display_name)));
+    QUARVE_TABLES_TRY(stdlib, bridge::model_lib(model));
+    QUARVE_TABLES_TRY(plan, plan_feature_tree(view, display_name, stdlib.view()));
+
+    QUARVE_TABLES_TRY(max_row_height, read_max_row_height(view_type));
+    QUARVE_TABLES_TRY(global_filter, read_view_text_setting(view_type, "globalFilter"));
+    QUARVE_TABLES_TRY(default_collapse, evaluate_expression(view_type, "defaultCollapse"));
+
+    std::vector<ViewNote> notes;
+    QUARVE_TABLES_TRY(vocabulary, read_chain_vocabulary(model));
+    QUARVE_TABLES_TRY(legacy, read_legacy_vocabulary(model, definitions.library_url));
+    QUARVE_TABLES_TRY(columns, compile_column_chain(view, definitions, vocabulary ? &*vocabulary : nullptr,
+                                                    legacy ? &*legacy : nullptr, notes));
+    QUARVE_TABLES_TRY(column_order, read_column_order(view_type, columns));
+    bool fan = std::ranges::any_of(columns, [](const ColumnSpec& column) { return column.fan_step_count != 0; });
+
+    std::vector<bridge::Element> row_elements;
+    collect_row_elements(plan.planned, row_elements);
+    QUARVE_TABLES_TRY(applicability, check_column_applicability(columns, row_elements));
+    for (ViewNote& note : applicability)
+        notes.push_back(std::move(note));
+
+    if (auto circular = circular_references_note(plan.tree.repeated)) notes.push_back(std::move(*circular));
+    if (auto depth = feature_depth_note(plan.tree.too_deep)) notes.push_back(ViewNote{std::move(depth->first)});
+    if (plan.root_filter_errors > std::numeric_limits<std::uint32_t>::max() - plan.plan_filter_errors)
+        return std::unexpected(TablesError::internal("overflow when counting filter errors"));
+    if (plan.root_filter_errors + plan.plan_filter_errors > 0) notes.push_back(ViewNote{filter_errors_skipped_text()});
+
+    // Without the trial-edit package, requirements are assumed to pass the filter, as a failed
+    // evaluation would be.
+    QUARVE_TABLES_TRY(test_namespace, find_virtual_test_namespace(model));
+    if (!test_namespace) {
+        tracing::emit({tracing::Level::Warn,
+                       std::string(hierarchical_render_target),
+                       fmt::format("Virtual test namespace {} not found in model \u2014 assuming requirements pass "
+                                   "the view filter.",
+                                   virtual_test_namespace_name),
+                       {}});
+    }
+
+    TableHeader header;
+    header.column_ids = column_names(columns);
+    header.descriptors = build_column_descriptors(columns);
+    header.notes = std::move(notes);
+    header.column_order = std::move(column_order);
+    header.global_filter = std::move(global_filter);
+    header.max_row_height = max_row_height;
+    header.level_column = true;
+    header.default_collapse = default_collapse;
+    QUARVE_TABLES_TRY_VOID(write_table_csv_header(sink, std::move(header)));
+
+    QUARVE_TABLES_TRY(compiler, bridge::new_expression_compiler(100000, 1000));
+    RowEmitter emitter{columns, fan, {}, stdlib.view(), compiler.view(), sink, observe};
+    for (const PlannedNode& root : plan.planned)
+        QUARVE_TABLES_TRY_VOID(emitter.emit(root, 0, -1));
+    return {};
+}
+
+} // namespace quarve::tables
