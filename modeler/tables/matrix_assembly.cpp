@@ -3,6 +3,7 @@
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/support_routines.hpp"
+#include "modeler/tables/view_display_name.hpp"
 #include "modeler/tables/view_settings.hpp"
 
 #include <fmt/format.h>
@@ -66,15 +67,6 @@ MatrixNote summary_note(MatrixNoteKind kind, std::string_view format, std::vecto
 MatrixNote plain_note(MatrixNoteKind kind, std::string text, bool flag) {
     MatrixNote note{kind, std::move(text), {}, {}, std::nullopt, std::nullopt, flag};
     return note;
-}
-
-std::string view_display_name(bridge::ViewUsageRef view, std::string_view view_path) {
-    auto qualified = bridge::element_qualified_name(view);
-    if (qualified && *qualified) {
-        if (auto text = qualified_name_text((*qualified)->view().to_owned())) return std::move(*text);
-    }
-    PyErr_Clear();
-    return std::string(view_path);
 }
 
 } // namespace
@@ -205,7 +197,7 @@ TablesResult<RenderedMatrix> build_read_only_matrix(bridge::ModelRef model, cons
     QUARVE_TABLES_TRY(found, find_view_by_path(model, view_path));
     if (!found) return std::unexpected(TablesError(TablesError::ViewNotFound{std::string(view_path)}));
     bridge::ViewUsageRef view = found->view();
-    std::string display_name = view_display_name(view, view_path);
+    std::string display_name = display_name_of_view(view, view_path);
     QUARVE_TABLES_TRY(parts, read_matrix_view_parts(view, display_name, definitions));
 
     QUARVE_TABLES_TRY(row_part, collect_view_part_elements(model, parts.row_view.view(), false));
