@@ -322,6 +322,22 @@ class TableAndMatrixExportTest(unittest.TestCase):
                              [(quarve_ext.ViewType.Matrix, "matrix-P__m.csv")])
             self.assertEqual([str(name) for name in available], ["P::m"])
 
+    def test_empty_matrix_writes_nothing(self):
+        m = matrix_model(row_filter_fails=True)
+        with tempfile.TemporaryDirectory() as directory:
+            target = os.path.join(directory, "m.csv")
+            with open(target, "wb") as f:
+                f.write(b"kept")
+            self.assertFalse(quarve_ext.export_matrix_csv_from_model(m.model, m.path, target))
+            with open(target, "rb") as f:
+                self.assertEqual(f.read(), b"kept")
+            outcomes, _ = quarve_ext.export_views_from_model(m.model, directory)
+            self.assertEqual([(o.skip_reason, o.written_file_name) for o in outcomes], [("empty", None)])
+            with self.assertRaises(FileNotFoundError) as raised:
+                quarve_ext.export_matrix_csv_from_model(matrix_model().model, m.path,
+                                                        os.path.join(directory, "no", "m.csv"))
+            self.assertEqual(raised.exception.filename, os.path.join(directory, "no", "m.csv"))
+
 
 class StatelessFunctionsTest(unittest.TestCase):
     def test_canonicalize_path(self):
