@@ -54,7 +54,7 @@ class IndexedLockSyncTest(CliTestCase):
         self.assert_lib_installed()
 
     def test_a_second_thread_runs_while_lock_runs(self):
-        index = self.serve(delays={"acme/lib/versions.json": 1.0})
+        index = self.serve(delays={"acme/lib/versions.json": 0.6})
         script = """
 import sys, threading, time, _bundra_core
 ticks = []
@@ -76,7 +76,7 @@ print(code, during)
         result = self.run_script(script, index.url, cwd=self.app)
         code, during = result.stdout.split()
         self.assertEqual(code, "0", result.stderr)
-        self.assertGreaterEqual(int(during), 10, result.stderr)
+        self.assertGreaterEqual(int(during), 6, result.stderr)
         self.assertIn("/acme/lib/versions.json", index.requests())
 
 
