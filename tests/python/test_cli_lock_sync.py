@@ -110,6 +110,13 @@ class LockSyncWithoutIndexTest(CliTestCase):
                 self.assertIn(message, result.stderr)
                 self.assertFalse(os.path.exists(os.path.join(app, "bundra-lock.toml")))
 
+    def test_a_workspace_member_at_the_root_passes_its_identifiers(self):
+        write_project(self.path("ws"), "app")
+        with open(self.path("ws", ".workspace.json"), "w", encoding="utf-8") as f:
+            f.write('{"projects": [{"path": ".", "iris": ["urn:kpar:app"]}]}')
+        self.assert_ok(self.bundra("lock", "--no-index", cwd=self.path("ws")))
+        self.assertIn('identifiers = [\n    "urn:kpar:app",\n]', read_text(self.path("ws", "bundra-lock.toml")))
+
     def test_sync_refuses_a_broken_lockfile_and_creates_nothing(self):
         app = write_project(self.path("app"), "app")
         with open(os.path.join(app, "bundra-lock.toml"), "w", encoding="utf-8") as f:
