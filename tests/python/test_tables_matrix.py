@@ -9,7 +9,7 @@ import _bridge_probe as probe
 from _quarve import core
 from _quarve.builder import ModelBuilder
 
-from tables_fixtures import add_view_library, view
+from tables_fixtures import add_trial_support, add_view_library, view
 
 BOTH, ROW_TO_COLUMN, COLUMN_TO_ROW = range(3)
 ALLOCATION, CONNECTION, DERIVATION = range(3)
@@ -154,10 +154,83 @@ class TraceabilityTest(unittest.TestCase):
         self.assertEqual(probe.matrix("find_traceability", [no_ends], [a], [c], BOTH, True, True)["cells"], {})
 
 
+class TrialNamespace(core.Package):
+    """A namespace whose member list can be read `readable` times."""
+
+    readable = 1
+
+    @property
+    def children(self):
+        if self.readable == 0:
+            raise RuntimeError("children are gone")
+        self.readable -= 1
+        return self._body
+
+    @children.setter
+    def children(self, body):
+        self._body = body
+
+
+def trial_model(condition=None, with_derive=True, namespace_cls=core.Package):
+    """A cell view whose filter is `condition(builder, metaclasses, derivation)`, in a model with
+    the trial's library parts and virtual test namespace."""
+    b = ModelBuilder()
+    lib = add_view_library(b)
+    b.document("file:///model.sysml")
+    pkg = b.package("P")
+    metaclasses, derivation, namespace = add_trial_support(b, with_derive=with_derive, namespace_cls=namespace_cls)
+    m = type("T", (), {})()
+    m.cells = view(b, "cells", pkg, typed_by=lib.matrix_view)
+    if condition is not None:
+        b.filter(m.cells, condition(b, metaclasses, derivation))
+    m.namespace, m.model = namespace, b.build()
+    return m
+
+
+def has_type(operator, name):
+    return lambda b, metaclasses, _: b.operator(operator, b.reference(metaclasses[name]))
+
+
 class CellViewTrialTest(unittest.TestCase):
     def test_without_virtual_namespace_every_kind_is_allowed(self):
         m = matrix_model(cell_filter=core.AllocationUsage)
-        self.assertEqual(probe.matrix("allowed_cell_types", m.cells, m.model, None), ((True, True, True), None))
+        allowed, hidden, warnings = probe.matrix("allowed_cell_types", m.cells, m.model, None)
+        self.assertEqual((allowed, hidden), ((True, True, True), None))
+        self.assertEqual(warnings, ["quarve_modeler_py::tables::matrix_view: Virtual test namespace "
+                                    "__quarve_virtual_test_namespace_ not found in model \u2014 falling back to "
+                                    "all-types-allowed."])
+
+    def test_trial_admits_the_kinds_the_filter_keeps(self):
+        derivation_tag = lambda b, _, derivation: b.operator(core.Operator.At, b.reference(derivation))
+        cases = [(None, (True, True, True)),
+                 (has_type(core.Operator.HasType, "AllocationUsage"), (True, False, False)),
+                 (has_type(core.Operator.HasType, "ConnectionUsage"), (True, True, True)),
+                 (has_type(core.Operator.IsType, "ConnectionUsage"), (False, True, True)),
+                 (has_type(core.Operator.HasType, "PartUsage"), (False, False, False)),
+                 (derivation_tag, (False, False, True))]
+        for condition, expected in cases:
+            with self.subTest(expected=expected):
+                m = trial_model(condition)
+                allowed, hidden, warnings = probe.matrix("allowed_cell_types", m.cells, m.model, None)
+                self.assertEqual((allowed, hidden, warnings), (expected, None, []))
+                self.assertEqual(len(m.namespace.children.elements), 0)
+
+    def test_half_built_trial_is_removed(self):
+        m = trial_model(has_type(core.Operator.HasType, "AllocationUsage"), with_derive=False)
+        allowed, _, warnings = probe.matrix("allowed_cell_types", m.cells, m.model, None)
+        self.assertEqual(allowed, (True, True, True))
+        self.assertEqual(warnings, ["quarve_modeler_py::tables::matrix_view: Failed to determine allowed cell types: "
+                                    "internal error: Derive metadata definition not found; assuming all types "
+                                    "allowed"])
+        self.assertEqual(len(m.namespace.children.elements), 0)
+
+    def test_unreadable_namespace_after_the_trial_is_a_warning(self):
+        m = trial_model(has_type(core.Operator.HasType, "AllocationUsage"), namespace_cls=TrialNamespace)
+        m.namespace.readable = 3
+        allowed, _, warnings = probe.matrix("allowed_cell_types", m.cells, m.model, None)
+        self.assertEqual(allowed, (True, False, False))
+        self.assertEqual(warnings, ["quarve_modeler_py::tables::matrix_view: Failed to remove validation elements: "
+                                    "RuntimeError: children are gone"])
 
     def test_reasons(self):
         self.assertIn("admit Allocation (`hastype SysML::AllocationUsage`)",

@@ -40,15 +40,10 @@ pyapi::Ref run_render(const Arguments& a) {
     ViewDefinitions definitions = required_definitions(a, 0);
     TableCsvSink sink = new_table_csv_sink();
     std::vector<pyapi::Ref> rows;
-    auto capture = std::make_shared<tracing::CaptureSubscriber>(tracing::Level::Warn);
-    {
-        tracing::ScopedSubscriber installed(capture);
+    std::vector<std::string> warnings = capture_events(tracing::Level::Warn, [&] {
         take(render_hierarchical_table_view(a.as<Model>(0), definitions, a.text(1), sink,
                                             [&](const TableRow& row) { rows.push_back(row_to_py(row)); }));
-    }
-    std::vector<std::string> warnings;
-    for (const tracing::Event& event : capture->events())
-        warnings.push_back(event.target + ": " + event.message);
+    });
     std::vector<std::string> notes;
     for (const ViewNote& note : sink.notes)
         notes.push_back(note.text);

@@ -168,20 +168,23 @@ pyapi::Ref run_find_traceability(const Arguments& a) {
                     {"non_requirement", pairs(grid.non_requirement_derivation_cells)}});
 }
 
-// (cell view, model, namespace id or None) -> (allowed triple, (name, flag) or None)
+// (cell view, model, namespace id or None) -> (allowed triple, (name, flag) or None, warnings)
 pyapi::Ref run_allowed_cell_types(const Arguments& a) {
     std::optional<std::string> id;
     if (!a.at(2).is_none()) id = a.text(2);
     auto lib = take(model_lib(a.as<Model>(1)));
-    auto allowed =
-        take(determine_allowed_cell_types(a.as<ViewUsage>(0), a.as<Model>(1), lib.view(),
-                                          id ? std::optional<std::string_view>(*id) : std::nullopt, nullptr));
+    AllowedCellTypes allowed;
+    std::vector<std::string> warnings = capture_events(platform::tracing::Level::Warn, [&] {
+        allowed = take(determine_allowed_cell_types(a.as<ViewUsage>(0), a.as<Model>(1), lib.view(),
+                                                    id ? std::optional<std::string_view>(*id) : std::nullopt,
+                                                    nullptr));
+    });
     pyapi::Ref hidden =
         allowed.hidden_namespace
             ? tuple_of({to_py(allowed.hidden_namespace->name), to_py(allowed.hidden_namespace->admitting_flag)})
             : none();
-    return tuple_of(
-        {tuple_of({to_py(allowed.allowed[0]), to_py(allowed.allowed[1]), to_py(allowed.allowed[2])}), hidden});
+    return tuple_of({tuple_of({to_py(allowed.allowed[0]), to_py(allowed.allowed[1]), to_py(allowed.allowed[2])}),
+                     hidden, to_py(warnings)});
 }
 
 pyapi::Ref run_collect_part(const Arguments& a) {
