@@ -6,6 +6,7 @@ import re
 import stat
 import tempfile
 import types
+import threading
 import unittest
 
 import _bridge_probe as probe
@@ -412,6 +413,25 @@ class CellValueTextTest(unittest.TestCase):
         self.assertEqual(probe.render("evaluated_value_text", ()), ("", 0))
         self.assertEqual(probe.render("evaluated_value_text", "ab"), ("ab", 1))
 
+    def test_evaluated_list_whose_iterator_fails(self):
+        class Failing:
+            def __init__(self, good):
+                self.good = list(good)
+
+            def __iter__(self):
+                return self
+
+            def __next__(self):
+                if self.good:
+                    return self.good.pop(0)
+                raise ValueError("no more, ever")
+
+        class FailingList(list):
+            def __iter__(self):
+                return Failing(["a"])
+
+        self.assertEqual(probe.render("evaluated_value_text", FailingList([1, 2])), ("a", 1))
+
 
 class ElementDisplayLabelTest(unittest.TestCase):
     def test_labels_by_kind(self):
@@ -440,6 +460,34 @@ class ElementDisplayLabelTest(unittest.TestCase):
 
 
 class AttributeChecksTest(unittest.TestCase):
+    def test_long_redefinition_chains_on_a_small_thread_stack(self):
+        # 4000 attributes, each redefining the next, the last typed by String: every walk goes to
+        # the end of the chain, which must not take a stack frame per level.
+        v = Values()
+        chain = [v.b.usage(f"a{i}", cls=core.AttributeUsage, owner=v.part) for i in range(4000)]
+        for attribute, redefined in zip(chain, chain[1:]):
+            v.b.redefine(attribute, redefined)
+        v.b.specialize(chain[-1], v.scalar["String"], core.FeatureTyping)
+        top = chain[0]
+        answers = {}
+
+        def walk():
+            answers["typed"] = probe.feature_tree("has_explicit_typing", top)
+            answers["boolean"] = probe.feature_tree("is_boolean_feature", top)
+            answers["multiplicity"] = probe.render("inherited_multiplicity_kind", top)
+            answers["conformance"] = probe.render("check_value_conformance", top, [1, 2])
+            answers["value_kind"] = v.text(top, "featureValue")["value_kind"]
+
+        previous = threading.stack_size(1024 * 1024)
+        try:
+            thread = threading.Thread(target=walk)
+            thread.start()
+            thread.join()
+        finally:
+            threading.stack_size(previous)
+        self.assertEqual(answers, {"typed": True, "boolean": False, "multiplicity": UNKNOWN, "conformance": 0,
+                                   "value_kind": 0})
+
     def test_inherited_multiplicity(self):
         v = Values()
         b = v.b
