@@ -38,6 +38,9 @@ struct FeatureTree {
     std::vector<FeatureLabel> repeated;
     // Features left out below the depth limit; one entry per qualified name text.
     std::vector<FeatureLabel> too_deep;
+    // The qualified name texts the two lists hold, so a repeat is found without a scan.
+    IdTextSet repeated_names;
+    IdTextSet too_deep_names;
     IdTextSet unreached_definitions;
     IdTextSet reached_definitions;
     IdTextSet reached_again;
@@ -95,6 +98,9 @@ TablesResult<std::optional<std::pair<std::string, bridge::Element>>> usage_singl
 TablesResult<IdTextSet> connection_end_ids(const std::vector<bridge::Feature>& features);
 
 TablesResult<FeatureLabel> element_note_label(bridge::ElementRef element);
+
+// The qualified name of the object's Python class; "Element" when it cannot be read.
+std::string element_class_name(pyapi::Borrowed object);
 
 // The note for features cut at the depth limit, with their number (saturating); nothing for
 // an empty list.

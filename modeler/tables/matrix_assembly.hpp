@@ -12,6 +12,8 @@
 #include "modeler/tables/view_definitions.hpp"
 
 #include <array>
+#include <memory>
+#include <unordered_map>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -95,15 +97,48 @@ TablesResult<MatrixDirection> read_matrix_direction(bridge::ViewUsageRef cell_vi
 TablesResult<RenderedMatrix> build_read_only_matrix(bridge::ModelRef model, const ViewDefinitions& definitions,
                                                     std::string_view view_path, LoadProgress* progress);
 
-// A matrix view of the model: read-only, or editable with the editable build's context. Only
-// read-only matrices are built here; an editable view fails with an internal error until the
-// editable build exists.
+// What an editor needs to create traceabilities in an editable matrix.
+struct EditableMatrixContext {
+    std::string cell_type_id;
+    // The trees of the cell type's features, as walked; shared by copies, never changed.
+    std::shared_ptr<const std::vector<FeatureTreeNode>> usage_tree;
+    // The elements the walk met, and the cell type, by id text.
+    std::unordered_map<std::string, bridge::Element> elements;
+};
+
+// A matrix view of the model: read-only, or editable with the editable build's context.
 struct PopulatedMatrix {
     RenderedMatrix matrix;
-    bool editable = false;
+    std::optional<EditableMatrixContext> context;
 };
 
 TablesResult<PopulatedMatrix> populate_matrix(bridge::ModelRef model, std::string_view view_path,
                                               LoadProgress* progress);
+
+// The steps both matrix builds share.
+
+// The view, its parts, and the kept elements of its three parts (the cells once collected).
+struct MatrixFrame {
+    bridge::ViewUsage view;
+    std::string display_name;
+    MatrixViewParts parts;
+    ViewPartElements rows;
+    ViewPartElements columns;
+    ViewPartElements cells;
+};
+
+// Finds the view and collects its rows and columns, each followed by a check point.
+TablesResult<MatrixFrame> open_matrix_view(bridge::ModelRef model, const ViewDefinitions& definitions,
+                                           std::string_view view_path, LoadProgress* progress);
+
+// Reads the direction, `verticalColumnNames` and the representations, and builds both axes.
+TablesResult<void> build_matrix_axes(MatrixFrame& frame, RenderedMatrix& matrix);
+
+// Finds and arranges the traceability of the collected cells between the matrix's axes.
+TablesResult<MatrixCellGrid> find_matrix_cells(const MatrixFrame& frame, RenderedMatrix& matrix,
+                                               LoadProgress* progress);
+
+// The filter errors of the three parts, saturating.
+std::uint32_t matrix_filter_errors(const MatrixFrame& frame);
 
 } // namespace quarve::tables

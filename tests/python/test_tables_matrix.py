@@ -3,6 +3,7 @@
 import os
 import stat
 import tempfile
+import types
 import unittest
 
 import _bridge_probe as probe
@@ -243,6 +244,108 @@ class CellViewTrialTest(unittest.TestCase):
         self.assertIn("admits Connection and Allocation cells", probe.matrix("mixed_kinds_reason", True, True, False))
         self.assertIn("admits Connection, Allocation, and Derivation cells",
                       probe.matrix("mixed_kinds_reason", True, True, True))
+
+
+def editable_model(kind="connection_matrix_view", condition=None, row_usage=False, expose_two=False):
+    """Rows Engine, Wheel (part definitions); columns Req1 (a requirement definition); the cell type
+    System has engine: Engine, twice req: Req1, and a connection engine -> req."""
+    b = ModelBuilder()
+    lib = add_view_library(b)
+    b.document("file:///model.sysml")
+    pkg = b.package("P")
+    metaclasses, derivation, namespace = add_trial_support(b)
+    m = types.SimpleNamespace(b=b, pkg=pkg)
+    m.engine_def = b.definition("Engine", owner=pkg)
+    m.wheel_def = b.definition("Wheel", owner=pkg)
+    m.req_def = b.definition("Req1", cls=core.RequirementDefinition, owner=pkg)
+    m.system = b.definition("System", owner=pkg)
+    m.engine = b.usage("engine", owner=m.system, typed_by=m.engine_def)
+    m.req = b.usage("req", cls=core.RequirementUsage, owner=m.system, typed_by=m.req_def)
+    b.usage("reqAgain", cls=core.RequirementUsage, owner=m.system, typed_by=m.req_def)
+    m.link = connect(b, m.system, m.engine, m.req, name="c")
+    m.matrix = view(b, "em", pkg, typed_by=getattr(lib, kind))
+    rows = b.usage("rowView", cls=core.ViewUsage, owner=m.matrix)
+    b.redefine(rows, lib.row_view)
+    b.expose(rows, m.engine if row_usage else m.engine_def)
+    b.expose(rows, m.wheel_def)
+    columns = b.usage("columnView", cls=core.ViewUsage, owner=m.matrix)
+    b.redefine(columns, lib.column_view)
+    b.expose(columns, m.req_def)
+    cells = b.usage("cellView", cls=core.ViewUsage, owner=m.matrix)
+    b.redefine(cells, lib.cell_view)
+    b.expose(cells, m.system)
+    if expose_two:
+        b.expose(cells, m.engine_def)
+    b.attribute(cells, "exposeFeaturesAndHeritage", b.literal(True))
+    if condition is not None:
+        b.filter(cells, condition(b, metaclasses, derivation))
+    m.namespace, m.model, m.path = namespace, b.build(), str(m.matrix.path)
+    return m
+
+
+class EditableMatrixTest(unittest.TestCase):
+    def test_axis_annotations_cells_and_context(self):
+        m = editable_model(condition=has_type(core.Operator.IsType, "ConnectionUsage"))
+        result = probe.matrix("populate", m.model, m.path)
+        rows = {r[1]: r[4] for r in result["rows"]}
+        self.assertEqual(rows, {"Engine": None,
+                                "Wheel": "Definition Wheel has no corresponding Usage in the cell type \u2014 "
+                                         "traceability links cannot be created for this item"})
+        (column,) = result["columns"]
+        self.assertEqual(column[4], "Definition Req1 is represented by more than one Usage in the cell type \u2014 "
+                                    "traceability creation may be ambiguous")
+        self.assertEqual(list(result["cells"]), [(ident(m.engine_def), ident(m.req_def))])
+        # The filter admits connections and derivations, which an editable matrix may not mix.
+        self.assertEqual(result["allowed"], (False, True, True))
+        texts = [n["text"] for n in result["notes"]]
+        self.assertEqual(texts, [
+            "Read-only: this matrix admits Connection and Derivation cells, and an editable matrix must allow exactly "
+            "one kind. Use one of `ConnectionMatrixView`, `AllocationMatrixView`, or `RequirementMatrixView` view "
+            "definitions.",
+            "1 axis Definition(s) have no corresponding Usage in the cell type \u2014 traceability creation is "
+            "disabled for these items",
+            "1 axis Definition(s) are represented by more than one Usage in the cell type \u2014 traceability "
+            "creation is disabled for these items"])
+        self.assertEqual(result["notes"][1]["details"], [("Wheel", "P::Wheel", "PartDefinition")])
+        self.assertEqual(result["notes"][2]["details"], [("Req1", "P::Req1", "RequirementDefinition")])
+        context = result["context"]
+        self.assertEqual(context["cell_type"], ident(m.system))
+        self.assertEqual(len(context["roots"]), 3)
+        self.assertIn(ident(m.system), context["elements"])
+        self.assertIn(ident(m.engine), context["elements"])
+        self.assertEqual(len(m.namespace.children.elements), 0)
+
+    def test_read_only_reasons_and_one_kind(self):
+        derivation_tag = lambda b, _, derivation: b.operator(core.Operator.At, b.reference(derivation))
+        nothing = has_type(core.Operator.HasType, "PartUsage")
+        cases = [("allocation_matrix_view", nothing, "Read-only: Allocation traceabilities added through this "
+                  "matrix would not pass the cellView filters"),
+                 ("editable_matrix_view", nothing, "Read-only: traceabilities added through this matrix would not "
+                  "pass the cellView filters"),
+                 ("connection_matrix_view", derivation_tag, None)]
+        for kind, condition, first in cases:
+            with self.subTest(kind=kind):
+                m = editable_model(kind, condition)
+                notes = probe.matrix("populate", m.model, m.path)["notes"]
+                kinds = [n["kind"] for n in notes]
+                if first is None:
+                    self.assertNotIn(1, kinds)
+                    self.assertNotIn(2, kinds)
+                else:
+                    self.assertTrue(notes[0]["text"].startswith(first), notes[0]["text"])
+                    self.assertEqual(kinds[0], 1)
+
+    def test_structural_rules(self):
+        m = editable_model(row_usage=True)
+        with self.assertRaises(RuntimeError) as caught:
+            probe.matrix("populate", m.model, m.path)
+        self.assertEqual(str(caught.exception),
+                         f"internal error: Row element {ident(m.engine)} is not a Definition; EditableMatrixView "
+                         "requires all axis elements to be Definitions")
+        m = editable_model(expose_two=True)
+        with self.assertRaisesRegex(RuntimeError, '^EditableMatrixView "P::em" must expose exactly one Type from its '
+                                                  'cellView; got 2.$'):
+            probe.matrix("populate", m.model, m.path)
 
 
 class MatrixCsvTest(unittest.TestCase):

@@ -7,6 +7,7 @@
 #include "modeler/tables/matrix_axes.hpp"
 #include "modeler/tables/matrix_cell_types.hpp"
 #include "modeler/tables/matrix_csv.hpp"
+#include "modeler/tables/editable_matrix.hpp"
 #include "modeler/tables/matrix_traceability.hpp"
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
@@ -80,6 +81,20 @@ pyapi::Ref cells_to_py(const MatrixCellRows& rows) {
     return dict;
 }
 
+// None for a read-only matrix; else the cell type id, the root ids of the usage tree and the ids
+// of the element map, sorted.
+pyapi::Ref context_to_py(const std::optional<EditableMatrixContext>& context) {
+    if (!context) return none();
+    std::vector<std::string> roots;
+    for (const FeatureTreeNode& node : *context->usage_tree)
+        roots.push_back(node.id);
+    std::vector<std::string> elements;
+    for (const auto& [id, element] : context->elements)
+        elements.push_back(id);
+    std::ranges::sort(elements);
+    return dict_of({{"cell_type", to_py(context->cell_type_id)}, {"roots", to_py(roots)}, {"elements", to_py(elements)}});
+}
+
 pyapi::Ref matrix_to_py(const RenderedMatrix& matrix) {
     std::vector<pyapi::Ref> notes;
     for (const MatrixNote& note : matrix.notes)
@@ -94,8 +109,13 @@ pyapi::Ref matrix_to_py(const RenderedMatrix& matrix) {
                     {"direction", to_py(matrix.direction)}});
 }
 
-RenderedMatrix populated(const Arguments& a) {
-    return take(populate_matrix(a.as<Model>(0), a.text(1), nullptr)).matrix;
+PopulatedMatrix populated(const Arguments& a) { return take(populate_matrix(a.as<Model>(0), a.text(1), nullptr)); }
+
+pyapi::Ref populated_to_py(const PopulatedMatrix& populated) {
+    pyapi::Ref dict = matrix_to_py(populated.matrix);
+    if (PyDict_SetItemString(dict.get(), "context", context_to_py(populated.context).get()) != 0)
+        throw pyapi::PythonErrorSet();
+    return dict;
 }
 
 // Raises OSError(errno, message, path) or the kind's OSError without a number.
@@ -220,8 +240,8 @@ struct MatrixEntry {
     }
 
 const MatrixEntry matrix_entries[] = {
-    PROBE_MATRIX(populate, matrix_to_py(populated(a))),
-    PROBE_MATRIX(populate_csv, write_csv(populated(a), a.text(2), a.flag(3))),
+    PROBE_MATRIX(populate, populated_to_py(populated(a))),
+    PROBE_MATRIX(populate_csv, write_csv(populated(a).matrix, a.text(2), a.flag(3))),
     {"write_csv", &run_write_csv},
     {"find_traceability", &run_find_traceability},
     {"allowed_cell_types", &run_allowed_cell_types},
