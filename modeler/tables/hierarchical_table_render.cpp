@@ -18,7 +18,7 @@
 #include "modeler/tables/table_rows.hpp"
 #include "modeler/tables/view_display_name.hpp"
 #include "modeler/tables/view_settings.hpp"
-#include "modeler/tables/virtual_test_namespace.hpp"
+#include "modeler/tables/requirement_exposure.hpp"
 
 #include "platform/log/tracing.hpp"
 
@@ -145,17 +145,8 @@ TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const 
         return std::unexpected(TablesError::internal("overflow when counting filter errors"));
     if (plan.root_filter_errors + plan.plan_filter_errors > 0) notes.push_back(ViewNote{filter_errors_skipped_text()});
 
-    // Without the trial-edit package, requirements are assumed to pass the filter, as a failed
-    // evaluation would be.
-    QUARVE_TABLES_TRY(test_namespace, find_virtual_test_namespace(model));
-    if (!test_namespace) {
-        tracing::emit({tracing::Level::Warn,
-                       std::string(hierarchical_render_target),
-                       fmt::format("Virtual test namespace {} not found in model \u2014 assuming requirements pass "
-                                   "the view filter.",
-                                   virtual_test_namespace_name),
-                       {}});
-    }
+    QUARVE_TABLES_TRY(requirements, requirement_filter_flags(model, view, stdlib.view(), false,
+                                                             hierarchical_render_target));
 
     TableHeader header;
     header.column_ids = column_names(columns);
@@ -166,6 +157,8 @@ TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const 
     header.max_row_height = max_row_height;
     header.level_column = true;
     header.default_collapse = default_collapse;
+    header.requirement_usage_passes = requirements.usage;
+    header.requirement_definition_passes = requirements.definition;
     QUARVE_TABLES_TRY_VOID(write_table_csv_header(sink, std::move(header)));
 
     QUARVE_TABLES_TRY(compiler, bridge::new_expression_compiler(100000, 1000));

@@ -11,6 +11,7 @@
 #include "modeler/tables/document_tiers.hpp"
 #include "modeler/tables/expose_filter.hpp"
 #include "modeler/tables/legacy_column.hpp"
+#include "modeler/tables/requirement_exposure.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/table_cell.hpp"
 #include "modeler/tables/table_rows.hpp"
@@ -22,6 +23,9 @@
 namespace quarve::tables {
 
 namespace {
+
+// Where the flat renderer reports what it assumed.
+constexpr std::string_view table_render_target = "quarve_modeler_py::tables::table_view";
 
 // The elements outside standard-library documents; an element whose tier cannot be read stays.
 std::vector<bridge::Element> drop_library_elements(std::vector<bridge::Element> elements) {
@@ -85,6 +89,10 @@ TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitio
     QUARVE_TABLES_TRY(global_filter, read_view_text_setting(view_type, "globalFilter"));
     if (filtered.error_count > 0) notes.push_back(ViewNote{filter_errors_skipped_text()});
 
+    QUARVE_TABLES_TRY(requirements,
+                      requirement_filter_flags(model, view, stdlib.view(), true, table_render_target));
+    header.requirement_usage_passes = requirements.usage;
+    header.requirement_definition_passes = requirements.definition;
     header.notes = std::move(notes);
     header.column_order = std::move(column_order);
     header.global_filter = std::move(global_filter);

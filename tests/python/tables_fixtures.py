@@ -66,7 +66,8 @@ def add_trial_support(b, with_derive=True, namespace_owner=None, namespace_cls=c
     b.document("file:///SysML.sysml", tier=core.DocumentTier.StandardLibrary)
     sysml = b.package("SysML")
     metaclasses = {name: b.definition(name, cls=core.Metaclass, owner=sysml)
-                   for name in ("ConnectionUsage", "AllocationUsage", "PartUsage")}
+                   for name in ("ConnectionUsage", "AllocationUsage", "PartUsage", "RequirementUsage",
+                                 "RequirementDefinition")}
     derivations = b.package("RequirementDerivation")
     derivation = b.definition("Derivation", cls=core.MetadataDefinition, owner=derivations, short_name="derivation")
     b.definition("OriginalRequirement", cls=core.MetadataDefinition, owner=derivations, short_name="original")

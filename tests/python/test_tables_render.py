@@ -13,6 +13,7 @@ import _bridge_probe as probe
 from _quarve import core
 from _quarve.builder import ModelBuilder
 
+from tables_fixtures import add_trial_support, add_view_library, view
 from test_tables_columns import COL_REPS, Model
 
 REP = {name: code for code, name in enumerate(COL_REPS)}
@@ -219,6 +220,35 @@ class RenderTableViewTest(unittest.TestCase):
         m.column(v, "n", m.base(), featureRepresentation=m.member(m.lib.rep["name"]))
         m.column(v, "n", m.base())
         self.assertEqual(render(m, v), ("n,n\r\nP::Car,P::Car\r\n", []))
+
+    def test_requirement_filter_flags(self):
+        dropped = ("quarve_modeler_py::tables::requirement_exposure: requirement-exposure: temp {} dropped \u2014 it "
+                   "does not satisfy the view's filter conditions")
+        for kept, flags in (("RequirementUsage", (True, False)), ("RequirementDefinition", (False, True))):
+            with self.subTest(kept=kept):
+                b = ModelBuilder()
+                lib = add_view_library(b)
+                b.document("file:///m.sysml")
+                pkg = b.package("P")
+                metaclasses, _, namespace = add_trial_support(b)
+                v = view(b, "v", pkg, typed_by=lib.table_view)
+                b.filter(v, b.operator(core.Operator.HasType, b.reference(metaclasses[kept])))
+                model = b.build()
+                other = "RequirementDefinition" if kept == "RequirementUsage" else "RequirementUsage"
+                self.assertEqual(probe.render("requirement_filter_flags", model, v, True),
+                                 flags + ([dropped.format(other)],))
+                self.assertEqual(len(namespace.children.elements), 0)
+                # A hierarchical view asks for definitions only and shows the answer for both.
+                self.assertEqual(probe.render("requirement_filter_flags", model, v, False)[:2], (flags[1],) * 2)
+
+    def test_missing_test_namespace_is_a_warning_and_changes_no_text(self):
+        r = render_model()
+        text, notes, warnings = probe.render("render_logged", r.m.model, str(r.view.path))
+        self.assertEqual(warnings, ["quarve_modeler_py::tables::table_view: Virtual test namespace "
+                                    "__quarve_virtual_test_namespace_ not found in model \u2014 assuming requirements "
+                                    "pass the view filter."])
+        r.b.package("__quarve_virtual_test_namespace_", owner=r.m.pkg)
+        self.assertEqual(probe.render("render_logged", r.m.model, str(r.view.path)), (text, notes, []))
 
     def test_failed_filter_is_the_last_note(self):
         r = render_model()

@@ -9,6 +9,7 @@
 #include "modeler/tables/csv_staged_file.hpp"
 #include "modeler/tables/csv_writer.hpp"
 #include "modeler/tables/element_display_label.hpp"
+#include "modeler/tables/requirement_exposure.hpp"
 #include "modeler/tables/table_csv_sink.hpp"
 #include "modeler/tables/table_view_render.hpp"
 #include "pyapi/guard.hpp"
@@ -93,6 +94,26 @@ pyapi::Ref run_render(const Arguments& a) {
     return tuple_of({to_py(text), notes});
 }
 
+// (model, view path): as `render`, with the warnings as "target: message".
+pyapi::Ref run_render_logged(const Arguments& a) {
+    pyapi::Ref rendered;
+    std::vector<std::string> warnings =
+        capture_events(platform::tracing::Level::Warn, [&] { rendered = run_render(a); });
+    return tuple_of({pyapi::Borrowed(PyTuple_GetItem(rendered.get(), 0)),
+                     pyapi::Borrowed(PyTuple_GetItem(rendered.get(), 1)), to_py(warnings)});
+}
+
+// (model, view, both flags?): the requirement flags and the events at information level or above.
+pyapi::Ref run_requirement_filter_flags(const Arguments& a) {
+    Stdlib stdlib = take(model_lib(a.as<Model>(0)));
+    RequirementFlags flags;
+    std::vector<std::string> events = capture_events(platform::tracing::Level::Info, [&] {
+        flags = take(requirement_filter_flags(a.as<Model>(0), a.as<ViewUsage>(1), stdlib.view(), a.flag(2),
+                                              "probe"));
+    });
+    return tuple_of({to_py(flags.usage), to_py(flags.definition), to_py(events)});
+}
+
 pyapi::Ref notes_to_py(const std::vector<CellNote>& notes) {
     pyapi::Ref list = pyapi::Ref::checked(PyList_New(0));
     for (const CellNote& note : notes)
@@ -175,6 +196,8 @@ const RenderEntry render_entries[] = {
     {"write_file_staged", &run_write_file_staged},
     {"staged_temp_file_name", [](const Arguments&) { return to_py(staged_temp_file_name()); }},
     {"render", &run_render},
+    {"render_logged", &run_render_logged},
+    {"requirement_filter_flags", &run_requirement_filter_flags},
     {"element_display_label", &run_element_display_label},
     {"cell_value_text", &run_cell_value_text},
     {"python_value_text", [](const Arguments& a) { return to_py(python_value_text(a.at(0))); }},
