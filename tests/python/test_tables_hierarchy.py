@@ -84,6 +84,26 @@ class HierarchicalRenderTest(unittest.TestCase):
         self.assertEqual(text.splitlines()[-1], "0,P::Bolt,Bolt")
         self.assertEqual((rows[-1]["level"], rows[-1]["parent"]), (0, -1))
 
+    def test_node_without_row_plans_every_child(self):
+        class Unreadable(core.PartDefinition):
+            def specializes(self, other):
+                raise RuntimeError("no heritage today")
+
+        r = vehicle_model()
+        b = r.b
+        kept = b.definition("Kept", owner=r.m.pkg)
+        bolt_def = b.definition("Bolt", owner=r.m.pkg)
+        for definition in (r.vehicle, r.engine_def, r.wheel_def, r.piston_def, bolt_def):
+            b.specialize(definition, kept)
+        frame = b.usage("frame", owner=r.vehicle)
+        b.usage("bolt", owner=frame, typed_by=bolt_def)
+        b.usage("nut", owner=frame, typed_by=b.definition("Nut", cls=Unreadable, owner=r.m.pkg))
+        b.filter(r.view, b.operator(core.Operator.At, b.reference(kept)))
+        text, notes, _ = render(r.m, r.view)
+        self.assertEqual(text.splitlines()[-1], "0,P::Bolt,Bolt")
+        self.assertEqual(len(notes), 1)
+        self.assertTrue(notes[0].startswith("Some element values were skipped because filter evaluation"), notes)
+
     def test_filter_rejecting_a_row_drops_its_subtree(self):
         r = vehicle_model()
         b = r.b
