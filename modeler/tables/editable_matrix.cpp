@@ -74,14 +74,6 @@ TablesResult<std::vector<FeatureTreeNode>> walk_cell_type(bridge::TypeRef cell_t
     return roots;
 }
 
-std::vector<ElementSummary> label_summaries(const std::vector<FeatureLabel>& labels) {
-    std::vector<ElementSummary> summaries;
-    summaries.reserve(labels.size());
-    for (const FeatureLabel& label : labels)
-        summaries.push_back({label.name, label.qualified_name, label.type_name});
-    return summaries;
-}
-
 // The library's editable kind the view specialises first: connection, allocation, derivation.
 TablesResult<std::optional<TraceabilityKind>> editable_kind(bridge::TypeRef view, const ViewDefinitions& definitions) {
     using Result = std::optional<TraceabilityKind>;

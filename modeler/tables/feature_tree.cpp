@@ -268,6 +268,14 @@ TablesResult<FeatureLabel> element_note_label(bridge::ElementRef element) {
     return label;
 }
 
+std::vector<ElementSummary> label_summaries(const std::vector<FeatureLabel>& labels) {
+    std::vector<ElementSummary> summaries;
+    summaries.reserve(labels.size());
+    for (const FeatureLabel& label : labels)
+        summaries.push_back({label.name, label.qualified_name, label.type_name});
+    return summaries;
+}
+
 std::string element_class_name(pyapi::Borrowed object) {
     std::string name = "Element";
     pyapi::Ref cls = pyapi::Ref::steal(PyObject_Type(object.get()));

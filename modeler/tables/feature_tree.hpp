@@ -2,6 +2,7 @@
 
 #include "modeler/bridge/model_wrapper.hpp"
 #include "modeler/tables/tables_result.hpp"
+#include "modeler/tables/view_note.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -98,6 +99,9 @@ TablesResult<std::optional<std::pair<std::string, bridge::Element>>> usage_singl
 TablesResult<IdTextSet> connection_end_ids(const std::vector<bridge::Feature>& features);
 
 TablesResult<FeatureLabel> element_note_label(bridge::ElementRef element);
+
+// The labels as the summaries notes list.
+std::vector<ElementSummary> label_summaries(const std::vector<FeatureLabel>& labels);
 
 // The qualified name of the object's Python class; "Element" when it cannot be read.
 std::string element_class_name(pyapi::Borrowed object);

@@ -39,11 +39,15 @@ constexpr std::string_view hierarchical_render_target = "quarve_modeler_py::tabl
 
 std::optional<ViewNote> circular_references_note(std::vector<FeatureLabel> labels) {
     if (labels.empty()) return std::nullopt;
-    if (labels.size() == 1)
-        return ViewNote{fmt::format("Feature `{}` forms a circular or duplicate reference.", labels[0].name)};
     std::ranges::stable_sort(labels, {}, &FeatureLabel::qualified_name);
-    return ViewNote{
-        fmt::format("Features {} form circular or duplicate references.", fmt::join(quote_each(labels), ", "))};
+    ViewNote note = view_note(
+        ViewNoteKind::CircularReferences,
+        labels.size() == 1
+            ? fmt::format("Feature `{}` forms a circular or duplicate reference.", labels[0].name)
+            : fmt::format("Features {} form circular or duplicate references.", fmt::join(quote_each(labels), ", ")));
+    note.element_details = label_summaries(labels);
+    note.count = saturating_count(labels.size());
+    return note;
 }
 
 struct RowEmitter {
@@ -140,10 +144,13 @@ TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const 
         notes.push_back(std::move(note));
 
     if (auto circular = circular_references_note(plan.tree.repeated)) notes.push_back(std::move(*circular));
-    if (auto depth = feature_depth_note(plan.tree.too_deep)) notes.push_back(ViewNote{std::move(depth->first)});
+    if (auto depth = feature_depth_note(plan.tree.too_deep)) {
+        notes.push_back(view_note(ViewNoteKind::FeatureDepthLimit, std::move(depth->first)));
+        notes.back().count = depth->second;
+    }
     if (plan.root_filter_errors > std::numeric_limits<std::uint32_t>::max() - plan.plan_filter_errors)
         return std::unexpected(TablesError::internal("overflow when counting filter errors"));
-    if (plan.root_filter_errors + plan.plan_filter_errors > 0) notes.push_back(ViewNote{filter_errors_skipped_text()});
+    if (plan.root_filter_errors + plan.plan_filter_errors > 0) notes.push_back(view_note(ViewNoteKind::FilterErrorsSkipped, filter_errors_skipped_text()));
 
     QUARVE_TABLES_TRY(requirements, requirement_filter_flags(model, view, stdlib.view(), false,
                                                              hierarchical_render_target));

@@ -38,11 +38,12 @@ std::vector<std::pair<std::string, std::string>> cell_labels(const IdPairSet& ce
     return details;
 }
 
-MatrixNote cell_note(MatrixNoteKind kind, std::string_view format, const IdPairSet& cells,
-                     const MatrixNotesInput& input) {
+ViewNote cell_note(ViewNoteKind kind, std::string_view format, const IdPairSet& cells,
+                   const MatrixNotesInput& input) {
     std::uint32_t count = saturating_count(cells.size());
-    MatrixNote note{kind, fmt::format(fmt::runtime(format), count), {}, {}, count, std::nullopt, true};
+    ViewNote note = view_note(kind, fmt::format(fmt::runtime(format), count));
     note.cell_details = cell_labels(cells, *input.rows, *input.columns);
+    note.count = count;
     return note;
 }
 
@@ -50,15 +51,21 @@ void sort_by_qualified_name(std::vector<ElementSummary>& summaries) {
     std::ranges::stable_sort(summaries, {}, &ElementSummary::qualified_name);
 }
 
-MatrixNote summary_note(MatrixNoteKind kind, std::string_view format, std::vector<ElementSummary> summaries) {
+ViewNote summary_note(ViewNoteKind kind, std::string_view format, std::vector<ElementSummary> summaries) {
     sort_by_qualified_name(summaries);
     std::uint32_t count = saturating_count(summaries.size());
-    return MatrixNote{kind, fmt::format(fmt::runtime(format), count), {}, std::move(summaries), count, std::nullopt,
-                      true};
+    ViewNote note = view_note(kind, fmt::format(fmt::runtime(format), count));
+    note.element_details = std::move(summaries);
+    note.count = count;
+    return note;
 }
 
-MatrixNote plain_note(MatrixNoteKind kind, std::string text, bool flag) {
-    MatrixNote note{kind, std::move(text), {}, {}, std::nullopt, std::nullopt, flag};
+ViewNote axis_note(MatrixAxis axis) {
+    ViewNote note = view_note(ViewNoteKind::EmptyAxis,
+                              axis == MatrixAxis::Rows
+                                  ? "Matrix has no rows. Check the rowView's `expose` and `filter` clauses."
+                                  : "Matrix has no columns. Check the columnView's `expose` and `filter` clauses.");
+    note.axis = axis;
     return note;
 }
 
@@ -112,48 +119,34 @@ std::string mixed_kinds_reason(const std::array<bool, 3>& allowed) {
                        joined);
 }
 
-std::vector<MatrixNote> build_matrix_notes(MatrixNotesInput input) {
-    std::vector<MatrixNote> notes;
+std::vector<ViewNote> build_matrix_notes(MatrixNotesInput input) {
+    std::vector<ViewNote> notes;
     auto allowed_count = std::ranges::count(input.allowed_kinds, true);
     if (input.editable && allowed_count == 0)
-        notes.push_back(plain_note(MatrixNoteKind::ReadOnlyReason,
-                                   read_only_reason(input.editable_kind, input.hidden_namespace), false));
+        notes.push_back(
+            view_note(ViewNoteKind::ReadOnlyReason, read_only_reason(input.editable_kind, input.hidden_namespace)));
     if (input.editable && allowed_count >= 2)
-        notes.push_back(plain_note(MatrixNoteKind::MixedCellKinds, mixed_kinds_reason(input.allowed_kinds), false));
-    if (input.rows->empty())
-        notes.push_back({MatrixNoteKind::EmptyAxis,
-                         "Matrix has no rows. Check the rowView's `expose` and `filter` clauses.",
-                         {},
-                         {},
-                         std::nullopt,
-                         MatrixAxis::Rows,
-                         true});
-    if (input.columns->empty())
-        notes.push_back({MatrixNoteKind::EmptyAxis,
-                         "Matrix has no columns. Check the columnView's `expose` and `filter` clauses.",
-                         {},
-                         {},
-                         std::nullopt,
-                         MatrixAxis::Columns,
-                         true});
+        notes.push_back(view_note(ViewNoteKind::MixedCellKinds, mixed_kinds_reason(input.allowed_kinds)));
+    if (input.rows->empty()) notes.push_back(axis_note(MatrixAxis::Rows));
+    if (input.columns->empty()) notes.push_back(axis_note(MatrixAxis::Columns));
     if (input.filter_errors != 0)
-        notes.push_back(plain_note(MatrixNoteKind::FilterErrorsSkipped, filter_errors_skipped_text(), false));
+        notes.push_back(view_note(ViewNoteKind::FilterErrorsSkipped, filter_errors_skipped_text()));
     if (input.multi_connection_cells && !input.multi_connection_cells->empty())
-        notes.push_back(cell_note(MatrixNoteKind::MultipleConnections,
+        notes.push_back(cell_note(ViewNoteKind::MultipleConnections,
                                   "{} cell(s) represent multiple traceability connections \u2014 see details below",
                                   *input.multi_connection_cells, input));
     if (input.non_requirement_derivation_cells && !input.non_requirement_derivation_cells->empty())
-        notes.push_back(cell_note(MatrixNoteKind::NonRequirementDerivations,
+        notes.push_back(cell_note(ViewNoteKind::NonRequirementDerivations,
                                   "{} derivation connection(s) have non-Requirement endpoint(s) \u2014 derivation "
                                   "should connect RequirementUsage or RequirementDefinition elements",
                                   *input.non_requirement_derivation_cells, input));
     if (input.definitions_without_usage && !input.definitions_without_usage->empty())
-        notes.push_back(summary_note(MatrixNoteKind::DefinitionsWithoutUsage,
+        notes.push_back(summary_note(ViewNoteKind::DefinitionsWithoutUsage,
                                      "{} axis Definition(s) have no corresponding Usage in the cell type \u2014 "
                                      "traceability creation is disabled for these items",
                                      std::move(*input.definitions_without_usage)));
     if (input.definitions_with_several_usages && !input.definitions_with_several_usages->empty())
-        notes.push_back(summary_note(MatrixNoteKind::DefinitionsWithSeveralUsages,
+        notes.push_back(summary_note(ViewNoteKind::DefinitionsWithSeveralUsages,
                                      "{} axis Definition(s) are represented by more than one Usage in the cell type "
                                      "\u2014 traceability creation is disabled for these items",
                                      std::move(*input.definitions_with_several_usages)));
@@ -169,13 +162,15 @@ std::vector<MatrixNote> build_matrix_notes(MatrixNotesInput input) {
                 quoted.push_back(fmt::format("`{}`", entry.display));
             text = fmt::format("Features {} are circular references.", fmt::join(quoted, ", "));
         }
-        std::uint32_t count = saturating_count(entries.size());
-        notes.push_back(
-            {MatrixNoteKind::CircularReferences, std::move(text), {}, std::move(entries), count, std::nullopt, false});
+        ViewNote note = view_note(ViewNoteKind::CircularReferences, std::move(text));
+        note.count = saturating_count(entries.size());
+        note.element_details = std::move(entries);
+        notes.push_back(std::move(note));
     }
-    if (auto depth = feature_depth_note(input.too_deep))
-        notes.push_back(
-            {MatrixNoteKind::FeatureDepthLimit, std::move(depth->first), {}, {}, depth->second, std::nullopt, true});
+    if (auto depth = feature_depth_note(input.too_deep)) {
+        notes.push_back(view_note(ViewNoteKind::FeatureDepthLimit, std::move(depth->first)));
+        notes.back().count = depth->second;
+    }
     return notes;
 }
 

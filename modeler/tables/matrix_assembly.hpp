@@ -22,44 +22,10 @@
 
 namespace quarve::tables {
 
-// The notes a matrix build produces, in declaration order.
-enum class MatrixNoteKind : std::uint8_t {
-    ReadOnlyReason = 1,
-    MixedCellKinds,
-    MultipleConnections,
-    NonRequirementDerivations,
-    DefinitionsWithoutUsage,
-    DefinitionsWithSeveralUsages,
-    CircularReferences,
-    FeatureDepthLimit,
-    EmptyAxis,
-    FilterErrorsSkipped,
-};
-
-enum class MatrixAxis : std::uint8_t { Rows, Columns };
-
-// Display text, qualified name text and the package class's qualified name.
-struct ElementSummary {
-    std::string display;
-    std::string qualified_name;
-    std::string type_name;
-};
-
-struct MatrixNote {
-    MatrixNoteKind kind;
-    std::string text;
-    // (row label, column label) pairs of the cell notes.
-    std::vector<std::pair<std::string, std::string>> cell_details;
-    std::vector<ElementSummary> element_details;
-    std::optional<std::uint32_t> count;
-    std::optional<MatrixAxis> axis;
-    bool flag = false;
-};
-
 struct RenderedMatrix {
     std::vector<MatrixAxisElement> rows;
     std::vector<MatrixAxisElement> columns;
-    std::vector<MatrixNote> notes;
+    std::vector<ViewNote> notes;
     MatrixCellRows cells;
     // Allocation, connection, derivation.
     std::array<bool, 3> allowed_kinds{true, true, true};
@@ -84,7 +50,7 @@ struct MatrixNotesInput {
     std::vector<FeatureLabel> too_deep;
 };
 
-std::vector<MatrixNote> build_matrix_notes(MatrixNotesInput input);
+std::vector<ViewNote> build_matrix_notes(MatrixNotesInput input);
 
 // The read-only reason of an editable matrix that admits no kind.
 std::string read_only_reason(std::optional<TraceabilityKind> kind, const std::optional<HiddenNamespace>& hidden);

@@ -87,7 +87,7 @@ TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitio
     QUARVE_TABLES_TRY(column_order, read_column_order(view_type, columns));
     QUARVE_TABLES_TRY(max_row_height, read_max_row_height(view_type));
     QUARVE_TABLES_TRY(global_filter, read_view_text_setting(view_type, "globalFilter"));
-    if (filtered.error_count > 0) notes.push_back(ViewNote{filter_errors_skipped_text()});
+    if (filtered.error_count > 0) notes.push_back(view_note(ViewNoteKind::FilterErrorsSkipped, filter_errors_skipped_text()));
 
     QUARVE_TABLES_TRY(requirements,
                       requirement_filter_flags(model, view, stdlib.view(), true, table_render_target));

@@ -59,6 +59,19 @@ class HierarchicalRenderTest(unittest.TestCase):
         ])
         self.assertFalse(any(cell[4] == DUPLICATE for row in rows for cell in row["cells"]))
 
+    def test_value_locations(self):
+        r = vehicle_model()
+        b, m = r.b, r.m
+        m.column(r.view, "declared", m.base(), featureRepresentation=m.member(m.lib.rep["declaredName"]))
+        b.located(r.engine_def, (3, 0), (6, 1), fields={"declared_name": [((3, 9), (3, 15))]})
+        b.located(r.wheel_def, (8, 0), (9, 1))
+        rows = render(m, r.view)[2]
+        locations = [row["locations"] for row in rows]
+        # The declared name's own place, 1-based; an element without a named field has none; a
+        # column of a representation that cannot be edited has none.
+        self.assertEqual([loc["declared"] for loc in locations], [[("file:///model.sysml", 4, 10)], [], []])
+        self.assertTrue(all(loc["name"] == [] for loc in locations))
+
     def test_repeated_rows_lose_editing_everywhere(self):
         r = vehicle_model()
         r.b.usage("spare", owner=r.vehicle, typed_by=r.engine_def)

@@ -250,6 +250,21 @@ class RenderTableViewTest(unittest.TestCase):
         r.b.package("__quarve_virtual_test_namespace_", owner=r.m.pkg)
         self.assertEqual(probe.render("render_logged", r.m.model, str(r.view.path)), (text, notes, []))
 
+    def test_notes_carry_kind_data_and_flag(self):
+        r = render_model()
+        m = r.m
+        m.column(r.view, "bad", m.call("Owner", m.call("HeritageList", m.base())))
+        m.column(r.view, "subject", m.call("Subject", m.base()))
+        _, notes, _ = probe.render("render_logged", m.model, str(r.view.path))
+        bad, subject = notes
+        self.assertEqual((bad["kind"], bad["column"], bad["flag"]), (11, "bad", False))
+        self.assertEqual(bad["text"], f"Column `bad`: {bad['column_detail']}")
+        self.assertEqual((subject["kind"], subject["column"], subject["column_detail"], subject["flag"]),
+                         (12, "subject", "Subject", True))
+        r.b.filter(r.view, r.b.operator(core.Operator.Plus, r.b.literal(1), r.b.literal(2)))
+        last = probe.render("render_logged", m.model, str(r.view.path))[1][-1]
+        self.assertEqual((last["kind"], last["flag"]), (10, False))
+
     def test_failed_filter_is_the_last_note(self):
         r = render_model()
         b = r.b

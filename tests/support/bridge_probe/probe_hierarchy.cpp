@@ -25,10 +25,19 @@ pyapi::Ref row_to_py(const TableRow& row) {
         cells.emplace_back(name, &cell);
     std::ranges::sort(cells, {}, &std::pair<std::string, const TableCell*>::first);
     std::vector<pyapi::Ref> cell_items;
-    for (const auto& [name, cell] : cells)
+    pyapi::Ref locations = pyapi::Ref::checked(PyDict_New());
+    for (const auto& [name, cell] : cells) {
         cell_items.push_back(
             tuple_of({to_py(name), to_py(cell->text), to_py(cell->editable), to_py(cell->blocked), to_py(cell->note)}));
-    return dict_of({{"key", to_py(row.key)},
+        std::vector<pyapi::Ref> links;
+        for (const SourceLink& link : cell->value_locations)
+            links.push_back(tuple_of({to_py(link.url), to_py(static_cast<std::int64_t>(link.line)),
+                                      to_py(static_cast<std::int64_t>(link.character))}));
+        if (PyDict_SetItemString(locations.get(), name.c_str(), to_py(links).get()) != 0)
+            throw pyapi::PythonErrorSet();
+    }
+    return dict_of({{"locations", std::move(locations)},
+                    {"key", to_py(row.key)},
                     {"level", to_py(static_cast<std::int64_t>(row.level))},
                     {"parent", to_py(static_cast<std::int64_t>(row.parent_row))},
                     {"cells", to_py(cell_items)}});

@@ -12,6 +12,7 @@
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
+#include "tests/support/bridge_probe/probe_notes.hpp"
 #include "tests/support/bridge_probe/probe_results.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"
 
@@ -43,22 +44,6 @@ pyapi::Ref axes_to_py(const std::vector<MatrixAxisElement>& axes) {
     for (const MatrixAxisElement& axis : axes)
         items.push_back(axis_to_py(axis));
     return to_py(items);
-}
-
-pyapi::Ref note_to_py(const MatrixNote& note) {
-    std::vector<pyapi::Ref> details;
-    for (const auto& [row, column] : note.cell_details)
-        details.push_back(tuple_of({to_py(row), to_py(column)}));
-    for (const ElementSummary& summary : note.element_details)
-        details.push_back(tuple_of({to_py(summary.display), to_py(summary.qualified_name), to_py(summary.type_name)}));
-    pyapi::Ref count = note.count ? count_to_py(*note.count) : none();
-    pyapi::Ref axis = note.axis ? to_py(std::string(*note.axis == MatrixAxis::Rows ? "rows" : "columns")) : none();
-    return dict_of({{"kind", to_py(note.kind)},
-                    {"text", to_py(note.text)},
-                    {"details", to_py(details)},
-                    {"count", std::move(count)},
-                    {"axis", std::move(axis)},
-                    {"flag", to_py(note.flag)}});
 }
 
 pyapi::Ref set_item(pyapi::Ref dict, const pyapi::Ref& key, const pyapi::Ref& value) {
@@ -96,12 +81,9 @@ pyapi::Ref context_to_py(const std::optional<EditableMatrixContext>& context) {
 }
 
 pyapi::Ref matrix_to_py(const RenderedMatrix& matrix) {
-    std::vector<pyapi::Ref> notes;
-    for (const MatrixNote& note : matrix.notes)
-        notes.push_back(note_to_py(note));
     return dict_of({{"rows", axes_to_py(matrix.rows)},
                     {"columns", axes_to_py(matrix.columns)},
-                    {"notes", to_py(notes)},
+                    {"notes", view_notes_to_py(matrix.notes)},
                     {"cells", cells_to_py(matrix.cells)},
                     {"allowed", tuple_of({to_py(matrix.allowed_kinds[0]), to_py(matrix.allowed_kinds[1]),
                                           to_py(matrix.allowed_kinds[2])})},

@@ -15,6 +15,7 @@
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
+#include "tests/support/bridge_probe/probe_notes.hpp"
 #include "tests/support/bridge_probe/probe_results.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"
 
@@ -94,13 +95,17 @@ pyapi::Ref run_render(const Arguments& a) {
     return tuple_of({to_py(text), notes});
 }
 
-// (model, view path): as `render`, with the warnings as "target: message".
+// (model, view path): the rendered CSV text (or None), the notes as dicts, and the warnings as
+// "target: message".
 pyapi::Ref run_render_logged(const Arguments& a) {
-    pyapi::Ref rendered;
-    std::vector<std::string> warnings =
-        capture_events(platform::tracing::Level::Warn, [&] { rendered = run_render(a); });
-    return tuple_of({pyapi::Borrowed(PyTuple_GetItem(rendered.get(), 0)),
-                     pyapi::Borrowed(PyTuple_GetItem(rendered.get(), 1)), to_py(warnings)});
+    ViewDefinitions definitions = required_definitions(a, 0);
+    TableCsvSink sink = new_table_csv_sink();
+    std::vector<std::string> warnings = capture_events(platform::tracing::Level::Warn, [&] {
+        take(render_table_view(a.as<Model>(0), definitions, a.text(1), sink));
+    });
+    pyapi::Ref notes = view_notes_to_py(sink.notes);
+    std::optional<std::string> text = take(finish_csv_text(std::move(sink)));
+    return tuple_of({to_py(text), notes, to_py(warnings)});
 }
 
 // (model, view, both flags?): the requirement flags and the events at information level or above.
