@@ -133,9 +133,7 @@ TablesResult<TableCell> build_table_cell(const std::optional<ChainOutcome>& valu
     const auto& values = std::get<step_result::Values>(value->result);
     bool ambiguous = values.truncated;
     if (values.elements.empty()) {
-        // The executor does not tell whether the feature a value would go into exists, so an
-        // empty result never offers an empty value to fill.
-        constexpr bool feature_exists = false;
+        bool feature_exists = value->feature_exists;
         bool creatable = column.representation == col_rep::feature_value && !column.steps.empty() &&
                          step_creates_value(column.steps.back()) && feature_exists && !ambiguous &&
                          !value->owned_elsewhere;

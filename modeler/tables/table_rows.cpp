@@ -42,7 +42,7 @@ ChainOutcome clone_outcome(const ChainOutcome& outcome) {
     std::optional<bridge::Element> input;
     if (outcome.input) input = outcome.input->view().to_owned();
     return ChainOutcome{clone_elements(outcome.path), std::move(result), std::move(input), outcome.complete,
-                        outcome.owned_elsewhere};
+                        outcome.owned_elsewhere, outcome.feature_exists};
 }
 
 ColumnDescriptors build_column_descriptors(const std::vector<ColumnSpec>& columns) {

@@ -72,6 +72,22 @@ class HierarchicalRenderTest(unittest.TestCase):
         self.assertEqual([loc["declared"] for loc in locations], [[("file:///model.sysml", 4, 10)], [], []])
         self.assertTrue(all(loc["name"] == [] for loc in locations))
 
+    def test_inherited_attribute_without_value_offers_one(self):
+        r = vehicle_model()
+        b, m = r.b, r.m
+        machine = b.definition("Machine", owner=m.pkg)
+        b.usage("mass", cls=core.AttributeUsage, owner=machine)
+        b.specialize(r.engine_def, machine)
+        b.attribute(r.piston_def, "mass", b.literal(3))
+        column = m.column(r.view, "mass", defaultValue=b.literal("?"))
+        b.attribute(column, "featureToRender", m.member(m.lib.ct["attributeValue"]))
+        b.attribute(column, "attributeName", b.literal("mass"))
+        rows = render(m, r.view)[2]
+        cells = [dict((c[0], c[1:]) for c in row["cells"])["mass"] for row in rows]
+        # Engine inherits `mass` without a value: a value can be given. Wheel has no `mass`.
+        self.assertEqual(cells, [("?", True, False, None), ("3", True, False, None),
+                                 ("?", False, False, "Not applicable to this row")])
+
     def test_repeated_rows_lose_editing_everywhere(self):
         r = vehicle_model()
         r.b.usage("spare", owner=r.vehicle, typed_by=r.engine_def)
