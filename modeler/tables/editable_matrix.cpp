@@ -161,16 +161,10 @@ TablesResult<PopulatedMatrix> build_editable_matrix(bridge::ModelRef model, cons
     matrix.allowed_kinds = allowed.allowed;
 
     QUARVE_TABLES_TRY(kind, editable_kind(bridge::TypeRef(frame.view.view()), definitions));
-    MatrixNotesInput notes;
+    MatrixNotesInput notes = matrix_notes_input(frame, matrix, grid);
     notes.editable = true;
     notes.editable_kind = kind;
     notes.hidden_namespace = std::move(allowed.hidden_namespace);
-    notes.allowed_kinds = matrix.allowed_kinds;
-    notes.rows = &matrix.rows;
-    notes.columns = &matrix.columns;
-    notes.filter_errors = matrix_filter_errors(frame);
-    notes.multi_connection_cells = &grid.multi_connection_cells;
-    notes.non_requirement_derivation_cells = &grid.non_requirement_derivation_cells;
     notes.definitions_without_usage = unmatched_definition_summaries(
         matrix.rows, frame.rows.elements, matrix.columns, frame.columns.elements, tree.unreached_definitions);
     notes.definitions_with_several_usages = unmatched_definition_summaries(

@@ -220,9 +220,17 @@ TablesResult<MatrixCellGrid> find_matrix_cells(const MatrixFrame& frame, Rendere
     return arrange_matrix_cells(index, matrix.direction);
 }
 
-std::uint32_t matrix_filter_errors(const MatrixFrame& frame) {
-    return saturating_add(saturating_add(frame.rows.filter_errors, frame.columns.filter_errors),
-                          frame.cells.filter_errors);
+MatrixNotesInput matrix_notes_input(const MatrixFrame& frame, const RenderedMatrix& matrix,
+                                    const MatrixCellGrid& grid) {
+    MatrixNotesInput notes;
+    notes.allowed_kinds = matrix.allowed_kinds;
+    notes.rows = &matrix.rows;
+    notes.columns = &matrix.columns;
+    notes.filter_errors = saturating_add(saturating_add(frame.rows.filter_errors, frame.columns.filter_errors),
+                                         frame.cells.filter_errors);
+    notes.multi_connection_cells = &grid.multi_connection_cells;
+    notes.non_requirement_derivation_cells = &grid.non_requirement_derivation_cells;
+    return notes;
 }
 
 TablesResult<RenderedMatrix> build_read_only_matrix(bridge::ModelRef model, const ViewDefinitions& definitions,
@@ -241,14 +249,7 @@ TablesResult<RenderedMatrix> build_read_only_matrix(bridge::ModelRef model, cons
                                                             std::nullopt, nullptr));
     matrix.allowed_kinds = allowed.allowed;
 
-    MatrixNotesInput notes;
-    notes.allowed_kinds = matrix.allowed_kinds;
-    notes.rows = &matrix.rows;
-    notes.columns = &matrix.columns;
-    notes.filter_errors = matrix_filter_errors(frame);
-    notes.multi_connection_cells = &grid.multi_connection_cells;
-    notes.non_requirement_derivation_cells = &grid.non_requirement_derivation_cells;
-    matrix.notes = build_matrix_notes(std::move(notes));
+    matrix.notes = build_matrix_notes(matrix_notes_input(frame, matrix, grid));
     matrix.cells = std::move(grid.rows);
     return matrix;
 }

@@ -104,7 +104,9 @@ TablesResult<void> build_matrix_axes(MatrixFrame& frame, RenderedMatrix& matrix)
 TablesResult<MatrixCellGrid> find_matrix_cells(const MatrixFrame& frame, RenderedMatrix& matrix,
                                                LoadProgress* progress);
 
-// The filter errors of the three parts, saturating.
-std::uint32_t matrix_filter_errors(const MatrixFrame& frame);
+// What both builds give the notes: the allowed kinds, the axes, the filter errors of the three
+// parts (saturating) and the grid's two cell sets; the matrix and the grid must outlive it.
+MatrixNotesInput matrix_notes_input(const MatrixFrame& frame, const RenderedMatrix& matrix,
+                                    const MatrixCellGrid& grid);
 
 } // namespace quarve::tables
