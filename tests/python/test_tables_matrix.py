@@ -335,6 +335,17 @@ class EditableMatrixTest(unittest.TestCase):
                     self.assertTrue(notes[0]["text"].startswith(first), notes[0]["text"])
                     self.assertEqual(kinds[0], 1)
 
+    def test_hidden_cell_namespace_makes_the_matrix_read_only(self):
+        m = editable_model(condition=has_type(core.Operator.IsType, "ConnectionUsage"))
+        m.system.is_abstract = True
+        result = probe.matrix("populate", m.model, m.path)
+        self.assertEqual(result["allowed"], (False, False, False))
+        first = result["notes"][0]
+        self.assertEqual(first["kind"], 1)
+        self.assertTrue(first["text"].startswith("The matrix is read-only because the cellView's exposed namespace "
+                                                 "`System` is filtered out by ContentView flags."), first["text"])
+        self.assertIn("Most likely cause: `includeAbstractElements` is `false` on the cellView", first["text"])
+
     def test_structural_rules(self):
         m = editable_model(row_usage=True)
         with self.assertRaises(RuntimeError) as caught:
