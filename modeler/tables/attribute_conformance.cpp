@@ -36,6 +36,24 @@ TablesResult<bool> enter(bridge::ElementRef element, ElementIdSet& visited) {
     return visited.size() <= walk_limit;
 }
 
+// The kinds the typing's targets give: enumeration definitions, and the scalar value types.
+TablesResult<void> add_typing_kinds(bridge::FeatureTypingRef typing, std::uint8_t& kinds) {
+    QUARVE_TABLES_TRY(targets_view, bridge::relationship_targets(typing));
+    QUARVE_TABLES_TRY(targets, bridge::list_element_vec(targets_view.object()));
+    for (const bridge::Element& target : targets) {
+        if (bridge::is_enumeration_definition(target.object())) {
+            kinds |= 1U << Enumeration;
+            continue;
+        }
+        QUARVE_TABLES_TRY(name, bridge::element_qualified_name(target.view()));
+        if (!name) continue;
+        QUARVE_TABLES_TRY(text, bridge::object_str(name->object()));
+        for (const auto& [qualified, kind] : scalar_kinds)
+            if (text == qualified) kinds |= 1U << kind;
+    }
+    return {};
+}
+
 } // namespace
 
 TablesResult<bool> read_truth(pyapi::Borrowed object, std::string_view attribute) {
@@ -45,29 +63,43 @@ TablesResult<bool> read_truth(pyapi::Borrowed object, std::string_view attribute
     return truth == 1;
 }
 
+namespace {
+
+// Whether the feature's declared bounds make it single-valued; bounds that do not set `multi`.
+TablesResult<bool> declares_single_value(bridge::FeatureRef feature, bool& multi) {
+    QUARVE_TABLES_TRY(range, bridge::type_declared_multiplicity(feature));
+    if (!range) return false;
+    QUARVE_TABLES_TRY(cached, read_truth(range->object(), "has_cached_bounds"));
+    if (!cached) return false;
+    QUARVE_TABLES_TRY(bounds, read_multiplicity_bounds(range->object()));
+    if (bounds.upper && *bounds.upper < 2) return true;
+    multi = true;
+    return false;
+}
+
+} // namespace
+
 TablesResult<std::uint8_t> inherited_multiplicity_kind(bridge::FeatureRef feature, ElementIdSet& visited) {
     QUARVE_TABLES_TRY(entered, enter(feature, visited));
     if (!entered) return multiplicity_kind::unknown;
     QUARVE_TABLES_TRY(generals, heritage_types(feature));
+    using Entry = WalkEntry<std::uint8_t, bridge::Type>;
     bool multi = false;
-    for (const bridge::Type& general : generals) {
-        QUARVE_TABLES_TRY(library, is_standard_library_element(general.view()));
-        if (library) continue;
-        auto as_feature = bridge::cast_feature_ref(general.object());
-        if (!as_feature) continue;
-        QUARVE_TABLES_TRY(range, bridge::type_declared_multiplicity(*as_feature));
-        if (range) {
-            QUARVE_TABLES_TRY(cached, read_truth(range->object(), "has_cached_bounds"));
-            if (cached) {
-                QUARVE_TABLES_TRY(bounds, read_multiplicity_bounds(range->object()));
-                if (bounds.upper && *bounds.upper < 2) return multiplicity_kind::single;
-                multi = true;
-            }
-        }
-        QUARVE_TABLES_TRY(inner, inherited_multiplicity_kind(*as_feature, visited));
-        if (inner == multiplicity_kind::single) return multiplicity_kind::single;
-        if (inner == multiplicity_kind::multi) multi = true;
-    }
+    // A single-valued general feature anywhere decides; a multi-valued one only marks.
+    QUARVE_TABLES_TRY(single, walk_depth_first<std::uint8_t>(
+                                  std::move(generals), [&](const bridge::Type& general) -> TablesResult<Entry> {
+                                      QUARVE_TABLES_TRY(library, is_standard_library_element(general.view()));
+                                      if (library) return Entry{};
+                                      auto as_feature = bridge::cast_feature_ref(general.object());
+                                      if (!as_feature) return Entry{};
+                                      QUARVE_TABLES_TRY(declared, declares_single_value(*as_feature, multi));
+                                      if (declared) return Entry{multiplicity_kind::single, {}};
+                                      QUARVE_TABLES_TRY(inner, enter(*as_feature, visited));
+                                      if (!inner) return Entry{};
+                                      QUARVE_TABLES_TRY(more, heritage_types(*as_feature));
+                                      return Entry{std::nullopt, std::move(more)};
+                                  }));
+    if (single) return *single;
     return multi ? multiplicity_kind::multi : multiplicity_kind::unknown;
 }
 
@@ -76,47 +108,38 @@ TablesResult<void> collect_enumeration_definitions(bridge::TypeRef type, Element
     QUARVE_TABLES_TRY(entered, enter(type, visited));
     if (!entered) return {};
     QUARVE_TABLES_TRY(generals, heritage_types(type));
-    for (const bridge::Type& general : generals) {
-        QUARVE_TABLES_TRY(library, is_standard_library_element(general.view()));
-        if (library) continue;
-        QUARVE_TABLES_TRY(enumeration, bridge::try_cast_enumeration_definition(general.view()));
-        if (enumeration) {
-            found.push_back(std::move(*enumeration));
-        } else if (auto as_feature = bridge::cast_feature_ref(general.object())) {
-            QUARVE_TABLES_TRY_VOID(collect_enumeration_definitions(*as_feature, visited, found));
-        }
-    }
+    using Entry = WalkEntry<bool, bridge::Type>;
+    auto walked =
+        walk_depth_first<bool>(std::move(generals), [&](const bridge::Type& general) -> TablesResult<Entry> {
+            QUARVE_TABLES_TRY(library, is_standard_library_element(general.view()));
+            if (library) return Entry{};
+            QUARVE_TABLES_TRY(enumeration, bridge::try_cast_enumeration_definition(general.view()));
+            if (enumeration) {
+                found.push_back(std::move(*enumeration));
+                return Entry{};
+            }
+            auto as_feature = bridge::cast_feature_ref(general.object());
+            if (!as_feature) return Entry{};
+            QUARVE_TABLES_TRY(inner, enter(*as_feature, visited));
+            if (!inner) return Entry{};
+            QUARVE_TABLES_TRY(more, heritage_types(*as_feature));
+            return Entry{std::nullopt, std::move(more)};
+        });
+    if (!walked) return std::unexpected(std::move(walked.error()));
     return {};
 }
 
 TablesResult<void> collect_typing_kinds(bridge::FeatureRef feature, ElementIdSet& visited, std::uint8_t& kinds) {
-    QUARVE_TABLES_TRY(entered, enter(feature, visited));
-    if (!entered) return {};
-    QUARVE_TABLES_TRY(pairs, read_heritage_pairs(feature));
-    for (const pyapi::Ref& relationship : pairs.relationships) {
-        QUARVE_TABLES_TRY(typing, explicit_typing(relationship));
-        if (!typing) continue;
-        QUARVE_TABLES_TRY(targets_view, bridge::relationship_targets(*typing));
-        QUARVE_TABLES_TRY(targets, bridge::list_element_vec(targets_view.object()));
-        for (const bridge::Element& target : targets) {
-            if (bridge::is_enumeration_definition(target.object())) {
-                kinds |= 1U << Enumeration;
-                continue;
+    auto walked = walk_redefinitions<bool>(
+        feature, visited, [&](bridge::FeatureRef, const HeritagePairs& pairs) -> TablesResult<std::optional<bool>> {
+            for (const pyapi::Ref& relationship : pairs.relationships) {
+                QUARVE_TABLES_TRY(typing, explicit_typing(relationship));
+                if (!typing) continue;
+                QUARVE_TABLES_TRY_VOID(add_typing_kinds(*typing, kinds));
             }
-            QUARVE_TABLES_TRY(name, bridge::element_qualified_name(target.view()));
-            if (!name) continue;
-            QUARVE_TABLES_TRY(text, bridge::object_str(name->object()));
-            for (const auto& [qualified, kind] : scalar_kinds)
-                if (text == qualified) kinds |= 1U << kind;
-        }
-    }
-    std::size_t count = std::min(pairs.relationships.size(), pairs.elements.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!bridge::is_redefinition(pairs.relationships[i])) continue;
-        auto redefined = bridge::cast_feature_ref(pairs.elements[i].object());
-        if (!redefined) continue;
-        QUARVE_TABLES_TRY_VOID(collect_typing_kinds(*redefined, visited, kinds));
-    }
+            return std::optional<bool>();
+        });
+    if (!walked) return std::unexpected(std::move(walked.error()));
     return {};
 }
 

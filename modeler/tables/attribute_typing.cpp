@@ -26,41 +26,38 @@ std::optional<ScalarValueKind> kind_named(std::string_view qualified_name) {
 } // namespace
 
 TablesResult<bool> has_explicit_typing(bridge::FeatureRef feature, ElementIdSet& visited) {
-    auto entered = enter_feature(feature, visited);
-    if (!entered || !*entered) return entered;
-    auto pairs = read_heritage_pairs(feature);
-    if (!pairs) return std::unexpected(std::move(pairs.error()));
-    for (const pyapi::Ref& relationship : pairs->relationships) {
-        auto typing = explicit_typing(relationship);
-        if (!typing) return std::unexpected(std::move(typing.error()));
-        if (*typing) return true;
-    }
-    return first_through_redefinitions<bool>(
-        *pairs, [&](bridge::FeatureRef redefined) { return has_explicit_typing(redefined, visited); });
+    auto typed = walk_redefinitions<bool>(
+        feature, visited, [](bridge::FeatureRef, const HeritagePairs& pairs) -> TablesResult<std::optional<bool>> {
+            for (const pyapi::Ref& relationship : pairs.relationships) {
+                auto typing = explicit_typing(relationship);
+                if (!typing) return std::unexpected(std::move(typing.error()));
+                if (*typing) return std::optional<bool>(true);
+            }
+            return std::optional<bool>();
+        });
+    if (!typed) return std::unexpected(std::move(typed.error()));
+    return typed->has_value();
 }
 
 TablesResult<std::optional<ScalarValueKind>> numeric_kind_from_typing(bridge::FeatureRef feature,
                                                                       ElementIdSet& visited) {
     using Result = std::optional<ScalarValueKind>;
-    auto entered = enter_feature(feature, visited);
-    if (!entered) return std::unexpected(std::move(entered.error()));
-    if (!*entered) return Result();
-    auto pairs = read_heritage_pairs(feature);
-    if (!pairs) return std::unexpected(std::move(pairs.error()));
-    for (const pyapi::Ref& relationship : pairs->relationships) {
-        auto typing = explicit_typing(relationship);
-        if (!typing) return std::unexpected(std::move(typing.error()));
-        if (!*typing) continue;
-        Result kind;
-        auto named = any_typing_target_name(**typing, [&](std::string_view name) {
-            kind = kind_named(name);
-            return kind.has_value();
+    return walk_redefinitions<ScalarValueKind>(
+        feature, visited, [](bridge::FeatureRef, const HeritagePairs& pairs) -> TablesResult<Result> {
+            for (const pyapi::Ref& relationship : pairs.relationships) {
+                auto typing = explicit_typing(relationship);
+                if (!typing) return std::unexpected(std::move(typing.error()));
+                if (!*typing) continue;
+                Result kind;
+                auto named = any_typing_target_name(**typing, [&](std::string_view name) {
+                    kind = kind_named(name);
+                    return kind.has_value();
+                });
+                if (!named) return std::unexpected(std::move(named.error()));
+                if (*named) return kind;
+            }
+            return Result();
         });
-        if (!named) return std::unexpected(std::move(named.error()));
-        if (*named) return kind;
-    }
-    return first_through_redefinitions<Result>(
-        *pairs, [&](bridge::FeatureRef redefined) { return numeric_kind_from_typing(redefined, visited); });
 }
 
 } // namespace quarve::tables

@@ -53,10 +53,10 @@ std::pair<std::string, std::size_t> evaluated_value_text(pyapi::Borrowed value) 
             for (;;) {
                 pyapi::Ref item = pyapi::Ref::steal(PyIter_Next(iterator.get()));
                 if (item.get() == nullptr) {
-                    // A failed retrieval skips the item; the end of the items ends the loop.
-                    if (PyErr_Occurred() == nullptr) break;
+                    // The end of the items, or a failed retrieval: an iterator that failed once may
+                    // fail for ever, so the items so far are the text.
                     PyErr_Clear();
-                    continue;
+                    break;
                 }
                 texts.push_back(python_value_text(item));
             }

@@ -4,6 +4,7 @@
 #include "modeler/bridge/method_calls.hpp"
 #include "modeler/bridge/named_casts.hpp"
 #include "modeler/bridge/object_text.hpp"
+#include "modeler/bridge/package_downcasts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/column_reads.hpp"
 #include "modeler/tables/result_try.hpp"
@@ -136,6 +137,22 @@ pyapi::PyResult<bool> is_owned_elsewhere(bridge::ElementRef element, bridge::Ele
     return owner_id != reference_id;
 }
 
+TablesResult<bool> has_feature_named_by(bridge::ElementRef element, const ChainStep& step) {
+    const auto* filter = std::get_if<step_params::NamedUsageFilter>(&step.params);
+    if (step.family != CalculationFamily::NamedUsage || filter == nullptr) return false;
+    QUARVE_TABLES_TRY(type, bridge::try_cast_type(element));
+    if (!type) return false;
+    QUARVE_TABLES_TRY(features_iterator, bridge::type_features(type->view()));
+    QUARVE_TABLES_TRY(features, bridge::collect_feature_vec(features_iterator.view()));
+    for (const bridge::Feature& feature : features) {
+        bridge::ElementRef candidate = bridge::upcast_element_ref(feature.view());
+        QUARVE_TABLES_TRY(name, filter->name_type == name_type::short_name ? bridge::element_short_name(candidate)
+                                                                          : bridge::element_name(candidate));
+        if (name && *name == filter->name) return true;
+    }
+    return false;
+}
+
 TablesResult<void> execute_chain(bridge::ElementRef element, std::span<const ChainStep> steps,
                                  const std::vector<bridge::Element>& path, bool truncated,
                                  std::optional<bridge::ElementRef> input, bool owned_elsewhere,
@@ -165,8 +182,13 @@ TablesResult<void> execute_chain(bridge::ElementRef element, std::span<const Cha
         return {};
     }
     if (values.elements.empty()) {
+        bool exists = false;
+        if (steps.size() == 1) {
+            QUARVE_TABLES_TRY(found, has_feature_named_by(element, step));
+            exists = found;
+        }
         outcomes.push_back({clone_all(path), step_result::Values{{}, now_truncated}, element.to_owned(),
-                            steps.size() == 1, owned_elsewhere});
+                            steps.size() == 1, owned_elsewhere, exists});
         return {};
     }
     bool check_owner = !owned_elsewhere && !rest.empty() && usage_family(step.family);

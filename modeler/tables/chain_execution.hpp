@@ -40,6 +40,9 @@ struct ChainOutcome {
     bool complete = false;
     // A usage reached mid-chain is inherited rather than owned by the element it came from.
     bool owned_elsewhere = false;
+    // For an empty result of a last `NamedUsage` step: the element has a feature of that name
+    // (an inherited one), so a value could be given to it.
+    bool feature_exists = false;
 };
 
 pyapi::PyResult<StepResult> execute_navigation_step(bridge::ElementRef element, const ChainStep& step,
@@ -51,6 +54,10 @@ TablesResult<void> execute_chain(bridge::ElementRef element, std::span<const Cha
                                  const std::vector<bridge::Element>& path, bool truncated,
                                  std::optional<bridge::ElementRef> input, bool owned_elsewhere,
                                  UsageCandidateCache& cache, std::vector<ChainOutcome>& outcomes);
+
+// Whether the step is a `NamedUsage` step and the element has a feature (owned or inherited) of
+// the name the step looks for.
+TablesResult<bool> has_feature_named_by(bridge::ElementRef element, const ChainStep& step);
 
 // False without an owner, else whether the owner is another element than `reference`.
 pyapi::PyResult<bool> is_owned_elsewhere(bridge::ElementRef element, bridge::ElementRef reference);

@@ -2,6 +2,7 @@
 
 #include "modeler/bridge/model_wrapper.hpp"
 #include "modeler/tables/support_routines.hpp"
+#include "modeler/tables/view_note.hpp"
 
 #include <array>
 #include <cstdint>
@@ -200,10 +201,5 @@ struct ChainCall {
 // A problem confined to one column: the column keeps the text and shows no values.
 template <class T>
 using ProblemOr = std::expected<T, std::string>;
-
-// One note of a rendered view; the column code appends notes that carry a text only.
-struct ViewNote {
-    std::string text;
-};
 
 } // namespace quarve::tables

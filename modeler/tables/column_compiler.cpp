@@ -21,6 +21,13 @@
 namespace quarve::tables {
 namespace {
 
+ViewNote column_note(ViewNoteKind kind, std::string text, const std::string& column, const std::string& detail) {
+    ViewNote note = view_note(kind, std::move(text));
+    note.column = column;
+    note.column_detail = detail;
+    return note;
+}
+
 namespace tracing = platform::tracing;
 
 // The evaluator limits of the package: steps, then nesting depth.
@@ -334,7 +341,9 @@ compile_column_chain(bridge::ViewUsageRef view, const ViewDefinitions& definitio
         QUARVE_TABLES_TRY(default_value, resolve_namespace_expression(column, "defaultValue"));
         spec.default_value = default_value;
         if (declaration.problem)
-            notes.push_back({fmt::format("Column `{}`: {}", columns[i].first, *declaration.problem)});
+            notes.push_back(column_note(ViewNoteKind::ColumnChainInvalid,
+                                        fmt::format("Column `{}`: {}", columns[i].first, *declaration.problem),
+                                        columns[i].first, *declaration.problem));
         if (declaration.legacy) {
             spec.not_applicable_value = std::move(default_value);
         } else {
@@ -377,7 +386,10 @@ TablesResult<std::vector<ViewNote>> check_column_applicability(const std::vector
             }
         }
         if (!applies)
-            notes.push_back({fmt::format("Column `{}`: `{}` is not applicable for any row.", column.name, first.name)});
+            notes.push_back(column_note(ViewNoteKind::ColumnNotApplicable,
+                                        fmt::format("Column `{}`: `{}` is not applicable for any row.", column.name,
+                                                    first.name),
+                                        column.name, first.name));
     }
     return notes;
 }

@@ -54,12 +54,14 @@ struct PlanPass {
         std::string path = parent ? format_slash_pair(*parent, node.id) : node.id;
         if (!paths.insert(path).second) return std::nullopt;
         if (!node.definition) {
-            // A node without a row hands its place to its first planned child.
+            // A node without a row hands its place to its first planned child; the others are
+            // planned too, so their paths and filter errors count.
+            std::optional<PlannedNode> first;
             for (const FeatureTreeNode& child : node.children) {
                 QUARVE_TABLES_TRY(planned, plan(child, &path));
-                if (planned) return std::move(planned);
+                if (planned && !first) first = std::move(planned);
             }
-            return std::nullopt;
+            return first;
         }
         std::vector<bridge::Element> alone;
         alone.push_back(node.definition->second.view().to_owned());

@@ -21,11 +21,9 @@ TablesResult<std::string> id_text_of(bridge::ElementRef element) {
     return id->text();
 }
 
-// Appends the label unless one with the same qualified name text is there already.
-void note_once(std::vector<FeatureLabel>& labels, FeatureLabel label) {
-    bool known = std::ranges::any_of(
-        labels, [&](const FeatureLabel& existing) { return existing.qualified_name == label.qualified_name; });
-    if (!known) labels.push_back(std::move(label));
+// Appends the label unless one with the same qualified name text is there already (`names`).
+void note_once(std::vector<FeatureLabel>& labels, IdTextSet& names, FeatureLabel label) {
+    if (names.insert(label.qualified_name).second) labels.push_back(std::move(label));
 }
 
 TablesResult<std::vector<bridge::Feature>> features_of(bridge::TypeRef type) {
@@ -144,13 +142,13 @@ TablesResult<TreeNodeOutcome> open_tree_node(bridge::ElementRef element, OpenPat
     if (path.size() >= feature_tree_max_depth) {
         auto label = element_note_label(element);
         if (!label) return std::unexpected(std::move(label.error()));
-        note_once(tree.too_deep, std::move(*label));
+        note_once(tree.too_deep, tree.too_deep_names, std::move(*label));
         return TreeOmitted{};
     }
     if (!path.insert(*id).second) {
         auto label = element_note_label(element);
         if (!label) return std::unexpected(std::move(label.error()));
-        note_once(tree.repeated, std::move(*label));
+        note_once(tree.repeated, tree.repeated_names, std::move(*label));
         return TreeLeaf{FeatureTreeNode{std::move(*id), {}, std::nullopt}};
     }
     // From here on a failure must not leave the id in the path for the caller's next root.
@@ -266,17 +264,30 @@ TablesResult<FeatureLabel> element_note_label(bridge::ElementRef element) {
         std::size_t separator = label.qualified_name.rfind("::");
         label.name = separator == std::string::npos ? label.qualified_name : label.qualified_name.substr(separator + 2);
     }
-    label.type_name = "Element";
-    pyapi::Ref cls = pyapi::Ref::steal(PyObject_Type(element.object().get()));
+    label.type_name = element_class_name(element.object());
+    return label;
+}
+
+std::vector<ElementSummary> label_summaries(const std::vector<FeatureLabel>& labels) {
+    std::vector<ElementSummary> summaries;
+    summaries.reserve(labels.size());
+    for (const FeatureLabel& label : labels)
+        summaries.push_back({label.name, label.qualified_name, label.type_name});
+    return summaries;
+}
+
+std::string element_class_name(pyapi::Borrowed object) {
+    std::string name = "Element";
+    pyapi::Ref cls = pyapi::Ref::steal(PyObject_Type(object.get()));
     pyapi::Ref qualname =
         cls ? pyapi::Ref::steal(PyType_GetQualName(reinterpret_cast<PyTypeObject*>(cls.get()))) : pyapi::Ref();
     pyapi::Ref text = qualname ? pyapi::Ref::steal(PyObject_Str(qualname.get())) : pyapi::Ref();
     if (text) {
         auto converted = bridge::to_text(text);
-        if (converted) label.type_name = std::move(*converted);
+        if (converted) name = std::move(*converted);
     }
     PyErr_Clear();
-    return label;
+    return name;
 }
 
 std::optional<std::pair<std::string, std::uint32_t>> feature_depth_note(const std::vector<FeatureLabel>& too_deep) {

@@ -2,6 +2,7 @@
 
 #include "modeler/bridge/model_wrapper.hpp"
 #include "modeler/tables/tables_result.hpp"
+#include "modeler/tables/view_note.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -38,6 +39,9 @@ struct FeatureTree {
     std::vector<FeatureLabel> repeated;
     // Features left out below the depth limit; one entry per qualified name text.
     std::vector<FeatureLabel> too_deep;
+    // The qualified name texts the two lists hold, so a repeat is found without a scan.
+    IdTextSet repeated_names;
+    IdTextSet too_deep_names;
     IdTextSet unreached_definitions;
     IdTextSet reached_definitions;
     IdTextSet reached_again;
@@ -95,6 +99,12 @@ TablesResult<std::optional<std::pair<std::string, bridge::Element>>> usage_singl
 TablesResult<IdTextSet> connection_end_ids(const std::vector<bridge::Feature>& features);
 
 TablesResult<FeatureLabel> element_note_label(bridge::ElementRef element);
+
+// The labels as the summaries notes list.
+std::vector<ElementSummary> label_summaries(const std::vector<FeatureLabel>& labels);
+
+// The qualified name of the object's Python class; "Element" when it cannot be read.
+std::string element_class_name(pyapi::Borrowed object);
 
 // The note for features cut at the depth limit, with their number (saturating); nothing for
 // an empty list.

@@ -20,23 +20,25 @@ TablesResult<bool> typing_names_boolean(const pyapi::Ref& relationship) {
 } // namespace
 
 TablesResult<bool> is_boolean_feature(bridge::FeatureRef feature, ElementIdSet& visited) {
-    auto entered = enter_feature(feature, visited);
-    if (!entered || !*entered) return entered;
-    auto pairs = read_heritage_pairs(feature);
-    if (!pairs) return std::unexpected(std::move(pairs.error()));
-    for (const pyapi::Ref& relationship : pairs->relationships) {
-        auto named = typing_names_boolean(relationship);
-        if (!named || *named) return named;
-    }
-    auto expression = bridge::feature_feature_value_expression(feature);
-    if (!expression) return std::unexpected(std::move(expression.error()));
-    if (*expression) {
-        auto literal = bridge::try_cast_literal_boolean((*expression)->view());
-        if (!literal) return std::unexpected(std::move(literal.error()));
-        if (*literal) return true;
-    }
-    return first_through_redefinitions<bool>(
-        *pairs, [&](bridge::FeatureRef redefined) { return is_boolean_feature(redefined, visited); });
+    auto boolean = walk_redefinitions<bool>(
+        feature, visited,
+        [](bridge::FeatureRef current, const HeritagePairs& pairs) -> TablesResult<std::optional<bool>> {
+            for (const pyapi::Ref& relationship : pairs.relationships) {
+                auto named = typing_names_boolean(relationship);
+                if (!named) return std::unexpected(std::move(named.error()));
+                if (*named) return std::optional<bool>(true);
+            }
+            auto expression = bridge::feature_feature_value_expression(current);
+            if (!expression) return std::unexpected(std::move(expression.error()));
+            if (*expression) {
+                auto literal = bridge::try_cast_literal_boolean((*expression)->view());
+                if (!literal) return std::unexpected(std::move(literal.error()));
+                if (*literal) return std::optional<bool>(true);
+            }
+            return std::optional<bool>();
+        });
+    if (!boolean) return std::unexpected(std::move(boolean.error()));
+    return boolean->has_value();
 }
 
 TablesResult<FeatureValueKind> feature_value_kind(bridge::FeatureRef feature) {

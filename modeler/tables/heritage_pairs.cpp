@@ -13,6 +13,14 @@ TablesResult<bool> enter_feature(bridge::FeatureRef feature, ElementIdSet& visit
     return visited.size() <= 4096;
 }
 
+std::vector<bridge::Type> redefined_elements(const HeritagePairs& pairs) {
+    std::vector<bridge::Type> redefined;
+    std::size_t count = std::min(pairs.relationships.size(), pairs.elements.size());
+    for (std::size_t i = 0; i < count; ++i)
+        if (bridge::is_redefinition(pairs.relationships[i])) redefined.push_back(pairs.elements[i].view().to_owned());
+    return redefined;
+}
+
 TablesResult<HeritagePairs> read_heritage_pairs(bridge::FeatureRef feature) {
     auto heritage = bridge::type_heritage(feature);
     if (!heritage) return std::unexpected(std::move(heritage.error()));

@@ -19,7 +19,7 @@
 #include "modeler/tables/table_rows.hpp"
 #include "modeler/tables/view_display_name.hpp"
 #include "modeler/tables/view_settings.hpp"
-#include "modeler/tables/virtual_test_namespace.hpp"
+#include "modeler/tables/requirement_exposure.hpp"
 
 #include "platform/log/tracing.hpp"
 
@@ -40,11 +40,15 @@ constexpr std::string_view hierarchical_render_target = "quarve_modeler_py::tabl
 
 std::optional<ViewNote> circular_references_note(std::vector<FeatureLabel> labels) {
     if (labels.empty()) return std::nullopt;
-    if (labels.size() == 1)
-        return ViewNote{fmt::format("Feature `{}` forms a circular or duplicate reference.", labels[0].name)};
     std::ranges::stable_sort(labels, {}, &FeatureLabel::qualified_name);
-    return ViewNote{
-        fmt::format("Features {} form circular or duplicate references.", fmt::join(quote_each(labels), ", "))};
+    ViewNote note = view_note(
+        ViewNoteKind::CircularReferences,
+        labels.size() == 1
+            ? fmt::format("Feature `{}` forms a circular or duplicate reference.", labels[0].name)
+            : fmt::format("Features {} form circular or duplicate references.", fmt::join(quote_each(labels), ", ")));
+    note.element_details = label_summaries(labels);
+    note.count = saturating_count(labels.size());
+    return note;
 }
 
 struct RowEmitter {
@@ -157,22 +161,16 @@ TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const 
         notes.push_back(std::move(note));
 
     if (auto circular = circular_references_note(plan.tree.repeated)) notes.push_back(std::move(*circular));
-    if (auto depth = feature_depth_note(plan.tree.too_deep)) notes.push_back(ViewNote{std::move(depth->first)});
+    if (auto depth = feature_depth_note(plan.tree.too_deep)) {
+        notes.push_back(view_note(ViewNoteKind::FeatureDepthLimit, std::move(depth->first)));
+        notes.back().count = depth->second;
+    }
     if (plan.root_filter_errors > std::numeric_limits<std::uint32_t>::max() - plan.plan_filter_errors)
         return std::unexpected(TablesError::internal("overflow when counting filter errors"));
-    if (plan.root_filter_errors + plan.plan_filter_errors > 0) notes.push_back(ViewNote{filter_errors_skipped_text()});
+    if (plan.root_filter_errors + plan.plan_filter_errors > 0) notes.push_back(view_note(ViewNoteKind::FilterErrorsSkipped, filter_errors_skipped_text()));
 
-    // Without the trial-edit package, requirements are assumed to pass the filter, as a failed
-    // evaluation would be.
-    QUARVE_TABLES_TRY(test_namespace, find_virtual_test_namespace(model));
-    if (!test_namespace) {
-        tracing::emit({tracing::Level::Warn,
-                       std::string(hierarchical_render_target),
-                       fmt::format("Virtual test namespace {} not found in model \u2014 assuming requirements pass "
-                                   "the view filter.",
-                                   virtual_test_namespace_name),
-                       {}});
-    }
+    QUARVE_TABLES_TRY(requirements, requirement_filter_flags(model, view, stdlib.view(), false,
+                                                             hierarchical_render_target));
 
     TableHeader header;
     header.column_ids = column_names(columns);
@@ -183,6 +181,8 @@ TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const 
     header.max_row_height = max_row_height;
     header.level_column = true;
     header.default_collapse = default_collapse;
+    header.requirement_usage_passes = requirements.usage;
+    header.requirement_definition_passes = requirements.definition;
     QUARVE_TABLES_TRY_VOID(write_table_csv_header(sink, std::move(header)));
 
     auto clock = ProfilingClock::now();

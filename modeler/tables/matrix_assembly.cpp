@@ -4,6 +4,7 @@
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/support_routines.hpp"
 #include "modeler/tables/view_display_name.hpp"
+#include "modeler/tables/editable_matrix.hpp"
 #include "modeler/tables/view_settings.hpp"
 
 #include <fmt/format.h>
@@ -14,14 +15,6 @@
 
 namespace quarve::tables {
 namespace {
-
-constexpr std::uint32_t u32_max = std::numeric_limits<std::uint32_t>::max();
-
-std::uint32_t saturating_count(std::size_t size) { return size > u32_max ? u32_max : static_cast<std::uint32_t>(size); }
-
-std::uint32_t saturating_add(std::uint32_t left, std::uint32_t right) {
-    return right > u32_max - left ? u32_max : left + right;
-}
 
 // The labels of cells, looked up by id; an id without an axis entry reads "<unnamed>".
 std::vector<std::pair<std::string, std::string>> cell_labels(const IdPairSet& cells,
@@ -45,11 +38,12 @@ std::vector<std::pair<std::string, std::string>> cell_labels(const IdPairSet& ce
     return details;
 }
 
-MatrixNote cell_note(MatrixNoteKind kind, std::string_view format, const IdPairSet& cells,
-                     const MatrixNotesInput& input) {
+ViewNote cell_note(ViewNoteKind kind, std::string_view format, const IdPairSet& cells,
+                   const MatrixNotesInput& input) {
     std::uint32_t count = saturating_count(cells.size());
-    MatrixNote note{kind, fmt::format(fmt::runtime(format), count), {}, {}, count, std::nullopt, true};
+    ViewNote note = view_note(kind, fmt::format(fmt::runtime(format), count));
     note.cell_details = cell_labels(cells, *input.rows, *input.columns);
+    note.count = count;
     return note;
 }
 
@@ -57,15 +51,21 @@ void sort_by_qualified_name(std::vector<ElementSummary>& summaries) {
     std::ranges::stable_sort(summaries, {}, &ElementSummary::qualified_name);
 }
 
-MatrixNote summary_note(MatrixNoteKind kind, std::string_view format, std::vector<ElementSummary> summaries) {
+ViewNote summary_note(ViewNoteKind kind, std::string_view format, std::vector<ElementSummary> summaries) {
     sort_by_qualified_name(summaries);
     std::uint32_t count = saturating_count(summaries.size());
-    return MatrixNote{kind, fmt::format(fmt::runtime(format), count), {}, std::move(summaries), count, std::nullopt,
-                      true};
+    ViewNote note = view_note(kind, fmt::format(fmt::runtime(format), count));
+    note.element_details = std::move(summaries);
+    note.count = count;
+    return note;
 }
 
-MatrixNote plain_note(MatrixNoteKind kind, std::string text, bool flag) {
-    MatrixNote note{kind, std::move(text), {}, {}, std::nullopt, std::nullopt, flag};
+ViewNote axis_note(MatrixAxis axis) {
+    ViewNote note = view_note(ViewNoteKind::EmptyAxis,
+                              axis == MatrixAxis::Rows
+                                  ? "Matrix has no rows. Check the rowView's `expose` and `filter` clauses."
+                                  : "Matrix has no columns. Check the columnView's `expose` and `filter` clauses.");
+    note.axis = axis;
     return note;
 }
 
@@ -119,48 +119,34 @@ std::string mixed_kinds_reason(const std::array<bool, 3>& allowed) {
                        joined);
 }
 
-std::vector<MatrixNote> build_matrix_notes(MatrixNotesInput input) {
-    std::vector<MatrixNote> notes;
+std::vector<ViewNote> build_matrix_notes(MatrixNotesInput input) {
+    std::vector<ViewNote> notes;
     auto allowed_count = std::ranges::count(input.allowed_kinds, true);
     if (input.editable && allowed_count == 0)
-        notes.push_back(plain_note(MatrixNoteKind::ReadOnlyReason,
-                                   read_only_reason(input.editable_kind, input.hidden_namespace), false));
+        notes.push_back(
+            view_note(ViewNoteKind::ReadOnlyReason, read_only_reason(input.editable_kind, input.hidden_namespace)));
     if (input.editable && allowed_count >= 2)
-        notes.push_back(plain_note(MatrixNoteKind::MixedCellKinds, mixed_kinds_reason(input.allowed_kinds), false));
-    if (input.rows->empty())
-        notes.push_back({MatrixNoteKind::EmptyAxis,
-                         "Matrix has no rows. Check the rowView's `expose` and `filter` clauses.",
-                         {},
-                         {},
-                         std::nullopt,
-                         MatrixAxis::Rows,
-                         true});
-    if (input.columns->empty())
-        notes.push_back({MatrixNoteKind::EmptyAxis,
-                         "Matrix has no columns. Check the columnView's `expose` and `filter` clauses.",
-                         {},
-                         {},
-                         std::nullopt,
-                         MatrixAxis::Columns,
-                         true});
+        notes.push_back(view_note(ViewNoteKind::MixedCellKinds, mixed_kinds_reason(input.allowed_kinds)));
+    if (input.rows->empty()) notes.push_back(axis_note(MatrixAxis::Rows));
+    if (input.columns->empty()) notes.push_back(axis_note(MatrixAxis::Columns));
     if (input.filter_errors != 0)
-        notes.push_back(plain_note(MatrixNoteKind::FilterErrorsSkipped, filter_errors_skipped_text(), false));
+        notes.push_back(view_note(ViewNoteKind::FilterErrorsSkipped, filter_errors_skipped_text()));
     if (input.multi_connection_cells && !input.multi_connection_cells->empty())
-        notes.push_back(cell_note(MatrixNoteKind::MultipleConnections,
+        notes.push_back(cell_note(ViewNoteKind::MultipleConnections,
                                   "{} cell(s) represent multiple traceability connections \u2014 see details below",
                                   *input.multi_connection_cells, input));
     if (input.non_requirement_derivation_cells && !input.non_requirement_derivation_cells->empty())
-        notes.push_back(cell_note(MatrixNoteKind::NonRequirementDerivations,
+        notes.push_back(cell_note(ViewNoteKind::NonRequirementDerivations,
                                   "{} derivation connection(s) have non-Requirement endpoint(s) \u2014 derivation "
                                   "should connect RequirementUsage or RequirementDefinition elements",
                                   *input.non_requirement_derivation_cells, input));
     if (input.definitions_without_usage && !input.definitions_without_usage->empty())
-        notes.push_back(summary_note(MatrixNoteKind::DefinitionsWithoutUsage,
+        notes.push_back(summary_note(ViewNoteKind::DefinitionsWithoutUsage,
                                      "{} axis Definition(s) have no corresponding Usage in the cell type \u2014 "
                                      "traceability creation is disabled for these items",
                                      std::move(*input.definitions_without_usage)));
     if (input.definitions_with_several_usages && !input.definitions_with_several_usages->empty())
-        notes.push_back(summary_note(MatrixNoteKind::DefinitionsWithSeveralUsages,
+        notes.push_back(summary_note(ViewNoteKind::DefinitionsWithSeveralUsages,
                                      "{} axis Definition(s) are represented by more than one Usage in the cell type "
                                      "\u2014 traceability creation is disabled for these items",
                                      std::move(*input.definitions_with_several_usages)));
@@ -176,13 +162,15 @@ std::vector<MatrixNote> build_matrix_notes(MatrixNotesInput input) {
                 quoted.push_back(fmt::format("`{}`", entry.display));
             text = fmt::format("Features {} are circular references.", fmt::join(quoted, ", "));
         }
-        std::uint32_t count = saturating_count(entries.size());
-        notes.push_back(
-            {MatrixNoteKind::CircularReferences, std::move(text), {}, std::move(entries), count, std::nullopt, false});
+        ViewNote note = view_note(ViewNoteKind::CircularReferences, std::move(text));
+        note.count = saturating_count(entries.size());
+        note.element_details = std::move(entries);
+        notes.push_back(std::move(note));
     }
-    if (auto depth = feature_depth_note(input.too_deep))
-        notes.push_back(
-            {MatrixNoteKind::FeatureDepthLimit, std::move(depth->first), {}, {}, depth->second, std::nullopt, true});
+    if (auto depth = feature_depth_note(input.too_deep)) {
+        notes.push_back(view_note(ViewNoteKind::FeatureDepthLimit, std::move(depth->first)));
+        notes.back().count = depth->second;
+    }
     return notes;
 }
 
@@ -191,56 +179,77 @@ TablesResult<MatrixDirection> read_matrix_direction(bridge::ViewUsageRef cell_vi
     return matrix_direction_from_text(text);
 }
 
-TablesResult<RenderedMatrix> build_read_only_matrix(bridge::ModelRef model, const ViewDefinitions& definitions,
-                                                    std::string_view view_path, LoadProgress* progress) {
-    if (progress) progress->begin_stage(1, 3);
+TablesResult<MatrixFrame> open_matrix_view(bridge::ModelRef model, const ViewDefinitions& definitions,
+                                           std::string_view view_path, LoadProgress* progress) {
     QUARVE_TABLES_TRY(found, find_view_by_path(model, view_path));
     if (!found) return std::unexpected(TablesError(TablesError::ViewNotFound{std::string(view_path)}));
-    bridge::ViewUsageRef view = found->view();
-    std::string display_name = display_name_of_view(view, view_path);
-    QUARVE_TABLES_TRY(parts, read_matrix_view_parts(view, display_name, definitions));
-
+    std::string display_name = display_name_of_view(found->view(), view_path);
+    QUARVE_TABLES_TRY(parts, read_matrix_view_parts(found->view(), display_name, definitions));
     QUARVE_TABLES_TRY(row_part, collect_view_part_elements(model, parts.row_view.view(), false));
     QUARVE_TABLES_TRY_VOID(load_check_point(progress));
     QUARVE_TABLES_TRY(column_part, collect_view_part_elements(model, parts.column_view.view(), false));
     QUARVE_TABLES_TRY_VOID(load_check_point(progress));
+    return MatrixFrame{std::move(*found),          std::move(display_name),       std::move(parts),
+                       std::move(row_part),        std::move(column_part),        {}};
+}
 
-    RenderedMatrix matrix;
-    QUARVE_TABLES_TRY(direction, read_matrix_direction(parts.cell_view.view()));
+TablesResult<void> build_matrix_axes(MatrixFrame& frame, RenderedMatrix& matrix) {
+    QUARVE_TABLES_TRY(direction, read_matrix_direction(frame.parts.cell_view.view()));
     matrix.direction = direction;
-    QUARVE_TABLES_TRY(vertical, evaluate_expression(parts.column_view.view(), "verticalColumnNames"));
+    QUARVE_TABLES_TRY(vertical, evaluate_expression(frame.parts.column_view.view(), "verticalColumnNames"));
     matrix.vertical_column_names = vertical;
-    QUARVE_TABLES_TRY(row_representation, read_view_text_setting(parts.row_view.view(), "representation"));
-    QUARVE_TABLES_TRY(column_representation, read_view_text_setting(parts.column_view.view(), "representation"));
-    QUARVE_TABLES_TRY(rows, build_axis_elements(row_part.elements, row_representation.value_or("name")));
-    QUARVE_TABLES_TRY(columns, build_axis_elements(column_part.elements, column_representation.value_or("name")));
+    QUARVE_TABLES_TRY(row_representation, read_view_text_setting(frame.parts.row_view.view(), "representation"));
+    QUARVE_TABLES_TRY(column_representation,
+                      read_view_text_setting(frame.parts.column_view.view(), "representation"));
+    QUARVE_TABLES_TRY(rows, build_axis_elements(frame.rows.elements, row_representation.value_or("name")));
+    QUARVE_TABLES_TRY(columns, build_axis_elements(frame.columns.elements, column_representation.value_or("name")));
     matrix.rows = std::move(rows);
     matrix.columns = std::move(columns);
+    return {};
+}
 
-    QUARVE_TABLES_TRY(cell_part, collect_view_part_elements(model, parts.cell_view.view(), false));
-    QUARVE_TABLES_TRY_VOID(load_check_point(progress));
-    QUARVE_TABLES_TRY(show_weak, evaluate_expression(parts.cell_view.view(), "showWeakTraceability"));
-    QUARVE_TABLES_TRY(ports_transparent, evaluate_expression(parts.cell_view.view(), "portsAreTransparent"));
-    if (progress) progress->begin_stage(2, saturating_count(cell_part.elements.size()));
-    QUARVE_TABLES_TRY(index, find_traceability(cell_part.elements, matrix.rows, matrix.columns, direction, show_weak,
-                                               ports_transparent, progress));
+TablesResult<MatrixCellGrid> find_matrix_cells(const MatrixFrame& frame, RenderedMatrix& matrix,
+                                               LoadProgress* progress) {
+    bridge::ViewUsageRef cell_view = frame.parts.cell_view.view();
+    QUARVE_TABLES_TRY(show_weak, evaluate_expression(cell_view, "showWeakTraceability"));
+    QUARVE_TABLES_TRY(ports_transparent, evaluate_expression(cell_view, "portsAreTransparent"));
+    if (progress) progress->begin_stage(2, saturating_count(frame.cells.elements.size()));
+    QUARVE_TABLES_TRY(index, find_traceability(frame.cells.elements, matrix.rows, matrix.columns, matrix.direction,
+                                               show_weak, ports_transparent, progress));
     if (progress) progress->begin_stage(3, 0);
-    MatrixCellGrid grid = arrange_matrix_cells(index, direction);
+    return arrange_matrix_cells(index, matrix.direction);
+}
 
-    QUARVE_TABLES_TRY(lib, bridge::model_lib(model));
-    QUARVE_TABLES_TRY(allowed,
-                      determine_allowed_cell_types(parts.cell_view.view(), model, lib.view(), std::nullopt, nullptr));
-    matrix.allowed_kinds = allowed.allowed;
-
+MatrixNotesInput matrix_notes_input(const MatrixFrame& frame, const RenderedMatrix& matrix,
+                                    const MatrixCellGrid& grid) {
     MatrixNotesInput notes;
     notes.allowed_kinds = matrix.allowed_kinds;
     notes.rows = &matrix.rows;
     notes.columns = &matrix.columns;
-    notes.filter_errors =
-        saturating_add(saturating_add(row_part.filter_errors, column_part.filter_errors), cell_part.filter_errors);
+    notes.filter_errors = saturating_add(saturating_add(frame.rows.filter_errors, frame.columns.filter_errors),
+                                         frame.cells.filter_errors);
     notes.multi_connection_cells = &grid.multi_connection_cells;
     notes.non_requirement_derivation_cells = &grid.non_requirement_derivation_cells;
-    matrix.notes = build_matrix_notes(std::move(notes));
+    return notes;
+}
+
+TablesResult<RenderedMatrix> build_read_only_matrix(bridge::ModelRef model, const ViewDefinitions& definitions,
+                                                    std::string_view view_path, LoadProgress* progress) {
+    if (progress) progress->begin_stage(1, 3);
+    QUARVE_TABLES_TRY(frame, open_matrix_view(model, definitions, view_path, progress));
+    RenderedMatrix matrix;
+    QUARVE_TABLES_TRY_VOID(build_matrix_axes(frame, matrix));
+    QUARVE_TABLES_TRY(cell_part, collect_view_part_elements(model, frame.parts.cell_view.view(), false));
+    frame.cells = std::move(cell_part);
+    QUARVE_TABLES_TRY_VOID(load_check_point(progress));
+    QUARVE_TABLES_TRY(grid, find_matrix_cells(frame, matrix, progress));
+
+    QUARVE_TABLES_TRY(lib, bridge::model_lib(model));
+    QUARVE_TABLES_TRY(allowed, determine_allowed_cell_types(frame.parts.cell_view.view(), model, lib.view(),
+                                                            std::nullopt, nullptr));
+    matrix.allowed_kinds = allowed.allowed;
+
+    matrix.notes = build_matrix_notes(matrix_notes_input(frame, matrix, grid));
     matrix.cells = std::move(grid.rows);
     return matrix;
 }
@@ -253,9 +262,9 @@ TablesResult<PopulatedMatrix> populate_matrix(bridge::ModelRef model, std::strin
     if (!found) return std::unexpected(TablesError(TablesError::ViewNotFound{std::string(view_path)}));
     bridge::TypeRef type = found->view();
     QUARVE_TABLES_TRY(editable, type_specializes(type, definitions->editable_matrix_view.view()));
-    if (editable) return std::unexpected(TablesError::internal("editable matrix views cannot be built yet"));
+    if (editable) return build_editable_matrix(model, *definitions, view_path, progress);
     QUARVE_TABLES_TRY(matrix, build_read_only_matrix(model, *definitions, view_path, progress));
-    return PopulatedMatrix{std::move(matrix), false};
+    return PopulatedMatrix{std::move(matrix), std::nullopt};
 }
 
 } // namespace quarve::tables

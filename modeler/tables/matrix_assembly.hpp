@@ -12,6 +12,8 @@
 #include "modeler/tables/view_definitions.hpp"
 
 #include <array>
+#include <memory>
+#include <unordered_map>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,44 +22,10 @@
 
 namespace quarve::tables {
 
-// The notes a matrix build produces, in declaration order.
-enum class MatrixNoteKind : std::uint8_t {
-    ReadOnlyReason = 1,
-    MixedCellKinds,
-    MultipleConnections,
-    NonRequirementDerivations,
-    DefinitionsWithoutUsage,
-    DefinitionsWithSeveralUsages,
-    CircularReferences,
-    FeatureDepthLimit,
-    EmptyAxis,
-    FilterErrorsSkipped,
-};
-
-enum class MatrixAxis : std::uint8_t { Rows, Columns };
-
-// Display text, qualified name text and the package class's qualified name.
-struct ElementSummary {
-    std::string display;
-    std::string qualified_name;
-    std::string type_name;
-};
-
-struct MatrixNote {
-    MatrixNoteKind kind;
-    std::string text;
-    // (row label, column label) pairs of the cell notes.
-    std::vector<std::pair<std::string, std::string>> cell_details;
-    std::vector<ElementSummary> element_details;
-    std::optional<std::uint32_t> count;
-    std::optional<MatrixAxis> axis;
-    bool flag = false;
-};
-
 struct RenderedMatrix {
     std::vector<MatrixAxisElement> rows;
     std::vector<MatrixAxisElement> columns;
-    std::vector<MatrixNote> notes;
+    std::vector<ViewNote> notes;
     MatrixCellRows cells;
     // Allocation, connection, derivation.
     std::array<bool, 3> allowed_kinds{true, true, true};
@@ -82,7 +50,7 @@ struct MatrixNotesInput {
     std::vector<FeatureLabel> too_deep;
 };
 
-std::vector<MatrixNote> build_matrix_notes(MatrixNotesInput input);
+std::vector<ViewNote> build_matrix_notes(MatrixNotesInput input);
 
 // The read-only reason of an editable matrix that admits no kind.
 std::string read_only_reason(std::optional<TraceabilityKind> kind, const std::optional<HiddenNamespace>& hidden);
@@ -95,15 +63,50 @@ TablesResult<MatrixDirection> read_matrix_direction(bridge::ViewUsageRef cell_vi
 TablesResult<RenderedMatrix> build_read_only_matrix(bridge::ModelRef model, const ViewDefinitions& definitions,
                                                     std::string_view view_path, LoadProgress* progress);
 
-// A matrix view of the model: read-only, or editable with the editable build's context. Only
-// read-only matrices are built here; an editable view fails with an internal error until the
-// editable build exists.
+// What an editor needs to create traceabilities in an editable matrix.
+struct EditableMatrixContext {
+    std::string cell_type_id;
+    // The trees of the cell type's features, as walked; shared by copies, never changed.
+    std::shared_ptr<const std::vector<FeatureTreeNode>> usage_tree;
+    // The elements the walk met, and the cell type, by id text.
+    std::unordered_map<std::string, bridge::Element> elements;
+};
+
+// A matrix view of the model: read-only, or editable with the editable build's context.
 struct PopulatedMatrix {
     RenderedMatrix matrix;
-    bool editable = false;
+    std::optional<EditableMatrixContext> context;
 };
 
 TablesResult<PopulatedMatrix> populate_matrix(bridge::ModelRef model, std::string_view view_path,
                                               LoadProgress* progress);
+
+// The steps both matrix builds share.
+
+// The view, its parts, and the kept elements of its three parts (the cells once collected).
+struct MatrixFrame {
+    bridge::ViewUsage view;
+    std::string display_name;
+    MatrixViewParts parts;
+    ViewPartElements rows;
+    ViewPartElements columns;
+    ViewPartElements cells;
+};
+
+// Finds the view and collects its rows and columns, each followed by a check point.
+TablesResult<MatrixFrame> open_matrix_view(bridge::ModelRef model, const ViewDefinitions& definitions,
+                                           std::string_view view_path, LoadProgress* progress);
+
+// Reads the direction, `verticalColumnNames` and the representations, and builds both axes.
+TablesResult<void> build_matrix_axes(MatrixFrame& frame, RenderedMatrix& matrix);
+
+// Finds and arranges the traceability of the collected cells between the matrix's axes.
+TablesResult<MatrixCellGrid> find_matrix_cells(const MatrixFrame& frame, RenderedMatrix& matrix,
+                                               LoadProgress* progress);
+
+// What both builds give the notes: the allowed kinds, the axes, the filter errors of the three
+// parts (saturating) and the grid's two cell sets; the matrix and the grid must outlive it.
+MatrixNotesInput matrix_notes_input(const MatrixFrame& frame, const RenderedMatrix& matrix,
+                                    const MatrixCellGrid& grid);
 
 } // namespace quarve::tables

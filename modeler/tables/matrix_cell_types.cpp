@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include <unordered_set>
+
 namespace quarve::tables {
 namespace {
 
@@ -116,6 +118,35 @@ TablesResult<std::optional<HiddenNamespace>> hidden_namespace(bridge::ViewUsageR
     return Result(std::move(hidden));
 }
 
+// The members of the namespace, as the objects they are.
+TablesResult<std::vector<pyapi::Ref>> namespace_members(bridge::NamespaceRef scope) {
+    QUARVE_TABLES_TRY(body, bridge::namespace_children(scope));
+    QUARVE_TABLES_TRY(elements, bridge::namespace_body_elements(body.view()));
+    QUARVE_TABLES_TRY(members, bridge::list_object_vec(elements.object()));
+    return std::move(members);
+}
+
+// Removes every member that `before` does not hold; what cannot be read or removed is reported.
+void remove_new_members(bridge::NamespaceRef scope, const std::vector<pyapi::Ref>& before) {
+    auto report = [](TablesError error) {
+        warn(fmt::format("Failed to remove validation elements: {}", ext::tables_error_display(error)));
+    };
+    std::unordered_set<PyObject*> kept;
+    for (const pyapi::Ref& member : before)
+        kept.insert(member.get());
+    auto members = namespace_members(scope);
+    if (!members) return report(std::move(members.error()));
+    auto body = bridge::namespace_children(scope);
+    if (!body) return report(TablesError(std::move(body.error())));
+    for (const pyapi::Ref& member : *members) {
+        if (kept.contains(member.get())) continue;
+        auto element = bridge::cast_into_element(member.clone());
+        if (!element) return report(TablesError(element.error().to_python_error()));
+        auto removed = bridge::namespace_body_remove_element(body->object(), std::move(*element));
+        if (!removed) return report(TablesError(std::move(removed.error())));
+    }
+}
+
 } // namespace
 
 TablesResult<AllowedCellTypes> determine_allowed_cell_types(bridge::ViewUsageRef cell_view, bridge::ModelRef model,
@@ -138,17 +169,14 @@ TablesResult<AllowedCellTypes> determine_allowed_cell_types(bridge::ViewUsageRef
                          ext::tables_error_display(error)));
         return all_allowed();
     };
+    auto before = namespace_members(scope->view());
+    if (!before) return fall_back(before.error());
     auto trial = create_trial_links(package, model, scope->view());
-    // What was created before a failure stays: removing half-built links could fail the same way.
+    auto filtered = trial ? evaluate_view_filter(cell_view, std::move(trial->links), lib)
+                          : pyapi::PyResult<FilterOutcome>(FilterOutcome{});
+    // The trial's elements go on every path, a half-built trial's included.
+    remove_new_members(scope->view(), *before);
     if (!trial) return fall_back(trial.error());
-    auto filtered = evaluate_view_filter(cell_view, std::move(trial->links), lib);
-    QUARVE_TABLES_TRY(body, bridge::namespace_children(scope->view()));
-    auto removed =
-        bridge::namespace_body_remove_element(body.object(), bridge::ElementRef(trial->scope.view()).to_owned());
-    if (!removed) {
-        TablesError error(std::move(removed.error()));
-        warn(fmt::format("Failed to remove validation elements: {}", ext::tables_error_display(error)));
-    }
     if (!filtered) return fall_back(TablesError(std::move(filtered.error())));
     AllowedCellTypes result{{false, false, false}, std::nullopt};
     for (const bridge::Element& kept : filtered->kept) {

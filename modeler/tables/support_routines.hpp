@@ -7,6 +7,7 @@
 #include "pyapi/python_error.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -14,6 +15,14 @@
 #include <vector>
 
 namespace quarve::tables {
+
+// Counts that reach users are unsigned 32-bit and saturate.
+inline std::uint32_t saturating_count(std::size_t size) {
+    return size > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(size);
+}
+inline std::uint32_t saturating_add(std::uint32_t left, std::uint32_t right) {
+    return right > UINT32_MAX - left ? UINT32_MAX : left + right;
+}
 
 struct ElementIdHash {
     std::size_t operator()(const bridge::ElementId& id) const noexcept;

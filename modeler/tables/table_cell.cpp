@@ -7,6 +7,8 @@
 #include "modeler/tables/result_try.hpp"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -77,6 +79,35 @@ TablesResult<InheritedCases> inherited_cases(const ChainOutcome& value, const Co
     return cases;
 }
 
+// Where an editor changes the cell: the distinct places of the items' elements (one per document
+// and end position; elements without an end are skipped), or, for one declared (short) name of
+// a project element, the place of that name.
+TablesResult<std::vector<SourceLink>> value_locations(const ColumnSpec& column,
+                                                      const std::vector<ValueTextItem>& items) {
+    std::vector<SourceLink> links;
+    if (!representation_is_editable(column.representation)) return links;
+    std::vector<bridge::ElementRef> elements;
+    for (const ValueTextItem& item : items)
+        for (const bridge::Element& element : item.elements)
+            elements.push_back(element.view());
+    bool names = column.representation == col_rep::declared_name ||
+                 column.representation == col_rep::declared_short_name;
+    if (names && elements.size() == 1) {
+        QUARVE_TABLES_TRY(project, is_project_element(elements.front()));
+        if (project) {
+            auto range = read_name_range(elements.front(), column.representation == col_rep::declared_short_name);
+            return range ? name_range_links(std::move(*range)) : links;
+        }
+    }
+    std::set<std::tuple<std::string, std::uint32_t, std::uint32_t>> seen;
+    for (bridge::ElementRef element : elements) {
+        std::optional<SourceLink> link = element_source_link(element);
+        if (!link || !link->end_line || !link->end_character) continue;
+        if (seen.emplace(link->url, *link->end_line, *link->end_character).second) links.push_back(std::move(*link));
+    }
+    return links;
+}
+
 } // namespace
 
 TablesResult<TableCell> build_table_cell(const std::optional<ChainOutcome>& value, const ColumnSpec& column,
@@ -102,9 +133,7 @@ TablesResult<TableCell> build_table_cell(const std::optional<ChainOutcome>& valu
     const auto& values = std::get<step_result::Values>(value->result);
     bool ambiguous = values.truncated;
     if (values.elements.empty()) {
-        // The executor does not tell whether the feature a value would go into exists, so an
-        // empty result never offers an empty value to fill.
-        constexpr bool feature_exists = false;
+        bool feature_exists = value->feature_exists;
         bool creatable = column.representation == col_rep::feature_value && !column.steps.empty() &&
                          step_creates_value(column.steps.back()) && feature_exists && !ambiguous &&
                          !value->owned_elsewhere;
@@ -171,6 +200,8 @@ TablesResult<TableCell> build_table_cell(const std::optional<ChainOutcome>& valu
         facts.conformance = item.conformance;
         facts.quantity = item.quantity_value;
     }
+    QUARVE_TABLES_TRY(locations, value_locations(column, items));
+    cell.value_locations = std::move(locations);
     cell.has_notes = !cell.value_notes.empty();
     apply_reason(cell, cell_edit_reason(column, facts));
     return cell;

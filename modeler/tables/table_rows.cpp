@@ -3,6 +3,7 @@
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/cell_edit_reason.hpp"
 #include "modeler/tables/column_source_location.hpp"
+#include "modeler/tables/fan_tree.hpp"
 #include "modeler/tables/result_try.hpp"
 
 #include <limits>
@@ -26,12 +27,6 @@ TablesError chain_failure(TablesError error) {
     return TablesError::internal(tables_error_display(error));
 }
 
-struct FanNode {
-    std::string id;
-    std::optional<bridge::Element> element;
-    std::vector<std::size_t> children;
-};
-
 } // namespace
 
 ChainOutcome clone_outcome(const ChainOutcome& outcome) {
@@ -47,7 +42,7 @@ ChainOutcome clone_outcome(const ChainOutcome& outcome) {
     std::optional<bridge::Element> input;
     if (outcome.input) input = outcome.input->view().to_owned();
     return ChainOutcome{clone_elements(outcome.path), std::move(result), std::move(input), outcome.complete,
-                        outcome.owned_elsewhere};
+                        outcome.owned_elsewhere, outcome.feature_exists};
 }
 
 ColumnDescriptors build_column_descriptors(const std::vector<ColumnSpec>& columns) {
@@ -96,10 +91,10 @@ TablesResult<std::vector<RowExpansion>> build_table_rows(bridge::ElementRef row,
         return expansions;
     }
 
-    // The fan-out tree: children in their order of first insertion.
-    std::vector<FanNode> nodes(1);
+    // The fan-out tree: children in their order of first insertion; `elements` by node.
     QUARVE_TABLES_TRY(row_id, bridge::element_element_id(row));
-    nodes[0].id = row_id.text();
+    FanTree tree(row_id.text());
+    std::vector<std::optional<bridge::Element>> elements(1);
     std::vector<std::map<std::vector<std::string>, std::size_t>> by_path(columns.size());
     for (std::size_t c = 0; c < columns.size(); ++c) {
         for (std::size_t r = 0; r < results[c].size(); ++r) {
@@ -108,14 +103,8 @@ TablesResult<std::vector<RowExpansion>> build_table_rows(bridge::ElementRef row,
             for (const bridge::Element& element : results[c][r].path) {
                 QUARVE_TABLES_TRY(id, bridge::element_element_id(element.view()));
                 ids.push_back(id.text());
-                std::size_t next = 0;
-                for (std::size_t child : nodes[at].children)
-                    if (nodes[child].id == ids.back()) next = child;
-                if (next == 0) {
-                    next = nodes.size();
-                    nodes.push_back(FanNode{ids.back(), element.view().to_owned(), {}});
-                    nodes[at].children.push_back(next);
-                }
+                auto [next, added] = tree.child(at, ids.back());
+                if (added) elements.push_back(element.view().to_owned());
                 at = next;
             }
             by_path[c].try_emplace(std::move(ids), r);
@@ -128,10 +117,10 @@ TablesResult<std::vector<RowExpansion>> build_table_rows(bridge::ElementRef row,
         RowExpansion expansion;
         std::vector<std::string> ids;
         for (std::size_t depth = 0; depth < path_nodes.size(); ++depth) {
-            const FanNode& node = nodes[path_nodes[depth]];
+            std::size_t node = path_nodes[depth];
             if (depth > 0) {
-                expansion.path.push_back(node.element->view().to_owned());
-                ids.push_back(node.id);
+                expansion.path.push_back(elements[node]->view().to_owned());
+                ids.push_back(tree.id(node));
             }
             auto key = std::make_pair(std::string(row_prefix), ids);
             auto found = registry.index.find(key);
@@ -140,10 +129,10 @@ TablesResult<std::vector<RowExpansion>> build_table_rows(bridge::ElementRef row,
                     return std::unexpected(TablesError::internal("more table groups than a u32 can index"));
                 std::optional<SourceLink> location;
                 if (depth > 0)
-                    location = element_source_link(node.element->view());
+                    location = element_source_link(elements[node]->view());
                 else
                     location = element_source_link(row);
-                registry.groups.push_back(RowGroup{node.id, std::move(location)});
+                registry.groups.push_back(RowGroup{tree.id(node), std::move(location)});
                 found = registry.index.emplace(std::move(key), static_cast<std::uint32_t>(registry.groups.size() - 1))
                             .first;
             }
@@ -168,15 +157,15 @@ TablesResult<std::vector<RowExpansion>> build_table_rows(bridge::ElementRef row,
     trail.push_back(0);
     while (!stack.empty()) {
         auto& [node, next] = stack.back();
-        if (nodes[node].children.empty()) {
+        if (tree.children(node).empty()) {
             QUARVE_TABLES_TRY_VOID(emit(trail));
         }
-        if (next == nodes[node].children.size()) {
+        if (next == tree.children(node).size()) {
             stack.pop_back();
             trail.pop_back();
             continue;
         }
-        std::size_t child = nodes[node].children[next++];
+        std::size_t child = tree.children(node)[next++];
         stack.emplace_back(child, 0);
         trail.push_back(child);
     }

@@ -12,6 +12,7 @@
 #include "modeler/tables/expose_filter.hpp"
 #include "modeler/tables/legacy_column.hpp"
 #include "modeler/tables/profiling.hpp"
+#include "modeler/tables/requirement_exposure.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/support_routines.hpp"
 #include "modeler/tables/table_cell.hpp"
@@ -24,6 +25,9 @@
 namespace quarve::tables {
 
 namespace {
+
+// Where the flat renderer reports what it assumed.
+constexpr std::string_view table_render_target = "quarve_modeler_py::tables::table_view";
 
 // The row element's id, then "#" and the id of each element its fan-out went through.
 TablesResult<std::string> row_key(const std::string& row_id, const std::vector<bridge::Element>& path) {
@@ -82,8 +86,12 @@ TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitio
     QUARVE_TABLES_TRY(column_order, read_column_order(view_type, columns));
     QUARVE_TABLES_TRY(max_row_height, read_max_row_height(view_type));
     QUARVE_TABLES_TRY(global_filter, read_view_text_setting(view_type, "globalFilter"));
-    if (filtered.error_count > 0) notes.push_back(ViewNote{filter_errors_skipped_text()});
+    if (filtered.error_count > 0) notes.push_back(view_note(ViewNoteKind::FilterErrorsSkipped, filter_errors_skipped_text()));
 
+    QUARVE_TABLES_TRY(requirements,
+                      requirement_filter_flags(model, view, stdlib.view(), true, table_render_target));
+    header.requirement_usage_passes = requirements.usage;
+    header.requirement_definition_passes = requirements.definition;
     header.notes = std::move(notes);
     header.column_order = std::move(column_order);
     header.global_filter = std::move(global_filter);

@@ -224,6 +224,7 @@ TablesResult<std::optional<std::vector<std::string>>> read_column_order(bridge::
     if (!keywords) return std::unexpected(std::move(keywords.error()));
     auto scoped = bridge::set_scope_kwarg(*keywords, order->object());
     if (!scoped) return std::unexpected(std::move(scoped.error()));
+    // `evaluate_feature` evaluates the value of the feature it is given, not a bare expression.
     auto raw = bridge::compiler_evaluate_feature(compiler->view(), *order, *keywords);
     if (!raw) return std::unexpected(std::move(raw.error()));
     auto unpacked = bridge::extract_value_and_object(*raw);

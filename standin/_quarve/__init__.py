@@ -7,3 +7,13 @@ not implement SysML v2: models are put together with `_quarve.builder`.
 from . import _diagnostics, _loading, core
 from ._diagnostics import DiagnosticMessage, Diagnostics
 from ._loading import DocumentKind, Model
+
+# The classes that callers create model elements of through `append`.
+from .core import (
+    AllocationUsage,
+    ConnectionUsage,
+    FeatureMembership,
+    OwningMembership,
+    RequirementDefinition,
+    RequirementUsage,
+)

@@ -53,3 +53,27 @@ def view(b, name, owner, typed_by=None, located=True, cls=core.ViewUsage):
     if located:
         b.located(usage, (0, 0), (1, 0))
     return usage
+
+
+VIRTUAL_TEST_NAMESPACE = "__quarve_virtual_test_namespace_"
+
+
+def add_trial_support(b, with_derive=True, namespace_owner=None, namespace_cls=core.Package):
+    """The library parts a cell-kind trial needs (the SysML metaclasses of links and the derivation
+    metadata), and the virtual test namespace in the current document or in `namespace_owner`.
+    Returns (metaclasses by name, derivation metadata definition, namespace)."""
+    current = b._documents[-1] if b._documents else None
+    b.document("file:///SysML.sysml", tier=core.DocumentTier.StandardLibrary)
+    sysml = b.package("SysML")
+    metaclasses = {name: b.definition(name, cls=core.Metaclass, owner=sysml)
+                   for name in ("ConnectionUsage", "AllocationUsage", "PartUsage", "RequirementUsage",
+                                 "RequirementDefinition")}
+    derivations = b.package("RequirementDerivation")
+    derivation = b.definition("Derivation", cls=core.MetadataDefinition, owner=derivations, short_name="derivation")
+    b.definition("OriginalRequirement", cls=core.MetadataDefinition, owner=derivations, short_name="original")
+    if with_derive:
+        b.definition("DerivedRequirement", cls=core.MetadataDefinition, owner=derivations, short_name="derive")
+    if current is not None:
+        b._documents.append(b._documents.pop(b._documents.index(current)))
+    namespace = b._place(namespace_cls(VIRTUAL_TEST_NAMESPACE), namespace_owner)
+    return metaclasses, derivation, namespace

@@ -59,6 +59,35 @@ class HierarchicalRenderTest(unittest.TestCase):
         ])
         self.assertFalse(any(cell[4] == DUPLICATE for row in rows for cell in row["cells"]))
 
+    def test_value_locations(self):
+        r = vehicle_model()
+        b, m = r.b, r.m
+        m.column(r.view, "declared", m.base(), featureRepresentation=m.member(m.lib.rep["declaredName"]))
+        b.located(r.engine_def, (3, 0), (6, 1), fields={"declared_name": [((3, 9), (3, 15))]})
+        b.located(r.wheel_def, (8, 0), (9, 1))
+        rows = render(m, r.view)[2]
+        locations = [row["locations"] for row in rows]
+        # The declared name's own place, 1-based; an element without a named field has none; a
+        # column of a representation that cannot be edited has none.
+        self.assertEqual([loc["declared"] for loc in locations], [[("file:///model.sysml", 4, 10)], [], []])
+        self.assertTrue(all(loc["name"] == [] for loc in locations))
+
+    def test_inherited_attribute_without_value_offers_one(self):
+        r = vehicle_model()
+        b, m = r.b, r.m
+        machine = b.definition("Machine", owner=m.pkg)
+        b.usage("mass", cls=core.AttributeUsage, owner=machine)
+        b.specialize(r.engine_def, machine)
+        b.attribute(r.piston_def, "mass", b.literal(3))
+        column = m.column(r.view, "mass", defaultValue=b.literal("?"))
+        b.attribute(column, "featureToRender", m.member(m.lib.ct["attributeValue"]))
+        b.attribute(column, "attributeName", b.literal("mass"))
+        rows = render(m, r.view)[2]
+        cells = [dict((c[0], c[1:]) for c in row["cells"])["mass"] for row in rows]
+        # Engine inherits `mass` without a value: a value can be given. Wheel has no `mass`.
+        self.assertEqual(cells, [("?", True, False, None), ("3", True, False, None),
+                                 ("?", False, False, "Not applicable to this row")])
+
     def test_repeated_rows_lose_editing_everywhere(self):
         r = vehicle_model()
         r.b.usage("spare", owner=r.vehicle, typed_by=r.engine_def)
@@ -83,6 +112,26 @@ class HierarchicalRenderTest(unittest.TestCase):
         text, _, rows = render(r.m, r.view)
         self.assertEqual(text.splitlines()[-1], "0,P::Bolt,Bolt")
         self.assertEqual((rows[-1]["level"], rows[-1]["parent"]), (0, -1))
+
+    def test_node_without_row_plans_every_child(self):
+        class Unreadable(core.PartDefinition):
+            def specializes(self, other):
+                raise RuntimeError("no heritage today")
+
+        r = vehicle_model()
+        b = r.b
+        kept = b.definition("Kept", owner=r.m.pkg)
+        bolt_def = b.definition("Bolt", owner=r.m.pkg)
+        for definition in (r.vehicle, r.engine_def, r.wheel_def, r.piston_def, bolt_def):
+            b.specialize(definition, kept)
+        frame = b.usage("frame", owner=r.vehicle)
+        b.usage("bolt", owner=frame, typed_by=bolt_def)
+        b.usage("nut", owner=frame, typed_by=b.definition("Nut", cls=Unreadable, owner=r.m.pkg))
+        b.filter(r.view, b.operator(core.Operator.At, b.reference(kept)))
+        text, notes, _ = render(r.m, r.view)
+        self.assertEqual(text.splitlines()[-1], "0,P::Bolt,Bolt")
+        self.assertEqual(len(notes), 1)
+        self.assertTrue(notes[0].startswith("Some element values were skipped because filter evaluation"), notes)
 
     def test_filter_rejecting_a_row_drops_its_subtree(self):
         r = vehicle_model()

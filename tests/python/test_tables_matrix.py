@@ -3,13 +3,14 @@
 import os
 import stat
 import tempfile
+import types
 import unittest
 
 import _bridge_probe as probe
 from _quarve import core
 from _quarve.builder import ModelBuilder
 
-from tables_fixtures import add_view_library, view
+from tables_fixtures import add_trial_support, add_view_library, view
 
 BOTH, ROW_TO_COLUMN, COLUMN_TO_ROW = range(3)
 ALLOCATION, CONNECTION, DERIVATION = range(3)
@@ -154,10 +155,83 @@ class TraceabilityTest(unittest.TestCase):
         self.assertEqual(probe.matrix("find_traceability", [no_ends], [a], [c], BOTH, True, True)["cells"], {})
 
 
+class TrialNamespace(core.Package):
+    """A namespace whose member list can be read `readable` times."""
+
+    readable = 1
+
+    @property
+    def children(self):
+        if self.readable == 0:
+            raise RuntimeError("children are gone")
+        self.readable -= 1
+        return self._body
+
+    @children.setter
+    def children(self, body):
+        self._body = body
+
+
+def trial_model(condition=None, with_derive=True, namespace_cls=core.Package):
+    """A cell view whose filter is `condition(builder, metaclasses, derivation)`, in a model with
+    the trial's library parts and virtual test namespace."""
+    b = ModelBuilder()
+    lib = add_view_library(b)
+    b.document("file:///model.sysml")
+    pkg = b.package("P")
+    metaclasses, derivation, namespace = add_trial_support(b, with_derive=with_derive, namespace_cls=namespace_cls)
+    m = type("T", (), {})()
+    m.cells = view(b, "cells", pkg, typed_by=lib.matrix_view)
+    if condition is not None:
+        b.filter(m.cells, condition(b, metaclasses, derivation))
+    m.namespace, m.model = namespace, b.build()
+    return m
+
+
+def has_type(operator, name):
+    return lambda b, metaclasses, _: b.operator(operator, b.reference(metaclasses[name]))
+
+
 class CellViewTrialTest(unittest.TestCase):
     def test_without_virtual_namespace_every_kind_is_allowed(self):
         m = matrix_model(cell_filter=core.AllocationUsage)
-        self.assertEqual(probe.matrix("allowed_cell_types", m.cells, m.model, None), ((True, True, True), None))
+        allowed, hidden, warnings = probe.matrix("allowed_cell_types", m.cells, m.model, None)
+        self.assertEqual((allowed, hidden), ((True, True, True), None))
+        self.assertEqual(warnings, ["quarve_modeler_py::tables::matrix_view: Virtual test namespace "
+                                    "__quarve_virtual_test_namespace_ not found in model \u2014 falling back to "
+                                    "all-types-allowed."])
+
+    def test_trial_admits_the_kinds_the_filter_keeps(self):
+        derivation_tag = lambda b, _, derivation: b.operator(core.Operator.At, b.reference(derivation))
+        cases = [(None, (True, True, True)),
+                 (has_type(core.Operator.HasType, "AllocationUsage"), (True, False, False)),
+                 (has_type(core.Operator.HasType, "ConnectionUsage"), (True, True, True)),
+                 (has_type(core.Operator.IsType, "ConnectionUsage"), (False, True, True)),
+                 (has_type(core.Operator.HasType, "PartUsage"), (False, False, False)),
+                 (derivation_tag, (False, False, True))]
+        for condition, expected in cases:
+            with self.subTest(expected=expected):
+                m = trial_model(condition)
+                allowed, hidden, warnings = probe.matrix("allowed_cell_types", m.cells, m.model, None)
+                self.assertEqual((allowed, hidden, warnings), (expected, None, []))
+                self.assertEqual(len(m.namespace.children.elements), 0)
+
+    def test_half_built_trial_is_removed(self):
+        m = trial_model(has_type(core.Operator.HasType, "AllocationUsage"), with_derive=False)
+        allowed, _, warnings = probe.matrix("allowed_cell_types", m.cells, m.model, None)
+        self.assertEqual(allowed, (True, True, True))
+        self.assertEqual(warnings, ["quarve_modeler_py::tables::matrix_view: Failed to determine allowed cell types: "
+                                    "internal error: Derive metadata definition not found; assuming all types "
+                                    "allowed"])
+        self.assertEqual(len(m.namespace.children.elements), 0)
+
+    def test_unreadable_namespace_after_the_trial_is_a_warning(self):
+        m = trial_model(has_type(core.Operator.HasType, "AllocationUsage"), namespace_cls=TrialNamespace)
+        m.namespace.readable = 3
+        allowed, _, warnings = probe.matrix("allowed_cell_types", m.cells, m.model, None)
+        self.assertEqual(allowed, (True, False, False))
+        self.assertEqual(warnings, ["quarve_modeler_py::tables::matrix_view: Failed to remove validation elements: "
+                                    "RuntimeError: children are gone"])
 
     def test_reasons(self):
         self.assertIn("admit Allocation (`hastype SysML::AllocationUsage`)",
@@ -170,6 +244,119 @@ class CellViewTrialTest(unittest.TestCase):
         self.assertIn("admits Connection and Allocation cells", probe.matrix("mixed_kinds_reason", True, True, False))
         self.assertIn("admits Connection, Allocation, and Derivation cells",
                       probe.matrix("mixed_kinds_reason", True, True, True))
+
+
+def editable_model(kind="connection_matrix_view", condition=None, row_usage=False, expose_two=False):
+    """Rows Engine, Wheel (part definitions); columns Req1 (a requirement definition); the cell type
+    System has engine: Engine, twice req: Req1, and a connection engine -> req."""
+    b = ModelBuilder()
+    lib = add_view_library(b)
+    b.document("file:///model.sysml")
+    pkg = b.package("P")
+    metaclasses, derivation, namespace = add_trial_support(b)
+    m = types.SimpleNamespace(b=b, pkg=pkg)
+    m.engine_def = b.definition("Engine", owner=pkg)
+    m.wheel_def = b.definition("Wheel", owner=pkg)
+    m.req_def = b.definition("Req1", cls=core.RequirementDefinition, owner=pkg)
+    m.system = b.definition("System", owner=pkg)
+    m.engine = b.usage("engine", owner=m.system, typed_by=m.engine_def)
+    m.req = b.usage("req", cls=core.RequirementUsage, owner=m.system, typed_by=m.req_def)
+    b.usage("reqAgain", cls=core.RequirementUsage, owner=m.system, typed_by=m.req_def)
+    m.link = connect(b, m.system, m.engine, m.req, name="c")
+    m.matrix = view(b, "em", pkg, typed_by=getattr(lib, kind))
+    rows = b.usage("rowView", cls=core.ViewUsage, owner=m.matrix)
+    b.redefine(rows, lib.row_view)
+    b.expose(rows, m.engine if row_usage else m.engine_def)
+    b.expose(rows, m.wheel_def)
+    columns = b.usage("columnView", cls=core.ViewUsage, owner=m.matrix)
+    b.redefine(columns, lib.column_view)
+    b.expose(columns, m.req_def)
+    cells = b.usage("cellView", cls=core.ViewUsage, owner=m.matrix)
+    b.redefine(cells, lib.cell_view)
+    b.expose(cells, m.system)
+    if expose_two:
+        b.expose(cells, m.engine_def)
+    b.attribute(cells, "exposeFeaturesAndHeritage", b.literal(True))
+    if condition is not None:
+        b.filter(cells, condition(b, metaclasses, derivation))
+    m.namespace, m.model, m.path = namespace, b.build(), str(m.matrix.path)
+    return m
+
+
+class EditableMatrixTest(unittest.TestCase):
+    def test_axis_annotations_cells_and_context(self):
+        m = editable_model(condition=has_type(core.Operator.IsType, "ConnectionUsage"))
+        result = probe.matrix("populate", m.model, m.path)
+        rows = {r[1]: r[4] for r in result["rows"]}
+        self.assertEqual(rows, {"Engine": None,
+                                "Wheel": "Definition Wheel has no corresponding Usage in the cell type \u2014 "
+                                         "traceability links cannot be created for this item"})
+        (column,) = result["columns"]
+        self.assertEqual(column[4], "Definition Req1 is represented by more than one Usage in the cell type \u2014 "
+                                    "traceability creation may be ambiguous")
+        self.assertEqual(list(result["cells"]), [(ident(m.engine_def), ident(m.req_def))])
+        # The filter admits connections and derivations, which an editable matrix may not mix.
+        self.assertEqual(result["allowed"], (False, True, True))
+        texts = [n["text"] for n in result["notes"]]
+        self.assertEqual(texts, [
+            "Read-only: this matrix admits Connection and Derivation cells, and an editable matrix must allow exactly "
+            "one kind. Use one of `ConnectionMatrixView`, `AllocationMatrixView`, or `RequirementMatrixView` view "
+            "definitions.",
+            "1 axis Definition(s) have no corresponding Usage in the cell type \u2014 traceability creation is "
+            "disabled for these items",
+            "1 axis Definition(s) are represented by more than one Usage in the cell type \u2014 traceability "
+            "creation is disabled for these items"])
+        self.assertEqual(result["notes"][1]["details"], [("Wheel", "P::Wheel", "PartDefinition")])
+        self.assertEqual(result["notes"][2]["details"], [("Req1", "P::Req1", "RequirementDefinition")])
+        context = result["context"]
+        self.assertEqual(context["cell_type"], ident(m.system))
+        self.assertEqual(len(context["roots"]), 3)
+        self.assertIn(ident(m.system), context["elements"])
+        self.assertIn(ident(m.engine), context["elements"])
+        self.assertEqual(len(m.namespace.children.elements), 0)
+
+    def test_read_only_reasons_and_one_kind(self):
+        derivation_tag = lambda b, _, derivation: b.operator(core.Operator.At, b.reference(derivation))
+        nothing = has_type(core.Operator.HasType, "PartUsage")
+        cases = [("allocation_matrix_view", nothing, "Read-only: Allocation traceabilities added through this "
+                  "matrix would not pass the cellView filters"),
+                 ("editable_matrix_view", nothing, "Read-only: traceabilities added through this matrix would not "
+                  "pass the cellView filters"),
+                 ("connection_matrix_view", derivation_tag, None)]
+        for kind, condition, first in cases:
+            with self.subTest(kind=kind):
+                m = editable_model(kind, condition)
+                notes = probe.matrix("populate", m.model, m.path)["notes"]
+                kinds = [n["kind"] for n in notes]
+                if first is None:
+                    self.assertNotIn(1, kinds)
+                    self.assertNotIn(2, kinds)
+                else:
+                    self.assertTrue(notes[0]["text"].startswith(first), notes[0]["text"])
+                    self.assertEqual(kinds[0], 1)
+
+    def test_hidden_cell_namespace_makes_the_matrix_read_only(self):
+        m = editable_model(condition=has_type(core.Operator.IsType, "ConnectionUsage"))
+        m.system.is_abstract = True
+        result = probe.matrix("populate", m.model, m.path)
+        self.assertEqual(result["allowed"], (False, False, False))
+        first = result["notes"][0]
+        self.assertEqual(first["kind"], 1)
+        self.assertTrue(first["text"].startswith("The matrix is read-only because the cellView's exposed namespace "
+                                                 "`System` is filtered out by ContentView flags."), first["text"])
+        self.assertIn("Most likely cause: `includeAbstractElements` is `false` on the cellView", first["text"])
+
+    def test_structural_rules(self):
+        m = editable_model(row_usage=True)
+        with self.assertRaises(RuntimeError) as caught:
+            probe.matrix("populate", m.model, m.path)
+        self.assertEqual(str(caught.exception),
+                         f"internal error: Row element {ident(m.engine)} is not a Definition; EditableMatrixView "
+                         "requires all axis elements to be Definitions")
+        m = editable_model(expose_two=True)
+        with self.assertRaisesRegex(RuntimeError, '^EditableMatrixView "P::em" must expose exactly one Type from its '
+                                                  'cellView; got 2.$'):
+            probe.matrix("populate", m.model, m.path)
 
 
 class MatrixCsvTest(unittest.TestCase):

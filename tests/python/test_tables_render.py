@@ -6,12 +6,14 @@ import re
 import stat
 import tempfile
 import types
+import threading
 import unittest
 
 import _bridge_probe as probe
 from _quarve import core
 from _quarve.builder import ModelBuilder
 
+from tables_fixtures import add_trial_support, add_view_library, view
 from test_tables_columns import COL_REPS, Model
 
 REP = {name: code for code, name in enumerate(COL_REPS)}
@@ -219,6 +221,50 @@ class RenderTableViewTest(unittest.TestCase):
         m.column(v, "n", m.base())
         self.assertEqual(render(m, v), ("n,n\r\nP::Car,P::Car\r\n", []))
 
+    def test_requirement_filter_flags(self):
+        dropped = ("quarve_modeler_py::tables::requirement_exposure: requirement-exposure: temp {} dropped \u2014 it "
+                   "does not satisfy the view's filter conditions")
+        for kept, flags in (("RequirementUsage", (True, False)), ("RequirementDefinition", (False, True))):
+            with self.subTest(kept=kept):
+                b = ModelBuilder()
+                lib = add_view_library(b)
+                b.document("file:///m.sysml")
+                pkg = b.package("P")
+                metaclasses, _, namespace = add_trial_support(b)
+                v = view(b, "v", pkg, typed_by=lib.table_view)
+                b.filter(v, b.operator(core.Operator.HasType, b.reference(metaclasses[kept])))
+                model = b.build()
+                other = "RequirementDefinition" if kept == "RequirementUsage" else "RequirementUsage"
+                self.assertEqual(probe.render("requirement_filter_flags", model, v, True),
+                                 flags + ([dropped.format(other)],))
+                self.assertEqual(len(namespace.children.elements), 0)
+                # A hierarchical view asks for definitions only and shows the answer for both.
+                self.assertEqual(probe.render("requirement_filter_flags", model, v, False)[:2], (flags[1],) * 2)
+
+    def test_missing_test_namespace_is_a_warning_and_changes_no_text(self):
+        r = render_model()
+        text, notes, warnings = probe.render("render_logged", r.m.model, str(r.view.path))
+        self.assertEqual(warnings, ["quarve_modeler_py::tables::table_view: Virtual test namespace "
+                                    "__quarve_virtual_test_namespace_ not found in model \u2014 assuming requirements "
+                                    "pass the view filter."])
+        r.b.package("__quarve_virtual_test_namespace_", owner=r.m.pkg)
+        self.assertEqual(probe.render("render_logged", r.m.model, str(r.view.path)), (text, notes, []))
+
+    def test_notes_carry_kind_data_and_flag(self):
+        r = render_model()
+        m = r.m
+        m.column(r.view, "bad", m.call("Owner", m.call("HeritageList", m.base())))
+        m.column(r.view, "subject", m.call("Subject", m.base()))
+        _, notes, _ = probe.render("render_logged", m.model, str(r.view.path))
+        bad, subject = notes
+        self.assertEqual((bad["kind"], bad["column"], bad["flag"]), (11, "bad", False))
+        self.assertEqual(bad["text"], f"Column `bad`: {bad['column_detail']}")
+        self.assertEqual((subject["kind"], subject["column"], subject["column_detail"], subject["flag"]),
+                         (12, "subject", "Subject", True))
+        r.b.filter(r.view, r.b.operator(core.Operator.Plus, r.b.literal(1), r.b.literal(2)))
+        last = probe.render("render_logged", m.model, str(r.view.path))[1][-1]
+        self.assertEqual((last["kind"], last["flag"]), (10, False))
+
     def test_failed_filter_is_the_last_note(self):
         r = render_model()
         b = r.b
@@ -412,6 +458,25 @@ class CellValueTextTest(unittest.TestCase):
         self.assertEqual(probe.render("evaluated_value_text", ()), ("", 0))
         self.assertEqual(probe.render("evaluated_value_text", "ab"), ("ab", 1))
 
+    def test_evaluated_list_whose_iterator_fails(self):
+        class Failing:
+            def __init__(self, good):
+                self.good = list(good)
+
+            def __iter__(self):
+                return self
+
+            def __next__(self):
+                if self.good:
+                    return self.good.pop(0)
+                raise ValueError("no more, ever")
+
+        class FailingList(list):
+            def __iter__(self):
+                return Failing(["a"])
+
+        self.assertEqual(probe.render("evaluated_value_text", FailingList([1, 2])), ("a", 1))
+
 
 class ElementDisplayLabelTest(unittest.TestCase):
     def test_labels_by_kind(self):
@@ -440,6 +505,34 @@ class ElementDisplayLabelTest(unittest.TestCase):
 
 
 class AttributeChecksTest(unittest.TestCase):
+    def test_long_redefinition_chains_on_a_small_thread_stack(self):
+        # 4000 attributes, each redefining the next, the last typed by String: every walk goes to
+        # the end of the chain, which must not take a stack frame per level.
+        v = Values()
+        chain = [v.b.usage(f"a{i}", cls=core.AttributeUsage, owner=v.part) for i in range(4000)]
+        for attribute, redefined in zip(chain, chain[1:]):
+            v.b.redefine(attribute, redefined)
+        v.b.specialize(chain[-1], v.scalar["String"], core.FeatureTyping)
+        top = chain[0]
+        answers = {}
+
+        def walk():
+            answers["typed"] = probe.feature_tree("has_explicit_typing", top)
+            answers["boolean"] = probe.feature_tree("is_boolean_feature", top)
+            answers["multiplicity"] = probe.render("inherited_multiplicity_kind", top)
+            answers["conformance"] = probe.render("check_value_conformance", top, [1, 2])
+            answers["value_kind"] = v.text(top, "featureValue")["value_kind"]
+
+        previous = threading.stack_size(1024 * 1024)
+        try:
+            thread = threading.Thread(target=walk)
+            thread.start()
+            thread.join()
+        finally:
+            threading.stack_size(previous)
+        self.assertEqual(answers, {"typed": True, "boolean": False, "multiplicity": UNKNOWN, "conformance": 0,
+                                   "value_kind": 0})
+
     def test_inherited_multiplicity(self):
         v = Values()
         b = v.b

@@ -46,6 +46,7 @@ from ._usages import (
     EnumerationUsage,
     ItemUsage,
     MetadataDefinition,
+    Metaclass,
     MetadataUsage,
     OccurrenceUsage,
     PartDefinition,
@@ -56,6 +57,11 @@ from ._usages import (
     ViewDefinition,
     ViewUsage,
 )
+
+# The element classes by name, for the type tests with a metaclass.
+_element_classes = {
+    name: value for name, value in globals().items() if isinstance(value, type) and issubclass(value, Element)
+}
 
 # Every class reports itself as a member of this module, as the real package does.
 for _value in list(globals().values()):

@@ -14,6 +14,7 @@ from ._expressions import (
     OperatorExpression,
 )
 from ._types import Type, Usage
+from ._usages import MetadataUsage, Metaclass
 
 _LITERALS = (LiteralBoolean, LiteralInteger, LiteralRational, LiteralString)
 _TYPE_TESTS = (Operator.IsType, Operator.HasType, Operator.At)
@@ -129,7 +130,7 @@ class _Run:
     def _operator(self, expression, target):
         operator, arguments = expression.operator, list(expression.arguments)
         if operator in _TYPE_TESTS:
-            return self._type_test(arguments, target)
+            return self._type_test(operator, arguments, target)
         values = [self.value(a, target) for a in arguments]
         if operator is Operator.Comma:
             return tuple(v for value in values for v in (value if isinstance(value, tuple) else (value,)))
@@ -145,7 +146,7 @@ class _Run:
             return _equal(values[0], values[1])
         raise _Unsupported(f"operator {operator.name} is not supported for these operands")
 
-    def _type_test(self, arguments, target):
+    def _type_test(self, operator, arguments, target):
         if len(arguments) == 1 and target is not None:
             subject = target
         elif len(arguments) == 2:
@@ -156,6 +157,10 @@ class _Run:
         tested = getattr(type_expression, "referent", None)
         if not isinstance(tested, Type):
             raise _Unsupported("a type test needs a reference to a type")
+        if isinstance(tested, Metaclass):
+            return _is_of_metaclass(subject, tested, exactly=operator is Operator.IsType)
+        if operator is Operator.At:
+            return _conforms(subject, tested) or _has_metadata(subject, tested)
         return _conforms(subject, tested)
 
 
@@ -179,3 +184,24 @@ def _conforms(subject, tested):
     if isinstance(subject, Type) and subject.specializes(tested):
         return True
     return isinstance(subject, Usage) and any(d.specializes(tested) for d in subject.definitions)
+
+
+def _is_of_metaclass(subject, metaclass, exactly):
+    cls = metaclass.element_class
+    if cls is None:
+        raise _Unsupported(f"no element class is named {metaclass.name}")
+    return type(subject) is cls if exactly else isinstance(subject, cls)
+
+
+def _has_metadata(subject, tested):
+    """Whether a metadata usage written on the subject (`#tag`, `@tag;`) is of the tested type."""
+    if not isinstance(subject, Element):
+        return False
+    annotations = list(getattr(getattr(subject, "prefixes", None), "_members", []))
+    annotations += list(getattr(getattr(subject, "children", None), "_members", []))
+    for usage in annotations:
+        if isinstance(usage, MetadataUsage):
+            definition = usage.metadata_definition
+            if definition is not None and definition.specializes(tested):
+                return True
+    return False

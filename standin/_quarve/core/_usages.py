@@ -23,6 +23,17 @@ class MetadataDefinition(Definition):
     pass
 
 
+class Metaclass(Definition):
+    """One of the model's own element classes, named as the class of this package it stands for
+    (`SysML::ConnectionUsage`): the type tests with a metaclass test an element's class."""
+
+    @property
+    def element_class(self):
+        from . import _element_classes
+
+        return _element_classes.get(self.name)
+
+
 class EnumerationDefinition(Definition):
     @property
     def enumerated_values(self):

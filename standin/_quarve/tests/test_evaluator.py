@@ -70,6 +70,27 @@ class EvaluatorTest(unittest.TestCase):
         self.assertIs(value, False)
         self.assertTrue(report.fatal)
 
+    def test_metaclass_and_metadata_tests(self):
+        b = self.b
+        sysml = b.package("SysML")
+        connection_class = b.definition("ConnectionUsage", cls=core.Metaclass, owner=sysml)
+        tag = b.definition("Derivation", cls=core.MetadataDefinition, owner=sysml, short_name="derivation")
+        link = b.usage("link", cls=core.AllocationUsage, owner=self.vehicle)
+        marked = b.usage("marked", cls=core.ConnectionUsage, owner=self.vehicle)
+        _, metadata = marked.prefixes.append(core.OwningMembership, core.MetadataUsage)
+        b.specialize(metadata, tag, core.FeatureTyping)
+        part = b.usage("part", owner=self.vehicle)
+        cases = [(Op.HasType, connection_class, link, True), (Op.IsType, connection_class, link, False),
+                 (Op.IsType, connection_class, marked, True), (Op.HasType, connection_class, part, False),
+                 (Op.At, connection_class, link, True), (Op.At, tag, marked, True), (Op.At, tag, link, False)]
+        for operator, tested, subject, expected in cases:
+            with self.subTest(operator=operator, subject=subject):
+                condition = b.operator(operator, b.reference(tested))
+                self.assertIs(self.compiler.evaluate_filter(subject, condition, None)[0], expected)
+        unknown = b.definition("NoSuchClass", cls=core.Metaclass, owner=sysml)
+        value, report = self.compiler.evaluate_filter(link, b.operator(Op.HasType, b.reference(unknown)), None)
+        self.assertTrue(report.fatal)
+
     def test_evaluate_feature_and_limits(self):
         self.assertEqual(self.compiler.evaluate_feature(self.limit, scope=None)[0], 7)
         self.assertEqual(self.compiler.evaluate_feature(self.car)[0], None)

@@ -25,10 +25,19 @@ pyapi::Ref row_to_py(const TableRow& row) {
         cells.emplace_back(name, &cell);
     std::ranges::sort(cells, {}, &std::pair<std::string, const TableCell*>::first);
     std::vector<pyapi::Ref> cell_items;
-    for (const auto& [name, cell] : cells)
+    pyapi::Ref locations = pyapi::Ref::checked(PyDict_New());
+    for (const auto& [name, cell] : cells) {
         cell_items.push_back(
             tuple_of({to_py(name), to_py(cell->text), to_py(cell->editable), to_py(cell->blocked), to_py(cell->note)}));
-    return dict_of({{"key", to_py(row.key)},
+        std::vector<pyapi::Ref> links;
+        for (const SourceLink& link : cell->value_locations)
+            links.push_back(tuple_of({to_py(link.url), to_py(static_cast<std::int64_t>(link.line)),
+                                      to_py(static_cast<std::int64_t>(link.character))}));
+        if (PyDict_SetItemString(locations.get(), name.c_str(), to_py(links).get()) != 0)
+            throw pyapi::PythonErrorSet();
+    }
+    return dict_of({{"locations", std::move(locations)},
+                    {"key", to_py(row.key)},
                     {"level", to_py(static_cast<std::int64_t>(row.level))},
                     {"parent", to_py(static_cast<std::int64_t>(row.parent_row))},
                     {"cells", to_py(cell_items)}});
@@ -40,15 +49,10 @@ pyapi::Ref run_render(const Arguments& a) {
     ViewDefinitions definitions = required_definitions(a, 0);
     TableCsvSink sink = new_table_csv_sink();
     std::vector<pyapi::Ref> rows;
-    auto capture = std::make_shared<tracing::CaptureSubscriber>(tracing::Level::Warn);
-    {
-        tracing::ScopedSubscriber installed(capture);
+    std::vector<std::string> warnings = capture_events(tracing::Level::Warn, [&] {
         take(render_hierarchical_table_view(a.as<Model>(0), definitions, a.text(1), sink,
                                             [&](const TableRow& row) { rows.push_back(row_to_py(row)); }));
-    }
-    std::vector<std::string> warnings;
-    for (const tracing::Event& event : capture->events())
-        warnings.push_back(event.target + ": " + event.message);
+    });
     std::vector<std::string> notes;
     for (const ViewNote& note : sink.notes)
         notes.push_back(note.text);

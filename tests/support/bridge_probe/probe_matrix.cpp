@@ -7,10 +7,12 @@
 #include "modeler/tables/matrix_axes.hpp"
 #include "modeler/tables/matrix_cell_types.hpp"
 #include "modeler/tables/matrix_csv.hpp"
+#include "modeler/tables/editable_matrix.hpp"
 #include "modeler/tables/matrix_traceability.hpp"
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
+#include "tests/support/bridge_probe/probe_notes.hpp"
 #include "tests/support/bridge_probe/probe_results.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"
 
@@ -44,22 +46,6 @@ pyapi::Ref axes_to_py(const std::vector<MatrixAxisElement>& axes) {
     return to_py(items);
 }
 
-pyapi::Ref note_to_py(const MatrixNote& note) {
-    std::vector<pyapi::Ref> details;
-    for (const auto& [row, column] : note.cell_details)
-        details.push_back(tuple_of({to_py(row), to_py(column)}));
-    for (const ElementSummary& summary : note.element_details)
-        details.push_back(tuple_of({to_py(summary.display), to_py(summary.qualified_name), to_py(summary.type_name)}));
-    pyapi::Ref count = note.count ? count_to_py(*note.count) : none();
-    pyapi::Ref axis = note.axis ? to_py(std::string(*note.axis == MatrixAxis::Rows ? "rows" : "columns")) : none();
-    return dict_of({{"kind", to_py(note.kind)},
-                    {"text", to_py(note.text)},
-                    {"details", to_py(details)},
-                    {"count", std::move(count)},
-                    {"axis", std::move(axis)},
-                    {"flag", to_py(note.flag)}});
-}
-
 pyapi::Ref set_item(pyapi::Ref dict, const pyapi::Ref& key, const pyapi::Ref& value) {
     if (PyDict_SetItem(dict.get(), key.get(), value.get()) != 0) throw pyapi::PythonErrorSet();
     return dict;
@@ -80,13 +66,24 @@ pyapi::Ref cells_to_py(const MatrixCellRows& rows) {
     return dict;
 }
 
+// None for a read-only matrix; else the cell type id, the root ids of the usage tree and the ids
+// of the element map, sorted.
+pyapi::Ref context_to_py(const std::optional<EditableMatrixContext>& context) {
+    if (!context) return none();
+    std::vector<std::string> roots;
+    for (const FeatureTreeNode& node : *context->usage_tree)
+        roots.push_back(node.id);
+    std::vector<std::string> elements;
+    for (const auto& [id, element] : context->elements)
+        elements.push_back(id);
+    std::ranges::sort(elements);
+    return dict_of({{"cell_type", to_py(context->cell_type_id)}, {"roots", to_py(roots)}, {"elements", to_py(elements)}});
+}
+
 pyapi::Ref matrix_to_py(const RenderedMatrix& matrix) {
-    std::vector<pyapi::Ref> notes;
-    for (const MatrixNote& note : matrix.notes)
-        notes.push_back(note_to_py(note));
     return dict_of({{"rows", axes_to_py(matrix.rows)},
                     {"columns", axes_to_py(matrix.columns)},
-                    {"notes", to_py(notes)},
+                    {"notes", view_notes_to_py(matrix.notes)},
                     {"cells", cells_to_py(matrix.cells)},
                     {"allowed", tuple_of({to_py(matrix.allowed_kinds[0]), to_py(matrix.allowed_kinds[1]),
                                           to_py(matrix.allowed_kinds[2])})},
@@ -94,8 +91,13 @@ pyapi::Ref matrix_to_py(const RenderedMatrix& matrix) {
                     {"direction", to_py(matrix.direction)}});
 }
 
-RenderedMatrix populated(const Arguments& a) {
-    return take(populate_matrix(a.as<Model>(0), a.text(1), nullptr)).matrix;
+PopulatedMatrix populated(const Arguments& a) { return take(populate_matrix(a.as<Model>(0), a.text(1), nullptr)); }
+
+pyapi::Ref populated_to_py(const PopulatedMatrix& populated) {
+    pyapi::Ref dict = matrix_to_py(populated.matrix);
+    if (PyDict_SetItemString(dict.get(), "context", context_to_py(populated.context).get()) != 0)
+        throw pyapi::PythonErrorSet();
+    return dict;
 }
 
 // Raises OSError(errno, message, path) or the kind's OSError without a number.
@@ -168,20 +170,23 @@ pyapi::Ref run_find_traceability(const Arguments& a) {
                     {"non_requirement", pairs(grid.non_requirement_derivation_cells)}});
 }
 
-// (cell view, model, namespace id or None) -> (allowed triple, (name, flag) or None)
+// (cell view, model, namespace id or None) -> (allowed triple, (name, flag) or None, warnings)
 pyapi::Ref run_allowed_cell_types(const Arguments& a) {
     std::optional<std::string> id;
     if (!a.at(2).is_none()) id = a.text(2);
     auto lib = take(model_lib(a.as<Model>(1)));
-    auto allowed =
-        take(determine_allowed_cell_types(a.as<ViewUsage>(0), a.as<Model>(1), lib.view(),
-                                          id ? std::optional<std::string_view>(*id) : std::nullopt, nullptr));
+    AllowedCellTypes allowed;
+    std::vector<std::string> warnings = capture_events(platform::tracing::Level::Warn, [&] {
+        allowed = take(determine_allowed_cell_types(a.as<ViewUsage>(0), a.as<Model>(1), lib.view(),
+                                                    id ? std::optional<std::string_view>(*id) : std::nullopt,
+                                                    nullptr));
+    });
     pyapi::Ref hidden =
         allowed.hidden_namespace
             ? tuple_of({to_py(allowed.hidden_namespace->name), to_py(allowed.hidden_namespace->admitting_flag)})
             : none();
-    return tuple_of(
-        {tuple_of({to_py(allowed.allowed[0]), to_py(allowed.allowed[1]), to_py(allowed.allowed[2])}), hidden});
+    return tuple_of({tuple_of({to_py(allowed.allowed[0]), to_py(allowed.allowed[1]), to_py(allowed.allowed[2])}),
+                     hidden, to_py(warnings)});
 }
 
 pyapi::Ref run_collect_part(const Arguments& a) {
@@ -217,8 +222,8 @@ struct MatrixEntry {
     }
 
 const MatrixEntry matrix_entries[] = {
-    PROBE_MATRIX(populate, matrix_to_py(populated(a))),
-    PROBE_MATRIX(populate_csv, write_csv(populated(a), a.text(2), a.flag(3))),
+    PROBE_MATRIX(populate, populated_to_py(populated(a))),
+    PROBE_MATRIX(populate_csv, write_csv(populated(a).matrix, a.text(2), a.flag(3))),
     {"write_csv", &run_write_csv},
     {"find_traceability", &run_find_traceability},
     {"allowed_cell_types", &run_allowed_cell_types},

@@ -10,12 +10,14 @@
 #include "modeler/tables/csv_writer.hpp"
 #include "modeler/tables/element_display_label.hpp"
 #include "modeler/tables/hierarchical_table_render.hpp"
+#include "modeler/tables/requirement_exposure.hpp"
 #include "modeler/tables/table_csv_sink.hpp"
 #include "modeler/tables/table_view_render.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
+#include "tests/support/bridge_probe/probe_notes.hpp"
 #include "tests/support/bridge_probe/probe_results.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"
 
@@ -127,6 +129,28 @@ pyapi::Ref run_profiled_render(const Arguments& a) {
     }
     std::optional<std::string> text = take(finish_csv_text(std::move(sink)));
     return tuple_of({to_py(text), events});
+// (model, view path): the rendered CSV text (or None), the notes as dicts, and the warnings as
+// "target: message".
+pyapi::Ref run_render_logged(const Arguments& a) {
+    ViewDefinitions definitions = required_definitions(a, 0);
+    TableCsvSink sink = new_table_csv_sink();
+    std::vector<std::string> warnings = capture_events(platform::tracing::Level::Warn, [&] {
+        take(render_table_view(a.as<Model>(0), definitions, a.text(1), sink));
+    });
+    pyapi::Ref notes = view_notes_to_py(sink.notes);
+    std::optional<std::string> text = take(finish_csv_text(std::move(sink)));
+    return tuple_of({to_py(text), notes, to_py(warnings)});
+}
+
+// (model, view, both flags?): the requirement flags and the events at information level or above.
+pyapi::Ref run_requirement_filter_flags(const Arguments& a) {
+    Stdlib stdlib = take(model_lib(a.as<Model>(0)));
+    RequirementFlags flags;
+    std::vector<std::string> events = capture_events(platform::tracing::Level::Info, [&] {
+        flags = take(requirement_filter_flags(a.as<Model>(0), a.as<ViewUsage>(1), stdlib.view(), a.flag(2),
+                                              "probe"));
+    });
+    return tuple_of({to_py(flags.usage), to_py(flags.definition), to_py(events)});
 }
 
 pyapi::Ref notes_to_py(const std::vector<CellNote>& notes) {
@@ -212,6 +236,8 @@ const RenderEntry render_entries[] = {
     {"staged_temp_file_name", [](const Arguments&) { return to_py(staged_temp_file_name()); }},
     {"render", &run_render},
     {"profiled_render", &run_profiled_render},
+    {"render_logged", &run_render_logged},
+    {"requirement_filter_flags", &run_requirement_filter_flags},
     {"element_display_label", &run_element_display_label},
     {"cell_value_text", &run_cell_value_text},
     {"python_value_text", [](const Arguments& a) { return to_py(python_value_text(a.at(0))); }},

@@ -6,11 +6,14 @@
 #include "modeler/ext/tables_error.hpp"
 #include "modeler/tables/tables_result.hpp"
 #include "modeler/tables/view_definitions.hpp"
+#include "platform/log/tracing.hpp"
 #include "pyapi/error.hpp"
 #include "pyapi/python_error.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -51,6 +54,21 @@ inline quarve::tables::ViewDefinitions required_definitions(const Arguments& a, 
     auto definitions = take(quarve::tables::find_view_definitions(a.as<quarve::bridge::Model>(index)));
     if (!definitions) pyapi::raise(PyExc_LookupError, "the model has no view library");
     return std::move(*definitions);
+}
+
+// Runs `body` with a subscriber that keeps the events at `level` or more severe; gives them as
+// "target: message" texts.
+template <class Body>
+std::vector<std::string> capture_events(platform::tracing::Level level, Body&& body) {
+    auto capture = std::make_shared<platform::tracing::CaptureSubscriber>(level);
+    {
+        platform::tracing::ScopedSubscriber installed(capture);
+        body();
+    }
+    std::vector<std::string> texts;
+    for (const platform::tracing::Event& event : capture->events())
+        texts.push_back(event.target + ": " + event.message);
+    return texts;
 }
 
 } // namespace bridge_probe
