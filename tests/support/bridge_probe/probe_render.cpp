@@ -129,6 +129,8 @@ pyapi::Ref run_profiled_render(const Arguments& a) {
     }
     std::optional<std::string> text = take(finish_csv_text(std::move(sink)));
     return tuple_of({to_py(text), events});
+}
+
 // (model, view path): the rendered CSV text (or None), the notes as dicts, and the warnings as
 // "target: message".
 pyapi::Ref run_render_logged(const Arguments& a) {
