@@ -1,0 +1,33 @@
+#include "bindings/call_resources.hpp"
+
+#include "bindings/project_location.hpp"
+#include "core/config/config_loading.hpp"
+#include "core/index/index_location_list.hpp"
+#include "core/resolve/http_client_build_error.hpp"
+
+namespace bundra::py {
+
+pyapi::PyResult<platform::http::Client> new_http_client_for_python() {
+    auto client = platform::http::Client::build(platform::http::ClientSettings{"bundra/0.2.1", true, 10, std::nullopt});
+    if (!client) {
+        resolve::HttpClientBuildError error(std::move(client.error()));
+        return std::unexpected(python_error_with_lock(PyExc_RuntimeError, platform::format_error_chain(error)));
+    }
+    return std::move(*client);
+}
+
+pyapi::PyResult<config::Config> call_config(bool use_config, std::string_view dir) {
+    if (!use_config) return config::Config{};
+    auto loaded = config::load_config(dir);
+    if (!loaded) return std::unexpected(project_error_with_lock(platform::format_error_chain(loaded.error())));
+    return std::move(*loaded);
+}
+
+std::expected<std::vector<index::IndexLocation>, index::IndexLocationError>
+call_index_locations(const config::Config& config, const std::vector<std::string>& index,
+                     const std::vector<std::string>& default_index) {
+    const std::string builtin(index::builtin_default_index_url());
+    return index::resolve_index_locations(config.index, index, std::span(&builtin, 1), default_index);
+}
+
+} // namespace bundra::py

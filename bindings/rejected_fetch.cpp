@@ -1,0 +1,55 @@
+#include "bindings/rejected_fetch.hpp"
+
+#include "core/index/discovery_error.hpp"
+#include "core/index/index_protocol_error.hpp"
+#include "core/index/json_fetch_error.hpp"
+
+#include <variant>
+
+namespace bundra::py {
+namespace {
+
+using Form = auth::RejectedFetch::Form;
+
+auth::RejectedFetch from_fetch(const index::JsonFetchError& fetch) {
+    return std::visit(
+        [](const auto& failure) -> auth::RejectedFetch {
+            using F = std::decay_t<decltype(failure)>;
+            if constexpr (std::is_same_v<F, index::JsonFetchError::BadHttpStatus>)
+                return {Form::Status, failure.status, failure.url};
+            else if constexpr (std::is_same_v<F, index::JsonFetchError::Request>)
+                return {Form::NoResponse, 0, failure.url};
+            else if constexpr (std::is_same_v<F, index::JsonFetchError::Body>)
+                return {Form::UnreadableBody, 0, failure.url};
+            else
+                return {Form::InvalidJson, 0, failure.url};
+        },
+        fetch.variant());
+}
+
+auth::RejectedFetch from_protocol(const index::IndexProtocolError& protocol) {
+    if (const auto* fetch = std::get_if<index::IndexProtocolError::Fetch>(&protocol.variant()))
+        return from_fetch(fetch->error);
+    if (const auto* discovery = std::get_if<index::IndexProtocolError::Discovery>(&protocol.variant())) {
+        if (const auto* fetch = std::get_if<index::DiscoveryError::Fetch>(&discovery->error.variant()))
+            return from_fetch(fetch->error);
+    }
+    return {Form::IndexProtocolOther, 0, {}};
+}
+
+} // namespace
+
+auth::RejectedFetch describe_rejected_fetch(const platform::Error& error) {
+    for (const platform::Error* link = &error; link != nullptr; link = link->source()) {
+        if (const auto* fetch = dynamic_cast<const index::JsonFetchError*>(link)) return from_fetch(*fetch);
+        if (const auto* protocol = dynamic_cast<const index::IndexProtocolError*>(link)) return from_protocol(*protocol);
+        if (const auto* discovery = dynamic_cast<const index::DiscoveryError*>(link)) {
+            if (const auto* fetch = std::get_if<index::DiscoveryError::Fetch>(&discovery->variant()))
+                return from_fetch(fetch->error);
+            return {Form::IndexProtocolOther, 0, {}};
+        }
+    }
+    return {Form::NotIndexProtocol, 0, {}};
+}
+
+} // namespace bundra::py
