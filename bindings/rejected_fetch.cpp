@@ -3,6 +3,9 @@
 #include "core/index/discovery_error.hpp"
 #include "core/index/index_protocol_error.hpp"
 #include "core/index/json_fetch_error.hpp"
+#include "core/resolve/combined_resolver_error.hpp"
+#include "core/resolve/infallible.hpp"
+#include "core/resolve/priority_resolve_error.hpp"
 
 #include <variant>
 
@@ -37,10 +40,29 @@ auth::RejectedFetch from_protocol(const index::IndexProtocolError& protocol) {
     return {Form::IndexProtocolOther, 0, {}};
 }
 
+// The index failure a combined resolver carries, if it carries one.
+const index::IndexProtocolError* carried_index_failure(const resolve::CombinedResolverError& error) {
+    const auto* index = std::get_if<resolve::CombinedResolverError::Index>(&error.variant());
+    return index != nullptr ? &index->error : nullptr;
+}
+
+// Carrying errors print as what they carry and add no link to the chain, so they are opened here.
+const index::IndexProtocolError* carried_index_failure(const platform::Error& error) {
+    if (const auto* combined = dynamic_cast<const resolve::CombinedResolverError*>(&error))
+        return carried_index_failure(*combined);
+    using ProvidedFirst = resolve::PriorityResolveError<resolve::Infallible, resolve::CombinedResolverError>;
+    if (const auto* priority = dynamic_cast<const ProvidedFirst*>(&error)) {
+        if (const auto* lower = std::get_if<ProvidedFirst::Lower>(&priority->variant()))
+            return carried_index_failure(lower->error);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 auth::RejectedFetch describe_rejected_fetch(const platform::Error& error) {
     for (const platform::Error* link = &error; link != nullptr; link = link->source()) {
+        if (const auto* carried = carried_index_failure(*link)) return from_protocol(*carried);
         if (const auto* fetch = dynamic_cast<const index::JsonFetchError*>(link)) return from_fetch(*fetch);
         if (const auto* protocol = dynamic_cast<const index::IndexProtocolError*>(link)) return from_protocol(*protocol);
         if (const auto* discovery = dynamic_cast<const index::DiscoveryError*>(link)) {
