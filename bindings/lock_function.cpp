@@ -6,9 +6,9 @@
 #include "bindings/lock_failure.hpp"
 #include "bindings/project_functions.hpp"
 #include "bindings/project_location.hpp"
-#include "bindings/project_lock_computation.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
+#include "bundra/commands/lock_command.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/project/runtime.hpp"
 #include "platform/fs/atomic_write.hpp"
@@ -40,9 +40,14 @@ LockOutcome lock_released(const std::string& path, const ResolutionSpec& resolut
     auto policy = build_auth_policy_from_python(spec);
     if (!policy) return raised(std::move(policy.error()));
 
-    const LockResolution options{resolution.index, resolution.default_index, resolution.no_index,
-                                 resolution.include_std};
-    auto lock = compute_project_lock(options, *policy, *config, provided, runtime, *client, *located);
+    // The lock command's own computation, over this call's project, environment and resources.
+    const cli::ResolutionOptions options{resolution.index, resolution.default_index, resolution.no_index,
+                                         resolution.include_std};
+    const cli::RunContext context{located->path, located->workspace,
+                                  project::LocalSrcProject::at(located->project_root), located->env};
+    const cli::RunResources resources{std::move(*client), runtime, *policy};
+    auto lock = cli::compute_project_lock(options, *config, located->project_root, context, resources,
+                                          with_standard_libraries(provided, resolution.include_std));
     if (!lock) return std::unexpected(classify_lock_failure(*lock.error(), spec, **policy));
     auto text = lock::lock_to_toml(*lock);
     if (!text) return raised(project_error_with_lock(platform::format_error_chain(text.error())));

@@ -2,6 +2,7 @@
 
 #include "bindings/project_functions.hpp"
 #include "bindings/registered_errors.hpp"
+#include "bindings/run_cli_function.hpp"
 
 #include "platform/error/internal_error.hpp"
 #include "pyapi/error.hpp"
@@ -48,7 +49,7 @@ void add_function(PyObject* module, PyMethodDef& description) {
 void add_project_api_functions(PyObject* module) {
     add_function(module, register_errors_method);
     for (PyMethodDef* method : {
-             &run_cli_method(),       &render_long_help_method(),     &init_local_file_method(),
+             &run_cli_method,         &render_long_help_method,     &init_local_file_method(),
              &env_local_dir_method(), &info_path_method(),            &model_roundtrip_method(),
              &info_method(),          &versions_method(),             &lock_method(),
              &sync_method(),          &root_method(),                 &build_method(),

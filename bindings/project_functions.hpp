@@ -6,8 +6,6 @@ namespace bundra::py {
 
 // The descriptions of the package manager's Python functions, one per function, each defined
 // beside its body. The module frame adds them in its table's order.
-PyMethodDef& run_cli_method();
-PyMethodDef& render_long_help_method();
 PyMethodDef& init_local_file_method();
 PyMethodDef& env_local_dir_method();
 PyMethodDef& info_path_method();

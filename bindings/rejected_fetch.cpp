@@ -1,5 +1,6 @@
 #include "bindings/rejected_fetch.hpp"
 
+#include "bundra/commands/command_resolver.hpp"
 #include "core/index/discovery_error.hpp"
 #include "core/index/index_protocol_error.hpp"
 #include "core/index/json_fetch_error.hpp"
@@ -46,15 +47,26 @@ const index::IndexProtocolError* carried_index_failure(const resolve::CombinedRe
     return index != nullptr ? &index->error : nullptr;
 }
 
-// Carrying errors print as what they carry and add no link to the chain, so they are opened here.
+const index::IndexProtocolError* carried_index_failure(const resolve::Infallible&) { return nullptr; }
+
+template <class E>
+const index::IndexProtocolError* carried_index_failure(const E&) {
+    return nullptr;
+}
+
+// Either side of a priority chain, as far down as it goes.
+template <class H, class L>
+const index::IndexProtocolError* carried_index_failure(const resolve::PriorityResolveError<H, L>& error) {
+    return std::visit([](const auto& side) { return carried_index_failure(side.error); }, error.variant());
+}
+
+// Carrying errors print as what they carry and add no link to the chain, so the resolvers' own
+// error types are opened here.
 const index::IndexProtocolError* carried_index_failure(const platform::Error& error) {
     if (const auto* combined = dynamic_cast<const resolve::CombinedResolverError*>(&error))
         return carried_index_failure(*combined);
-    using ProvidedFirst = resolve::PriorityResolveError<resolve::Infallible, resolve::CombinedResolverError>;
-    if (const auto* priority = dynamic_cast<const ProvidedFirst*>(&error)) {
-        if (const auto* lower = std::get_if<ProvidedFirst::Lower>(&priority->variant()))
-            return carried_index_failure(lower->error);
-    }
+    if (const auto* command = dynamic_cast<const cli::CommandResolver::Error*>(&error))
+        return carried_index_failure(*command);
     return nullptr;
 }
 

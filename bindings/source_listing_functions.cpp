@@ -2,7 +2,6 @@
 // project and, by scope, of the projects its usages solve to in a local environment.
 #include "bindings/failure_raising.hpp"
 #include "bindings/project_functions.hpp"
-#include "bindings/provided_first_resolver.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
@@ -13,6 +12,8 @@
 #include "core/model/local_src_project.hpp"
 #include "core/model/project_info_conversion.hpp"
 #include "core/resolve/env_resolver.hpp"
+#include "core/resolve/flattened_resolver.hpp"
+#include "core/solve/solve_usages_in_env.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version_req.hpp"
 #include "pyapi/error.hpp"
@@ -48,10 +49,11 @@ Paths dependency_sources_for_python(const env::LocalDirectoryEnvironment& env,
                                     std::vector<model::InterchangeProjectUsage> usages,
                                     commands::DependencyScope scope) {
     if (scope == commands::DependencyScope::None) return {};
-    using Resolver = ProvidedFirstResolver<resolve::LocalEnvResolver>;
+    using Provided = resolve::MemoryResolver<project::MemoryProject>;
+    using Resolver = resolve::FlattenedResolver<resolve::PriorityResolver<Provided, resolve::LocalEnvResolver>>;
     using Installed = typename Resolver::Candidate::Lower;
-    auto solved = solve::solve_usages(std::move(usages), std::nullopt,
-                                      Resolver(commands::dependency_scope_provided(scope), resolve::LocalEnvResolver{env}));
+    Resolver resolver{{solve::stdlib_resolver(commands::dependency_scope_provided(scope)), resolve::LocalEnvResolver{env}}};
+    auto solved = solve::solve_usages(std::move(usages), std::nullopt, std::move(resolver));
     if (!solved) runtime_error_from_chain(solved.error()).raise();
     // Only what the environment supplied; the solved map has no order of its own, so the
     // projects are listed by IRI.

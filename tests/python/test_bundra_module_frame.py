@@ -139,11 +139,9 @@ class ArgumentBinding(unittest.TestCase):
         full = project_info("geo", "1.0.0", usage=[{"resource": "urn:x:y", "version_constraint": None}])
         self.assertEqual(_bundra_core._do_model_roundtrip_py(full, project_meta()), (full, project_meta()))
 
-    def test_command_line_functions_are_not_linked_yet(self):
-        for call in (lambda: _bundra_core._run_cli(["bundra", "--help"]),
-                     lambda: _bundra_core._render_long_help("bundra", [])):
-            self.assertIs(type(raised(call)), NotImplementedError)
-
+    def test_command_line_functions_run_the_command_line(self):
+        self.assertIn("Usage: bundra", _bundra_core._render_long_help("bundra", []))
+        self.assertIs(type(raised(lambda: _bundra_core._run_cli("bundra --help"))), TypeError)
 
 if __name__ == "__main__":
     unittest.main()
