@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindings/auth_from_python.hpp"
+#include "bundra/cli/tree/options/resolution_options.hpp"
 #include "core/auth/auth_spec.hpp"
 #include "pyapi/python_error.hpp"
 
@@ -9,12 +10,10 @@
 
 namespace bundra::py {
 
-// How usages are resolved, as a Python caller asks for it.
+// How usages are resolved, as a Python caller asks for it: the command line's resolution
+// options, and whether the configuration files are read.
 struct ResolutionSpec {
-    std::vector<std::string> index;
-    std::vector<std::string> default_index;
-    bool no_index = false;
-    bool include_std = false;
+    cli::ResolutionOptions options;
     bool use_config = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include "bindings/project_location.hpp"
 #include "core/config/config_loading.hpp"
-#include "core/index/index_location_list.hpp"
 #include "core/resolve/http_client_build_error.hpp"
 
 namespace bundra::py {
@@ -21,13 +20,6 @@ pyapi::PyResult<config::Config> call_config(bool use_config, std::string_view di
     auto loaded = config::load_config(dir);
     if (!loaded) return std::unexpected(project_error_with_lock(platform::format_error_chain(loaded.error())));
     return std::move(*loaded);
-}
-
-std::expected<std::vector<index::IndexLocation>, index::IndexLocationError>
-call_index_locations(const config::Config& config, const std::vector<std::string>& index,
-                     const std::vector<std::string>& default_index) {
-    const std::string builtin(index::builtin_default_index_url());
-    return index::resolve_index_locations(config.index, index, std::span(&builtin, 1), default_index);
 }
 
 } // namespace bundra::py

@@ -2,8 +2,6 @@
 
 #include "bindings/argument_records.hpp"
 #include "core/config/config.hpp"
-#include "core/index/index_location.hpp"
-#include "core/index/index_location_error.hpp"
 #include "platform/http/client.hpp"
 #include "pyapi/python_error.hpp"
 
@@ -20,11 +18,5 @@ pyapi::PyResult<platform::http::Client> new_http_client_for_python();
 // `use_config`; empty otherwise. A failure raises the registered `project` class with the chain
 // text. Runs without the interpreter lock.
 pyapi::PyResult<config::Config> call_config(bool use_config, std::string_view dir);
-
-// The index locations of a call: the given URLs and the configuration's, then the default ones
-// (the given defaults, else the configuration's, else the built-in index).
-std::expected<std::vector<index::IndexLocation>, index::IndexLocationError>
-call_index_locations(const config::Config& config, const std::vector<std::string>& index,
-                     const std::vector<std::string>& default_index);
 
 } // namespace bundra::py

@@ -41,13 +41,11 @@ LockOutcome lock_released(const std::string& path, const ResolutionSpec& resolut
     if (!policy) return raised(std::move(policy.error()));
 
     // The lock command's own computation, over this call's project, environment and resources.
-    const cli::ResolutionOptions options{resolution.index, resolution.default_index, resolution.no_index,
-                                         resolution.include_std};
     const cli::RunContext context{located->path, located->workspace,
                                   project::LocalSrcProject::at(located->project_root), located->env};
     const cli::RunResources resources{std::move(*client), runtime, *policy};
-    auto lock = cli::compute_project_lock(options, *config, located->project_root, context, resources,
-                                          with_standard_libraries(provided, resolution.include_std));
+    auto lock = cli::compute_project_lock(resolution.options, *config, located->project_root, context, resources,
+                                          with_standard_libraries(provided, resolution.options.include_std));
     if (!lock) return std::unexpected(classify_lock_failure(*lock.error(), spec, **policy));
     auto text = lock::lock_to_toml(*lock);
     if (!text) return raised(project_error_with_lock(platform::format_error_chain(text.error())));

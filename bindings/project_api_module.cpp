@@ -3,6 +3,7 @@
 #include "bindings/project_functions.hpp"
 #include "bindings/registered_errors.hpp"
 #include "bindings/run_cli_function.hpp"
+#include "bindings/value_extract.hpp"
 
 #include "platform/error/internal_error.hpp"
 #include "pyapi/error.hpp"
@@ -69,7 +70,7 @@ int exec_bundra_core_module(PyObject* module) {
                 PyErr_SetString(PyExc_SystemError, "execution step called without a module");
             throw pyapi::PythonErrorSet();
         }
-        if (!PyModule_Check(module)) pyapi::raise(PyExc_TypeError, "'module' expected");
+        if (!PyModule_Check(module)) wrong_type_error(module, "PyModule").raise();
         add_project_api_functions(module);
     });
 }

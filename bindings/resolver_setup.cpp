@@ -2,6 +2,7 @@
 
 #include "bindings/call_resources.hpp"
 #include "bindings/project_location.hpp"
+#include "bundra/commands/command_resolver.hpp"
 #include "core/project/auth_fetcher.hpp"
 #include "core/resolve/standard_resolver.hpp"
 
@@ -10,12 +11,12 @@ namespace {
 
 pyapi::PyResult<std::optional<std::vector<index::IndexLocation>>>
 index_locations_of(const std::optional<ResolutionSpec>& resolution) {
-    if (!resolution || resolution->no_index) return std::nullopt;
+    if (!resolution || resolution->options.no_index) return std::nullopt;
     auto config = call_config(resolution->use_config, ".");
     if (!config) return std::unexpected(std::move(config.error()));
-    auto locations = call_index_locations(*config, resolution->index, resolution->default_index);
+    auto locations = cli::command_index_locations(resolution->options, *config);
     if (!locations)
-        return std::unexpected(python_error_with_lock(PyExc_ValueError, platform::format_error_chain(locations.error())));
+        return std::unexpected(python_error_with_lock(PyExc_ValueError, platform::format_error_chain(*locations.error())));
     return std::move(*locations);
 }
 

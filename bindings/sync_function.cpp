@@ -76,7 +76,7 @@ SyncCallOutcome sync_released(const std::string& path, const std::optional<std::
     if (!located) return raised(std::move(located.error()));
     auto lock = read_lock(lock_text, located->project_root);
     if (!lock) return raised(std::move(lock.error()));
-    const commands::ProvidedProjects projects = with_standard_libraries(provided, resolution.include_std);
+    const commands::ProvidedProjects projects = with_standard_libraries(provided, resolution.options.include_std);
     if (!located->env) {
         auto created = env::create_local_env(environment_dir(*located));
         if (!created)

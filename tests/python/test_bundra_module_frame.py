@@ -139,6 +139,14 @@ class ArgumentBinding(unittest.TestCase):
         full = project_info("geo", "1.0.0", usage=[{"resource": "urn:x:y", "version_constraint": None}])
         self.assertEqual(_bundra_core._do_model_roundtrip_py(full, project_meta()), (full, project_meta()))
 
+    def test_failures_before_registration_are_runtime_errors_with_the_note(self):
+        # Nothing in this process imports the owning package, so no class is registered.
+        error = raised(lambda: _bundra_core.do_discover_py(__file__))
+        self.assertIs(type(error), RuntimeError)
+        self.assertTrue(str(error).startswith("failed to get metadata to determine if"), str(error))
+        self.assertTrue(str(error).endswith("Import the Python\npackage that owns it before calling into the "
+                                            "bindings."))
+
     def test_command_line_functions_run_the_command_line(self):
         self.assertIn("Usage: bundra", _bundra_core._render_long_help("bundra", []))
         self.assertIs(type(raised(lambda: _bundra_core._run_cli("bundra --help"))), TypeError)
