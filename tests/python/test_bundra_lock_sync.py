@@ -76,6 +76,15 @@ class Locking(LockSyncTestCase):
         self.assertTrue(str(error).startswith("requested version unavailable"))
         self.assertFalse(os.path.exists(os.path.join(app, "bundra-lock.toml")))
 
+    def test_unknown_project_is_a_retrieval_failure(self):
+        app = self.app_with([{"resource": "urn:kpar:nowhere", "version_constraint": None}])
+        with self.assertRaises(bundra.SolveError) as caught:
+            bundra_core.do_lock_py(app, NO_INDEX, None, [], False)
+        reason = "project IRI `urn:kpar:nowhere` not found: no resolver was able to resolve the project"
+        self.assertEqual(caught.exception.kind, "retrieval")
+        self.assertEqual(caught.exception.conflicts, [{"kind": "NotFound", "iri": "urn:kpar:nowhere", "reason": reason}])
+        self.assertEqual(str(caught.exception), f"failed to retrieve project(s): {reason}")
+
     def test_rejected_index_request_raises_auth_with_the_hint(self):
         app = self.app_with([{"resource": "pkg:bundra/acme/geo", "version_constraint": None}])
         with HttpFixture([{"path": "/acme/geo/versions.json", "status": 401, "body": "who?"}]) as fixture:
@@ -123,6 +132,29 @@ class Syncing(LockSyncTestCase):
         outcome, entries = bundra_core.do_sync_py(app, empty_lock, NO_INDEX, None, [], False)
         self.assertEqual(outcome, {"installed": [], "pruned": [lib], "kept": []})
         self.assertEqual(entries, [])
+
+    def test_a_failed_sync_reports_what_it_installed_before(self):
+        app = self.app_with([LIB_USAGE])
+        text, _ = bundra_core.do_lock_py(app, NO_INDEX, None, [], False)
+        broken = text + ('\n[[project]]\nname = "zz"\nversion = "1.0.0"\nidentifiers = ["urn:kpar:zz"]\n'
+                         'sources = [{ src_path = "missing", checksum = "' + "0" * 64 + '" }]\n')
+        with self.assertRaises(bundra.SyncError) as caught:
+            bundra_core.do_sync_py(app, broken, NO_INDEX, None, [], False)
+        self.assertEqual(caught.exception.partial,
+                         {"installed": [{"iri": "pkg:bundra/acme/lib", "version": "1.0.0"}], "pruned": [], "kept": []})
+        self.assertTrue(caught.exception.wrote)
+
+    def test_a_project_in_a_workspace_syncs_the_workspace_environment(self):
+        # A workspace member's path usages are read from the workspace root.
+        app = self.app_with([dict(LIB_USAGE, dir="app/vendor/lib")])
+        with open(os.path.join(self.root, ".workspace.json"), "w", encoding="utf-8") as f:
+            f.write('{"projects": [{"path": "app", "iris": []}]}')
+        bundra_core.do_lock_py(app, NO_INDEX, None, [], True)
+        outcome, _ = bundra_core.do_sync_py(app, None, NO_INDEX, None, [], False)
+        self.assertEqual(len(outcome["installed"]), 1)
+        self.assertTrue(os.path.isfile(os.path.join(self.root, ".bundra", "env.toml")))
+        self.assertFalse(os.path.exists(os.path.join(app, ".bundra")))
+        self.assertTrue(os.path.isfile(os.path.join(app, "bundra-lock.toml")))
 
     def test_lock_failures_create_nothing(self):
         app = self.app_with([])
