@@ -1,7 +1,6 @@
 #include "bindings/lock_failure.hpp"
 
 #include "bindings/error_text.hpp"
-#include "bindings/project_location.hpp"
 #include "bindings/registered_errors.hpp"
 #include "bindings/rejected_fetch.hpp"
 #include "core/lock/compute_lock_error.hpp"
@@ -61,7 +60,7 @@ OperationFailure classify_lock_failure(const platform::Error& failure, const aut
                                        const auth::AuthPolicy& policy) {
     std::string message = one_line_chain(failure);
     const solve::SolverError* solver = solver_failure_of(failure);
-    if (solver == nullptr) return {OperationFailure::Raised{project_error_with_lock(message)}};
+    if (solver == nullptr) return {OperationFailure::Raised{raise_project_error_with_lock(message)}};
     if (auto fetch = failed_http_request(*solver)) {
         return {OperationFailure::Raised{
             raise_rejection(auth::auth_rejection_message(*fetch, message, spec, policy.url_credentials()))}};

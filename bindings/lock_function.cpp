@@ -8,6 +8,7 @@
 #include "bindings/project_location.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
+#include "bindings/registered_errors.hpp"
 #include "bundra/commands/lock_command.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/project/runtime.hpp"
@@ -48,7 +49,7 @@ LockOutcome lock_released(const std::string& path, const ResolutionSpec& resolut
                                           with_standard_libraries(provided, resolution.options.include_std));
     if (!lock) return std::unexpected(classify_lock_failure(*lock.error(), spec, **policy));
     auto text = lock::lock_to_toml(*lock);
-    if (!text) return raised(project_error_with_lock(platform::format_error_chain(text.error())));
+    if (!text) return raised(raise_project_error_with_lock(platform::format_error_chain(text.error())));
     if (write) {
         auto written = platform::fs::fs_write_atomic(platform::fs::join(located->project_root, "bundra-lock.toml"), *text);
         if (!written)

@@ -12,23 +12,13 @@
 
 namespace bundra::py {
 
-pyapi::PythonError python_error_with_lock(PyObject* type, const std::string& message) {
-    pyapi::AcquireGil gil;
-    return pyapi::PythonError::make(type, message);
-}
-
-pyapi::PythonError project_error_with_lock(const std::string& message) {
-    pyapi::AcquireGil gil;
-    return raise_project_error(message);
-}
-
 std::string environment_dir(const LocatedProject& located) {
     const std::string& base = located.workspace ? located.workspace->root : located.project_root;
     return platform::fs::join(base, ".bundra");
 }
 
 pyapi::PyResult<LocatedProject> locate_project_and_env(const std::string& path) {
-    const auto fail = [](const std::string& message) { return std::unexpected(project_error_with_lock(message)); };
+    const auto fail = [](const std::string& message) { return std::unexpected(raise_project_error_with_lock(message)); };
     auto canonical = platform::fs::fs_canonicalize(path);
     if (!canonical) return fail(platform::format_error_chain(canonical.error()));
     auto project = config::discover_project(*canonical);

@@ -25,8 +25,4 @@ std::string environment_dir(const LocatedProject& located);
 // `project` class, made with the lock taken for that moment. Nothing is created or changed.
 pyapi::PyResult<LocatedProject> locate_project_and_env(const std::string& path);
 
-// Builds an exception of a built-in class with the interpreter lock taken for the moment.
-pyapi::PythonError python_error_with_lock(PyObject* type, const std::string& message);
-pyapi::PythonError project_error_with_lock(const std::string& message);
-
 } // namespace bundra::py

@@ -115,6 +115,12 @@ PythonError raise_index_protocol_error(const std::string& message) {
     return with_lock(ErrorKind::IndexProtocol, message);
 }
 PythonError raise_not_found_error(const std::string& message) { return with_lock(ErrorKind::NotFound, message); }
+PythonError raise_project_error_with_lock(const std::string& message) { return with_lock(ErrorKind::Project, message); }
+
+PythonError builtin_error_with_lock(PyObject* type, const std::string& message) {
+    pyapi::AcquireGil gil;
+    return PythonError::make(type, message);
+}
 
 PythonError env_error_to_python(const platform::Error& error) {
     std::string text = platform::format_error_chain(error);

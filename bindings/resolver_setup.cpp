@@ -1,7 +1,7 @@
 #include "bindings/resolver_setup.hpp"
 
 #include "bindings/call_resources.hpp"
-#include "bindings/project_location.hpp"
+#include "bindings/registered_errors.hpp"
 #include "bundra/commands/command_resolver.hpp"
 #include "core/project/auth_fetcher.hpp"
 #include "core/resolve/standard_resolver.hpp"
@@ -16,7 +16,7 @@ index_locations_of(const std::optional<ResolutionSpec>& resolution) {
     if (!config) return std::unexpected(std::move(config.error()));
     auto locations = cli::command_index_locations(resolution->options, *config);
     if (!locations)
-        return std::unexpected(python_error_with_lock(PyExc_ValueError, platform::format_error_chain(*locations.error())));
+        return std::unexpected(builtin_error_with_lock(PyExc_ValueError, platform::format_error_chain(*locations.error())));
     return std::move(*locations);
 }
 

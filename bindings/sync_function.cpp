@@ -10,6 +10,7 @@
 #include "bindings/project_location.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
+#include "bindings/registered_errors.hpp"
 #include "core/commands/run_sync.hpp"
 #include "core/env/local_env_create.hpp"
 #include "core/lock/lockfile_reader.hpp"
@@ -40,14 +41,14 @@ pyapi::PyResult<lock::Lock> read_lock(const std::optional<std::string>& lock_tex
         const std::string lockfile = platform::fs::join(project_root, "bundra-lock.toml");
         auto read = platform::fs::fs_read_to_string(lockfile);
         if (!read) {
-            return std::unexpected(project_error_with_lock(fmt::format(
+            return std::unexpected(raise_project_error_with_lock(fmt::format(
                 "no lockfile at `{}`; run `lock` first ({})", lockfile, platform::format_error_chain(read.error()))));
         }
         text = std::move(*read);
     }
     auto lock = lock::parse_lockfile(std::move(text));
     if (!lock)
-        return std::unexpected(project_error_with_lock(fmt::format("invalid lockfile: {}", platform::format_error_chain(lock.error()))));
+        return std::unexpected(raise_project_error_with_lock(fmt::format("invalid lockfile: {}", platform::format_error_chain(lock.error()))));
     return std::move(*lock);
 }
 
