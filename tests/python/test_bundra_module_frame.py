@@ -2,6 +2,8 @@
 signatures, the argument binding texts and the argument records' conversion failures."""
 
 import inspect
+import subprocess
+import sys
 import unittest
 
 import _bundra_core
@@ -140,12 +142,15 @@ class ArgumentBinding(unittest.TestCase):
         self.assertEqual(_bundra_core._do_model_roundtrip_py(full, project_meta()), (full, project_meta()))
 
     def test_failures_before_registration_are_runtime_errors_with_the_note(self):
-        # Nothing in this process imports the owning package, so no class is registered.
-        error = raised(lambda: _bundra_core.do_discover_py(__file__))
-        self.assertIs(type(error), RuntimeError)
-        self.assertTrue(str(error).startswith("failed to get metadata to determine if"), str(error))
-        self.assertTrue(str(error).endswith("Import the Python\npackage that owns it before calling into the "
-                                            "bindings."))
+        # A fresh interpreter: registration lasts for the life of a process.
+        script = ("import _bundra_core\n"
+                  "try:\n    _bundra_core.do_discover_py(__import__('sys').executable)\n"
+                  "except BaseException as e:\n    print(type(e).__name__); print(str(e), end='')\n")
+        run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
+        kind, text = run.stdout.split("\n", 1)
+        self.assertEqual(kind, "RuntimeError")
+        self.assertTrue(text.startswith("failed to get metadata to determine if"), text)
+        self.assertTrue(text.endswith("Import the Python\npackage that owns it before calling into the bindings."))
 
     def test_command_line_functions_run_the_command_line(self):
         self.assertIn("Usage: bundra", _bundra_core._render_long_help("bundra", []))
