@@ -1,24 +1,15 @@
 #include "bindings/auth_from_python.hpp"
 
+#include "bindings/error_text.hpp"
 #include "bindings/registered_errors.hpp"
 #include "core/auth/env_credentials.hpp"
+#include "core/model/stdlib_projects.hpp"
 #include "platform/iri/iri.hpp"
 #include "pyapi/guard.hpp"
 
 #include <fmt/format.h>
 
 namespace bundra::py {
-namespace {
-
-// The error's text, then ": " and each cause, on one line.
-std::string one_line_chain(const platform::Error& error) {
-    std::string text = error.message();
-    for (const platform::Error* cause = error.source(); cause != nullptr; cause = cause->source())
-        text += ": " + cause->message();
-    return text;
-}
-
-} // namespace
 
 pyapi::PyResult<auth::SharedAuthPolicy> build_auth_policy_from_python(const auth::AuthSpec& spec) {
     if (spec.kind == "env") {
@@ -50,6 +41,13 @@ pyapi::PyResult<ProvidedMap> build_provided_map(std::vector<ProvidedSpec> provid
         map[spec.iri].push_back(model::MemoryProject{std::move(spec.info), std::move(spec.meta), {}});
     }
     return map;
+}
+
+ProvidedMap with_standard_libraries(const ProvidedMap& provided, bool include_std) {
+    ProvidedMap projects = include_std ? ProvidedMap{} : model::stdlib_projects();
+    for (const auto& [iri, versions] : provided)
+        projects[iri] = versions;
+    return projects;
 }
 
 } // namespace bundra::py

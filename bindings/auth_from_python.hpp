@@ -31,6 +31,10 @@ using ProvidedMap = std::unordered_map<std::string, std::vector<model::MemoryPro
 // Needs the interpreter lock. The first IRI that does not parse ends it and nothing is returned.
 pyapi::PyResult<ProvidedMap> build_provided_map(std::vector<ProvidedSpec> provided);
 
+// What a lock or sync treats as provided: the standard libraries unless the caller installs
+// them (`include_std`), with the caller's projects in place of any of the same IRI.
+ProvidedMap with_standard_libraries(const ProvidedMap& provided, bool include_std);
+
 // The text must be an IRI with a scheme; ValueError "invalid IRI `{}`: {}" otherwise.
 pyapi::PyResult<void> parse_iri_arg(std::string_view text);
 

@@ -1,7 +1,9 @@
 #include "bindings/project_api_module.hpp"
 
+#include "bindings/project_functions.hpp"
 #include "bindings/registered_errors.hpp"
 #include "bindings/run_cli_function.hpp"
+#include "bindings/value_extract.hpp"
 
 #include "platform/error/internal_error.hpp"
 #include "pyapi/error.hpp"
@@ -47,8 +49,17 @@ void add_function(PyObject* module, PyMethodDef& description) {
 
 void add_project_api_functions(PyObject* module) {
     add_function(module, register_errors_method);
-    add_function(module, run_cli_method);
-    add_function(module, render_long_help_method);
+    for (PyMethodDef* method : {
+             &run_cli_method,         &render_long_help_method,     &init_local_file_method(),
+             &env_local_dir_method(), &info_path_method(),            &model_roundtrip_method(),
+             &info_method(),          &versions_method(),             &lock_method(),
+             &sync_method(),          &root_method(),                 &build_method(),
+             &sources_env_method(),   &sources_project_method(),      &add_method(),
+             &add_usage_method(),     &set_usage_constraint_method(), &remove_method(),
+             &include_method(),       &exclude_method(),              &env_install_path_method(),
+             &env_projects_method(),  &discover_method(),
+         })
+        add_function(module, *method);
     add_named(module, "DEFAULT_ENV_NAME", pyapi::str(default_env_name));
 }
 
@@ -59,7 +70,7 @@ int exec_bundra_core_module(PyObject* module) {
                 PyErr_SetString(PyExc_SystemError, "execution step called without a module");
             throw pyapi::PythonErrorSet();
         }
-        if (!PyModule_Check(module)) pyapi::raise(PyExc_TypeError, "'module' expected");
+        if (!PyModule_Check(module)) wrong_type_error(module, "PyModule").raise();
         add_project_api_functions(module);
     });
 }

@@ -1,5 +1,6 @@
 #include "bindings/registered_errors.hpp"
 
+#include "bindings/python_function.hpp"
 #include "bindings/value_extract.hpp"
 #include "platform/log/logger.hpp"
 #include "pyapi/error.hpp"
@@ -31,67 +32,19 @@ PythonError with_lock(ErrorKind kind, const std::string& message) {
     return raise_registered(kind, message);
 }
 
-std::string quoted_names(const std::vector<const char*>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += names.size() == 2 ? " and " : (i + 1 == names.size() ? ", and " : ", ");
-        text += fmt::format("'{}'", names[i]);
-    }
-    return text;
-}
+const pyapi::Signature register_signature{"_register_errors", error_kind_keywords, error_kind_keywords.size(), true};
 
-// Binds the keyword-only parameters with the binding layer's texts.
-pyapi::PyResult<std::array<PyObject*, 8>> bind_register_arguments(PyObject* args, PyObject* kwargs) {
-    constexpr const char* function = "_register_errors()";
-    Py_ssize_t positional = args != nullptr ? PyTuple_Size(args) : 0;
-    if (positional > 0) {
-        return std::unexpected(
-            PythonError::make(PyExc_TypeError, fmt::format("{} takes 0 positional arguments but {} {} given", function,
-                                                           positional, positional == 1 ? "was" : "were")));
-    }
-    std::array<PyObject*, 8> values{};
-    if (kwargs != nullptr) {
-        PyObject* key = nullptr;
-        PyObject* value = nullptr;
-        Py_ssize_t position = 0;
-        while (PyDict_Next(kwargs, &position, &key, &value)) {
-            auto name = extract_text(key);
-            if (!name) return std::unexpected(std::move(name.error()));
-            std::size_t slot = 0;
-            while (slot < values.size() && *name != error_kind_keywords[slot])
-                ++slot;
-            if (slot == values.size()) {
-                return std::unexpected(PythonError::make(
-                    PyExc_TypeError, fmt::format("{} got an unexpected keyword argument '{}'", function, *name)));
-            }
-            values[slot] = value;
-        }
-    }
-    std::vector<const char*> missing;
-    for (std::size_t slot = 0; slot < values.size(); ++slot)
-        if (values[slot] == nullptr) missing.push_back(error_kind_keywords[slot]);
-    if (!missing.empty()) {
-        return std::unexpected(PythonError::make(
-            PyExc_TypeError, fmt::format("{} missing {} required keyword {}: {}", function, missing.size(),
-                                         missing.size() == 1 ? "argument" : "arguments", quoted_names(missing))));
-    }
-    return values;
-}
-
-PyObject* register_errors(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
-    return pyapi::guarded([&]() -> PyObject* {
-        std::array<PyObject*, 8> values = pyapi::value_or_raise(bind_register_arguments(args, kwargs));
+PyObject* register_errors(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return run_python_function(register_signature, args, nargs, kwnames, [](const CallArguments& arguments) {
         std::array<Ref, 8> classes;
-        for (std::size_t slot = 0; slot < values.size(); ++slot) {
-            if (!PyType_Check(values[slot])) {
-                PythonError error = wrong_type_error(values[slot], "type");
-                add_note(error, fmt::format("while processing '{}'", error_kind_keywords[slot]));
-                std::move(error).raise();
-            }
-            classes[slot] = Ref::borrow(values[slot]);
+        for (std::size_t slot = 0; slot < classes.size(); ++slot) {
+            classes[slot] = Ref::borrow(arguments.convert(slot, [](PyObject* value) -> pyapi::PyResult<PyObject*> {
+                if (!PyType_Check(value)) return std::unexpected(wrong_type_error(value, "type"));
+                return value;
+            }));
         }
         store_registered_exception_classes(std::move(classes));
-        return Ref::borrow(Py_None).release();
+        return none();
     });
 }
 
@@ -100,7 +53,7 @@ PyObject* register_errors(PyObject* /*module*/, PyObject* args, PyObject* kwargs
 PyMethodDef register_errors_method = {
     "_register_errors",
     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&register_errors)),
-    METH_VARARGS | METH_KEYWORDS,
+    METH_FASTCALL | METH_KEYWORDS,
     "_register_errors($module, *, project, env, resolution, not_found, auth, index_protocol, solve, sync)\n--\n\n"
     "Hand this extension the exception classes it should raise.\n\nCalled by `_errors.py` when the package is "
     "imported.\n\nThe first registration wins. All subsequent ones are ignored, since\nthe calling module may be "
@@ -162,6 +115,12 @@ PythonError raise_index_protocol_error(const std::string& message) {
     return with_lock(ErrorKind::IndexProtocol, message);
 }
 PythonError raise_not_found_error(const std::string& message) { return with_lock(ErrorKind::NotFound, message); }
+PythonError raise_project_error_with_lock(const std::string& message) { return with_lock(ErrorKind::Project, message); }
+
+PythonError builtin_error_with_lock(PyObject* type, const std::string& message) {
+    pyapi::AcquireGil gil;
+    return PythonError::make(type, message);
+}
 
 PythonError env_error_to_python(const platform::Error& error) {
     std::string text = platform::format_error_chain(error);

@@ -36,6 +36,9 @@ pyapi::PythonError raise_resolution_error(const std::string& message);
 pyapi::PythonError raise_auth_error(const std::string& message);
 pyapi::PythonError raise_index_protocol_error(const std::string& message);
 pyapi::PythonError raise_not_found_error(const std::string& message);
+pyapi::PythonError raise_project_error_with_lock(const std::string& message);
+// An exception of a built-in class, made with the lock taken for the moment.
+pyapi::PythonError builtin_error_with_lock(PyObject* type, const std::string& message);
 
 // An environment-metadata read failure, raised as `env` with its chain text. Takes the lock.
 pyapi::PythonError env_error_to_python(const platform::Error& error);

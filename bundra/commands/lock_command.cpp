@@ -35,9 +35,8 @@ platform::ErrorPtr canonicalization_error(platform::fs::FsIoError error) {
 } // namespace
 
 std::expected<lock::Lock, platform::ErrorPtr>
-cli_lock_command(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                 const RunContext& context, const RunResources& resources) {
-    auto provided = provided_projects_table(options.include_std);
+compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
+                     const RunContext& context, const RunResources& resources, bundra::commands::ProvidedProjects provided) {
     auto resolver = build_command_resolver(options, config, project_root, context, provided, resources);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
     auto root = platform::fs::fs_canonicalize(project_root);
@@ -49,8 +48,16 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
     auto locked = lock::lock_local_project(lock::LockInputProject{workspace_identifiers(context), std::cref(input)},
                                            std::move(*resolver), provided, roots);
     if (!locked) return std::unexpected(platform::make_error<model::LockProjectsError>(std::move(locked.error())));
-    lock::Lock canonical = lock::canonicalize_lock(std::move(locked->lock));
-    auto text = lock::lock_to_toml(canonical);
+    return lock::canonicalize_lock(std::move(locked->lock));
+}
+
+std::expected<lock::Lock, platform::ErrorPtr>
+cli_lock_command(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
+                 const RunContext& context, const RunResources& resources) {
+    auto canonical =
+        compute_project_lock(options, config, project_root, context, resources, provided_projects_table(options.include_std));
+    if (!canonical) return canonical;
+    auto text = lock::lock_to_toml(*canonical);
     if (!text) return std::unexpected(platform::make_error<lock::LockWriteError>(std::move(text.error())));
     const std::string lockfile = platform::fs::join(project_root, "bundra-lock.toml");
     if (auto written = platform::fs::fs_write_atomic(lockfile, *text); !written)

@@ -2,6 +2,7 @@
 
 #include "bundra/cli/tree/options/resolution_options.hpp"
 #include "bundra/commands/run_context.hpp"
+#include "core/commands/sync_env_to_lock.hpp"
 #include "core/config/config.hpp"
 #include "core/lock/lock.hpp"
 #include "platform/error/error.hpp"
@@ -10,6 +11,12 @@
 #include <string>
 
 namespace bundra::cli {
+
+// The lock of the project at `project_root`, resolved afresh with `provided` answering first, in
+// canonical order; nothing is written. The Python lock function computes its lock here too.
+std::expected<lock::Lock, platform::ErrorPtr>
+compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
+                     const RunContext& context, const RunResources& resources, bundra::commands::ProvidedProjects provided);
 
 // Resolves the project at `project_root` afresh and writes `bundra-lock.toml` there. Returns the
 // lock in canonical order. An old lockfile stays untouched when anything before the write fails.

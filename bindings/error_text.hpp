@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/error/error.hpp"
+
+#include <string>
+
+namespace bundra::py {
+
+// The error's text, then ": " and each cause's text, on one line (the short form some failures of
+// the Python functions use in place of the chain text).
+inline std::string one_line_chain(const platform::Error& error) {
+    std::string text = error.message();
+    for (const platform::Error* cause = error.source(); cause != nullptr; cause = cause->source())
+        text += ": " + cause->message();
+    return text;
+}
+
+} // namespace bundra::py

@@ -1,0 +1,135 @@
+// Functions on one local project directory that resolve nothing: creating a project, building
+// its archive, reading its two files, and the round trip of the model dicts. Failures are the
+// interpreter's built-in classes, chosen by the kind of failure; the registered ones are never used.
+#include "bindings/project_functions.hpp"
+#include "bindings/project_model_values.hpp"
+#include "bindings/python_function.hpp"
+#include "bindings/python_log_bridge.hpp"
+#include "core/commands/init_project.hpp"
+#include "core/commands/python_kpar_build.hpp"
+#include "core/model/init_error.hpp"
+#include "core/model/local_src_project.hpp"
+#include "core/resolve/info_lookup.hpp"
+#include "pyapi/error.hpp"
+
+namespace bundra::py {
+namespace {
+
+constexpr const char* init_parameters[] = {"name", "publisher", "version", "path", "license"};
+constexpr const char* build_parameters[] = {"output_path", "project_path", "compression"};
+constexpr const char* path_parameter[] = {"path"};
+constexpr const char* roundtrip_parameters[] = {"info", "metadata"};
+const pyapi::Signature init_signature{"do_init_py_local_file", init_parameters, 4};
+const pyapi::Signature build_signature{"do_build_py", build_parameters, 3};
+const pyapi::Signature info_path_signature{"do_info_py_path", path_parameter, 1};
+const pyapi::Signature roundtrip_signature{"_do_model_roundtrip_py", roundtrip_parameters, 2};
+
+// A file that exists already, a file-system or path failure, or unusable content.
+PyObject* project_error_class(const model::ProjectError& error) {
+    return std::visit(
+        [](const auto& kind) -> PyObject* {
+            using K = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, model::ProjectError::AlreadyExists>) return PyExc_FileExistsError;
+            else if constexpr (std::is_same_v<K, model::ProjectError::Io> ||
+                               std::is_same_v<K, model::ProjectError::AbsolutePath> ||
+                               std::is_same_v<K, model::ProjectError::UnsafePath>)
+                return PyExc_OSError;
+            else
+                return PyExc_ValueError;
+        },
+        error.variant());
+}
+
+PyObject* init_error_class(const model::InitError& error) {
+    if (const auto* project = std::get_if<model::InitError::Project>(&error.variant()))
+        return project_error_class(project->error);
+    return PyExc_ValueError;
+}
+
+PyObject* build_failure_class(commands::PythonExceptionClass kind) {
+    switch (kind) {
+    case commands::PythonExceptionClass::NotImplementedError: return PyExc_NotImplementedError;
+    case commands::PythonExceptionClass::ValueError: return PyExc_ValueError;
+    case commands::PythonExceptionClass::RuntimeError: return PyExc_RuntimeError;
+    case commands::PythonExceptionClass::OSError: break;
+    }
+    return PyExc_OSError;
+}
+
+PyObject* do_init_py_local_file(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return run_python_function(init_signature, args, nargs, kwnames, [](const CallArguments& arguments) {
+        std::string name = arguments.text(0);
+        std::string publisher = arguments.text(1);
+        std::string version = arguments.text(2);
+        std::string path = arguments.text(3);
+        std::optional<std::string> license = arguments.optional_text(4);
+        install_python_log_bridge();
+        auto created = commands::init_local_src_project(std::move(name), std::move(publisher), std::move(version),
+                                                        std::move(license), std::move(path));
+        if (!created) pyapi::raise(init_error_class(created.error()), platform::format_error_chain(created.error()));
+        return none();
+    });
+}
+
+PyObject* do_build_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return run_python_function(build_signature, args, nargs, kwnames, [](const CallArguments& arguments) {
+        std::string output_path = arguments.text(0);
+        std::optional<std::string> project_path = arguments.optional_text(1);
+        std::optional<std::string> compression = arguments.optional_text(2);
+        install_python_log_bridge();
+        auto built = commands::build_kpar_for_python(output_path, project_path, compression);
+        if (!built) pyapi::raise(build_failure_class(built.error().exception), built.error().message);
+        return none();
+    });
+}
+
+PyObject* do_info_py_path(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return run_python_function(info_path_signature, args, nargs, kwnames, [](const CallArguments& arguments) {
+        std::string path = arguments.text(0);
+        install_python_log_bridge();
+        auto files = model::read_local_src_project(model::LocalSrcProject{std::move(path)});
+        if (!files) pyapi::raise(PyExc_RuntimeError, platform::format_error_chain(files.error()));
+        auto& [info, meta] = *files;
+        if (!info || !meta)
+            pyapi::raise(PyExc_RuntimeError, resolve::info_detail::missing_records_text(info.has_value(), meta.has_value()));
+        return pyapi::value_or_raise(project_model_to_python(*info, *meta));
+    });
+}
+
+PyObject* do_model_roundtrip_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return run_python_function(roundtrip_signature, args, nargs, kwnames, [](const CallArguments& arguments) {
+        // The conversions' own exceptions, unchanged: no argument note here.
+        auto info = pyapi::value_or_raise(project_info_from_python(arguments.raw(0)));
+        auto meta = pyapi::value_or_raise(project_meta_from_python(arguments.raw(1)));
+        return pyapi::value_or_raise(project_model_to_python(info, meta));
+    });
+}
+
+} // namespace
+
+PyMethodDef& init_local_file_method() {
+    static PyMethodDef method =
+        fast_method("do_init_py_local_file", &do_init_py_local_file,
+                    "do_init_py_local_file($module, name, publisher, version, path, license=None)\n--\n\n");
+    return method;
+}
+
+PyMethodDef& build_method() {
+    static PyMethodDef method = fast_method("do_build_py", &do_build_py,
+                                            "do_build_py($module, output_path, project_path, compression)\n--\n\n");
+    return method;
+}
+
+PyMethodDef& info_path_method() {
+    static PyMethodDef method =
+        fast_method("do_info_py_path", &do_info_py_path, "do_info_py_path($module, path)\n--\n\n");
+    return method;
+}
+
+PyMethodDef& model_roundtrip_method() {
+    static PyMethodDef method = fast_method("_do_model_roundtrip_py", &do_model_roundtrip_py,
+                                            "_do_model_roundtrip_py($module, info, metadata)\n--\n\n");
+    return method;
+}
+
+} // namespace bundra::py

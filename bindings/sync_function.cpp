@@ -1,0 +1,147 @@
+// `do_sync_py`: brings the environment of the project enclosing a path into line with a lock
+// (the caller's text or the project's `bundra-lock.toml`), creating the environment when there
+// is none, and returns what it did with the environment's entries afterwards.
+#include "bindings/argument_records.hpp"
+#include "bindings/call_resources.hpp"
+#include "bindings/error_text.hpp"
+#include "bindings/lock_env_values.hpp"
+#include "bindings/operation_outcome.hpp"
+#include "bindings/project_functions.hpp"
+#include "bindings/project_location.hpp"
+#include "bindings/python_function.hpp"
+#include "bindings/python_log_bridge.hpp"
+#include "bindings/registered_errors.hpp"
+#include "core/commands/run_sync.hpp"
+#include "core/env/local_env_create.hpp"
+#include "core/lock/lockfile_reader.hpp"
+#include "core/project/auth_fetcher.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::py {
+namespace {
+
+constexpr const char* sync_parameters[] = {"path", "lock_text", "resolution", "auth", "provided", "no_prune"};
+const pyapi::Signature sync_signature{"do_sync_py", sync_parameters, 6};
+
+struct SyncResult {
+    commands::SyncOutcome outcome;
+    std::vector<env::EnvProject> entries;
+};
+
+using SyncCallOutcome = std::expected<SyncResult, OperationFailure>;
+
+pyapi::PyResult<lock::Lock> read_lock(const std::optional<std::string>& lock_text, const std::string& project_root) {
+    std::string text;
+    if (lock_text) {
+        text = *lock_text;
+    } else {
+        const std::string lockfile = platform::fs::join(project_root, "bundra-lock.toml");
+        auto read = platform::fs::fs_read_to_string(lockfile);
+        if (!read) {
+            return std::unexpected(raise_project_error_with_lock(fmt::format(
+                "no lockfile at `{}`; run `lock` first ({})", lockfile, platform::format_error_chain(read.error()))));
+        }
+        text = std::move(*read);
+    }
+    auto lock = lock::parse_lockfile(std::move(text));
+    if (!lock)
+        return std::unexpected(raise_project_error_with_lock(fmt::format("invalid lockfile: {}", platform::format_error_chain(lock.error()))));
+    return std::move(*lock);
+}
+
+// Sync errors about locked projects and their sources carry the partial outcome; failures of the
+// environment itself (reading, writing, the file system) do not.
+OperationFailure sync_failure(const commands::SyncRunError& error, commands::SyncOutcome outcome) {
+    const bool wrote = !outcome.installed.empty() || !outcome.pruned.empty();
+    return std::visit(
+        [&](const auto& failure) -> OperationFailure {
+            std::string message = platform::format_error_chain(failure);
+            if constexpr (std::is_same_v<std::decay_t<decltype(failure)>, env::SyncError>) {
+                using V = env::SyncErrorVariants;
+                const bool environment = std::holds_alternative<V::EnvRead>(failure.variant()) ||
+                                         std::holds_alternative<V::EnvWrite>(failure.variant());
+                if (!environment) return {OperationFailure::Sync{std::move(message), std::move(outcome), wrote}};
+            }
+            return {OperationFailure::Env{std::move(message), wrote}};
+        },
+        error);
+}
+
+SyncCallOutcome sync_released(const std::string& path, const std::optional<std::string>& lock_text,
+                              const ResolutionSpec& resolution, const auth::AuthSpec& spec,
+                              const ProvidedMap& provided, bool no_prune) {
+    auto located = locate_project_and_env(path);
+    if (!located) return raised(std::move(located.error()));
+    auto lock = read_lock(lock_text, located->project_root);
+    if (!lock) return raised(std::move(lock.error()));
+    const commands::ProvidedProjects projects = with_standard_libraries(provided, resolution.options.include_std);
+    if (!located->env) {
+        auto created = env::create_local_env(environment_dir(*located));
+        if (!created)
+            return std::unexpected(OperationFailure{OperationFailure::Env{one_line_chain(created.error()), false}});
+        located->env = std::move(*created);
+    }
+    auto client = new_http_client_for_python();
+    if (!client) return raised(std::move(client.error()));
+    project::RuntimeHandle runtime = project::make_runtime();
+    auto policy = build_auth_policy_from_python(spec);
+    if (!policy) return raised(std::move(policy.error()));
+
+    commands::SyncOutcome outcome;
+    auto synced = commands::run_sync_for_python(
+        *lock, located->project_root, *located->env, std::make_shared<project::AuthFetcher>(*policy, *client), runtime,
+        projects, located->workspace ? &*located->workspace : nullptr, no_prune, outcome);
+    if (!synced) return std::unexpected(sync_failure(synced.error(), std::move(outcome)));
+    return SyncResult{std::move(outcome), located->env->manifest.project};
+}
+
+SyncCallOutcome sync_project_for_python(const std::string& path, const std::optional<std::string>& lock_text,
+                                        const ResolutionSpec& resolution, const auth::AuthSpec& spec,
+                                        std::vector<ProvidedSpec> provided, bool no_prune) {
+    install_python_log_bridge();
+    auto provided_map = build_provided_map(std::move(provided));
+    if (!provided_map) return raised(std::move(provided_map.error()));
+    pyapi::ReleaseGil released;
+    return sync_released(path, lock_text, resolution, spec, *provided_map, no_prune);
+}
+
+// (SyncOutcome dict, list of environment-entry dicts).
+pyapi::PyResult<pyapi::Ref> sync_result_to_python(const SyncResult& result) {
+    auto outcome = sync_outcome_to_python(result.outcome);
+    if (!outcome) return outcome;
+    auto entries = build_python_list(result.entries);
+    if (!entries) return entries;
+    pyapi::Ref pair = pyapi::Ref::steal(PyTuple_Pack(2, outcome->get(), entries->get()));
+    if (!pair) return pyapi::fetch_error();
+    return pair;
+}
+
+PyObject* do_sync_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return run_python_function(sync_signature, args, nargs, kwnames, [](const CallArguments& arguments) {
+        std::string path = arguments.text(0);
+        std::optional<std::string> lock_text = arguments.optional_text(1);
+        ResolutionSpec resolution = arguments.convert(2, resolution_spec_from_python);
+        auth::AuthSpec spec = arguments.raw(3) == Py_None ? no_auth_spec() : arguments.convert(3, auth_spec_from_python);
+        std::vector<ProvidedSpec> provided = pyapi::value_or_raise(provided_list_from_python(arguments.raw(4)));
+        bool no_prune = arguments.flag(5);
+        SyncCallOutcome outcome = sync_project_for_python(path, lock_text, resolution, spec, std::move(provided), no_prune);
+        if (!outcome) lock_outcome_to_python(std::move(outcome.error())).raise();
+        return pyapi::value_or_raise(sync_result_to_python(*outcome));
+    });
+}
+
+} // namespace
+
+PyMethodDef& sync_method() {
+    static PyMethodDef method = fast_method(
+        "do_sync_py", &do_sync_py,
+        "do_sync_py($module, path, lock_text, resolution, auth, provided, no_prune)\n--\n\n"
+        "The outcome as a `SyncOutcome` dict, and the environment's entries once\nit is written, from which the Python "
+        "side takes each synced project's\ninstall path.");
+    return method;
+}
+
+} // namespace bundra::py

@@ -1,0 +1,205 @@
+"""The functions on one local project: discovery, creation, archives, local information, source
+inclusion and usage edits, against real directories."""
+
+import json
+import os
+import subprocess
+import tempfile
+import unittest
+
+import _bundra_core as bundra_core
+import bundra
+
+from bundra_fixtures import make_project
+
+
+def read_json(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+class LocalTestCase(unittest.TestCase):
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory()
+        self.root = os.path.realpath(self._tmp.name)
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+
+class RootAndDiscovery(LocalTestCase):
+    def test_roots_found_upwards_and_canonicalised(self):
+        make_project(self.path("ws", "app"), "app", "1.0.0")
+        os.makedirs(self.path("ws", "app", "deep", "er"))
+        with open(self.path("ws", ".workspace.json"), "w", encoding="utf-8") as f:
+            json.dump({"projects": [{"path": "app", "iris": []}]}, f)
+        os.makedirs(self.path("bare"))
+        with open(self.path("bare", ".meta.json"), "w", encoding="utf-8") as f:
+            f.write("{}")
+        os.symlink(self.path("ws", "app"), self.path("link"))
+        app = self.path("ws", "app")
+        self.assertEqual(bundra_core.do_root_py(self.path("ws", "app", "deep", "er")), app)
+        self.assertEqual(bundra_core.do_root_py(self.path("link")), app)
+        self.assertEqual(bundra_core.do_root_py(self.path("bare")), self.path("bare"))
+        self.assertIsNone(bundra_core.do_root_py(self.path("ws")))
+        self.assertEqual(bundra_core.do_discover_py(self.path("ws", "app", "deep")), (app, self.path("ws")))
+        self.assertEqual(bundra_core.do_discover_py(self.path("ws")), (None, self.path("ws")))
+
+    def test_a_file_as_start_fails_by_function(self):
+        make_project(self.path("app"), "app", "1.0.0")
+        start = self.path("app", "app.sysml")
+        with self.assertRaises(OSError) as root:
+            bundra_core.do_root_py(start)
+        self.assertTrue(str(root.exception).startswith("failed to get metadata to determine if"))
+        with self.assertRaises(bundra.ProjectError):
+            bundra_core.do_discover_py(start)
+
+
+class CreationAndArchive(LocalTestCase):
+    def test_init_writes_both_files_and_refuses_to_overwrite(self):
+        os.makedirs(self.path("p"))
+        bundra_core.do_init_py_local_file("p", "acme", "1.0.0", self.path("p"))
+        info = read_json(self.path("p", ".project.json"))
+        self.assertEqual((info["name"], info["publisher"], info["version"]), ("p", "acme", "1.0.0"))
+        self.assertNotIn("license", info)
+        self.assertEqual(read_json(self.path("p", ".meta.json"))["index"], {})
+        with self.assertRaises(FileExistsError) as exists:
+            bundra_core.do_init_py_local_file("p", "acme", "1.0.0", self.path("p"))
+        self.assertEqual(str(exists.exception), "`.project.json` already exists")
+        os.makedirs(self.path("q"))
+        with self.assertRaises(ValueError):
+            bundra_core.do_init_py_local_file("q", "acme", "one", self.path("q"))
+        self.assertEqual(os.listdir(self.path("q")), [])
+        with self.assertRaises(OSError):
+            bundra_core.do_init_py_local_file("r", "acme", "1.0.0", self.path("r"), license="MIT")
+
+    def test_build_makes_an_archive_unzip_accepts(self):
+        make_project(self.path("p"), "p", "1.0.0")
+        for compression in (None, "STORED"):
+            with self.subTest(compression=compression):
+                out = self.path(f"p-{compression}.kpar")
+                bundra_core.do_build_py(out, self.path("p"), compression)
+                check = subprocess.run(["unzip", "-t", out], capture_output=True, text=True)
+                self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+                listing = subprocess.run(["unzip", "-l", out], capture_output=True, text=True).stdout
+                for member in (".project.json", ".meta.json", "p.sysml"):
+                    self.assertIn(member, listing)
+
+    def test_build_refusals(self):
+        make_project(self.path("p"), "p", "1.0.0")
+        cases = [
+            (None, None, NotImplementedError, "TODO"),
+            (self.path("p"), "stored", ValueError, "Compression method `stored` is invalid"),
+            (self.path("p"), "XZ", ValueError, "Compile bundra with feature kpar-xz to use XZ compression"),
+            (self.path("missing"), None, ValueError, "missing project info file `.project.json` and metadata file "
+                                                     "`.meta.json`"),
+        ]
+        for project, compression, kind, text in cases:
+            with self.subTest(text=text):
+                with self.assertRaises(kind) as caught:
+                    bundra_core.do_build_py(self.path("out.kpar"), project, compression)
+                self.assertEqual(str(caught.exception), text)
+                self.assertFalse(os.path.exists(self.path("out.kpar")))
+
+    def test_info_path_reads_a_local_project_only_where_it_is(self):
+        make_project(self.path("p"), "p", "1.0.0")
+        info, meta = bundra_core.do_info_py_path(self.path("p"))
+        self.assertEqual((info["name"], info["version"]), ("p", "1.0.0"))
+        self.assertEqual(list(meta["checksum"]), ["p.sysml"])
+        os.makedirs(self.path("p", "sub"))
+        os.makedirs(self.path("m"))
+        with open(self.path("m", ".meta.json"), "w", encoding="utf-8") as f:
+            json.dump({"index": {}, "created": "2024-01-01T00:00:00Z"}, f)
+        for path, text in ((self.path("p", "sub"), "project is missing"),
+                           (self.path("m"), "project has .meta.json but not .project.json")):
+            with self.assertRaises(RuntimeError) as caught:
+                bundra_core.do_info_py_path(path)
+            self.assertEqual(str(caught.exception), text)
+
+
+class SourceInclusion(LocalTestCase):
+    def test_include_and_exclude_edit_the_metadata(self):
+        project = make_project(self.path("p"), "p", "1.0.0")
+        with open(self.path("p", "extra.txt"), "w", encoding="utf-8") as f:
+            f.write("package Extra { part def Wing; }\n")
+        bundra_core.do_include_py(project, "extra.txt", True, True, "KerML")
+        meta = read_json(self.path("p", ".meta.json"))
+        self.assertEqual(meta["index"], {"P": "p.sysml", "Extra": "extra.txt"})
+        self.assertEqual(list(meta["checksum"]), ["p.sysml", "extra.txt"])
+        bundra_core.do_exclude_py(project, "p.sysml")
+        meta = read_json(self.path("p", ".meta.json"))
+        self.assertEqual(meta["index"], {"Extra": "extra.txt"})
+        self.assertEqual(list(meta["checksum"]), ["extra.txt"])
+
+    def test_refusals_leave_the_metadata_as_it_was(self):
+        project = make_project(self.path("p"), "p", "1.0.0")
+        before = read_json(self.path("p", ".meta.json"))
+        cases = [
+            (lambda: bundra_core.do_include_py(project, "p.sysml", True, True, "sysml2"), TypeError,
+             "invalid language identifier: sysml2"),
+            (lambda: bundra_core.do_include_py(project, "notes.txt", False, True, None), RuntimeError, None),
+            (lambda: bundra_core.do_exclude_py(project, "./p.sysml"), RuntimeError,
+             "could not find file `./p.sysml` in project metadata"),
+        ]
+        with open(self.path("p", "notes.txt"), "w", encoding="utf-8") as f:
+            f.write("notes")
+        for call, kind, text in cases:
+            with self.subTest(kind=kind, text=text):
+                with self.assertRaises(kind) as caught:
+                    call()
+                if text is not None:
+                    self.assertEqual(str(caught.exception), text)
+                self.assertEqual(read_json(self.path("p", ".meta.json")), before)
+        os.remove(self.path("p", ".meta.json"))
+        with self.assertRaises(RuntimeError) as missing:
+            bundra_core.do_exclude_py(project, "p.sysml")
+        self.assertEqual(str(missing.exception), "project is missing metadata file `.meta.json`")
+
+
+class UsageEdits(LocalTestCase):
+    def test_add_constraint_and_remove(self):
+        project = make_project(self.path("p"), "p", "1.0.0")
+        self.assertTrue(bundra_core.do_add_py(project, "acme/geo", None))
+        self.assertFalse(bundra_core.do_add_py(project, "acme/geo", None))
+        self.assertTrue(bundra_core.do_add_usage_py(project, {"resource": "urn:kpar:other",
+                                                              "version_constraint": "^2"}))
+        usages = read_json(self.path("p", ".project.json"))["usage"]
+        self.assertEqual(usages, [{"resource": "pkg:bundra/acme/geo"},
+                                  {"resource": "urn:kpar:other", "versionConstraint": "^2"}])
+        set_constraint = bundra_core.do_set_usage_constraint_py
+        self.assertEqual(set_constraint(project, "acme/geo", "^1"),
+                         ("pkg:bundra/acme/geo", True, True, None, "^1"))
+        self.assertEqual(set_constraint(project, "acme/geo", "^1"),
+                         ("pkg:bundra/acme/geo", True, False, "^1", "^1"))
+        self.assertEqual(set_constraint(project, "urn:kpar:none", None), ("urn:kpar:none", False, False, None, None))
+        self.assertEqual(bundra_core.do_remove_py(project, "acme/geo"),
+                         [{"resource": "pkg:bundra/acme/geo", "version_constraint": "^1"}])
+        self.assertEqual(read_json(self.path("p", ".project.json"))["usage"],
+                         [{"resource": "urn:kpar:other", "versionConstraint": "^2"}])
+
+    def test_failures_raise_the_project_class_and_write_nothing(self):
+        project = make_project(self.path("p"), "p", "1.0.0")
+        before = read_json(self.path("p", ".project.json"))
+        cases = [
+            (lambda: bundra_core.do_add_py(project, "acme/", None), "malformed `pkg:bundra` IRI `acme/`"),
+            (lambda: bundra_core.do_add_py(project, "urn:kpar:x", "not a version"),
+             "failed to parse version constraint `not a version` of usage"),
+            (lambda: bundra_core.do_remove_py(project, "urn:kpar:x"), "could not find usage for `urn:kpar:x`"),
+            (lambda: bundra_core.do_set_usage_constraint_py(project, "urn:kpar:x", "nope"),
+             "`nope` is not a valid version requirement"),
+            (lambda: bundra_core.do_add_py(self.path("p", "sub"), "urn:kpar:x", None), "missing project information"),
+        ]
+        for call, start in cases:
+            with self.subTest(start=start):
+                with self.assertRaises(bundra.ProjectError) as caught:
+                    call()
+                self.assertTrue(str(caught.exception).startswith(start), str(caught.exception))
+                self.assertFalse(caught.exception.wrote)
+                self.assertEqual(read_json(self.path("p", ".project.json")), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
