@@ -3,7 +3,7 @@
 from ._annotations import Documentation, TextualRepresentation
 from ._collections import ContainerView, LazyImportsIterator, LazyIterator
 from ._document import Document, Stdlib
-from ._element import AstNode, Element, Namespace, NamespaceBody, NamespacePrefixes, Package
+from ._element import Alias, AstNode, Element, Namespace, NamespaceBody, NamespacePrefixes, Package
 from ._enums import DiagnosticSeverity, DocumentTier, FeatureDirectionKind, NameID, Operator, RequirementConstraintKind
 from ._evaluation import CompilationReport, Compiler, Diagnostic
 from ._expressions import (
@@ -34,25 +34,39 @@ from ._relationships import (
 from ._syntax import CstNode, DocumentSegment, PositionUtf8, RangeUtf8
 from ._types import Definition, Feature, Heritage, MultiplicityRange, Type, Usage
 from ._usages import (
+    ActionDefinition,
     ActionUsage,
+    AllocationDefinition,
     AllocationUsage,
     AssertConstraintUsage,
+    AttributeDefinition,
     AttributeUsage,
+    CalculationDefinition,
+    CalculationUsage,
+    ConnectionDefinition,
     ConnectionUsage,
     ConnectorAsUsage,
     ConnectorAsUsageEnds,
+    ConstraintDefinition,
     ConstraintUsage,
     EnumerationDefinition,
     EnumerationUsage,
+    FlowDefinition,
+    FlowUsage,
+    InterfaceDefinition,
+    InterfaceUsage,
+    ItemDefinition,
     ItemUsage,
     MetadataDefinition,
     MetadataUsage,
     OccurrenceUsage,
     PartDefinition,
     PartUsage,
+    PortDefinition,
     PortUsage,
     RequirementDefinition,
     RequirementUsage,
+    SatisfyRequirementUsage,
     ViewDefinition,
     ViewUsage,
 )
