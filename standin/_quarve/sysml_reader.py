@@ -39,10 +39,15 @@ class ParsedDocument:
         self.diagnostics = []
 
 
-def read_document(text, url, tier=core.DocumentTier.Project, language="sysml"):
-    """Parses `text` into a new `core.Document`; never raises for bad input."""
-    parsed = ParsedDocument(core.Document(url, tier, language))
+def read_document(text, url, tier=core.DocumentTier.Project, language="sysml", into=None):
+    """Parses `text` into a new `core.Document`, or into `into` (whose elements it replaces);
+    never raises for bad input."""
+    document = into if into is not None else core.Document(url, tier, language)
+    document.roots = []
+    parsed = ParsedDocument(document)
     try:
+        if document.language != "sysml":
+            raise SysmlSyntaxError(f"{document.language} text is outside the supported subset", 0, 0)
         if len(text) > MAX_TEXT_CHARS:
             raise SysmlSyntaxError(f"the text is longer than {MAX_TEXT_CHARS} characters", 0, 0)
         _Parser(tokenize(text, MAX_TOKENS), parsed).document_body()
