@@ -1,11 +1,31 @@
 #include "ext/quarve_ext_module.hpp"
 
 #include "bindings/project_api_module.hpp"
+#include "modeler/ext/export_outcome_class.hpp"
+#include "modeler/ext/module_functions.hpp"
+#include "modeler/ext/tables_session_class.hpp"
+#include "modeler/ext/view_row_class.hpp"
+#include "modeler/ext/view_type_class.hpp"
 #include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/module_attributes.hpp"
 #include "pyapi/ref.hpp"
 
 namespace quarve::ext {
+namespace {
+
+void add_class(PyObject* module, const char* name, pyapi::PyResult<pyapi::Borrowed> cls) {
+    pyapi::add_public_attribute(module, name, pyapi::value_or_raise(std::move(cls)).new_ref());
+}
+
+// The package manager's functions in a submodule of their own, reached only as an attribute.
+void add_project_submodule(PyObject* module) {
+    pyapi::Ref project = pyapi::Ref::checked(PyModule_New("quarve._quarve_ext.project"));
+    bundra::py::add_project_api_functions(project.get());
+    pyapi::add_public_attribute(module, "project", project);
+}
+
+} // namespace
 
 int exec_quarve_ext_module(PyObject* module) {
     return pyapi::guarded_status([&] {
@@ -14,9 +34,13 @@ int exec_quarve_ext_module(PyObject* module) {
                 PyErr_SetString(PyExc_SystemError, "execution step called without a module");
             throw pyapi::PythonErrorSet();
         }
-        pyapi::Ref project = pyapi::Ref::checked(PyModule_New("quarve._quarve_ext.project"));
-        bundra::py::add_project_api_functions(project.get());
-        if (PyModule_AddObjectRef(module, "project", project.get()) != 0) throw pyapi::PythonErrorSet();
+        if (!PyModule_Check(module)) pyapi::raise(PyExc_TypeError, "'module' object expected for the execution step");
+        add_class(module, "TablesSession", tables_session_type_object());
+        add_class(module, "ViewRow", view_row_type_object());
+        add_class(module, "ExportOutcome", export_outcome_type_object());
+        add_class(module, "ViewType", view_type_type_object());
+        add_tables_functions(module);
+        add_project_submodule(module);
     });
 }
 

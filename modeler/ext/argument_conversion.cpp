@@ -1,0 +1,69 @@
+#include "modeler/ext/argument_conversion.hpp"
+
+#include "bindings/value_extract.hpp"
+#include "modeler/bridge/checked_casts.hpp"
+#include "modeler/bridge/object_text.hpp"
+#include "pyapi/error.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdarg>
+
+namespace quarve::ext {
+
+pyapi::PyResult<bridge::ModelRef> extract_model(PyObject* object) {
+    auto model = bridge::cast_ref<bridge::classes::Model>(pyapi::Borrowed(object));
+    if (!model) return std::unexpected(model.error().to_python_error());
+    return *model;
+}
+
+pyapi::PyResult<std::filesystem::path> extract_path(PyObject* object) {
+    pyapi::Ref path = pyapi::Ref::steal(PyOS_FSPath(object));
+    if (!path) return pyapi::fetch_error();
+    if (!PyUnicode_Check(path.get())) return std::unexpected(bundra::py::wrong_type_error(path.get(), "str"));
+    pyapi::Ref bytes = pyapi::Ref::steal(PyUnicode_EncodeFSDefault(path.get()));
+    if (!bytes) return pyapi::fetch_error();
+    return std::filesystem::path(std::string(PyBytes_AsString(bytes.get()), PyBytes_Size(bytes.get())));
+}
+
+pyapi::PyResult<std::vector<pyapi::Ref>> extract_qualified_names(PyObject* object) {
+    return bundra::py::extract_list<pyapi::Ref>(object, [](PyObject* item) -> pyapi::PyResult<pyapi::Ref> {
+        auto name = bridge::cast<bridge::classes::QualifiedName>(pyapi::Borrowed(item));
+        if (!name) return std::unexpected(name.error().to_python_error());
+        return std::move(*name).into_object();
+    });
+}
+
+pyapi::PyResult<bool> extract_flag(PyObject* object) {
+    if (PyBool_Check(object)) return object == Py_True;
+    std::string type_name = bridge::type_qualified_name_of_instance(pyapi::Borrowed(object));
+    if (type_name == "numpy.bool_" || type_name == "numpy.bool") {
+        int truth = PyObject_IsTrue(object);
+        if (truth < 0) return pyapi::fetch_error();
+        return truth == 1;
+    }
+    return std::unexpected(bundra::py::wrong_type_error(object, "PyBool"));
+}
+
+pyapi::PyResult<std::uint64_t> extract_count(PyObject* object) {
+    pyapi::Ref index = pyapi::Ref::steal(PyNumber_Index(object));
+    if (!index) return pyapi::fetch_error();
+    unsigned long long value = PyLong_AsUnsignedLongLong(index.get());
+    if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred() != nullptr) return pyapi::fetch_error();
+    return static_cast<std::uint64_t>(value);
+}
+
+void raise_with_argument_note(const char* name, pyapi::PythonError error) {
+    bundra::py::add_note(error, fmt::format("while processing '{}'", name));
+    std::move(error).raise();
+}
+
+void parse_arguments(PyObject* args, PyObject* kwargs, const char* format, const char* const* keywords, ...) {
+    std::va_list slots;
+    va_start(slots, keywords);
+    int parsed = PyArg_VaParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(keywords), slots);
+    va_end(slots);
+    if (parsed == 0) throw pyapi::PythonErrorSet();
+}
+
+} // namespace quarve::ext
