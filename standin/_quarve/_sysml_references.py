@@ -5,6 +5,8 @@ inherited features, then imports), then among the top-level elements of every do
 imports of the reference's own document. Each name that finds nothing is an error diagnostic.
 """
 
+import collections
+
 from . import core
 
 _UNRESOLVED = object()
@@ -177,10 +179,10 @@ class _Scope:
         return None
 
     def _nested_member(self, namespace, name, document):
-        pending = list(getattr(getattr(namespace, "children", None), "_members", ()))
+        pending = collections.deque(getattr(getattr(namespace, "children", None), "_members", ()))
         seen = set()
         while pending:
-            member = pending.pop(0)
+            member = pending.popleft()
             if id(member) in seen:
                 continue
             seen.add(id(member))

@@ -13,7 +13,8 @@ from ._sysml_references import Reference, resolve_documents  # noqa: F401  (re-e
 
 MAX_TEXT_CHARS = 16 * 1024 * 1024
 MAX_TOKENS = 2_000_000
-MAX_DEPTH = 200
+# Each level costs several Python frames, so this stays well inside the interpreter's limit.
+MAX_DEPTH = 64
 
 _BINARY = [("or", core.Operator.Or), ("and", core.Operator.And)]
 
@@ -203,7 +204,7 @@ class _Parser:
             if self._accept_symbol("<"):
                 short_name = self._name_token().text
                 self._expect_symbol(">")
-            if id(self._peek()) not in self._comment_before:
+            if id(self._peek()) not in self._comment_before and self._peek().kind in ("name", "quoted"):
                 name = self._name_token().text
         comment = self._comment_before.get(id(self._peek()))
         if comment is None:
@@ -536,10 +537,13 @@ class _Parser:
         return expression
 
     def _unary(self, scope):
-        if self._accept_symbol("-"):
-            return core.OperatorExpression(core.Operator.Minus, [self._unary(scope)])
-        if self._accept_word("not"):
-            return core.OperatorExpression(core.Operator.Not, [self._unary(scope)])
+        for symbol, operator in (("-", core.Operator.Minus), ("not", core.Operator.Not)):
+            if self._accept_symbol(symbol) if symbol == "-" else self._accept_word(symbol):
+                self._enter()
+                try:
+                    return core.OperatorExpression(operator, [self._unary(scope)])
+                finally:
+                    self._leave()
         return self._primary(scope)
 
     def _primary(self, scope):
