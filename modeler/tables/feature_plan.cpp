@@ -6,6 +6,7 @@
 #include "modeler/bridge/package_downcasts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/expose_filter.hpp"
+#include "modeler/tables/profiling.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/row_tree_utilities.hpp"
 #include "modeler/tables/traceability.hpp"
@@ -106,13 +107,15 @@ TablesResult<void> count_tree_keys(const std::vector<FeatureTreeNode>& roots,
 }
 
 TablesResult<FeaturePlan> plan_feature_tree(bridge::ViewUsageRef view, std::string_view display_name,
-                                            bridge::StdlibRef stdlib) {
+                                            bridge::StdlibRef stdlib, const StopCheck& stop) {
     bridge::TypeRef view_type = expect_type_upcast(bridge::cast_type_ref(view.object()));
     QUARVE_TABLES_TRY(include_reference, evaluate_expression(view_type, "includeReferenceElements"));
     QUARVE_TABLES_TRY(include_abstract, evaluate_expression(view_type, "includeAbstractElements"));
 
+    auto clock = ProfilingClock::now();
     QUARVE_TABLES_TRY(exposed, collect_exposed_elements(view, include_reference, include_abstract, false));
     QUARVE_TABLES_TRY(filtered, evaluate_view_filter(view, std::move(exposed), stdlib));
+    stage_elapsed("collect_root", clock);
     if (filtered.kept.size() != 1) {
         return std::unexpected(
             TablesError(TablesError::HierarchicalRootCount{std::string(display_name), filtered.kept.size()}));
@@ -124,10 +127,12 @@ TablesResult<FeaturePlan> plan_feature_tree(bridge::ViewUsageRef view, std::stri
                      {}, filtered.kept.front().view().to_owned(),
                      {}, filtered.error_count,
                      0};
+    clock = ProfilingClock::now();
     QUARVE_TABLES_TRY(features, bridge::type_features(root_type->view()));
     QUARVE_TABLES_TRY(collected, bridge::collect_feature_vec(features.view()));
     OpenPath path;
     for (const bridge::Feature& feature : collected) {
+        QUARVE_TABLES_TRY_VOID(stop());
         QUARVE_TABLES_TRY(skip, skips_root_feature(feature.view(), include_reference));
         if (skip) continue;
         QUARVE_TABLES_TRY(node, collect_tree_features(feature.view(), path, plan.tree));
@@ -135,13 +140,17 @@ TablesResult<FeaturePlan> plan_feature_tree(bridge::ViewUsageRef view, std::stri
     }
     QUARVE_TABLES_TRY_VOID(count_tree_keys(plan.roots, plan.repeated_keys));
     retain_repeated_entries(plan.repeated_keys);
+    stage_elapsed_count("build_feature_tree", clock, plan.roots.size());
 
+    clock = ProfilingClock::now();
     PlanPass pass{plan.repeated_keys, plan.tree.elements, view, stdlib, {}, 0};
     for (const FeatureTreeNode& root : plan.roots) {
+        QUARVE_TABLES_TRY_VOID(stop());
         QUARVE_TABLES_TRY(planned, pass.plan(root, nullptr));
         if (planned) plan.planned.push_back(std::move(*planned));
     }
     plan.plan_filter_errors = pass.errors;
+    stage_elapsed_count("plan_pass", clock, plan.planned.size());
     return plan;
 }
 

@@ -2,6 +2,7 @@
 
 #include "modeler/bridge/model_wrapper.hpp"
 #include "modeler/tables/feature_tree.hpp"
+#include "modeler/tables/stop_check.hpp"
 #include "modeler/tables/tables_result.hpp"
 
 #include <cstdint>
@@ -41,8 +42,9 @@ std::string format_slash_pair(std::string_view first, std::string_view second);
 TablesResult<void> count_tree_keys(const std::vector<FeatureTreeNode>& roots,
                                    std::unordered_map<std::string, std::uint32_t>& counts);
 
-// The tree of the one definition the view exposes, filtered and keyed row by row.
+// The tree of the one definition the view exposes, filtered and keyed row by row. `stop` is asked
+// before each top-level feature and each root node.
 TablesResult<FeaturePlan> plan_feature_tree(bridge::ViewUsageRef view, std::string_view display_name,
-                                            bridge::StdlibRef stdlib);
+                                            bridge::StdlibRef stdlib, const StopCheck& stop = never_stop);
 
 } // namespace quarve::tables

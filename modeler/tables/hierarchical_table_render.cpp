@@ -11,6 +11,7 @@
 #include "modeler/tables/feature_plan.hpp"
 #include "modeler/tables/filter_errors_note.hpp"
 #include "modeler/tables/legacy_column.hpp"
+#include "modeler/tables/profiling.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/row_tree_utilities.hpp"
 #include "modeler/tables/support_routines.hpp"
@@ -55,16 +56,28 @@ struct RowEmitter {
     TableCsvSink& sink;
     const TableRowObserver& observe;
     std::int32_t rows = 0;
+    // Time spent building rows and handing them to the sink, reported every 1000 rows.
+    ProfilingClock::duration building{};
+    ProfilingClock::duration sending{};
+
+    void report_durations() const {
+        std::uint64_t count = rows < 1 ? 0 : static_cast<std::uint64_t>(rows);
+        stage_duration_count("render_build_rows", building, count);
+        stage_duration_count("render_stream_send", sending, count);
+    }
 
     TablesResult<void> emit(const PlannedNode& node, std::uint32_t level, std::int32_t parent) {
         QUARVE_TABLES_TRY(project, is_project_element(node.element.view()));
         std::optional<SourceLink> location = element_source_link(node.element.view());
         std::optional<bridge::ElementRef> usage;
         if (node.reaching_usage) usage = node.reaching_usage->view();
+        auto clock = ProfilingClock::now();
         QUARVE_TABLES_TRY(expansions,
                           build_table_rows(node.element.view(), columns, registry, node.row_id, fan, usage));
+        building += ProfilingClock::now() - clock;
         for (RowExpansion& expansion : expansions) {
             if (rows != std::numeric_limits<std::int32_t>::max()) ++rows;
+            clock = ProfilingClock::now();
             TableRow row;
             row.cells.reserve(columns.size());
             std::size_t count = std::min(expansion.values.size(), columns.size());
@@ -78,6 +91,7 @@ struct RowEmitter {
                 }
                 row.cells.insert_or_assign(columns[c].name, std::move(cell));
             }
+            building += ProfilingClock::now() - clock;
             row.key = node.row_id;
             for (const bridge::Element& element : expansion.path) {
                 QUARVE_TABLES_TRY(id, bridge::element_element_id(element.view()));
@@ -91,7 +105,10 @@ struct RowEmitter {
             row.level = level;
             row.parent_row = parent;
             if (observe) observe(row);
+            clock = ProfilingClock::now();
             QUARVE_TABLES_TRY_VOID(write_table_csv_row(sink, std::move(row)));
+            sending += ProfilingClock::now() - clock;
+            if (rows % 1000 == 0) report_durations();
         }
         if (node.children.empty()) return {};
         if (level == std::numeric_limits<std::uint32_t>::max())
@@ -168,10 +185,13 @@ TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const 
     header.default_collapse = default_collapse;
     QUARVE_TABLES_TRY_VOID(write_table_csv_header(sink, std::move(header)));
 
+    auto clock = ProfilingClock::now();
     QUARVE_TABLES_TRY(compiler, bridge::new_expression_compiler(100000, 1000));
     RowEmitter emitter{columns, fan, {}, stdlib.view(), compiler.view(), sink, observe};
     for (const PlannedNode& root : plan.planned)
         QUARVE_TABLES_TRY_VOID(emitter.emit(root, 0, -1));
+    stage_elapsed_count("render_rows", clock, emitter.rows < 1 ? 0 : static_cast<std::uint64_t>(emitter.rows));
+    emitter.report_durations();
     return {};
 }
 

@@ -26,13 +26,8 @@ TablesResult<ViewPartElements> collect_view_part_elements(bridge::ModelRef model
     }
     QUARVE_TABLES_TRY(filtered, evaluate_view_filter(part, std::move(exposed), lib.view()));
     result.filter_errors = filtered.error_count;
-    result.elements.reserve(filtered.kept.size());
-    for (bridge::Element& element : filtered.kept) {
-        // An element whose tier cannot be read is kept: only a known library element goes.
-        auto library = is_standard_library_element(element.view());
-        if (library && *library) continue;
-        result.elements.push_back(std::move(element));
-    }
+    result.elements = std::move(filtered.kept);
+    drop_library_elements(result.elements);
     return result;
 }
 

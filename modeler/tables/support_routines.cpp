@@ -77,4 +77,11 @@ pyapi::PyResult<bool> is_standard_library_element(bridge::ElementRef element) {
     return *tier == bridge::DocumentTier::StandardLibrary;
 }
 
+void drop_library_elements(std::vector<bridge::Element>& elements) {
+    std::erase_if(elements, [](const bridge::Element& element) {
+        auto library = is_standard_library_element(element.view());
+        return library && *library;
+    });
+}
+
 } // namespace quarve::tables

@@ -61,4 +61,8 @@ bridge::TypeRef expect_type_upcast(std::expected<bridge::TypeRef, bridge::CastEr
 pyapi::PyResult<bridge::DocumentTier> document_tier_of(bridge::ElementRef element);
 pyapi::PyResult<bool> is_standard_library_element(bridge::ElementRef element);
 
+// Removes the elements of standard-library documents, keeping the order of the others; an element
+// whose tier cannot be read stays (its failure is dropped).
+void drop_library_elements(std::vector<bridge::Element>& elements);
+
 } // namespace quarve::tables

@@ -11,7 +11,9 @@
 #include "modeler/tables/document_tiers.hpp"
 #include "modeler/tables/expose_filter.hpp"
 #include "modeler/tables/legacy_column.hpp"
+#include "modeler/tables/profiling.hpp"
 #include "modeler/tables/result_try.hpp"
+#include "modeler/tables/support_routines.hpp"
 #include "modeler/tables/table_cell.hpp"
 #include "modeler/tables/table_rows.hpp"
 #include "modeler/tables/view_settings.hpp"
@@ -22,18 +24,6 @@
 namespace quarve::tables {
 
 namespace {
-
-// The elements outside standard-library documents; an element whose tier cannot be read stays.
-std::vector<bridge::Element> drop_library_elements(std::vector<bridge::Element> elements) {
-    std::vector<bridge::Element> kept;
-    kept.reserve(elements.size());
-    for (bridge::Element& element : elements) {
-        auto library = is_standard_library_element(element.view());
-        if (library && *library) continue;
-        kept.push_back(std::move(element));
-    }
-    return kept;
-}
 
 // The row element's id, then "#" and the id of each element its fan-out went through.
 TablesResult<std::string> row_key(const std::string& row_id, const std::vector<bridge::Element>& path) {
@@ -50,8 +40,10 @@ TablesResult<std::string> row_key(const std::string& row_id, const std::vector<b
 
 TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitions& definitions,
                                      std::string_view view_path, TableCsvSink& sink) {
+    auto clock = ProfilingClock::now();
     QUARVE_TABLES_TRY(found, find_view_by_path(model, view_path));
     if (!found) return std::unexpected(TablesError(TablesError::ViewNotFound{std::string(view_path)}));
+    stage_elapsed("find_view", clock);
     bridge::ViewUsageRef view = found->view();
     bridge::TypeRef view_type = expect_type_upcast(bridge::cast_type_ref(view.object()));
 
@@ -60,15 +52,22 @@ TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitio
     QUARVE_TABLES_TRY(expose_features, evaluate_expression(view_type, "exposeFeaturesAndHeritage"));
     QUARVE_TABLES_TRY(stdlib, bridge::model_lib(model));
 
+    clock = ProfilingClock::now();
     QUARVE_TABLES_TRY(exposed, collect_exposed_elements(view, include_reference, include_abstract, expose_features));
+    stage_elapsed_count("collect_exposed", clock, exposed.size());
+    clock = ProfilingClock::now();
     QUARVE_TABLES_TRY(filtered, evaluate_view_filter(view, std::move(exposed), stdlib.view()));
-    std::vector<bridge::Element> rows = drop_library_elements(std::move(filtered.kept));
+    stage_elapsed_count("filter", clock, filtered.kept.size());
+    std::vector<bridge::Element> rows = std::move(filtered.kept);
+    drop_library_elements(rows);
 
     std::vector<ViewNote> notes;
+    clock = ProfilingClock::now();
     QUARVE_TABLES_TRY(vocabulary, read_chain_vocabulary(model));
     QUARVE_TABLES_TRY(legacy, read_legacy_vocabulary(model, definitions.library_url));
     QUARVE_TABLES_TRY(columns, compile_column_chain(view, definitions, vocabulary ? &*vocabulary : nullptr,
                                                     legacy ? &*legacy : nullptr, notes));
+    stage_elapsed_count("resolve_columns", clock, columns.size());
 
     TableHeader header;
     header.column_ids.reserve(columns.size());
@@ -92,6 +91,8 @@ TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitio
     header.expose_features = expose_features;
     QUARVE_TABLES_TRY_VOID(write_table_csv_header(sink, std::move(header)));
 
+    clock = ProfilingClock::now();
+    std::uint64_t written = 0;
     QUARVE_TABLES_TRY(compiler, bridge::new_expression_compiler(100000, 1000));
     RowGroupRegistry registry;
     std::unordered_set<std::string> seen_keys;
@@ -119,8 +120,10 @@ TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitio
             table_row.groups.assign(registry.groups.begin() + static_cast<std::ptrdiff_t>(registry.start),
                                     registry.groups.end());
             QUARVE_TABLES_TRY_VOID(write_table_csv_row(sink, std::move(table_row)));
+            ++written;
         }
     }
+    stage_elapsed_count("render_rows", clock, written);
     return {};
 }
 

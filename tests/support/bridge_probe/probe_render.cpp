@@ -9,8 +9,10 @@
 #include "modeler/tables/csv_staged_file.hpp"
 #include "modeler/tables/csv_writer.hpp"
 #include "modeler/tables/element_display_label.hpp"
+#include "modeler/tables/hierarchical_table_render.hpp"
 #include "modeler/tables/table_csv_sink.hpp"
 #include "modeler/tables/table_view_render.hpp"
+#include "platform/log/tracing.hpp"
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
@@ -91,6 +93,40 @@ pyapi::Ref run_render(const Arguments& a) {
         if (PyList_Append(notes.get(), to_py(note.text).get()) != 0) throw pyapi::PythonErrorSet();
     std::optional<std::string> text = take(finish_csv_text(std::move(sink)));
     return tuple_of({to_py(text), notes});
+}
+
+// (model, view path, hierarchical): the CSV text (or None) and the events a subscriber taking INFO
+// saw, each as (level, target, message, {field: value}).
+pyapi::Ref run_profiled_render(const Arguments& a) {
+    namespace tracing = platform::tracing;
+    ViewDefinitions definitions = required_definitions(a, 0);
+    TableCsvSink sink = new_table_csv_sink();
+    auto capture = std::make_shared<tracing::CaptureSubscriber>(tracing::Level::Info);
+    {
+        tracing::ScopedSubscriber installed(capture);
+        if (a.flag(2))
+            take(render_hierarchical_table_view(a.as<Model>(0), definitions, a.text(1), sink));
+        else
+            take(render_table_view(a.as<Model>(0), definitions, a.text(1), sink));
+    }
+    pyapi::Ref events = pyapi::Ref::checked(PyList_New(0));
+    for (const tracing::Event& event : capture->events()) {
+        pyapi::Ref fields = pyapi::Ref::checked(PyDict_New());
+        for (const tracing::Field& field : event.fields) {
+            pyapi::Ref value = std::visit(
+                [](const auto& held) {
+                    using T = std::decay_t<decltype(held)>;
+                    if constexpr (std::is_same_v<T, std::uint64_t>) return to_py(static_cast<std::int64_t>(held));
+                    else return to_py(held);
+                },
+                field.value);
+            if (PyDict_SetItemString(fields.get(), field.name.c_str(), value.get()) != 0) throw pyapi::PythonErrorSet();
+        }
+        pyapi::Ref item = tuple_of({to_py(event.level), to_py(event.target), to_py(event.message), fields});
+        if (PyList_Append(events.get(), item.get()) != 0) throw pyapi::PythonErrorSet();
+    }
+    std::optional<std::string> text = take(finish_csv_text(std::move(sink)));
+    return tuple_of({to_py(text), events});
 }
 
 pyapi::Ref notes_to_py(const std::vector<CellNote>& notes) {
@@ -175,6 +211,7 @@ const RenderEntry render_entries[] = {
     {"write_file_staged", &run_write_file_staged},
     {"staged_temp_file_name", [](const Arguments&) { return to_py(staged_temp_file_name()); }},
     {"render", &run_render},
+    {"profiled_render", &run_profiled_render},
     {"element_display_label", &run_element_display_label},
     {"cell_value_text", &run_cell_value_text},
     {"python_value_text", [](const Arguments& a) { return to_py(python_value_text(a.at(0))); }},

@@ -1,0 +1,308 @@
+"""The module functions of `quarve._quarve_ext` over models built with the `_quarve` stand-in: listing
+views with their planned file names, table and matrix export, the export of all views to a
+directory, the stateless helpers, and the profiling events of a render."""
+
+import os
+import stat
+import tempfile
+import types
+import unittest
+
+import _bridge_probe as probe
+import quarve._quarve_ext as quarve_ext
+from _quarve import core
+
+from tables_fixtures import view
+from test_tables_columns import Model
+from test_tables_hierarchy import vehicle_model
+from test_tables_matrix import matrix_model
+
+BOM = b"\xef\xbb\xbf"
+
+
+def listed_model():
+    """Views `P::A` and `P::a` over `Car`, a General view `P::G`, and a view whose name has a slash,
+    a control character and 300 characters."""
+    m = Model()
+    b = m.b
+    car = b.definition("Car", owner=m.pkg)
+    views = types.SimpleNamespace(m=m, car=car)
+
+    def table(name):
+        v = m.view(name)
+        b.expose(v, car)
+        m.column(v, "name", m.base())
+        return v
+
+    views.upper = table("A")
+    views.lower = table("a")
+    views.general = view(b, "G", m.pkg)
+    views.long_name = "x/y\x01" + "\u00e9" * 296
+    views.long = table(views.long_name)
+    return views
+
+
+def export_model():
+    """In order: `P::T` with one row, `P::N` (left out of the selection), `P::E` without rows, the
+    General view `P::G`, and the hierarchical `P::X` that exposes two definitions (its render fails)."""
+    m = Model()
+    b = m.b
+    car = b.definition("Car", owner=m.pkg)
+    bike = b.definition("Bike", owner=m.pkg)
+    for name, exposed in (("T", [car]), ("N", [car]), ("E", [])):
+        v = m.view(name)
+        for element in exposed:
+            b.expose(v, element)
+        m.column(v, "name", m.base())
+    view(b, "G", m.pkg)
+    failing = m.view("X", hierarchical=True)
+    b.expose(failing, car)
+    b.expose(failing, bike)
+    return m
+
+
+def names(*texts):
+    return [quarve_ext.parse_qualified_name(text) for text in texts]
+
+
+class ListViewsTest(unittest.TestCase):
+    def test_case_clash_is_numbered_with_one_note(self):
+        rows = quarve_ext.list_views_from_model(listed_model().m.model)
+        by_name = {row.qualified_name: row for row in rows}
+        upper, lower = by_name["P::A"], by_name["P::a"]
+        self.assertEqual(upper.planned_file_name, "table-P__A.csv")
+        self.assertEqual(lower.planned_file_name, "table-P__a-2.csv")
+        self.assertEqual(upper.contention_note,
+                         "Several views reduce to one file name: P::A takes table-P__A.csv, "
+                         "P::a takes table-P__a-2.csv.")
+        self.assertIsNone(lower.contention_note)
+        self.assertIs(upper.view_type, quarve_ext.ViewType.Table)
+        self.assertFalse(upper.hierarchical)
+        self.assertIsNone(by_name["P::G"].planned_file_name)
+        self.assertIs(by_name["P::G"].view_type, quarve_ext.ViewType.General)
+
+    def test_unsafe_long_name_stays_within_both_budgets(self):
+        views = listed_model()
+        for limit in (16, 100, 255):
+            with self.subTest(limit=limit):
+                rows = quarve_ext.list_views_from_model(views.m.model, max_file_name_length=limit)
+                (row,) = [row for row in rows if row.display_name == views.long_name]
+                name = row.planned_file_name
+                self.assertLessEqual(len(name), limit)
+                self.assertLessEqual(len(name.encode()), 255)
+                self.assertTrue(name.startswith("table-") and name.endswith(".csv"), name)
+                self.assertNotIn("/", name)
+                self.assertNotIn("\x01", name)
+        rows = quarve_ext.list_views_from_model(views.m.model, 255)
+        (row,) = [row for row in rows if row.display_name == views.long_name]
+        self.assertEqual(row.planned_file_name, "table-P__x_y_" + "\u00e9" * 119 + ".csv")
+
+    def test_row_repr_escapes_and_records_are_read_only(self):
+        views = listed_model()
+        row = [row for row in quarve_ext.list_views_from_model(views.m.model) if row.qualified_name == "P::A"][0]
+        self.assertEqual(repr(row), 'ViewRow(path="P/A", qualified_name=Some("P::A"), display_name=Some("A"), '
+                                    'view_type=Table, planned_file_name=Some("table-P__A.csv"))')
+        with self.assertRaises(AttributeError):
+            row.path = "elsewhere"
+        long_row = [row for row in quarve_ext.list_views_from_model(views.m.model)
+                    if row.display_name == views.long_name][0]
+        self.assertIn('path="P/x/y\\u{1}\u00e9', repr(long_row))
+
+    def test_anonymous_and_hierarchical_views(self):
+        m = Model()
+        b = m.b
+        car = b.definition("Car", owner=m.pkg)
+        anonymous = view(b, None, m.pkg, typed_by=m.lib.table_view)
+        b.expose(anonymous, car)
+        m.view("H", hierarchical=True)
+        rows = quarve_ext.list_views_from_model(m.model)
+        anon = [row for row in rows if row.qualified_name is None][0]
+        self.assertIsNone(anon.display_name)
+        self.assertTrue(anon.path)
+        self.assertEqual(anon.planned_file_name, "table-anonymous.csv")
+        self.assertIn("qualified_name=None, display_name=None", repr(anon))
+        hierarchical = [row for row in rows if row.qualified_name == "P::H"][0]
+        self.assertTrue(hierarchical.hierarchical)
+        self.assertEqual(hierarchical.view_type, 3)
+
+    def test_length_is_checked_before_the_model_and_arguments_carry_notes(self):
+        with self.assertRaises(ValueError):
+            quarve_ext.list_views_from_model(Model().model, 15)
+        with self.assertRaises(TypeError) as raised:
+            quarve_ext.list_views_from_model("not a model")
+        self.assertEqual(raised.exception.__notes__, ["while processing 'model'"])
+        self.assertIn("is not an instance of", str(raised.exception))
+
+
+class ExportViewsTest(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.addCleanup(self.directory.cleanup)
+        self.dir = self.directory.name
+
+    def test_outcomes_stop_at_the_first_error(self):
+        m = export_model()
+        kept = os.path.join(self.dir, "table-P__T.csv")
+        with open(kept, "wb") as f:
+            f.write(b"old")
+        os.chmod(kept, 0o640)
+        outcomes, available = quarve_ext.export_views_from_model(
+            m.model, self.dir, names("P::T", "P::E", "P::G", "P::X"), bom=True)
+        summary = [(str(o.qualified_name), o.view_type, o.written_file_name, o.skip_reason, type(o.error).__name__)
+                   for o in outcomes]
+        self.assertEqual(summary, [
+            ("P::T", quarve_ext.ViewType.Table, "table-P__T.csv", None, "NoneType"),
+            ("P::N", quarve_ext.ViewType.Table, None, "not_selected", "NoneType"),
+            ("P::E", quarve_ext.ViewType.Table, None, "empty", "NoneType"),
+            ("P::G", quarve_ext.ViewType.General, None, "not_a_grid_view", "NoneType"),
+            ("P::X", quarve_ext.ViewType.HierarchicalTable, "table-P__X.csv", None, "RuntimeError"),
+        ])
+        self.assertEqual(str(outcomes[-1].error),
+                         'HierarchicalTableView "P::X" must expose exactly one Definition; got 2.')
+        self.assertEqual([o.display_name for o in outcomes], ["T", "N", "E", "G", "X"])
+        with open(kept, "rb") as f:
+            self.assertEqual(f.read(), BOM + b"name\r\nP::Car\r\n")
+        self.assertEqual(stat.S_IMODE(os.stat(kept).st_mode), 0o640)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["table-P__T.csv"])
+        self.assertEqual([str(name) for name in available], ["P::T", "P::N", "P::E"])
+
+    def test_without_selection_every_view_is_tried_and_names_stay_apart(self):
+        views = listed_model()
+        outcomes, _ = quarve_ext.export_views_from_model(views.m.model, self.dir, [])
+        written = sorted(o.written_file_name for o in outcomes if o.written_file_name)
+        self.assertEqual(sorted(os.listdir(self.dir)), written)
+        self.assertIn("table-P__a-2.csv", written)
+        with open(os.path.join(self.dir, "table-P__A.csv"), "rb") as f:
+            self.assertFalse(f.read().startswith(BOM))
+
+    def test_missing_directory_fails_the_first_write(self):
+        m = export_model()
+        missing = os.path.join(self.dir, "missing")
+        outcomes, _ = quarve_ext.export_views_from_model(m.model, missing)
+        self.assertEqual(len(outcomes), 1)
+        error = outcomes[0].error
+        self.assertIsInstance(error, FileNotFoundError)
+        self.assertEqual(error.filename, os.path.join(missing, "table-P__T.csv"))
+        self.assertFalse(error.strerror.endswith(")"), error.strerror)
+        self.assertEqual(outcomes[0].written_file_name, "table-P__T.csv")
+
+    def test_refusals_before_any_view(self):
+        m = export_model()
+        with self.assertRaises(ValueError):
+            quarve_ext.export_views_from_model(m.model, self.dir, max_file_name_length=300)
+        with self.assertRaises(TypeError) as raised:
+            quarve_ext.export_views_from_model(m.model, self.dir, ["P::T"])
+        self.assertEqual(raised.exception.__notes__, ["while processing 'qualified_names'"])
+        with self.assertRaises(TypeError):
+            quarve_ext.export_views_from_model(m.model, self.dir, bom=1)
+        self.assertEqual(os.listdir(self.dir), [])
+
+
+class TableAndMatrixExportTest(unittest.TestCase):
+    def test_table_text_and_failures(self):
+        m = export_model()
+        self.assertEqual(quarve_ext.export_table_csv_from_model(m.model, "P/T"), "name\r\nP::Car\r\n")
+        self.assertIsNone(quarve_ext.export_table_csv_from_model(model=m.model, view_path="P/E"))
+        with self.assertRaisesRegex(RuntimeError, "^The view could not be found in the model"):
+            quarve_ext.export_table_csv_from_model(m.model, "P/nothing")
+        with self.assertRaises(TypeError):
+            quarve_ext.export_table_csv_from_model(m.model, "P/T", 1)
+        from _quarve.builder import ModelBuilder
+        bare = ModelBuilder()
+        bare.document("file:///m.sysml")
+        bare.package("P")
+        with self.assertRaises(RuntimeError) as raised:
+            quarve_ext.export_table_csv_from_model(bare.build(), "P/T")
+        self.assertEqual(str(raised.exception), "internal error: QuarveViews standard library not found")
+
+    def test_hierarchical_table_text(self):
+        r = vehicle_model()
+        text = quarve_ext.export_table_csv_from_model(r.m.model, str(r.view.path), hierarchical=True)
+        self.assertEqual(text.splitlines()[0], "Level,hierarchicalColumn,name")
+
+    def test_matrix_file(self):
+        m = matrix_model()
+        with tempfile.TemporaryDirectory() as directory:
+            target = os.path.join(directory, "m.csv")
+            self.assertTrue(quarve_ext.export_matrix_csv_from_model(m.model, m.path, target, bom=True))
+            with open(target, "rb") as f:
+                self.assertTrue(f.read().startswith(BOM))
+            outcomes, available = quarve_ext.export_views_from_model(m.model, directory)
+            self.assertEqual([(o.view_type, o.written_file_name) for o in outcomes],
+                             [(quarve_ext.ViewType.Matrix, "matrix-P__m.csv")])
+            self.assertEqual([str(name) for name in available], ["P::m"])
+
+
+class StatelessFunctionsTest(unittest.TestCase):
+    def test_canonicalize_path(self):
+        with tempfile.TemporaryDirectory() as directory:
+            real = os.path.realpath(directory)
+            self.assertEqual(str(quarve_ext.canonicalize_path(os.path.join(directory, "absent"))),
+                             os.path.join(real, "absent"))
+            link = os.path.join(directory, "link")
+            os.symlink("/", link)
+            self.assertEqual(str(quarve_ext.canonicalize_path(link)), os.path.join(real, "link"))
+        with self.assertRaises(RuntimeError) as raised:
+            quarve_ext.canonicalize_path("/")
+        self.assertEqual(str(raised.exception), "path / has no file name")
+
+    def test_qualified_names(self):
+        self.assertEqual(quarve_ext.parse_qualified_name("Pkg::'a::b'").segments, ("Pkg", "a::b"))
+        self.assertEqual(quarve_ext.parse_qualified_name("").segments, ())
+        with self.assertRaises(ValueError) as raised:
+            quarve_ext.parse_qualified_name("Pkg::a b")
+        self.assertTrue(str(raised.exception).startswith("cannot read `Pkg::a b` as a qualified name: "))
+        self.assertEqual(quarve_ext.suggest_qualified_names("P::Tabel", ["P::Table", "Q::Other"]), ["P::Table"])
+        self.assertEqual(quarve_ext.suggest_qualified_names("P::Tabel", ["P::Table"], max=0), [])
+        message = quarve_ext.missing_views_message(["P::Tabel"], ["P::Table"])
+        self.assertTrue(message.startswith("Some views not found, were empty, or are not table/matrix views: "))
+
+    def test_resolve_model_source_roots(self):
+        with tempfile.TemporaryDirectory() as directory:
+            previous = os.getcwd()
+            os.chdir(directory)
+            self.addCleanup(os.chdir, previous)
+            os.mkdir("proj")
+            with open("proj/a.sysml", "w") as f:
+                f.write("package A;")
+            with open("proj/quarve.toml", "w") as f:
+                f.write('std = "lib"\n')
+            with open("blank.toml", "w") as f:
+                f.write('std = "  "\n')
+            files, root = quarve_ext.resolve_model_source(["proj"], [], [], config="proj/quarve.toml")
+            self.assertEqual([p.name for p in files], ["a.sysml"])
+            self.assertEqual(str(root), "lib")
+            self.assertIsNone(quarve_ext.resolve_model_source(["proj"], [], [], "blank.toml")[1])
+            os.chdir("proj")
+            _, root = quarve_ext.resolve_model_source(["."], [], [])
+            self.assertEqual(str(root), os.path.join(os.path.realpath(os.path.join(directory, "proj")), "lib"))
+            with self.assertRaises(TypeError) as raised:
+                quarve_ext.resolve_model_source("a.sysml", [], [])
+            self.assertEqual(raised.exception.__notes__, ["while processing 'patterns'"])
+
+
+class ProfilingEventsTest(unittest.TestCase):
+    def fields(self, events):
+        profiling = [event for event in events if event[1] == "quarve::profiling"]
+        for level, _, message, fields in profiling:
+            self.assertEqual((level, message), (2, ""))
+            self.assertIsInstance(fields["ms"], float)
+        return [(fields["stage"], fields.get("count")) for *_, fields in profiling]
+
+    def test_table_render_stages(self):
+        m = export_model()
+        text, events = probe.render("profiled_render", m.model, "P/T", False)
+        self.assertEqual(text, "name\r\nP::Car\r\n")
+        self.assertEqual(self.fields(events), [
+            ("find_view", None), ("collect_exposed", 1), ("filter", 1), ("resolve_columns", 1), ("render_rows", 1)])
+
+    def test_hierarchical_render_stages(self):
+        r = vehicle_model()
+        _, events = probe.render("profiled_render", r.m.model, str(r.view.path), True)
+        self.assertEqual(self.fields(events), [
+            ("collect_root", None), ("build_feature_tree", 2), ("plan_pass", 2), ("render_rows", 3),
+            ("render_build_rows", 3), ("render_stream_send", 3)])
+
+
+if __name__ == "__main__":
+    unittest.main()
