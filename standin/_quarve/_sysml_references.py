@@ -249,60 +249,42 @@ class _DocumentRoot:
         self.element = element
 
 
-def _typed(reference, target):
-    if not isinstance(target, core.Type):
-        return ResolutionProblem(reference, core.DiagnosticSeverity.Error,
-                                 f"`{_names_text(reference.names)}` is not a type")
-    cls = core.FeatureTyping if isinstance(reference.element, core.Feature) else core.Specialization
-    reference.element.heritage.add(cls(), target)
-    return None
+def _heritage(typing):
+    """Adds a typing (for features; a specialisation otherwise) or a specialisation."""
+
+    def add(reference, target):
+        if not isinstance(target, core.Type):
+            return ResolutionProblem(reference, core.DiagnosticSeverity.Error,
+                                     f"`{_names_text(reference.names)}` is not a type")
+        typed = typing and isinstance(reference.element, core.Feature)
+        reference.element.heritage.add(core.FeatureTyping() if typed else core.Specialization(), target)
+        return None
+
+    return add
 
 
-def _specialized(reference, target):
-    if not isinstance(target, core.Type):
-        return ResolutionProblem(reference, core.DiagnosticSeverity.Error,
-                                 f"`{_names_text(reference.names)}` is not a type")
-    reference.element.heritage.add(core.Specialization(), target)
-    return None
+def _setter(attribute):
+    def assign(reference, target):
+        setattr(reference.element, attribute, target)
+
+    return assign
 
 
 def _redefined(reference, target):
     reference.element.heritage.add(core.Redefinition(), target)
-    return None
-
-
-def _referent(reference, target):
-    reference.element.referent = target
-    return None
-
-
-def _instantiated(reference, target):
-    reference.element.instantiated_type = target
-    return None
 
 
 def _exposed(reference, target):
     reference.element.expose(target, reference.extra.get("members", False), reference.extra.get("recursive", False))
-    return None
-
-
-def _satisfied(reference, target):
-    reference.element.satisfied_requirement = target
-    return None
-
-
-def _satisfying(reference, target):
-    reference.element.satisfying_feature = target
-    return None
 
 
 _APPLY = {
-    "typing": _typed,
-    "specialize": _specialized,
+    "typing": _heritage(typing=True),
+    "specialize": _heritage(typing=False),
     "redefine": _redefined,
-    "expression": _referent,
-    "invocation": _instantiated,
+    "expression": _setter("referent"),
+    "invocation": _setter("instantiated_type"),
     "expose": _exposed,
-    "satisfy_requirement": _satisfied,
-    "satisfy_by": _satisfying,
+    "satisfy_requirement": _setter("satisfied_requirement"),
+    "satisfy_by": _setter("satisfying_feature"),
 }

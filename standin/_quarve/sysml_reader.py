@@ -152,26 +152,16 @@ class _Parser:
         start = self._take()
         if not isinstance(owner, core.Namespace) and owner is not None:
             self._fail("an import needs a namespace", start)
-        names, token = self._qualified_name()
-        members = recursive = False
-        if self._accept_symbol("::"):
-            if self._accept_symbol("**"):
-                recursive = True
-            else:
-                self._expect_symbol("*")
-                members = True
-                if self._accept_symbol("::"):
-                    self._expect_symbol("**")
-                    recursive = True
-        elif self._accept_symbol("**"):
-            recursive = True
-        self._expect_symbol(";")
-        self._reference("import", owner, names, token, members=members, recursive=recursive)
+        self._membership_target("import", owner)
 
     def _expose(self, owner):
         start = self._take()
         if not isinstance(owner, core.ViewUsage):
             self._fail("`expose` is only allowed in a view usage", start)
+        self._membership_target("expose", owner)
+
+    def _membership_target(self, kind, owner):
+        """`X;`, `X::*;`, `X::**;` or `X::*::**;` after `import` or `expose`."""
         names, token = self._qualified_name()
         members = recursive = False
         if self._accept_symbol("::"):
@@ -184,7 +174,7 @@ class _Parser:
                     self._expect_symbol("**")
                     recursive = True
         self._expect_symbol(";")
-        self._reference("expose", owner, names, token, members=members, recursive=recursive)
+        self._reference(kind, owner, names, token, members=members, recursive=recursive)
 
     def _filter(self, owner):
         start = self._take()
