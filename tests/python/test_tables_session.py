@@ -35,6 +35,21 @@ MODEL = """package Demo {
 }
 """
 
+MATRIX = """package M {
+    import QuarveViews::*;
+    import QuarveViews::MatrixViewDefinitions::*;
+    part def Block;
+    part a : Block;
+    part b : Block;
+    connect a to b;
+    view links : MatrixView {
+        view :>> rowView { expose M::*; filter @Block; }
+        view :>> columnView { expose M::*; filter @Block; }
+        view :>> cellView { expose M::*; }
+    }
+}
+"""
+
 GATE_SENTENCE = "The model contains errors and cannot be rendered. Please fix the following issues and reload:"
 
 
@@ -209,6 +224,20 @@ class ConcurrencyTest(SessionFixture):
         self.builds.hook = call_again
         self.assertIn("sports", self.export())
         self.assertEqual(refused, ["TablesSession was called again from inside one of its own calls on the same thread"])
+
+
+class MatrixTest(SessionFixture):
+    def test_matrix_files_and_the_cache_across_a_rebuild(self):
+        files = [self.write("matrix.sysml", MATRIX), LIBRARY]
+        plain, marked = self.root / "plain.csv", self.root / "marked.csv"
+        self.assertTrue(self.session.export_matrix_csv(files, "M/links", plain))
+        self.assertTrue(self.session.export_matrix_csv(files, "M/links", marked, bom=True))
+        self.assertEqual(marked.read_bytes(), b"\xef\xbb\xbf" + plain.read_bytes())
+        self.assertIn("a,✔,,✔", plain.read_text(encoding="utf-8"))
+        self.write("matrix.sysml", MATRIX.replace("connect a to b;", ""))
+        self.assertTrue(self.session.export_matrix_csv(files, "M/links", plain))
+        self.assertNotIn("a,✔,,✔", plain.read_text(encoding="utf-8"))
+        self.assertEqual(self.builds.count, 2)
 
 
 class ProfilingTest(SessionFixture):
