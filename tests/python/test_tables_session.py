@@ -32,6 +32,13 @@ MODEL = """package Demo {
         }
     }
     view nothing : TableView { view carName :> columnViews; }
+    part def Engine { part piston : Piston; }
+    part def Piston;
+    part def Vehicle { part engine : Engine; }
+    view tree : HierarchicalTableView {
+        expose Demo::Vehicle;
+        view partName :> columnViews { ref :>> columnFeature = baseViewElement; }
+    }
 }
 """
 
@@ -129,6 +136,11 @@ class SessionTest(SessionFixture):
         self.assertEqual(quarve_modeler_workspace.__file__, "quarve_modeler_workspace.py")
         self.assertTrue(issubclass(quarve_modeler_workspace.WorkspaceError, RuntimeError))
 
+    def test_hierarchical_views(self):
+        self.assertEqual(self.session.export_table_csv(self.files, "Demo/tree", hierarchical=True),
+                         "Level,hierarchicalColumn,partName\r\n0,Demo::Engine,Demo::Engine\r\n"
+                         "1,Demo::Piston,Demo::Piston\r\n")
+
     def test_views_without_rows_give_nothing(self):
         self.assertIsNone(self.export("Demo/nothing"))
         target = self.root / "out.csv"
@@ -140,7 +152,8 @@ class SessionTest(SessionFixture):
     def test_list_views_applies_no_gate(self):
         self.write("model.sysml", MODEL.replace("part family : Car;", "part family : Missing;"))
         rows = self.session.list_views(self.files)
-        self.assertEqual([row.path for row in rows], ["Demo/cars", "Demo/nothing"])
+        self.assertEqual([(row.path, row.hierarchical) for row in rows],
+                         [("Demo/cars", False), ("Demo/nothing", False), ("Demo/tree", True)])
         with self.assertRaises(RuntimeError) as raised:
             self.export()
         self.assertTrue(str(raised.exception).startswith(GATE_SENTENCE + "\n"))
@@ -150,7 +163,7 @@ class SessionTest(SessionFixture):
         for length in (15, 256):
             with self.assertRaises(ValueError):
                 self.session.list_views(self.files, length)
-        self.assertEqual(len(self.session.list_views([str(f) for f in self.files], 16)), 2)
+        self.assertEqual(len(self.session.list_views([str(f) for f in self.files], 16)), 3)
         with self.assertRaises(TypeError):
             self.session.list_views(str(self.model))
         with self.assertRaises(TypeError):
