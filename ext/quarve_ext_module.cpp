@@ -1,6 +1,7 @@
 #include "ext/quarve_ext_module.hpp"
 
 #include "bindings/project_api_module.hpp"
+#include "bindings/value_extract.hpp"
 #include "modeler/ext/export_outcome_class.hpp"
 #include "modeler/ext/module_functions.hpp"
 #include "modeler/ext/tables_session_class.hpp"
@@ -34,7 +35,7 @@ int exec_quarve_ext_module(PyObject* module) {
                 PyErr_SetString(PyExc_SystemError, "execution step called without a module");
             throw pyapi::PythonErrorSet();
         }
-        if (!PyModule_Check(module)) pyapi::raise(PyExc_TypeError, "'module' object expected for the execution step");
+        if (!PyModule_Check(module)) bundra::py::wrong_type_error(module, "PyModule").raise();
         add_class(module, "TablesSession", tables_session_type_object());
         add_class(module, "ViewRow", view_row_type_object());
         add_class(module, "ExportOutcome", export_outcome_type_object());

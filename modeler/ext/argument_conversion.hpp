@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quarve::ext {
@@ -23,16 +24,13 @@ pyapi::PyResult<bool> extract_flag(PyObject* object);
 // A non-negative integer (or integer index) that fits 64 bits; a negative one is OverflowError.
 pyapi::PyResult<std::uint64_t> extract_count(PyObject* object);
 
-// The value, or the exception with the note "while processing '{name}'" raised.
-template <class T>
-T converted(const char* name, pyapi::PyResult<T>&& result);
-
 // Parses positional-or-keyword arguments by the function's description; the interpreter's own
 // TypeError for a missing, unknown, repeated or surplus argument is raised.
 void parse_arguments(PyObject* args, PyObject* kwargs, const char* format, const char* const* keywords, ...);
 
 [[noreturn]] void raise_with_argument_note(const char* name, pyapi::PythonError error);
 
+// The value, or the exception with the note "while processing '{name}'" raised.
 template <class T>
 T converted(const char* name, pyapi::PyResult<T>&& result) {
     if (!result) raise_with_argument_note(name, std::move(result.error()));

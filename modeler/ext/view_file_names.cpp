@@ -118,16 +118,23 @@ FileNamePlan plan_file_names(const std::vector<FileNamePlanItem>& items, std::si
 
     std::unordered_set<std::string> taken;
     ContentionGroup group;
+    // The members of a group share their numbered names, so the numbers below the last one the
+    // group gave out are taken: starting there keeps a large group linear.
+    std::size_t next_number = 2;
     auto close_group = [&] {
         if (group.size() >= 2) plan.groups.push_back(std::move(group));
         group.clear();
+        next_number = 2;
     };
     for (std::size_t i = 0; i < planned.size(); ++i) {
         PlannedView& view = planned[i];
         if (i > 0 && planned[i - 1].plain_lowered != view.plain_lowered) close_group();
         std::string name = view.plain;
-        for (std::size_t number = 2; taken.contains(common::lowercase(name)); ++number)
-            name = format_view_file_name(view.kind, view.stem, number, max_characters);
+        if (taken.contains(view.plain_lowered)) {
+            do {
+                name = format_view_file_name(view.kind, view.stem, next_number++, max_characters);
+            } while (taken.contains(common::lowercase(name)));
+        }
         taken.insert(common::lowercase(name));
         plan.file_names[view.index] = name;
         group.push_back({std::move(view.note_text), std::move(name), view.index});

@@ -11,6 +11,7 @@ import unittest
 import _bridge_probe as probe
 import quarve._quarve_ext as quarve_ext
 from _quarve import core
+from _quarve._diagnostics import DiagnosticMessage, Diagnostics
 
 from tables_fixtures import view
 from test_tables_columns import Model
@@ -134,6 +135,95 @@ class ListViewsTest(unittest.TestCase):
         self.assertIn("is not an instance of", str(raised.exception))
 
 
+class FileNamePlanTest(unittest.TestCase):
+    def plan(self, *views, limit=100):
+        """The planned names and notes of views given as (name, hierarchical-or-matrix kind)."""
+        m = Model()
+        for name, kind in views:
+            if kind == "matrix":
+                view(m.b, name, m.pkg, typed_by=m.lib.matrix_view)
+            else:
+                m.view(name, hierarchical=kind == "hierarchical")
+        rows = quarve_ext.list_views_from_model(m.model, limit)
+        return [(row.planned_file_name, row.contention_note) for row in rows]
+
+    def test_numbering_follows_the_sorted_names(self):
+        planned = self.plan(("x", "table"), ("X", "table"), ("X-2", "table"))
+        self.assertEqual([name for name, _ in planned], ["table-P__x-3.csv", "table-P__X.csv", "table-P__X-2.csv"])
+        self.assertEqual([note for _, note in planned], [
+            None, "Several views reduce to one file name: P::X takes table-P__X.csv, P::x takes table-P__x-3.csv.",
+            None])
+
+    def test_names_that_sanitise_alike_and_kinds_apart(self):
+        planned = self.plan(("X.", "table"), ("X:", "hierarchical"), ("X_", "table"), ("X.", "matrix"))
+        self.assertEqual([name for name, _ in planned],
+                         ["table-P__X_.csv", "table-P__X_-2.csv", "table-P__X_-3.csv", "matrix-P__X_.csv"])
+        self.assertEqual(planned[0][1], "Several views reduce to one file name: P::'X.' takes table-P__X_.csv, "
+                                        "P::'X:' takes table-P__X_-2.csv, P::X_ takes table-P__X_-3.csv.")
+        self.assertIsNone(planned[3][1])
+
+    def test_stem_is_cut_to_the_character_limit(self):
+        ((name, _),) = self.plan(("a" * 200, "table"))
+        self.assertEqual(name, "table-P__" + "a" * 87 + ".csv")
+        self.assertEqual(len(name), 100)
+
+
+class SupportRoutinesTest(unittest.TestCase):
+    class Texted(Diagnostics):
+        def __str__(self):
+            return "3 problems"
+
+    def message(self, text, severity=core.DiagnosticSeverity.Error, filename=None):
+        return DiagnosticMessage(filename=filename, line=1, col=1, severity=severity, code="E", message=text,
+                                 full_message=text)
+
+    def test_soundness_gate(self):
+        with tempfile.TemporaryDirectory() as directory:
+            exempt = os.path.realpath(os.path.join(directory, "a.sysml"))
+            other = os.path.join(directory, "b.sysml")
+            for path in (exempt, other):
+                open(path, "w").close()
+            warning = self.message("w", core.DiagnosticSeverity.Warning)
+            info = self.message("i", core.DiagnosticSeverity.Information)
+            validation = self.message("v", filename=exempt)
+            cases = [
+                ("information only passes", [], [info], [], [], 0, (True, [])),
+                ("a warning blocks", [], [warning], [], [], 0, (False, 1, 0)),
+                ("exempt validation error passes", [], [], [validation], [exempt], 0, (True, ["v"])),
+                ("parser error of the exempt file blocks", [self.message("p", filename=exempt)], [], [validation],
+                 [exempt], 0, (False, 1, 1)),
+                ("other file blocks", [], [], [self.message("o", filename=other)], [exempt], 0, (False, 1, 0)),
+                ("scope all blocks", [], [], [validation], [exempt], 2, (False, 1, 0)),
+                ("no file blocks", [], [], [self.message("n")], [exempt], 0, (False, 1, 0)),
+            ]
+            for label, parser, sema, checked, exempt_files, scope, expected in cases:
+                with self.subTest(label):
+                    diagnostics = self.Texted(parser, sema, checked)
+                    passed, result, warnings = probe.support("soundness_gate", diagnostics, exempt_files, scope)
+                    if expected[0]:
+                        self.assertEqual((passed, result, warnings), (True, expected[1], []))
+                        continue
+                    self.assertFalse(passed)
+                    self.assertEqual(result, "The model contains errors and cannot be rendered. Please fix the "
+                                             "following issues and reload:\n3 problems")
+                    tier = "all" if scope == 2 else "project"
+                    self.assertEqual(warnings, [
+                        f"quarve_modeler_py::tables::soundness: model failed tiered soundness gate ({expected[1]} "
+                        f"blocking, {expected[2]} non-blocking, tier {tier}); diagnostics:\n3 problems"])
+
+    def test_unique_node_path(self):
+        leaf = ("leaf", "k", [])
+        cases = [
+            ("one leaf", [("root", None, [("mid", None, [leaf])])], "k", ["root", "mid", "leaf"]),
+            ("no match", [("root", None, [leaf])], "x", None),
+            ("root and descendant", [("root", "k", [leaf])], "k", "ambiguous"),
+            ("two roots", [("a", None, [leaf]), ("b", "k", [])], "k", "ambiguous"),
+        ]
+        for label, roots, key, expected in cases:
+            with self.subTest(label):
+                self.assertEqual(probe.support("unique_node_path", roots, key), expected)
+
+
 class ExportViewsTest(unittest.TestCase):
     def setUp(self):
         self.directory = tempfile.TemporaryDirectory()
@@ -231,6 +321,22 @@ class TableAndMatrixExportTest(unittest.TestCase):
             self.assertEqual([(o.view_type, o.written_file_name) for o in outcomes],
                              [(quarve_ext.ViewType.Matrix, "matrix-P__m.csv")])
             self.assertEqual([str(name) for name in available], ["P::m"])
+
+    def test_empty_matrix_writes_nothing(self):
+        m = matrix_model(row_filter_fails=True)
+        with tempfile.TemporaryDirectory() as directory:
+            target = os.path.join(directory, "m.csv")
+            with open(target, "wb") as f:
+                f.write(b"kept")
+            self.assertFalse(quarve_ext.export_matrix_csv_from_model(m.model, m.path, target))
+            with open(target, "rb") as f:
+                self.assertEqual(f.read(), b"kept")
+            outcomes, _ = quarve_ext.export_views_from_model(m.model, directory)
+            self.assertEqual([(o.skip_reason, o.written_file_name) for o in outcomes], [("empty", None)])
+            with self.assertRaises(FileNotFoundError) as raised:
+                quarve_ext.export_matrix_csv_from_model(matrix_model().model, m.path,
+                                                        os.path.join(directory, "no", "m.csv"))
+            self.assertEqual(raised.exception.filename, os.path.join(directory, "no", "m.csv"))
 
 
 class StatelessFunctionsTest(unittest.TestCase):

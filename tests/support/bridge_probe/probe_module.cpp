@@ -19,6 +19,7 @@ PyMethodDef probe_methods[] = {
     {"matrix", &bridge_probe::matrix, METH_VARARGS, nullptr},
     {"render", &bridge_probe::render, METH_VARARGS, nullptr},
     {"hierarchy", &bridge_probe::hierarchy, METH_VARARGS, nullptr},
+    {"support", &bridge_probe::support, METH_VARARGS, nullptr},
     {"session", &bridge_probe::session, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
