@@ -11,6 +11,9 @@ from . import core
 
 _UNRESOLVED = object()
 
+# How many lookups may be in progress inside each other (through imports and inherited members).
+MAX_LOOKUP_DEPTH = 64
+
 
 class Reference:
     """A name written in a document: what it is for (`kind`), the element it belongs to, the
@@ -144,7 +147,8 @@ class _Scope:
 
     def _member(self, namespace, name, document):
         key = (id(namespace), name)
-        if key in self._active:
+        # A cycle of imports, or a chain too long to follow, finds nothing.
+        if key in self._active or len(self._active) >= MAX_LOOKUP_DEPTH:
             return None
         self._active.add(key)
         try:

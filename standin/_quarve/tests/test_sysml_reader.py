@@ -206,6 +206,16 @@ class ErrorTest(unittest.TestCase):
         long_text = " " * (reader.MAX_TEXT_CHARS + 1)
         self.assertEqual(read(long_text)[1], [(0, 1, 1, f"the text is longer than {reader.MAX_TEXT_CHARS} characters")])
 
+    def test_import_cycles_and_long_import_chains_find_nothing(self):
+        _, problems = read("package A { import B::*; part x : Nothing; } package B { import A::*; }")
+        self.assertEqual(problems, [(0, 1, 35, "cannot resolve `Nothing`")])
+        from _quarve import _sysml_references
+
+        count = _sysml_references.MAX_LOOKUP_DEPTH + 5
+        chain = " ".join(f"package P{i} {{ import P{i + 1}::*; }}" for i in range(count))
+        _, problems = read(chain + f" package P{count} {{ part def End; }} package U {{ import P0::*; part e : End; }}")
+        self.assertEqual([p[3] for p in problems], ["cannot resolve `End`"])
+
     def test_kerml_text_is_refused(self):
         parsed = reader.read_document("package P;", "file:///p.kerml", language="kerml")
         self.assertEqual([d.message for d in parsed.diagnostics], ["kerml text is outside the supported subset"])
