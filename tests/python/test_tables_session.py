@@ -7,6 +7,7 @@ import sys
 import tempfile
 import threading
 import unittest
+import warnings
 
 import _quarve
 from _quarve import core
@@ -140,6 +141,19 @@ class SessionTest(SessionFixture):
         self.assertEqual(self.session.export_table_csv(self.files, "Demo/tree", hierarchical=True),
                          "Level,hierarchicalColumn,partName\r\n0,Demo::Engine,Demo::Engine\r\n"
                          "1,Demo::Piston,Demo::Piston\r\n")
+
+    def test_standard_library_root(self):
+        std = self.root / "std"
+        std.mkdir()
+        (std / "QuarveViews.sysml").write_text(LIBRARY.read_text(encoding="utf-8"), encoding="utf-8")
+        with_library = ext.TablesSession(stdlib_root=std)
+        self.assertEqual(with_library.export_table_csv([self.model], "Demo/cars"), self.export())
+        missing = ext.TablesSession(self.root / "none")
+        with warnings.catch_warnings(record=True) as caught, self.assertRaises(RuntimeError) as raised:
+            warnings.simplefilter("always")
+            missing.export_table_csv([self.model], "Demo/cars")
+        self.assertIn("cannot resolve `TableView`", str(raised.exception))
+        self.assertIn("loading with an EMPTY standard library", str(caught[0].message))
 
     def test_views_without_rows_give_nothing(self):
         self.assertIsNone(self.export("Demo/nothing"))
