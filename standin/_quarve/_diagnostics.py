@@ -23,3 +23,7 @@ class Diagnostics:
         self.parser = list(parser)
         self.sema = list(sema)
         self.validation = list(validation)
+
+    def __str__(self):
+        """Every message's full text, parser first, then semantic, then validation."""
+        return "\n".join(str(m) for m in self.parser + self.sema + self.validation)

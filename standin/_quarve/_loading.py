@@ -2,7 +2,7 @@
 
 import enum
 
-from .core import DocumentTier, Element, Stdlib
+from .core import DocumentTier, Element, SharedMutex, Stdlib
 
 
 class DocumentKind(enum.Enum):
@@ -23,7 +23,22 @@ _TIERS = {
 
 
 class Model:
-    def __init__(self, documents, lib=None):
+    """`Model(documents, lib=None)`, or as a pipeline run gives it:
+    `Model(execution_result, environment=, documents=, lib=, index=)`, where `documents` are the
+    workspace's locked documents; the library's documents follow them."""
+
+    def __init__(self, *arguments, lib=None, environment=None, index=None, documents=None):
+        if len(arguments) == 2 and lib is None:
+            arguments, lib = arguments[:1], arguments[1]
+        if len(arguments) != 1:
+            raise TypeError("Model takes the documents, or an execution result and `documents=`")
+        if documents is None:
+            documents = arguments[0]
+        else:
+            self.execution_result = arguments[0]
+            self.environment = environment
+            self.index = index
+            documents = [_unlocked(d) for d in documents] + (list(lib.documents) if lib is not None else [])
         self.documents = list(documents)
         self.lib = lib if lib is not None else Stdlib()
 
@@ -40,6 +55,13 @@ class Model:
             if document.document_tier in tiers:
                 for root in document.roots:
                     yield from _matching(root, cls, include_subtypes)
+
+
+def _unlocked(document):
+    if isinstance(document, SharedMutex):
+        with document.read() as value:
+            return value
+    return document
 
 
 def _matching(element, cls, include_subtypes):

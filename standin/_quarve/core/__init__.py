@@ -2,9 +2,20 @@
 
 from ._annotations import Documentation, TextualRepresentation
 from ._collections import ContainerView, LazyImportsIterator, LazyIterator
-from ._document import Document, Stdlib
-from ._element import AstNode, Element, Namespace, NamespaceBody, NamespacePrefixes, Package
-from ._enums import DiagnosticSeverity, DocumentTier, FeatureDirectionKind, NameID, Operator, RequirementConstraintKind
+from ._diagnostic_format import DiagnosticContext, DiagnosticFormatOptions, SourceDiagnostic, format_diagnostics
+from ._document import Document, DocumentOptions, Stdlib
+from ._element import Alias, AstNode, Element, Namespace, NamespaceBody, NamespacePrefixes, Package
+from ._enums import (
+    BuildState,
+    DiagnosticSeverity,
+    DocumentTier,
+    FeatureDirectionKind,
+    NameID,
+    Operator,
+    RequirementConstraintKind,
+    TreeDrawing,
+    ValidationTiming,
+)
 from ._evaluation import CompilationReport, Compiler, Diagnostic
 from ._expressions import (
     ArgumentsAccessor,
@@ -18,6 +29,17 @@ from ._expressions import (
     OperatorExpression,
 )
 from ._names import Path, QualifiedName, Url
+from ._pipeline import (
+    DocumentResults,
+    ExecutionResult,
+    Executor,
+    Pipeline,
+    PipelineOptions,
+    Schedule,
+    ScheduleOptions,
+    StaticIndex,
+    make_pipeline,
+)
 from ._relationships import (
     ElementFilterMembership,
     EndFeatureMembership,
@@ -31,19 +53,39 @@ from ._relationships import (
     RequirementConstraintMembership,
     Specialization,
 )
+from ._text_documents import (
+    SharedMutex,
+    TextDocument,
+    TextDocumentEditUtf8,
+    TextDocuments,
+    decode_path,
+    make_file_url,
+)
 from ._syntax import CstNode, DocumentSegment, PositionUtf8, RangeUtf8
 from ._types import Definition, Feature, Heritage, MultiplicityRange, Type, Usage
 from ._usages import (
+    ActionDefinition,
     ActionUsage,
+    AllocationDefinition,
     AllocationUsage,
     AssertConstraintUsage,
+    AttributeDefinition,
     AttributeUsage,
+    CalculationDefinition,
+    CalculationUsage,
+    ConnectionDefinition,
     ConnectionUsage,
     ConnectorAsUsage,
     ConnectorAsUsageEnds,
+    ConstraintDefinition,
     ConstraintUsage,
     EnumerationDefinition,
     EnumerationUsage,
+    FlowDefinition,
+    FlowUsage,
+    InterfaceDefinition,
+    InterfaceUsage,
+    ItemDefinition,
     ItemUsage,
     MetadataDefinition,
     Metaclass,
@@ -51,9 +93,11 @@ from ._usages import (
     OccurrenceUsage,
     PartDefinition,
     PartUsage,
+    PortDefinition,
     PortUsage,
     RequirementDefinition,
     RequirementUsage,
+    SatisfyRequirementUsage,
     ViewDefinition,
     ViewUsage,
 )

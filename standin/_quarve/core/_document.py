@@ -1,7 +1,15 @@
 """Documents that hold model elements, and the standard-library handle."""
 
-from ._enums import DocumentTier
+from ._enums import BuildState, DocumentTier
 from ._names import Url
+from ._text_documents import SharedMutex
+
+
+class DocumentOptions:
+    def __init__(self, url, language="sysml", tier=DocumentTier.Project):
+        self.url = url
+        self.language = language
+        self.tier = tier
 
 
 class Document:
@@ -12,6 +20,13 @@ class Document:
         self.document_tier = tier
         self.language = language
         self.roots = []
+        self.text_document = None
+        self.build_state = BuildState.Changed
+
+    @classmethod
+    def create_st(cls, options):
+        """A new document behind its lock, as the pipeline shares it."""
+        return SharedMutex(cls(options.url, options.tier, options.language))
 
     def __repr__(self):
         return f"Document({str(self.url)!r}, {self.document_tier.name})"

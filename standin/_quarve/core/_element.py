@@ -184,3 +184,11 @@ class Namespace(Element):
 
 class Package(Namespace):
     pass
+
+
+class Alias(Element):
+    """`alias N for X;`: another name for `target` in the alias's namespace."""
+
+    def __init__(self, name=None, short_name=None):
+        super().__init__(name, short_name)
+        self.target = None

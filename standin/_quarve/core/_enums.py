@@ -43,3 +43,19 @@ Operator = enum.Enum(
     ],
     module=__name__,
 )
+
+
+class BuildState(enum.Enum):
+    Changed = 0
+    Parsed = 1
+    Validated = 2
+
+
+class ValidationTiming(enum.Enum):
+    Manual = 0
+    Automatic = 1
+
+
+class TreeDrawing(enum.Enum):
+    Ascii = 0
+    Unicode = 1

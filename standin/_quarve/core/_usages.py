@@ -176,3 +176,67 @@ def _members_of(namespace, recursive):
         if recursive:
             found.extend(_members_of(member, True))
     return found
+
+
+# Further kinds that the `.sysml` reader declares; the engine sees them through their bases.
+
+
+class AttributeDefinition(Definition):
+    pass
+
+
+class ItemDefinition(Definition):
+    pass
+
+
+class PortDefinition(Definition):
+    pass
+
+
+class ActionDefinition(Definition):
+    pass
+
+
+class ConstraintDefinition(Definition):
+    pass
+
+
+class CalculationDefinition(ActionDefinition):
+    pass
+
+
+class ConnectionDefinition(PartDefinition):
+    pass
+
+
+class InterfaceDefinition(ConnectionDefinition):
+    pass
+
+
+class FlowDefinition(ActionDefinition):
+    pass
+
+
+class AllocationDefinition(ConnectionDefinition):
+    pass
+
+
+class CalculationUsage(ActionUsage):
+    pass
+
+
+class InterfaceUsage(ConnectionUsage):
+    pass
+
+
+class FlowUsage(ConnectorAsUsage):
+    pass
+
+
+class SatisfyRequirementUsage(RequirementUsage):
+    """`satisfy R by x;`: the requirement satisfied and the feature that satisfies it."""
+
+    def __init__(self, name=None, short_name=None, is_abstract=False, is_reference=False):
+        super().__init__(name, short_name, is_abstract, is_reference)
+        self.satisfied_requirement = None
+        self.satisfying_feature = None

@@ -21,5 +21,6 @@ PyObject* matrix(PyObject* module, PyObject* args);            // (operation, *a
 PyObject* render(PyObject* module, PyObject* args);            // (operation, *arguments) -> value
 PyObject* hierarchy(PyObject* module, PyObject* args);         // (operation, *arguments) -> value
 PyObject* support(PyObject* module, PyObject* args);           // (operation, *arguments) -> value
+PyObject* session(PyObject* module, PyObject* args);           // (operation, *arguments) -> value
 
 } // namespace bridge_probe

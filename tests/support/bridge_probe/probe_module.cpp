@@ -20,6 +20,7 @@ PyMethodDef probe_methods[] = {
     {"render", &bridge_probe::render, METH_VARARGS, nullptr},
     {"hierarchy", &bridge_probe::hierarchy, METH_VARARGS, nullptr},
     {"support", &bridge_probe::support, METH_VARARGS, nullptr},
+    {"session", &bridge_probe::session, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
