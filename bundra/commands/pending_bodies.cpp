@@ -22,16 +22,6 @@ CliResult not_available(std::string_view command) {
 
 } // namespace
 
-// add_command.hpp
-CliResult cli_add_command(platform::iri::Iri, const commands::Add&, config::Config, const GlobalOptions&, RunContext,
-                          const RunResources&) {
-    return not_available("add");
-}
-
-CliResult cli_experimental_add_command(const ExperimentalAdd&, config::Config, RunContext, const RunResources&) {
-    return not_available("experimental add");
-}
-
 // env_commands.hpp
 CliResult cli_env_install(const EnvInstall&, const config::Config&, RunContext, const RunResources&) {
     return not_available("env install");
