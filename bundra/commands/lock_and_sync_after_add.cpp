@@ -18,7 +18,7 @@ CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionO
     if (context.workspace) workspace_root = context.workspace->root;
     auto env = open_or_create_env(std::move(context.env), workspace_root, project_dir, context.current_dir);
     if (!env) return std::unexpected(cli_error_ptr(std::move(env.error())));
-    commands::SyncOutcome outcome;
+    bundra::commands::SyncOutcome outcome;
     const auto provided = provided_projects_table(options.include_std);
     const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
     auto synced = cli_sync_command(*lock, project_dir, *env, resources, provided, workspace, no_prune, outcome);
