@@ -1,0 +1,23 @@
+#include "bundra/commands/stdout_print.hpp"
+
+#include "platform/error/internal_error.hpp"
+#include "platform/error/io_error.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace bundra::cli {
+
+void print_stdout(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EPIPE) return;
+        if (written < 0)
+            throw platform::InternalError("failed printing to stdout: " +
+                                          platform::IoError::last_os_error().to_string());
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+} // namespace bundra::cli
