@@ -126,10 +126,12 @@ TEST_F(SyncTest, AFailureLeavesTheEnvironmentAsItWas) {
          "incorrect checksum for project with `urn:acme:bad` in lockfile:\nexpected `kpar:" + zeros +
              "`, but the actual is\n`kpar:" + SyncWorld::digest(world.archive) + "`",
          world.storages()},
-        {"directory climbing out", locked("bad", {Source{Source::LocalSrc{"../../x", zeros}}}),
-         "project read error: path `../../x` is unsafe: path attempts to escape original path", world.storages()},
-        {"archive climbing out", locked("bad", {Source{Source::LocalKpar{"deps/../../x.kpar", 1, zeros}}}),
-         "project read error: path `deps/../../x.kpar` is unsafe: path attempts to escape original path",
+        // The user's lockfile may name paths beside the root; these are read and missing.
+        {"directory beside the root", locked("bad", {Source{Source::LocalSrc{"../x", zeros}}}),
+         "project read error: project is missing `.project.json` and/or `.meta.json` files", world.storages()},
+        {"archive beside the root", locked("bad", {Source{Source::LocalKpar{"deps/../../x.kpar", 1, zeros}}}),
+         fmt::format("project read error: failed to get metadata for\n  `{}`:\n  No such file or directory (os error 2)",
+                     join(*platform::fs::parent(world.root), "x.kpar")),
          world.storages()},
         {"absolute directory", locked("bad", {Source{Source::LocalSrc{"/etc", zeros}}}),
          "project read error: path `/etc` is absolute", world.storages()},
@@ -161,8 +163,8 @@ TEST_F(SyncTest, AFailureLeavesTheEnvironmentAsItWas) {
         EXPECT_EQ(read_file(join(fresh.root, "env.toml")), env::write_env_toml(fresh.manifest));
         EXPECT_NE(read_file(join(fresh.root, "env.toml")), before_first);
         EXPECT_EQ(project_test::entry_count(join(fresh.root, "lib")), 1u);
-        // Only a checksum is compared after the project was opened.
-        const bool opened = c.name.ends_with("checksum");
+        // Only a checksum is compared, or a project read, after the project was opened.
+        const bool opened = c.name.ends_with("checksum") || c.name.contains("beside");
         EXPECT_EQ(std::ranges::count_if(log.lines(),
                                         [](const std::string& l) { return l.contains("install `urn:acme:bad`"); }),
                   opened ? 1 : 0);
