@@ -246,5 +246,29 @@ TEST_F(SyncTest, PruningRemovesWhatTheLockDoesNotName) {
     EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line}));
 }
 
+// An entry that carries a locked and an unlocked IRI is kept by the sync, so pruning the unlocked
+// IRI leaves it; another entry of the unlocked IRI goes.
+TEST_F(SyncTest, PruningKeepsAnEntryTheSyncKept) {
+    const std::vector<lock::Project> projects = {lock.projects[0]};
+    SyncOutcome first;
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, true, first));
+    env.manifest.project.front().identifiers.push_back("urn:acme:old");
+    env::EnvProject other = env::testing::env_entry("local", "0.9.0", "lib/old09", {"urn:acme:old"});
+    write_file(join(env_dir, "lib/old09"), "a.sysml", "package A;");
+    env.manifest.project.push_back(std::move(other));
+    ASSERT_TRUE(env::write_env_toml_file(env));
+
+    SyncOutcome outcome;
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, false, outcome));
+    EXPECT_EQ(outcome, (SyncOutcome{.installed = {},
+                                    .pruned = {{"urn:acme:old", "0.9.0"}},
+                                    .kept = {{"urn:acme:local", "1.0.0"}}}));
+    ASSERT_EQ(env.manifest.project.size(), 1u);
+    EXPECT_EQ(env.manifest.project.front().version, "1.0.0");
+    EXPECT_TRUE(env::testing::exists(join(env_dir, env.manifest.project.front().path)));
+    EXPECT_FALSE(env::testing::exists(join(env_dir, "lib/old09")));
+    EXPECT_EQ(manifest(), env::write_env_toml(env.manifest));
+}
+
 } // namespace
 } // namespace bundra::commands
