@@ -22,20 +22,6 @@ CliResult not_available(std::string_view command) {
 
 } // namespace
 
-// env_commands.hpp
-CliResult cli_env_install(const EnvInstall&, const config::Config&, RunContext, const RunResources&) {
-    return not_available("env install");
-}
-
-CliResult cli_env_install_path(const EnvInstall&, const config::Config&, RunContext, const RunResources&) {
-    return not_available("env install --path");
-}
-
-// clone_command.hpp
-CliResult cli_clone_command(const commands::Clone&, RunContext, const config::Config&, const RunResources&) {
-    return not_available("clone");
-}
-
 // info_commands.hpp
 // auth_command.hpp
 CliResult auth_status_command(const config::Config&) { return not_available("auth status"); }
