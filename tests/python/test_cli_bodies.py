@@ -26,6 +26,8 @@ def meta(files=None):
 def make_project(directory, name, version="1.0.0", publisher="acme", usage=None):
     os.makedirs(directory, exist_ok=True)
     info = {"name": name, "publisher": publisher, "version": version, "usage": usage or []}
+    if publisher is None:
+        del info["publisher"]
     write_json(os.path.join(directory, ".project.json"), info)
     write_json(os.path.join(directory, ".meta.json"), meta())
 
@@ -88,9 +90,13 @@ class AddTest(CliTest):
         make_project(lib, "lib")
         result = self.run_cli("add", "urn:kpar:lib", "--as-local-src", "../lib", "--no-index", cwd=app)
         self.assert_ok(result)
-        self.assertIn("    Creating configuration file at `", result.stderr)
-        self.assertIn("      Adding source for `urn:kpar:lib` to configuration file at `", result.stderr)
         config = os.path.join(app, "bundra.toml")
+        self.assertEqual(result.stderr, f"    Creating configuration file at `{config}`\n"
+                                        f"      Adding source for `urn:kpar:lib` to configuration file at `{config}`\n"
+                                        "      Adding usage: IRI `urn:kpar:lib`\n"
+                                        "    Creating env\n"
+                                        "     Syncing env\n"
+                                        "  Installing `urn:kpar:lib` 1.0.0\n")
         self.assertEqual(read(config), '[[project]]\nidentifiers = [\n    "urn:kpar:lib",\n]\n'
                                        'sources = [\n    { src_path = "../lib" },\n]\n')
         self.assertIn("urn:kpar:lib", read(os.path.join(app, "bundra-lock.toml")))
@@ -128,6 +134,24 @@ class AddTest(CliTest):
         self.assertFalse(os.path.exists(os.path.join(self.root, "bundra.toml")))
 
 
+    def test_experimental_add_by_directory(self):
+        app, units = os.path.join(self.root, "app"), os.path.join(self.root, "units")
+        make_project(app, "app")
+        make_project(units, "units")
+        self.assert_ok(self.run_cli("experimental", "add", "--dir", "../units", "--no-lock", cwd=app))
+        self.assertEqual(json.loads(read(os.path.join(app, ".project.json")))["usage"],
+                         [{"dir": "../units", "publisher": "acme", "name": "units"}])
+
+        anonymous = os.path.join(self.root, "anonymous")
+        make_project(anonymous, "anonymous", publisher=None)
+        before = read(os.path.join(app, ".project.json"))
+        result = self.run_cli("experimental", "add", "--dir", "../anonymous", cwd=app)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"error: project `{anonymous}` does not have a publisher,\n"
+                      "which is required to add it as a path usage", result.stderr)
+        self.assertEqual(read(os.path.join(app, ".project.json")), before)
+
+
 class InfoTest(CliTest):
     def test_maintainer_list_edits(self):
         app = os.path.join(self.root, "app")
@@ -146,6 +170,10 @@ class InfoTest(CliTest):
         refused = self.run_cli("info", "--path", kpar, "version", "--set", "2.0.0", cwd=self.root)
         self.assertEqual(refused.returncode, 1)
         self.assertIn("error: `set` cannot be used with kpar archives", refused.stderr)
+        # Nothing is resolved before a remote edit is refused.
+        remote = self.run_cli("info", "--iri", "pkg:bundra/acme/lib", "description", "--clear", cwd=self.root)
+        self.assertEqual(remote.returncode, 1)
+        self.assertIn("error: `clear` cannot be used with remote projects", remote.stderr)
 
 
 class IndexCommandsTest(CliTest):
@@ -157,6 +185,23 @@ class IndexCommandsTest(CliTest):
         self.assertEqual(json.loads(read(os.path.join(out, ".project.json")))["version"], "1.1.0")
         self.assertTrue(os.path.exists(os.path.join(out, "bundra-lock.toml")))
         self.assertTrue(os.path.exists(os.path.join(out, ".bundra", "env.toml")))
+
+    def test_clone_refusals_leave_the_target_alone(self):
+        lib = os.path.join(self.root, "lib")
+        make_project(lib, "lib")
+        mismatch = self.run_cli("clone", "--path", lib, "--version", "1.0", "-t", "out", cwd=self.root)
+        self.assertEqual(mismatch.returncode, 1)
+        self.assertIn("error: given version 1.0 does not match project version 1.0.0", mismatch.stderr)
+        self.assertEqual(os.listdir(os.path.join(self.root, "out")), [])
+
+        with open(os.path.join(self.root, "out", ".keep"), "w", encoding="utf-8"):
+            pass
+        busy = self.run_cli("clone", "--path", lib, "-t", "out", cwd=self.root)
+        self.assertEqual(busy.returncode, 1)
+        self.assertIn(f"error: target directory not empty: `{os.path.join(self.root, 'out')}`", busy.stderr)
+
+        self.assert_ok(self.run_cli("clone", "--path", lib, "-t", "copy", "--no-deps", cwd=self.root))
+        self.assertEqual(sorted(os.listdir(os.path.join(self.root, "copy"))), [".meta.json", ".project.json"])
 
     def test_install_refuses_only_prereleases(self):
         url = self.serve_index(["2.0.0-beta.1", "2.0.0-beta.2"])
