@@ -65,6 +65,15 @@ class CliTest(unittest.TestCase):
     def assert_ok(self, result):
         self.assertEqual(result.returncode, 0, result.stderr)
 
+    def serve_directory(self, directory):
+        handler = functools.partial(SimpleHTTPRequestHandler, directory=directory)
+        handler.log_message = lambda *a: None
+        server = ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return f"http://127.0.0.1:{server.server_address[1]}/"
+
     def serve_index(self, versions):
         """A local index of project `lib` by `acme` in `versions`, served on loopback."""
         index = os.path.join(self.root, "index-" + "-".join(versions))
@@ -74,13 +83,7 @@ class CliTest(unittest.TestCase):
         for version in versions:
             kpar = make_kpar(os.path.join(work, f"lib-{version}.kpar"), "lib", version)
             self.assert_ok(self.run_cli("index", "add", "--kpar-path", kpar, "--index-root", index, cwd=self.root))
-        handler = functools.partial(SimpleHTTPRequestHandler, directory=index)
-        handler.log_message = lambda *a: None
-        server = ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
-        return f"http://127.0.0.1:{server.server_address[1]}/"
+        return self.serve_directory(index)
 
 
 class AddTest(CliTest):
@@ -126,6 +129,27 @@ class AddTest(CliTest):
         self.assertIn("refusing to overwrite", result.stderr)
         self.assertEqual(open(os.path.join(app, ".project.json"), "rb").read(), before)
         self.assertTrue(os.path.exists(os.path.join(app, "bundra-lock.toml")))
+
+    def test_source_from_a_url_and_the_choice_of_configuration_file(self):
+        app = os.path.join(self.root, "app")
+        make_project(app, "app")
+        served = os.path.join(self.root, "served")
+        os.makedirs(served)
+        make_kpar(os.path.join(served, "lib.kpar"), "lib", "1.0.0")
+        url = self.serve_directory(served) + "lib.kpar"
+
+        other = os.path.join(self.root, "other.toml")
+        self.assert_ok(self.run_cli("--no-config", "--config-file", other, "add", "urn:kpar:lib", "--from-url", url,
+                                    "--no-lock", "--no-index", cwd=app))
+        self.assertEqual(read(other), '[[project]]\nidentifiers = [\n    "urn:kpar:lib",\n]\n'
+                                      f'sources = [\n    {{ remote_kpar = "{url}" }},\n]\n')
+        self.assertFalse(os.path.exists(os.path.join(app, "bundra.toml")))
+
+        result = self.run_cli("--no-config", "add", "urn:kpar:two", "--as-remote-git", "https://example.org/two.git",
+                              "--no-lock", cwd=app)
+        self.assert_ok(result)
+        self.assertIn("warning: project source for `urn:kpar:two` not added to any config file", result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(app, "bundra.toml")))
 
     def test_add_outside_a_project(self):
         result = self.run_cli("add", "urn:kpar:lib", "--as-local-src", ".", "--no-index", cwd=self.root)
