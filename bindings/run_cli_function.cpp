@@ -89,11 +89,15 @@ bool stderr_takes_colour() { return platform::log::use_colour(STDERR_FILENO, pla
 
 // A parse that ended without arguments: shown, and its exit code.
 int report_parse_error(const cli::ParseError& error) {
+    const int fd = error.use_stderr() ? STDERR_FILENO : STDOUT_FILENO;
+    write_fd_all(fd, error.render(platform::log::use_colour(fd, platform::log::color_choice_from_env())));
+    return error.exit_code();
+}
+
+// The readers' errors get their usage line from a freshly built tree.
+int report_reader_error(const cli::ParseError& error) {
     cli::Command root = cli::build_cli_command();
-    const cli::ParseError shown = error.formatted_for(root);
-    const int fd = shown.use_stderr() ? STDERR_FILENO : STDOUT_FILENO;
-    write_fd_all(fd, shown.render(platform::log::use_colour(fd, platform::log::color_choice_from_env())));
-    return shown.exit_code();
+    return report_parse_error(error.formatted_for(root));
 }
 
 // "error: …", one "  caused by: …" line per cause, then the `-v` note below Debug.
@@ -118,7 +122,7 @@ int run_command_line(const std::vector<std::string>& argv) {
         auto matches = cli::parse_command_line(root, words);
         if (!matches) return report_parse_error(matches.error());
         auto args = cli::parse_cli_root_args(std::move(*matches));
-        if (!args) return report_parse_error(args.error());
+        if (!args) return report_reader_error(args.error());
         auto result = cli::run_cli(std::move(*args), true);
         if (result) return 0;
         report_run_error(*result.error());

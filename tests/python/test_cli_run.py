@@ -1,0 +1,173 @@
+"""The command-line run through `_run_cli`: argument handling, exit codes, the error print and
+the refusals made before a command body runs."""
+
+import json
+import os
+import unittest
+
+import _bundra_core
+
+from cli_fixtures import CliTestCase, read_text, write_project
+
+NOTE = "\nnote: pass `-v`/`--verbose` to output additional logs\n"
+NOT_IN_PROJECT = ("not inside a project - neither current nor any of the parent directories contain a SysML v2 "
+                  "or KerML project")
+
+
+class RunCliArgumentsTest(unittest.TestCase):
+    def test_a_string_is_not_an_argument_vector(self):
+        with self.assertRaises(TypeError) as caught:
+            _bundra_core._run_cli("bundra")
+        self.assertEqual(str(caught.exception), "Can't extract `str` to `Vec`")
+        self.assertIn("while processing 'args'", getattr(caught.exception, "__notes__", []))
+
+    def test_binding_errors(self):
+        cases = [
+            ((), {}, "_run_cli() missing 1 required positional argument: 'args'"),
+            ((["bundra"], ["x"]), {}, "_run_cli() takes 1 positional arguments but 2 were given"),
+            ((), {"argv": []}, "_run_cli() got an unexpected keyword argument 'argv'"),
+        ]
+        for args, kwargs, message in cases:
+            with self.subTest(message=message), self.assertRaises(TypeError) as caught:
+                _bundra_core._run_cli(*args, **kwargs)
+            self.assertEqual(str(caught.exception), message)
+        with self.assertRaises(TypeError) as caught:
+            _bundra_core._render_long_help("bundra")
+        self.assertEqual(str(caught.exception), "_render_long_help() missing 1 required positional argument: 'args'")
+
+    def test_both_functions_are_exported(self):
+        self.assertIn("_run_cli", _bundra_core.__all__)
+        self.assertIn("_render_long_help", _bundra_core.__all__)
+
+
+class RunCliExitCodesTest(CliTestCase):
+    def test_parse_failures_exit_2_and_displays_exit_0(self):
+        bogus = self.bundra("--bogus")
+        self.assertEqual(bogus.returncode, 2)
+        self.assertIn("error: unexpected argument '--bogus' found", bogus.stderr)
+        self.assertEqual(bogus.stdout, "")
+        unknown = self.bundra("no-such-command")
+        self.assertEqual(unknown.returncode, 2)
+        self.assertIn("no-such-command", unknown.stderr)
+        shown = self.assertEqual
+        help_run = self.bundra("env", "--help")
+        shown(help_run.returncode, 0)
+        self.assertIn("Usage: bundra env", help_run.stdout)
+        version = self.bundra("--version")
+        shown((version.returncode, version.stdout), (0, "bundra 0.2.1\n"))
+
+    def test_new_is_refused_with_the_note_unless_verbose(self):
+        refused = self.bundra("new")
+        self.assertEqual(refused.returncode, 1)
+        self.assertTrue(refused.stderr.endswith("error: use `init` instead of `new`\n" + NOTE), refused.stderr)
+        self.assertNotIn("\x1b[", refused.stderr)
+        verbose = self.bundra("-v", "new")
+        self.assertEqual(verbose.returncode, 1)
+        self.assertIn("error: use `init` instead of `new`\n", verbose.stderr)
+        self.assertNotIn("note: pass", verbose.stderr)
+        self.assertIn("bundra v0.2.1", verbose.stderr)
+
+    def test_refusals_outside_any_project(self):
+        cases = [
+            (("lock",), NOT_IN_PROJECT),
+            (("build",), "unable to find interchange project in current directory"),
+            (("info",), "run outside of an active project, did you mean to use `--path` or `--iri`?"),
+            (("print-root",), "invalid directory: not inside a project"),
+            (("include", "a.sysml"), "unable to find interchange project in current directory"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = self.bundra(*args)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.endswith(f"error: {message}\n" + NOTE), result.stderr)
+        self.assertFalse(os.path.exists(self.path("bundra-lock.toml")))
+        self.assertFalse(os.path.exists(self.path("output")))
+
+    def test_lock_from_a_subdirectory_names_the_missing_project_when_none_is_above(self):
+        os.makedirs(self.path("deep", "er"))
+        result = self.bundra("lock", "--no-index", cwd=self.path("deep", "er"))
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stderr.endswith(f"error: {NOT_IN_PROJECT}\n" + NOTE), result.stderr)
+
+    def test_print_root_prints_the_canonical_project_root(self):
+        write_project(self.path("proj"), "proj")
+        os.makedirs(self.path("proj", "src"))
+        result = self.assert_ok(self.bundra("print-root", cwd=self.path("proj", "src")))
+        self.assertEqual(result.stdout, self.path("proj") + "\n")
+
+
+class SourceFilesTest(CliTestCase):
+    def test_include_and_exclude_take_paths_relative_to_the_current_directory(self):
+        project = write_project(self.path("proj"), "proj")
+        os.makedirs(os.path.join(project, "src"))
+        with open(os.path.join(project, "src", "extra.sysml"), "w", encoding="utf-8") as f:
+            f.write("package Extra;\n")
+        self.assert_ok(self.bundra("include", "--compute-checksum", "extra.sysml", cwd=os.path.join(project, "src")))
+        meta = json.loads(read_text(os.path.join(project, ".meta.json")))
+        self.assertEqual(meta["index"].get("Extra"), "src/extra.sysml")
+        self.assertEqual(meta["checksum"]["src/extra.sysml"]["algorithm"], "SHA256")
+
+        self.assert_ok(self.bundra("exclude", os.path.join(project, "src", "extra.sysml"), cwd=project))
+        meta = json.loads(read_text(os.path.join(project, ".meta.json")))
+        self.assertNotIn("src/extra.sysml", meta["checksum"])
+        self.assertNotIn("Extra", meta["index"])
+
+
+class EnvCreationTest(CliTestCase):
+    ENV_TOML = ("# This file is automatically generated by Bundra and is not intended to be edited manually.\n"
+                "\nversion = \"0.1\"\n")
+
+    def test_env_creates_the_environment_in_the_project_root_once(self):
+        project = write_project(self.path("proj"), "proj")
+        os.makedirs(self.path("proj", "src"))
+        created = self.assert_ok(self.bundra("env", cwd=self.path("proj", "src")))
+        self.assertIn("    Creating env", created.stderr)
+        self.assertEqual(sorted(os.listdir(os.path.join(project, ".bundra"))), ["env.toml"])
+        self.assertEqual(read_text(os.path.join(project, ".bundra", "env.toml")), self.ENV_TOML)
+
+        again = self.bundra("env", cwd=project)
+        self.assertEqual(again.returncode, 1)
+        self.assertTrue(again.stderr.endswith(f"error: refusing to overwrite `{project}/.bundra`\n" + NOTE), again.stderr)
+        self.assertEqual(read_text(os.path.join(project, ".bundra", "env.toml")), self.ENV_TOML)
+
+    def test_env_outside_a_project_uses_the_current_directory(self):
+        self.assert_ok(self.bundra("env"))
+        self.assertEqual(read_text(self.path(".bundra", "env.toml")), self.ENV_TOML)
+        listed = self.assert_ok(self.bundra("env", "list"))
+        self.assertEqual(listed.stdout, "")
+
+    def test_env_uninstall_without_environment_warns_and_succeeds(self):
+        result = self.assert_ok(self.bundra("env", "uninstall", "urn:kpar:lib"))
+        self.assertIn("no environment to uninstall from", result.stderr)
+        self.assertFalse(os.path.exists(self.path(".bundra")))
+
+    def test_env_list_without_environment_fails(self):
+        result = self.bundra("env", "list")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("unable to identify environment to list", result.stderr)
+
+    def test_broken_env_toml_fails_the_run_before_the_command(self):
+        os.makedirs(self.path(".bundra"))
+        with open(self.path(".bundra", "env.toml"), "w", encoding="utf-8") as f:
+            f.write("version = [")
+        result = self.bundra("new")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"error: failed to parse environment metadata loaded from `{self.path('.bundra', 'env.toml')}`",
+                      result.stderr)
+
+
+class LongHelpTest(unittest.TestCase):
+    def test_help_texts_and_their_fallbacks(self):
+        env_help = _bundra_core._render_long_help("bundra", ["env"])
+        self.assertIn("Usage: bundra env", env_help)
+        top = _bundra_core._render_long_help("tool", [])
+        self.assertIn("Usage: tool", top)
+        self.assertNotIn("\x1b[", top)
+        error = _bundra_core._render_long_help("bundra", ["no-such-command"])
+        self.assertIn("no-such-command", error)
+        path_prog = _bundra_core._render_long_help("/usr/local/bin/bundra", ["env", "install"])
+        self.assertIn("Usage: bundra env install", path_prog)
+
+
+if __name__ == "__main__":
+    unittest.main()
