@@ -232,6 +232,16 @@ class IndexCommandsTest(CliTest):
         self.assert_ok(self.run_cli("clone", "--path", lib, "-t", "copy", "--no-deps", cwd=self.root))
         self.assertEqual(sorted(os.listdir(os.path.join(self.root, "copy"))), [".meta.json", ".project.json"])
 
+    def test_clone_inside_a_project_warns(self):
+        app, lib = os.path.join(self.root, "app"), os.path.join(self.root, "lib")
+        make_project(app, "app")
+        make_project(lib, "lib")
+        result = self.run_cli("clone", "--path", lib, "-t", "vendor/lib", "--no-deps", cwd=app)
+        self.assert_ok(result)
+        self.assertIn("warning: found an existing project in one of target path's parent\n"
+                      f"         directories `{app}`", result.stderr)
+        self.assertTrue(os.path.exists(os.path.join(app, "vendor", "lib", ".project.json")))
+
     def test_install_refuses_only_prereleases(self):
         url = self.serve_index(["2.0.0-beta.1", "2.0.0-beta.2"])
         result = self.run_cli("env", "install", "pkg:bundra/acme/lib", "--no-deps", "--default-index", url, cwd=self.root)
