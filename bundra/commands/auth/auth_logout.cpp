@@ -43,16 +43,10 @@ std::expected<std::size_t, auth::CredentialStoreError> remove_stored_login(const
 } // namespace
 
 CommandResult auth_logout_command(const std::optional<std::string>& index_url, const config::Config& config) {
-    std::string index;
-    if (index_url) {
-        index = *index_url;
-    } else {
-        auto chosen = default_auth_index_url(config);
-        if (!chosen) return command_failure_from(chosen.error());
-        index = *chosen;
-    }
-    auto key = auth::credential_key_for_index_url(index);
-    print_stdout(fmt::format("{} from index `{}`\n", header_verb("Logging out"), key ? key->key : index));
+    auto index = auth_index_or_default(index_url, config);
+    if (!index) return command_failure_from(index.error());
+    auto key = auth::credential_key_for_index_url(*index);
+    print_stdout(fmt::format("{} from index `{}`\n", header_verb("Logging out"), key ? key->key : *index));
     auto store = auth::open_credential_store();
     if (!store)
         return command_failure("could not open the credential store",

@@ -53,4 +53,10 @@ std::expected<std::string, platform::MessageError> default_auth_index_url(const 
         "more than one default index is configured ({}); pass an explicit index URL", fmt::join(candidates, ", "))));
 }
 
+std::expected<std::string, platform::MessageError> auth_index_or_default(const std::optional<std::string>& index_url,
+                                                                        const config::Config& config) {
+    if (index_url) return *index_url;
+    return default_auth_index_url(config);
+}
+
 } // namespace bundra::cli

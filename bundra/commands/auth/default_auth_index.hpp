@@ -21,4 +21,8 @@ std::vector<std::string> default_index_candidates(const config::Config& config,
 // default index when there is none, an error when there are several.
 std::expected<std::string, platform::MessageError> default_auth_index_url(const config::Config& config);
 
+// The index an `auth` command names, else the default one.
+std::expected<std::string, platform::MessageError> auth_index_or_default(const std::optional<std::string>& index_url,
+                                                                        const config::Config& config);
+
 } // namespace bundra::cli
