@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/error/error.hpp"
+
+#include <expected>
+#include <string>
+
+namespace bundra::cli {
+
+// What a command body returns: success, or the error the run prints with its causes.
+using CliResult = std::expected<void, platform::ErrorPtr>;
+
+// A failure with a fixed message and no cause.
+inline CliResult cli_failure(std::string message) {
+    return std::unexpected(platform::make_error<platform::MessageError>(std::move(message)));
+}
+
+// Wraps any error value of the core so that a body can return it unchanged.
+template <class E>
+platform::ErrorPtr cli_error_ptr(E error) {
+    return platform::make_error<E>(std::move(error));
+}
+
+} // namespace bundra::cli

@@ -1,0 +1,114 @@
+// Command bodies that other branches build. Each stub fails the run as an internal error and
+// never reports success; delete a stub when its real body lands.
+#include "bundra/commands/add_command.hpp"
+#include "bundra/commands/auth_command.hpp"
+#include "bundra/commands/clone_command.hpp"
+#include "bundra/commands/env_commands.hpp"
+#include "bundra/commands/info_commands.hpp"
+#include "bundra/commands/info_local_command.hpp"
+#include "bundra/commands/init_command.hpp"
+#include "bundra/commands/publish_command.hpp"
+#include "bundra/commands/remove_command.hpp"
+#include "bundra/commands/sources_commands.hpp"
+
+#include <string_view>
+
+namespace bundra::cli {
+namespace {
+
+CliResult not_available(std::string_view command) {
+    return cli_failure("internal error: `" + std::string(command) + "` is not available yet");
+}
+
+} // namespace
+
+// add_command.hpp
+CliResult cli_add_command(platform::iri::Iri, const commands::Add&, config::Config, const GlobalOptions&, RunContext,
+                          const RunResources&) {
+    return not_available("add");
+}
+
+CliResult cli_experimental_add_command(const ExperimentalAdd&, config::Config, RunContext, const RunResources&) {
+    return not_available("experimental add");
+}
+
+// env_commands.hpp
+CliResult cli_env_install(const EnvInstall&, const config::Config&, RunContext, const RunResources&) {
+    return not_available("env install");
+}
+
+CliResult cli_env_install_path(const EnvInstall&, const config::Config&, RunContext, const RunResources&) {
+    return not_available("env install --path");
+}
+
+CliResult cli_env_uninstall(env::LocalDirectoryEnvironment, const EnvUninstall&) {
+    return not_available("env uninstall");
+}
+
+// clone_command.hpp
+CliResult cli_clone_command(const commands::Clone&, RunContext, const config::Config&, const RunResources&) {
+    return not_available("clone");
+}
+
+// info_commands.hpp
+CliResult cli_info_resolve(const platform::iri::Iri&, InfoLookup, RunContext, const RunResources&) {
+    return not_available("info --iri");
+}
+
+CliResult cli_info_refuse_remote(const platform::iri::Iri&, InfoLookup, FieldOperation, bool, RunContext,
+                                 const RunResources&) {
+    return not_available("info --iri");
+}
+
+CliResult cli_info_show_path(const std::string&, const std::unordered_set<std::string>&) {
+    return not_available("info --path");
+}
+
+CliResult cli_info_kpar(const std::string&, FieldOperation, bool) { return not_available("info --path"); }
+
+CliResult cli_info_show_current(const project::LocalSrcProject&, const std::unordered_set<std::string>&) {
+    return not_available("info");
+}
+
+// info_local_command.hpp
+CliResult cli_info_local(const project::LocalSrcProject&, FieldOperation, bool) { return not_available("info"); }
+
+// auth_command.hpp
+CliResult auth_status_command(const config::Config&) { return not_available("auth status"); }
+
+CliResult auth_login_command(const AuthLogin&, const config::Config&, const RunResources&) {
+    return not_available("auth login");
+}
+
+CliResult auth_whoami_command(const AuthWhoami&, const config::Config&, const RunResources&) {
+    return not_available("auth whoami");
+}
+
+CliResult auth_logout_command(const AuthLogout&, const config::Config&) { return not_available("auth logout"); }
+
+// remove_command.hpp
+CliResult cli_remove_command(platform::iri::Iri, const commands::Remove&, RunContext, config::Config,
+                             const GlobalOptions&, const RunResources&) {
+    return not_available("remove");
+}
+
+CliResult cli_remove_by_name_command(const ExperimentalRemove&, RunContext, config::Config, const RunResources&) {
+    return not_available("experimental remove");
+}
+
+// init_command.hpp
+CliResult cli_init_command(const commands::Init&, RunContext) { return not_available("init"); }
+
+// sources_commands.hpp
+CliResult cli_project_sources_command(const commands::Sources&, RunContext) { return not_available("sources"); }
+
+CliResult cli_sources_command(const EnvSources&, std::optional<env::LocalDirectoryEnvironment>) {
+    return not_available("env sources");
+}
+
+// publish_command.hpp
+CliResult cli_publish_command(const commands::Publish&, RunContext, const RunResources&) {
+    return not_available("publish");
+}
+
+} // namespace bundra::cli
