@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bundra/commands/cli_result.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>
@@ -21,9 +22,6 @@ private:
     std::string text_;
     platform::ErrorPtr cause_;
 };
-
-// What a command body returns: success, or the error the run prints with its causes.
-using CommandResult = std::expected<void, platform::ErrorPtr>;
 
 inline std::unexpected<platform::ErrorPtr> command_failure(std::string text, platform::ErrorPtr cause = nullptr) {
     return std::unexpected(platform::make_error<CommandError>(std::move(text), std::move(cause)));

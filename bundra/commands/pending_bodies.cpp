@@ -1,7 +1,6 @@
 // Command bodies that other branches build. Each stub fails the run as an internal error and
 // never reports success; delete a stub when its real body lands.
 #include "bundra/commands/add_command.hpp"
-#include "bundra/commands/auth_command.hpp"
 #include "bundra/commands/clone_command.hpp"
 #include "bundra/commands/env_commands.hpp"
 #include "bundra/commands/info_commands.hpp"
@@ -72,19 +71,6 @@ CliResult cli_info_show_current(const project::LocalSrcProject&, const std::unor
 
 // info_local_command.hpp
 CliResult cli_info_local(const project::LocalSrcProject&, FieldOperation, bool) { return not_available("info"); }
-
-// auth_command.hpp
-CliResult auth_status_command(const config::Config&) { return not_available("auth status"); }
-
-CliResult auth_login_command(const AuthLogin&, const config::Config&, const RunResources&) {
-    return not_available("auth login");
-}
-
-CliResult auth_whoami_command(const AuthWhoami&, const config::Config&, const RunResources&) {
-    return not_available("auth whoami");
-}
-
-CliResult auth_logout_command(const AuthLogout&, const config::Config&) { return not_available("auth logout"); }
 
 // remove_command.hpp
 CliResult cli_remove_command(platform::iri::Iri, const commands::Remove&, RunContext, config::Config,

@@ -1,4 +1,5 @@
-#include "bundra/commands/auth/auth_login.hpp"
+#include "bundra/commands/auth_command.hpp"
+#include "bundra/commands/command_error.hpp"
 
 #include "bundra/commands/auth/default_auth_index.hpp"
 #include "bundra/commands/auth/keyring_failures.hpp"
@@ -29,7 +30,7 @@ std::string validation_note(const std::vector<auth::ProbeSurface>& validated) {
     return fmt::format("validated ({})", fmt::join(names, ", "));
 }
 
-CommandResult report_stored(const auth::LoginStored& stored) {
+CliResult report_stored(const auth::LoginStored& stored) {
     platform::log::info(log_target, "{} credential for `{}` ({})", header_verb("Stored"), stored.key,
                         validation_note(stored.validated));
     platform::log::info(log_target, "{} {}", header_verb("Covers"), fmt::join(stored.patterns, ", "));
@@ -37,7 +38,7 @@ CommandResult report_stored(const auth::LoginStored& stored) {
 }
 
 // Without a keyring the user can still authenticate through variables: one pair per pattern.
-CommandResult report_not_stored(const auth::LoginNotStored& outcome) {
+CliResult report_not_stored(const auth::LoginNotStored& outcome) {
     std::string text = fmt::format("No OS keyring backend is available ({}), so the credential\nwas not stored.\n"
                                    "To authenticate on this host, set these environment variables\ninstead, replacing "
                                    "`<token>` with the token you entered:\n",
@@ -52,7 +53,7 @@ CommandResult report_not_stored(const auth::LoginNotStored& outcome) {
     return command_failure("credential not stored: no OS keyring backend on this host");
 }
 
-CommandResult report_login_error(const auth::AuthError& error, const auth::CredentialStore& store) {
+CliResult report_login_error(const auth::AuthError& error, const auth::CredentialStore& store) {
     if (const auto* stored = std::get_if<auth::AuthError::Store>(&error.variant())) {
         if (stored->error.kind() == auth::CredentialStoreError::Kind::BackendDenied)
             return keyring_denied_failure(stored->error);
@@ -68,8 +69,7 @@ CommandResult report_login_error(const auth::AuthError& error, const auth::Crede
 
 } // namespace
 
-CommandResult auth_login_command(const AuthLoginOptions& options, const config::Config& config,
-                                 const platform::http::Client& client) {
+CliResult auth_login_command(const AuthLogin& options, const config::Config& config, const RunResources& resources) {
     auto index = auth_index_or_default(options.index_url, config);
     if (!index) return command_failure_from(index.error());
     auto key = auth::credential_key_for_index_url(*index);
@@ -90,7 +90,7 @@ CommandResult auth_login_command(const AuthLoginOptions& options, const config::
         return command_failure("could not open the credential store",
                                platform::make_error<auth::CredentialStoreError>(store.error()));
     CliLoginReporter reporter(key->key);
-    auto outcome = auth::login_validate_and_store(*store, *key, std::move(*token), client, reporter);
+    auto outcome = auth::login_validate_and_store(*store, *key, std::move(*token), resources.http, reporter);
     if (!outcome) return report_login_error(outcome.error(), *store);
     if (const auto* stored = std::get_if<auth::LoginStored>(&*outcome)) return report_stored(*stored);
     return report_not_stored(std::get<auth::LoginNotStored>(*outcome));

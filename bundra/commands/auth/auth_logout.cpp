@@ -1,4 +1,5 @@
-#include "bundra/commands/auth/auth_logout.hpp"
+#include "bundra/commands/auth_command.hpp"
+#include "bundra/commands/command_error.hpp"
 
 #include "bundra/commands/auth/default_auth_index.hpp"
 #include "bundra/commands/auth/keyring_failures.hpp"
@@ -42,8 +43,8 @@ std::expected<std::size_t, auth::CredentialStoreError> remove_stored_login(const
 
 } // namespace
 
-CommandResult auth_logout_command(const std::optional<std::string>& index_url, const config::Config& config) {
-    auto index = auth_index_or_default(index_url, config);
+CliResult auth_logout_command(const AuthLogout& args, const config::Config& config) {
+    auto index = auth_index_or_default(args.index_url, config);
     if (!index) return command_failure_from(index.error());
     auto key = auth::credential_key_for_index_url(*index);
     print_stdout(fmt::format("{} from index `{}`\n", header_verb("Logging out"), key ? key->key : *index));

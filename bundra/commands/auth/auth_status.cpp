@@ -1,4 +1,5 @@
-#include "bundra/commands/auth/auth_status.hpp"
+#include "bundra/commands/auth_command.hpp"
+#include "bundra/commands/command_error.hpp"
 
 #include "bundra/commands/auth/default_auth_index.hpp"
 #include "bundra/commands/auth/expiry_suffix.hpp"
@@ -92,7 +93,7 @@ std::string status_text(const auth::CredentialCoverage& coverage, const std::opt
 
 } // namespace
 
-CommandResult auth_status_command(const config::Config& config) {
+CliResult auth_status_command(const config::Config& config) {
     std::optional<std::string> default_key;
     if (auto index = default_auth_index_url(config)) {
         if (auto key = auth::credential_key_for_index_url(*index)) default_key = key->key;

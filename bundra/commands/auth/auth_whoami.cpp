@@ -1,4 +1,5 @@
-#include "bundra/commands/auth/auth_whoami.hpp"
+#include "bundra/commands/auth_command.hpp"
+#include "bundra/commands/command_error.hpp"
 
 #include "bundra/commands/auth/default_auth_index.hpp"
 #include "bundra/commands/auth/expiry_suffix.hpp"
@@ -122,9 +123,9 @@ std::expected<std::string, platform::ErrorPtr> whoami_url(const auth::IndexCrede
 
 } // namespace
 
-CommandResult auth_whoami_command(const std::optional<std::string>& index_url, const config::Config& config,
-                                  const platform::http::Client& client) {
-    auto index = auth_index_or_default(index_url, config);
+CliResult auth_whoami_command(const AuthWhoami& args, const config::Config& config, const RunResources& resources) {
+    const platform::http::Client& client = resources.http;
+    auto index = auth_index_or_default(args.index_url, config);
     if (!index) return command_failure_from(index.error());
     auto key = auth::credential_key_for_index_url(*index);
     if (!key) return command_failure_from(key.error());

@@ -1,7 +1,4 @@
-#include "bundra/commands/auth/auth_login.hpp"
-#include "bundra/commands/auth/auth_logout.hpp"
-#include "bundra/commands/auth/auth_status.hpp"
-#include "bundra/commands/auth/auth_whoami.hpp"
+#include "bundra/commands/auth_command.hpp"
 #include "bundra/commands/auth/expiry_suffix.hpp"
 #include "bundra/commands/auth/store_full_message.hpp"
 #include "bundra/commands/auth/token_input.hpp"
@@ -48,7 +45,7 @@ private:
     int saved_ = -1;
 };
 
-std::string failure_text(const CommandResult& result) {
+std::string failure_text(const CliResult& result) {
     return result ? std::string("(success)") : platform::format_error_chain(*result.error());
 }
 
@@ -78,7 +75,7 @@ protected:
     platform::keyring::ScopedBackendForTesting keyring_scope_{keyring_};
     std::shared_ptr<platform::log::CaptureLogger> logger_ = std::make_shared<platform::log::CaptureLogger>();
     platform::log::ScopedLoggerForTesting logger_scope_{logger_, platform::log::LevelFilter::Trace};
-    platform::http::Client client_ = platform::http::build_http_client().value();
+    RunResources resources_{platform::http::build_http_client().value(), project::make_runtime(), nullptr};
     config::Config config_;
 };
 
@@ -92,10 +89,10 @@ TEST_F(AuthCommandsTest, LoginStatusWhoamiLogout) {
                         {.path = "/api/v1/whoami", .body = kWhoami, .authorization = kBearer},
                         {.path = "/api/v1/whoami", .status = 401}});
     const std::string index = server.url("/idx/");
-    CommandResult result;
+    CliResult result;
     std::string out = stdout_of([&] {
         StdinText input(std::string(kToken) + "\r\n");
-        result = auth_login_command({index, true}, config_, client_);
+        result = auth_login_command(AuthLogin{index, true}, config_, resources_);
     });
     ASSERT_TRUE(result.has_value()) << failure_text(result);
     EXPECT_EQ(out, "  Logging in to index `" + index + "`\n");
@@ -111,14 +108,14 @@ TEST_F(AuthCommandsTest, LoginStatusWhoamiLogout) {
     EXPECT_NE(out.find("             subject: user ann\n"), std::string::npos) << out;
     EXPECT_EQ(out.find(kToken), std::string::npos);
 
-    out = stdout_of([&] { result = auth_whoami_command(index, config_, client_); });
+    out = stdout_of([&] { result = auth_whoami_command(AuthWhoami{index}, config_, resources_); });
     ASSERT_TRUE(result.has_value()) << failure_text(result);
     EXPECT_NE(out.find("       Using stored credential for `" + index + "`\n     Subject user ann\n  Token name "
                        "laptop\nToken prefix bt_\n     Expires 2031-05-01 00:00:00 UTC (expires in "),
               std::string::npos)
         << out;
 
-    out = stdout_of([&] { result = auth_logout_command(index, config_); });
+    out = stdout_of([&] { result = auth_logout_command(AuthLogout{index}, config_); });
     ASSERT_TRUE(result.has_value()) << failure_text(result);
     EXPECT_TRUE(auth::read_credential_blob().value().credentials.empty());
     out = stdout_of([&] { result = auth_status_command(config_); });
@@ -127,7 +124,7 @@ TEST_F(AuthCommandsTest, LoginStatusWhoamiLogout) {
     // Without a login, an environment token is the credential; its rejection names the variable.
     ::setenv("BUNDRA_CRED_X", (server.url("/") + "**").c_str(), 1);
     ::setenv("BUNDRA_CRED_X_BEARER_TOKEN", "other", 1);
-    out = stdout_of([&] { result = auth_whoami_command(index, config_, client_); });
+    out = stdout_of([&] { result = auth_whoami_command(AuthWhoami{index}, config_, resources_); });
     EXPECT_EQ(failure_text(result), "the index API (`" + server.url("/api/v1/whoami") +
                                         "`) rejected the credential (HTTP 401); rotate or unset "
                                         "`BUNDRA_CRED_X_BEARER_TOKEN`");
@@ -143,10 +140,10 @@ TEST_F(AuthCommandsTest, LoginFailuresBeforeTheStoreIsTouched) {
         {"\xff\n", "could not read the token from stdin  caused by: stream did not contain valid UTF-8\n"},
     };
     for (const auto& [input, message] : cases) {
-        CommandResult result;
+        CliResult result;
         stdout_of([&] {
             StdinText stdin_text(input);
-            result = auth_login_command({"https://index.example/", true}, config_, client_);
+            result = auth_login_command(AuthLogin{"https://index.example/", true}, config_, resources_);
         });
         EXPECT_EQ(failure_text(result), message);
     }
@@ -154,8 +151,8 @@ TEST_F(AuthCommandsTest, LoginFailuresBeforeTheStoreIsTouched) {
 }
 
 TEST_F(AuthCommandsTest, LogoutOfAnUnknownIndexOnlyWarns) {
-    CommandResult result;
-    const std::string out = stdout_of([&] { result = auth_logout_command("https://index.example/", config_); });
+    CliResult result;
+    const std::string out = stdout_of([&] { result = auth_logout_command(AuthLogout{"https://index.example/"}, config_); });
     EXPECT_TRUE(result.has_value()) << failure_text(result);
     EXPECT_EQ(out, " Logging out from index `https://index.example/`\n");
     EXPECT_EQ(logger_->messages().back(), "no stored credential for `https://index.example/`; run `bundra auth status` "
