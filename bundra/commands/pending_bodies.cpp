@@ -5,7 +5,6 @@
 #include "bundra/commands/env_commands.hpp"
 #include "bundra/commands/info_commands.hpp"
 #include "bundra/commands/info_local_command.hpp"
-#include "bundra/commands/init_command.hpp"
 #include "bundra/commands/publish_command.hpp"
 #include "bundra/commands/remove_command.hpp"
 #include "bundra/commands/sources_commands.hpp"
@@ -81,9 +80,6 @@ CliResult cli_remove_command(platform::iri::Iri, const commands::Remove&, RunCon
 CliResult cli_remove_by_name_command(const ExperimentalRemove&, RunContext, config::Config, const RunResources&) {
     return not_available("experimental remove");
 }
-
-// init_command.hpp
-CliResult cli_init_command(const commands::Init&, RunContext) { return not_available("init"); }
 
 // sources_commands.hpp
 CliResult cli_project_sources_command(const commands::Sources&, RunContext) { return not_available("sources"); }
