@@ -2,7 +2,7 @@
 
 #include "bundra/commands/cli_error.hpp"
 #include "bundra/commands/command_error.hpp"
-#include "bundra/commands/nested_project_warning.hpp"
+#include "bundra/commands/target_location_warning.hpp"
 #include "core/commands/init_project.hpp"
 
 #include "platform/fs/fs_ops.hpp"

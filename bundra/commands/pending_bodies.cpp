@@ -20,16 +20,6 @@ CliResult not_available(std::string_view command) {
 
 } // namespace
 
-// add_command.hpp
-CliResult cli_add_command(platform::iri::Iri, const commands::Add&, config::Config, const GlobalOptions&, RunContext,
-                          const RunResources&) {
-    return not_available("add");
-}
-
-CliResult cli_experimental_add_command(const ExperimentalAdd&, config::Config, RunContext, const RunResources&) {
-    return not_available("experimental add");
-}
-
 // env_commands.hpp
 CliResult cli_env_install(const EnvInstall&, const config::Config&, RunContext, const RunResources&) {
     return not_available("env install");
@@ -39,37 +29,10 @@ CliResult cli_env_install_path(const EnvInstall&, const config::Config&, RunCont
     return not_available("env install --path");
 }
 
-CliResult cli_env_uninstall(env::LocalDirectoryEnvironment, const EnvUninstall&) {
-    return not_available("env uninstall");
-}
-
 // clone_command.hpp
 CliResult cli_clone_command(const commands::Clone&, RunContext, const config::Config&, const RunResources&) {
     return not_available("clone");
 }
-
-// info_commands.hpp
-CliResult cli_info_resolve(const platform::iri::Iri&, InfoLookup, RunContext, const RunResources&) {
-    return not_available("info --iri");
-}
-
-CliResult cli_info_refuse_remote(const platform::iri::Iri&, InfoLookup, FieldOperation, bool, RunContext,
-                                 const RunResources&) {
-    return not_available("info --iri");
-}
-
-CliResult cli_info_show_path(const std::string&, const std::unordered_set<std::string>&) {
-    return not_available("info --path");
-}
-
-CliResult cli_info_kpar(const std::string&, FieldOperation, bool) { return not_available("info --path"); }
-
-CliResult cli_info_show_current(const project::LocalSrcProject&, const std::unordered_set<std::string>&) {
-    return not_available("info");
-}
-
-// info_local_command.hpp
-CliResult cli_info_local(const project::LocalSrcProject&, FieldOperation, bool) { return not_available("info"); }
 
 // remove_command.hpp
 CliResult cli_remove_command(platform::iri::Iri, const commands::Remove&, RunContext, config::Config,

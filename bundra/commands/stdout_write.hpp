@@ -4,9 +4,9 @@
 
 namespace bundra::cli {
 
-// Writes `text` to standard output in one go, without its style sequences unless standard output
-// wants colour. A reader that closed the pipe is no error (the text is dropped); any other
-// failure is an internal error, "failed printing to stdout: {}".
-void print_stdout(std::string_view text);
+// Writes all of `text` to standard output, without its style sequences unless standard output
+// wants colour. A reader that stopped early (a broken pipe) is not an error; any other failure
+// is a fault of the run ("failed printing to stdout: …").
+void write_stdout_all(std::string_view text);
 
 } // namespace bundra::cli

@@ -49,7 +49,7 @@ CliResult report_not_stored(const auth::LoginNotStored& outcome) {
         text += fmt::format("  BUNDRA_CRED_{}={}\n  BUNDRA_CRED_{}_BEARER_TOKEN=<token>\n", credential,
                             outcome.patterns[i], credential);
     }
-    print_stdout(text);
+    write_stdout_all(text);
     return command_failure("credential not stored: no OS keyring backend on this host");
 }
 
@@ -74,7 +74,7 @@ CliResult auth_login_command(const AuthLogin& options, const config::Config& con
     if (!index) return command_failure_from(index.error());
     auto key = auth::credential_key_for_index_url(*index);
     if (!key) return command_failure_from(key.error());
-    print_stdout(fmt::format("{} to index `{}`\n", header_verb("Logging in"), key->key));
+    write_stdout_all(fmt::format("{} to index `{}`\n", header_verb("Logging in"), key->key));
     if (key->key.starts_with("http://"))
         platform::log::warn(log_target, "`{}` uses an unencrypted (http) connection; the token will be\nsent in "
                                         "cleartext. Prefer an https:// index.",

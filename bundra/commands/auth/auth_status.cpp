@@ -98,7 +98,7 @@ CliResult auth_status_command(const config::Config& config) {
     if (auto index = default_auth_index_url(config)) {
         if (auto key = auth::credential_key_for_index_url(*index)) default_key = key->key;
     } else {
-        print_stdout(styled(TerminalStyle::Note, "note:") +
+        write_stdout_all(styled(TerminalStyle::Note, "note:") +
                      " more than one default index is configured; no entry\nis marked as the default index\n");
     }
     auto table = auth::read_cred_env(auth::bundra_cred_environment());
@@ -110,7 +110,7 @@ CliResult auth_status_command(const config::Config& config) {
     if (!stored) return std::unexpected(stored.error());
     const auth::CredentialCoverage coverage = auth::credentials_covering_url(
         std::move(stored->records), std::move(env), platform::time::Instant::now(), default_key);
-    print_stdout(status_text(coverage, stored->note));
+    write_stdout_all(status_text(coverage, stored->note));
     return {};
 }
 

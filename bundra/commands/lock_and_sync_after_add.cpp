@@ -1,0 +1,29 @@
+#include "bundra/commands/lock_and_sync_after_add.hpp"
+
+#include "bundra/commands/config_overrides.hpp"
+#include "bundra/commands/lock_command.hpp"
+#include "bundra/commands/provided_projects.hpp"
+#include "bundra/commands/sync_command.hpp"
+
+namespace bundra::cli {
+
+CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionOptions& options,
+                                  const config::Config& config, const std::string& project_dir, RunContext& context,
+                                  const RunResources& resources) {
+    auto lock = cli_lock_command(options, config, project_dir, context, resources);
+    if (!lock) return std::unexpected(std::move(lock.error()));
+    if (no_sync) return {};
+
+    std::optional<std::string> workspace_root;
+    if (context.workspace) workspace_root = context.workspace->root;
+    auto env = open_or_create_env(std::move(context.env), workspace_root, project_dir, context.current_dir);
+    if (!env) return std::unexpected(cli_error_ptr(std::move(env.error())));
+    commands::SyncOutcome outcome;
+    const auto provided = provided_projects_table(options.include_std);
+    const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
+    auto synced = cli_sync_command(*lock, project_dir, *env, resources, provided, workspace, no_prune, outcome);
+    context.env = std::move(*env);
+    return synced;
+}
+
+} // namespace bundra::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "bundra/cli/tree/options/resolution_options.hpp"
+#include "bundra/commands/cli_result.hpp"
+#include "bundra/commands/run_context.hpp"
+#include "core/config/config.hpp"
+
+#include <string>
+
+namespace bundra::cli {
+
+// After a usage was added to `.project.json`: locks the project in `project_dir` afresh, writes
+// `bundra-lock.toml` there and, unless `no_sync`, syncs the environment (found at start-up, or
+// created in `.bundra` under the workspace root, else the project directory). What was written
+// stays when a later step fails.
+CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionOptions& options,
+                                  const config::Config& config, const std::string& project_dir, RunContext& context,
+                                  const RunResources& resources);
+
+} // namespace bundra::cli

@@ -1,0 +1,57 @@
+#include "bundra/commands/usage_addition.hpp"
+
+#include "bundra/commands/cli_error.hpp"
+#include "bundra/commands/lock_and_sync_after_add.hpp"
+#include "bundra/commands/stdlib_iris.hpp"
+#include "core/commands/add_usage.hpp"
+#include "platform/fs/atomic_write.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/style.hpp"
+
+namespace bundra::cli {
+
+namespace {
+
+constexpr std::string_view add_log_target = "bundra::commands::add";
+
+void note_stdlib_usage(const model::InterchangeProjectUsageRaw& usage) {
+    const auto* resource = std::get_if<model::InterchangeProjectUsageRaw::Resource>(&usage.form);
+    if (!resource || !stdlib_iri_set().contains(resource->resource)) return;
+    if (!platform::log::passes(platform::log::Level::Info, platform::log::max_level())) return;
+    platform::log::info(add_log_target, "{}: SysMLv2/KerML standard libraries will not be installed during sync",
+                        platform::log::Style::bold_green().apply("note"));
+}
+
+} // namespace
+
+CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, bool note_stdlib,
+                               UsageAdditionSwitches switches,
+                               const ResolutionOptions& options, const config::Config& config, RunContext context,
+                               const RunResources& resources) {
+    if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
+    const project::LocalSrcProject project = *context.project;
+    if (switches.no_lock) {
+        if (auto added = commands::add_usage_cmd(project, usage); !added)
+            return std::unexpected(cli_error_ptr(std::move(added.error())));
+        return {};
+    }
+
+    const std::string info_path = platform::fs::join(project.project_path, ".project.json");
+    auto before = platform::fs::fs_read_to_string(info_path);
+    if (!before) return std::unexpected(cli_error_ptr(std::move(before.error())));
+    auto added = commands::add_usage_cmd(project, usage);
+    if (!added) return std::unexpected(cli_error_ptr(std::move(added.error())));
+    if (!*added) return {};
+    if (note_stdlib && !options.include_std) note_stdlib_usage(usage);
+
+    auto relocked = lock_and_sync_after_add(switches.no_sync, switches.no_prune, options, config,
+                                            project.project_path, context, resources);
+    if (relocked) return {};
+    if (auto restored = platform::fs::fs_write_atomic(info_path, *before); !restored)
+        return std::unexpected(cli_error_ptr(std::move(restored.error())));
+    return relocked;
+}
+
+} // namespace bundra::cli
