@@ -7,7 +7,6 @@
 #include "bundra/commands/info_local_command.hpp"
 #include "bundra/commands/publish_command.hpp"
 #include "bundra/commands/remove_command.hpp"
-#include "bundra/commands/sources_commands.hpp"
 
 #include <string_view>
 
@@ -42,13 +41,6 @@ CliResult cli_remove_command(platform::iri::Iri, const commands::Remove&, RunCon
 
 CliResult cli_remove_by_name_command(const ExperimentalRemove&, RunContext, config::Config, const RunResources&) {
     return not_available("experimental remove");
-}
-
-// sources_commands.hpp
-CliResult cli_project_sources_command(const commands::Sources&, RunContext) { return not_available("sources"); }
-
-CliResult cli_sources_command(const EnvSources&, std::optional<env::LocalDirectoryEnvironment>) {
-    return not_available("env sources");
 }
 
 // publish_command.hpp
