@@ -1,6 +1,7 @@
 #include "bindings/project_api_module.hpp"
 
 #include "bindings/registered_errors.hpp"
+#include "bindings/run_cli_function.hpp"
 
 #include "platform/error/internal_error.hpp"
 #include "pyapi/error.hpp"
@@ -46,6 +47,8 @@ void add_function(PyObject* module, PyMethodDef& description) {
 
 void add_project_api_functions(PyObject* module) {
     add_function(module, register_errors_method);
+    add_function(module, run_cli_method);
+    add_function(module, render_long_help_method);
     add_named(module, "DEFAULT_ENV_NAME", pyapi::str(default_env_name));
 }
 

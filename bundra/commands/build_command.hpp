@@ -9,8 +9,6 @@
 
 namespace bundra::cli {
 
-inline constexpr std::string_view build_log_target = "bundra_core::commands::build";
-
 // Builds `project` into the archive `output_path`; a path-usage failure gets the
 // `--allow-path-usage` hint. An archive that was at the path before the run stays as it was.
 CliResult cli_build_project(std::string output_path, const commands::Build& options, project::LocalSrcProject project);

@@ -6,7 +6,7 @@
 
 namespace bundra::cli {
 
-std::expected<std::string, commands::KparBuildError>
+std::expected<std::string, bundra::commands::KparBuildError>
 default_build_output_path(const std::string& project_root, const std::optional<std::string>& workspace_root,
                           const std::string& base) {
     const std::filesystem::path directory = std::filesystem::path(workspace_root.value_or(base)) / "output";

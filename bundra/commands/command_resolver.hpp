@@ -7,6 +7,7 @@
 #include "core/config/config.hpp"
 #include "core/project/memory_project.hpp"
 #include "core/resolve/combined_resolver.hpp"
+#include "core/resolve/flattened_resolver.hpp"
 #include "core/resolve/memory_resolver.hpp"
 #include "core/resolve/priority_resolver.hpp"
 #include "platform/error/error.hpp"
@@ -20,8 +21,8 @@ using OverrideResolver = resolve::MemoryResolver<OverrideProject>;
 using ProvidedResolver = resolve::MemoryResolver<project::MemoryProject>;
 
 // Configured overrides first, then the provided projects, then the standard resolver.
-using CommandResolver =
-    resolve::PriorityResolver<OverrideResolver, resolve::PriorityResolver<ProvidedResolver, resolve::CombinedResolver>>;
+using CommandResolver = resolve::FlattenedResolver<resolve::PriorityResolver<
+    OverrideResolver, resolve::PriorityResolver<ProvidedResolver, resolve::CombinedResolver>>>;
 
 // The index locations of a resolving command: none with `--no-index`, else the configuration's
 // and the options' locations around the built-in default index.
@@ -32,6 +33,7 @@ command_index_locations(const ResolutionOptions& options, const config::Config& 
 // connection; fails on a bad index location, override source or override identifier.
 std::expected<CommandResolver, platform::ErrorPtr>
 build_command_resolver(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                       const RunContext& context, commands::ProvidedProjects provided, const RunResources& resources);
+                       const RunContext& context, bundra::commands::ProvidedProjects provided,
+                       const RunResources& resources);
 
 } // namespace bundra::cli

@@ -15,7 +15,8 @@ namespace bundra::cli {
 // there is a workspace, else `project_root`), refreshes its editable entries and writes its
 // `env.toml`. `outcome` tells what was installed, pruned and kept, also after a failure.
 CliResult cli_sync_command(const lock::Lock& lock, const std::string& project_root, env::LocalDirectoryEnvironment& env,
-                           const RunResources& resources, const commands::ProvidedProjects& provided,
-                           const config::LocalWorkspace* workspace, bool no_prune, commands::SyncOutcome& outcome);
+                           const RunResources& resources, const bundra::commands::ProvidedProjects& provided,
+                           const config::LocalWorkspace* workspace, bool no_prune,
+                           bundra::commands::SyncOutcome& outcome);
 
 } // namespace bundra::cli

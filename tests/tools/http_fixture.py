@@ -4,10 +4,11 @@
 Usage: http_fixture.py ROUTES LOG [LIFETIME_SECONDS]
 
 ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200,
-"headers": {"Name": "value"}, "body": "text", "body_size": 0, "delay": 0.0,
+"headers": {"Name": "value"}, "body": "text", "body_file": "/path", "body_size": 0, "delay": 0.0,
 "authorization": "Bearer t"}]}. A route with "authorization" answers only requests carrying
 exactly that Authorization header; the first route that fits answers. "{port}" in
-header values and bodies is replaced by the server's port; "body_size" sends that many "x".
+header values and bodies is replaced by the server's port; "body_file" sends that file's bytes
+after the body; "body_size" sends that many "x".
 Unknown paths answer 404. Each request is appended to LOG as:
     REQUEST <method> <path>
     HEADER <name>: <value>
@@ -59,6 +60,9 @@ def main():
             time.sleep(route.get("delay", 0))
             port = str(self.server.server_address[1])
             payload = route.get("body", "").replace("{port}", port).encode("utf-8")
+            if "body_file" in route:
+                with open(route["body_file"], "rb") as f:
+                    payload += f.read()
             payload += b"x" * route.get("body_size", 0)
             self.send_response(route.get("status", 200))
             for name, value in route.get("headers", {}).items():

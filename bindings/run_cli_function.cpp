@@ -1,0 +1,211 @@
+#include "bindings/run_cli_function.hpp"
+
+#include "bindings/value_extract.hpp"
+#include "bundra/cli/help.hpp"
+#include "bundra/cli/parser.hpp"
+#include "bundra/cli/tree/root/args.hpp"
+#include "bundra/cli/tree/root/root_command.hpp"
+#include "bundra/commands/crash_hook.hpp"
+#include "bundra/commands/long_help.hpp"
+#include "bundra/commands/run_cli.hpp"
+#include "bundra/commands/stderr_write.hpp"
+#include "platform/error/internal_error.hpp"
+#include "platform/error/io_error.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/style.hpp"
+#include "pyapi/guard.hpp"
+
+#include <array>
+#include <cerrno>
+#include <fmt/format.h>
+#include <span>
+#include <unistd.h>
+
+namespace bundra::py {
+namespace {
+
+using pyapi::PyResult;
+using pyapi::PythonError;
+
+// Binds positional and keyword arguments to the required parameters `names`, with the binding
+// layer's texts.
+template <std::size_t N>
+PyResult<std::array<PyObject*, N>> bind_arguments(const char* function, const std::array<const char*, N>& names,
+                                                  PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    std::array<PyObject*, N> values{};
+    if (static_cast<std::size_t>(nargs) > N)
+        return std::unexpected(
+            PythonError::make(PyExc_TypeError, fmt::format("{} takes {} positional arguments but {} {} given", function,
+                                                           N, nargs, nargs == 1 ? "was" : "were")));
+    for (Py_ssize_t i = 0; i < nargs; ++i)
+        values[static_cast<std::size_t>(i)] = args[i];
+    const Py_ssize_t keywords = kwnames ? PyTuple_Size(kwnames) : 0;
+    for (Py_ssize_t k = 0; k < keywords; ++k) {
+        auto name = extract_text(PyTuple_GetItem(kwnames, k));
+        if (!name) return std::unexpected(std::move(name.error()));
+        std::size_t slot = 0;
+        while (slot < N && *name != names[slot])
+            ++slot;
+        if (slot == N)
+            return std::unexpected(PythonError::make(
+                PyExc_TypeError, fmt::format("{} got an unexpected keyword argument '{}'", function, *name)));
+        if (values[slot] != nullptr)
+            return std::unexpected(PythonError::make(
+                PyExc_TypeError, fmt::format("{} got multiple values for argument '{}'", function, *name)));
+        values[slot] = args[nargs + k];
+    }
+    std::vector<std::string> missing;
+    for (std::size_t slot = 0; slot < N; ++slot)
+        if (values[slot] == nullptr) missing.push_back(fmt::format("'{}'", names[slot]));
+    if (!missing.empty())
+        return std::unexpected(PythonError::make(
+            PyExc_TypeError, fmt::format("{} missing {} required positional {}: {}", function, missing.size(),
+                                         missing.size() == 1 ? "argument" : "arguments", fmt::join(missing, " and "))));
+    return values;
+}
+
+// A parameter's value converted, or the conversion's error noting which parameter it was.
+template <class Convert>
+auto convert_argument(const char* name, PyObject* value, Convert&& convert) {
+    auto converted = convert(value);
+    if (!converted) add_note(converted.error(), fmt::format("while processing '{}'", name));
+    return pyapi::value_or_raise(std::move(converted));
+}
+
+void write_fd_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EPIPE) return;
+        if (written < 0)
+            throw platform::InternalError(fmt::format("failed printing to {}: {}",
+                                                      fd == STDOUT_FILENO ? "stdout" : "stderr",
+                                                      platform::IoError::last_os_error().to_string()));
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+bool stderr_takes_colour() { return platform::log::use_colour(STDERR_FILENO, platform::log::color_choice_from_env()); }
+
+// A parse that ended without arguments: shown, and its exit code.
+int report_parse_error(const cli::ParseError& error) {
+    const int fd = error.use_stderr() ? STDERR_FILENO : STDOUT_FILENO;
+    write_fd_all(fd, error.render(platform::log::use_colour(fd, platform::log::color_choice_from_env())));
+    return error.exit_code();
+}
+
+// The readers' errors get their usage line from a freshly built tree.
+int report_reader_error(const cli::ParseError& error) {
+    cli::Command root = cli::build_cli_command();
+    return report_parse_error(error.formatted_for(root));
+}
+
+// "error: …", one "  caused by: …" line per cause, then the `-v` note below Debug.
+void report_run_error(const platform::Error& error) {
+    const bool colour = stderr_takes_colour();
+    const auto error_style = colour ? platform::log::Style::bold_red() : platform::log::Style::plain();
+    const auto note_style = colour ? platform::log::Style::bold_green() : platform::log::Style::plain();
+    std::string text = error_style.apply("error") + ": " + error.message() + "\n";
+    for (const platform::Error* cause = error.source(); cause != nullptr; cause = cause->source())
+        text += "  " + error_style.apply("caused by:") + " " + cause->message() + "\n";
+    if (!platform::log::passes(platform::log::Level::Debug, platform::log::max_level()))
+        text += "\n" + note_style.apply("note") + ": pass `-v`/`--verbose` to output additional logs\n";
+    write_fd_all(STDERR_FILENO, text);
+}
+
+// The whole run, with the interpreter lock released by the caller.
+int run_command_line(const std::vector<std::string>& argv) {
+    cli::install_crash_panic_hook();
+    try {
+        cli::Command root = cli::build_cli_command();
+        const std::vector<std::string> words(argv.empty() ? argv.end() : std::next(argv.begin()), argv.end());
+        auto matches = cli::parse_command_line(root, words);
+        if (!matches) return report_parse_error(matches.error());
+        auto args = cli::parse_cli_root_args(std::move(*matches));
+        if (!args) return report_reader_error(args.error());
+        auto result = cli::run_cli(std::move(*args), true);
+        if (result) return 0;
+        report_run_error(*result.error());
+        return 1;
+    } catch (...) {
+        cli::report_panic(cli::panic_info_of(std::current_exception()));
+        throw;
+    }
+}
+
+PyObject* run_cli(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return pyapi::guarded([&]() -> PyObject* {
+        const auto bound = pyapi::value_or_raise(bind_arguments<1>("_run_cli()", {"args"}, args, nargs, kwnames));
+        const std::vector<std::string> argv = convert_argument("args", bound[0], extract_text_list);
+        int code = 0;
+        {
+            pyapi::ReleaseGil released;
+            code = run_command_line(argv);
+        }
+        return PyLong_FromLong(code);
+    });
+}
+
+// The subcommands that parsing `words` selects, outermost first.
+std::vector<std::string> selected_subcommands(const std::vector<std::string>& words) {
+    std::vector<std::string> names;
+    cli::Command root = cli::build_cli_command();
+    auto matches = cli::parse_command_line(root, words);
+    if (!matches) return names;
+    for (const cli::Matches* level = &*matches; level->subcommand_name(); level = level->subcommand_matches())
+        names.push_back(*level->subcommand_name());
+    return names;
+}
+
+// The first parse that stops with a text: `prog ARGS --help`, then `prog help SUBCOMMANDS`,
+// then the top-level help of a tree named `prog` as given.
+std::string long_help_text(const std::string& prog, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{prog};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back("--help");
+    if (auto text = cli::render_cli_long_help(argv)) return *text;
+    std::vector<std::string> help_argv{prog, "help"};
+    for (std::string& name : selected_subcommands(std::vector<std::string>(std::next(argv.begin()), argv.end())))
+        help_argv.push_back(std::move(name));
+    if (auto text = cli::render_cli_long_help(help_argv)) return *text;
+    cli::Command root(prog);
+    cli::define_cli_root_args(root);
+    return cli::render_help(root, true).plain();
+}
+
+PyObject* render_long_help(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return pyapi::guarded([&]() -> PyObject* {
+        const auto bound =
+            pyapi::value_or_raise(bind_arguments<2>("_render_long_help()", {"prog", "args"}, args, nargs, kwnames));
+        const std::string prog = convert_argument("prog", bound[0], extract_text);
+        const std::vector<std::string> words = convert_argument("args", bound[1], extract_text_list);
+        return pyapi::value_or_raise(text_to_python(long_help_text(prog, words))).release();
+    });
+}
+
+} // namespace
+
+PyMethodDef run_cli_method = {
+    "_run_cli",
+    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&run_cli)),
+    METH_FASTCALL | METH_KEYWORDS,
+    "_run_cli($module, args)\n--\n\n",
+};
+
+PyMethodDef render_long_help_method = {
+    "_render_long_help",
+    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&render_long_help)),
+    METH_FASTCALL | METH_KEYWORDS,
+    "_render_long_help($module, prog, args)\n--\n\n"
+    "Return the command-line parser's long help for the command that `args` names, as a string.\n\n"
+    "An embedding front end must return help text rather than let it be printed: the parser writes\n"
+    "to the process's file descriptors, which a Python-level redirect of `sys.stdout` /\n"
+    "`sys.stderr` does not capture.\n\n"
+    "`prog` is the program name to spell in usage lines.\n\n"
+    "Arguments that do not parse give the parser's error text, not an exception: a caller asking\n"
+    "for help has nowhere useful to put a failure.\n\n"
+    "Unlike `_run_cli`, this keeps the interpreter lock: it only formats a string, with no I/O and\n"
+    "no network.",
+};
+
+} // namespace bundra::py

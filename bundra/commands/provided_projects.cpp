@@ -1,0 +1,12 @@
+#include "bundra/commands/provided_projects.hpp"
+
+#include "core/model/stdlib_projects.hpp"
+
+namespace bundra::cli {
+
+commands::ProvidedProjects provided_projects_table(bool include_std) {
+    if (include_std) return {};
+    return model::stdlib_projects();
+}
+
+} // namespace bundra::cli

@@ -1,0 +1,120 @@
+"""Shared helpers of the command-line tests: runs `_run_cli` in a child process with its own
+home, configuration and data directories, writes projects, and serves a directory over a
+loopback HTTP index (tests/tools/http_fixture.py)."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOLS_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools")
+
+RUN_CLI = "import sys, _bundra_core; sys.exit(_bundra_core._run_cli(sys.argv[1:]))"
+
+META = {
+    "metamodel": "https://www.omg.org/spec/SysML/20250201",
+    "created": "2025-01-01T00:00:00.000000Z",
+}
+
+
+def child_environment(home):
+    """The test's environment without any BUNDRA_ setting, with private user directories."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("BUNDRA_")}
+    env.update({
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+        "BUNDRA_TEST_CREDENTIAL_STORE": "1",
+    })
+    env.pop("BUNDRA_LOG_STYLE", None)
+    return env
+
+
+def write_project(directory, name, version="1.0.0", publisher="acme", usages=(), package=None):
+    """A source project: `.project.json`, `.meta.json` and one SysML file declaring `package`."""
+    os.makedirs(directory, exist_ok=True)
+    package = package or name.capitalize()
+    info = {"name": name, "publisher": publisher, "version": version, "usage": list(usages)}
+    meta = dict(META, index={package: f"{name}.sysml"},
+                checksum={f"{name}.sysml": {"value": "", "algorithm": "NONE"}})
+    with open(os.path.join(directory, ".project.json"), "w", encoding="utf-8") as f:
+        json.dump(info, f)
+    with open(os.path.join(directory, ".meta.json"), "w", encoding="utf-8") as f:
+        json.dump(meta, f)
+    with open(os.path.join(directory, f"{name}.sysml"), "w", encoding="utf-8") as f:
+        f.write(f"package {package};\n")
+    return directory
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def read_text(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+class CliTestCase(unittest.TestCase):
+    """A temporary directory with a private home for every test."""
+
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory()
+        self.root = os.path.realpath(self._tmp.name)
+        self.home = os.path.join(self.root, "home")
+        os.makedirs(self.home)
+        self.env = child_environment(self.home)
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def run_script(self, script, *args, cwd=None):
+        return subprocess.run([sys.executable, "-c", script, *args], cwd=cwd or self.root, env=self.env,
+                              capture_output=True, text=True, timeout=120)
+
+    def bundra(self, *args, cwd=None):
+        """`_run_cli(["bundra", *args])` in a child process: its exit code, stdout and stderr."""
+        return self.run_script(RUN_CLI, "bundra", *args, cwd=cwd)
+
+    def assert_ok(self, result):
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result
+
+
+class LoopbackIndex:
+    """Serves every file below `directory` at its relative path, on loopback."""
+
+    def __init__(self, directory, work_dir, delays=None):
+        routes = []
+        for base, _, files in os.walk(directory):
+            for name in files:
+                full = os.path.join(base, name)
+                relative = os.path.relpath(full, directory).replace(os.sep, "/")
+                route = {"path": "/" + relative, "body_file": full}
+                if delays and relative in delays:
+                    route["delay"] = delays[relative]
+                routes.append(route)
+        self.routes_path = os.path.join(work_dir, "routes.json")
+        self.log_path = os.path.join(work_dir, "requests.log")
+        with open(self.routes_path, "w", encoding="utf-8") as f:
+            json.dump({"routes": routes}, f)
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(TOOLS_DIR, "http_fixture.py"), self.routes_path, self.log_path, "120"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.url = f"http://127.0.0.1:{int(self.process.stdout.readline())}/"
+
+    def requests(self):
+        if not os.path.exists(self.log_path):
+            return []
+        return [line.split()[2] for line in read_text(self.log_path).splitlines() if line.startswith("REQUEST ")]
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()

@@ -1,0 +1,132 @@
+"""`bundra lock` and `bundra sync` through `_run_cli`, against an index built with
+`bundra index init/add` and served on loopback, and against configured overrides."""
+
+import os
+import unittest
+
+from cli_fixtures import CliTestCase, LoopbackIndex, read_text, write_project
+
+LIB_USAGE = {"resource": "pkg:bundra/acme/lib", "versionConstraint": "^1.0.0"}
+
+
+class IndexedLockSyncTest(CliTestCase):
+    def setUp(self):
+        super().setUp()
+        write_project(self.path("lib"), "lib")
+        self.assert_ok(self.bundra("build", cwd=self.path("lib")))
+        os.makedirs(self.path("index"))
+        self.assert_ok(self.bundra("index", "init", "--index-root", self.path("index")))
+        self.assert_ok(self.bundra("index", "add", "--kpar-path", self.path("lib", "output", "lib-1.0.0.kpar"),
+                                   cwd=self.path("index")))
+        self.app = write_project(self.path("app"), "app", version="0.1.0", usages=[LIB_USAGE])
+
+    def serve(self, delays=None):
+        os.makedirs(self.path("server"), exist_ok=True)
+        index = LoopbackIndex(self.path("index"), self.path("server"), delays)
+        self.addCleanup(index.close)
+        return index
+
+    def assert_lib_installed(self):
+        env_toml = read_text(os.path.join(self.app, ".bundra", "env.toml"))
+        self.assertIn('name = "lib"\nversion = "1.0.0"\npath = "lib/acme-lib_1.0.0"', env_toml)
+        self.assertTrue(os.path.isfile(os.path.join(self.app, ".bundra", "lib", "acme-lib_1.0.0", "lib.sysml")))
+
+    def test_lock_then_sync(self):
+        index = self.serve()
+        os.makedirs(os.path.join(self.app, "src"))
+        self.assert_ok(self.bundra("lock", "--default-index", index.url, cwd=os.path.join(self.app, "src")))
+        lockfile = read_text(os.path.join(self.app, "bundra-lock.toml"))
+        self.assertIn(f'{{ index_kpar = "{index.url}acme/lib/1.0.0/project.kpar", kpar_size = ', lockfile)
+        self.assertIn('sources = [\n    { editable = "." },\n]', lockfile)
+
+        relock = self.assert_ok(self.bundra("lock", "--default-index", index.url, cwd=self.app))
+        self.assertEqual(read_text(os.path.join(self.app, "bundra-lock.toml")), lockfile, relock.stderr)
+
+        synced = self.assert_ok(self.bundra("sync", "--no-index", cwd=self.app))
+        self.assertIn("Installing", synced.stderr)
+        self.assert_lib_installed()
+
+    def test_sync_without_lockfile_locks_first(self):
+        index = self.serve()
+        result = self.assert_ok(self.bundra("sync", "--default-index", index.url, cwd=self.app))
+        self.assertIn("Creating env", result.stderr)
+        self.assertIn("pkg:bundra/acme/lib", read_text(os.path.join(self.app, "bundra-lock.toml")))
+        self.assert_lib_installed()
+
+    def test_a_second_thread_runs_while_lock_runs(self):
+        index = self.serve(delays={"acme/lib/versions.json": 1.0})
+        script = """
+import sys, threading, time, _bundra_core
+ticks = []
+stop = threading.Event()
+def tick():
+    while not stop.is_set():
+        ticks.append(time.monotonic())
+        time.sleep(0.05)
+ticker = threading.Thread(target=tick)
+ticker.start()
+time.sleep(0.1)
+before = len(ticks)
+code = _bundra_core._run_cli(["bundra", "lock", "--default-index", sys.argv[1]])
+during = len(ticks) - before
+stop.set()
+ticker.join()
+print(code, during)
+"""
+        result = self.run_script(script, index.url, cwd=self.app)
+        code, during = result.stdout.split()
+        self.assertEqual(code, "0", result.stderr)
+        self.assertGreaterEqual(int(during), 10, result.stderr)
+        self.assertIn("/acme/lib/versions.json", index.requests())
+
+
+class LockSyncWithoutIndexTest(CliTestCase):
+    def test_configured_source_overrides_the_usage(self):
+        app = write_project(self.path("app"), "app", usages=[LIB_USAGE])
+        write_project(os.path.join(app, "vendor", "lib"), "lib")
+        with open(os.path.join(app, "bundra.toml"), "w", encoding="utf-8") as f:
+            f.write('[[project]]\nidentifiers = ["pkg:bundra/acme/lib"]\nsources = [{ src_path = "vendor/lib" }]\n')
+        cut_off = self.bundra("lock", "--no-config", "--no-index", cwd=app)
+        self.assertEqual(cut_off.returncode, 1)
+        self.assertIn("pkg:bundra/acme/lib", cut_off.stderr)
+
+        self.assert_ok(self.bundra("sync", "--no-index", cwd=app))
+        self.assertIn('{ src_path = "vendor/lib"', read_text(os.path.join(app, "bundra-lock.toml")))
+        self.assertTrue(os.path.isfile(os.path.join(app, ".bundra", "lib", "acme-lib_1.0.0", "lib.sysml")))
+
+    def test_broken_configuration_entries_fail_before_locking(self):
+        app = write_project(self.path("app"), "app")
+        cases = [
+            ('[[project]]\nidentifiers = ["acme/lib"]\nsources = []\n', "error: no scheme found in an absolute IRI"),
+            ('[[project]]\nidentifiers = ["urn:kpar:x"]\nsources = [{ remote_src = "not a url" }]\n',
+             "failed to parse project url `not a url`"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                with open(os.path.join(app, "bundra.toml"), "w", encoding="utf-8") as f:
+                    f.write(text)
+                result = self.bundra("lock", "--no-index", cwd=app)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(app, "bundra-lock.toml")))
+
+    def test_sync_refuses_a_broken_lockfile_and_creates_nothing(self):
+        app = write_project(self.path("app"), "app")
+        with open(os.path.join(app, "bundra-lock.toml"), "w", encoding="utf-8") as f:
+            f.write("lock_version = [\n")
+        result = self.bundra("sync", "--no-index", cwd=app)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"error: invalid lockfile `{app}/bundra-lock.toml`:\n", result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(app, ".bundra")))
+
+    def test_sync_outside_a_project_uses_the_lockfile_of_the_current_directory(self):
+        lock = ("# This file is automatically generated by Bundra and is not intended to be edited manually.\n\n"
+                'lock_version = "0.5"\n')
+        with open(self.path("bundra-lock.toml"), "w", encoding="utf-8") as f:
+            f.write(lock)
+        self.assert_ok(self.bundra("sync", "--no-index"))
+        self.assertTrue(os.path.isfile(self.path(".bundra", "env.toml")))
+
+
+if __name__ == "__main__":
+    unittest.main()
