@@ -4,7 +4,6 @@
 #include "core/model/solver_resolution_error.hpp"
 #include "core/model/validation_error.hpp"
 #include "core/project/project_reader.hpp"
-#include "core/resolve/priority_candidate.hpp"
 #include "core/resolve/usage_resolver.hpp"
 #include "core/solve/candidate_origin.hpp"
 #include "core/solve/dependency_identifier.hpp"
@@ -75,37 +74,11 @@ struct IsExpected : std::false_type {};
 template <class T, class E>
 struct IsExpected<std::expected<T, E>> : std::true_type {};
 
-template <class T>
-struct IsPriorityChoice : std::false_type {};
-template <class H, class L>
-struct IsPriorityChoice<resolve::PriorityCandidate<H, L>> : std::true_type {};
-
 // A sequence item as a project, or the error met while producing it.
-template <class Project, class Item>
-std::expected<Project, platform::ErrorPtr> take_candidate(Item&& item);
-
-// A priority resolver's item whose side carries a failed item of its own (an environment's
-// lookup error, say): the side's project, or that failure.
-template <class Project, class H, class L>
-std::expected<Project, platform::ErrorPtr> take_priority_candidate(resolve::PriorityCandidate<H, L> item) {
-    return std::visit(
-        []<class Side>(Side& side) -> std::expected<Project, platform::ErrorPtr> {
-            using Choice = resolve::PriorityChoice<H, L>;
-            constexpr bool higher = std::is_same_v<Side, typename Choice::Higher>;
-            using Wanted = std::conditional_t<higher, typename Project::Higher, typename Project::Lower>;
-            auto project = take_candidate<decltype(Wanted::candidate)>(std::move(side.candidate));
-            if (!project) return std::unexpected(std::move(project.error()));
-            return Project(Wanted{std::move(*project)});
-        },
-        item.variant());
-}
-
 template <class Project, class Item>
 std::expected<Project, platform::ErrorPtr> take_candidate(Item&& item) {
     using I = std::remove_cvref_t<Item>;
-    if constexpr (IsPriorityChoice<I>::value && !std::is_same_v<I, Project>) {
-        return take_priority_candidate<Project>(std::forward<Item>(item));
-    } else if constexpr (IsExpected<I>::value) {
+    if constexpr (IsExpected<I>::value) {
         static_assert(std::is_same_v<typename I::value_type, Project>,
                       "candidate items must be the resolver's projects");
         if (!item) return std::unexpected(platform::make_error<typename I::error_type>(std::move(item.error())));
