@@ -87,7 +87,45 @@ class CliTestCase(unittest.TestCase):
         return result
 
 
-class LoopbackIndex:
+class ScriptedServer:
+    """tests/tools/http_fixture.py on loopback, answering with the given routes."""
+
+    def __init__(self, routes, work_dir):
+        self.routes_path = os.path.join(work_dir, "routes.json")
+        self.log_path = os.path.join(work_dir, "requests.log")
+        with open(self.routes_path, "w", encoding="utf-8") as f:
+            json.dump({"routes": routes}, f)
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(TOOLS_DIR, "http_fixture.py"), self.routes_path, self.log_path, "120"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.url = f"http://127.0.0.1:{int(self.process.stdout.readline())}/"
+
+    def logged(self):
+        """Every request so far: its method, path, headers (a dict) and body bytes."""
+        if not os.path.exists(self.log_path):
+            return []
+        requests = []
+        for line in read_text(self.log_path).splitlines():
+            if line.startswith("REQUEST "):
+                _, method, path = line.split(" ", 2)
+                requests.append({"method": method, "path": path, "headers": {}, "body": b""})
+            elif line.startswith("HEADER "):
+                name, _, value = line[len("HEADER "):].partition(": ")
+                requests[-1]["headers"][name.lower()] = value
+            elif line.startswith("BODYHEX "):
+                requests[-1]["body"] = bytes.fromhex(line[len("BODYHEX "):])
+        return requests
+
+    def requests(self):
+        return [request["path"] for request in self.logged()]
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+
+class LoopbackIndex(ScriptedServer):
     """Serves every file below `directory` at its relative path, on loopback."""
 
     def __init__(self, directory, work_dir, delays=None):
@@ -100,21 +138,4 @@ class LoopbackIndex:
                 if delays and relative in delays:
                     route["delay"] = delays[relative]
                 routes.append(route)
-        self.routes_path = os.path.join(work_dir, "routes.json")
-        self.log_path = os.path.join(work_dir, "requests.log")
-        with open(self.routes_path, "w", encoding="utf-8") as f:
-            json.dump({"routes": routes}, f)
-        self.process = subprocess.Popen(
-            [sys.executable, os.path.join(TOOLS_DIR, "http_fixture.py"), self.routes_path, self.log_path, "120"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.url = f"http://127.0.0.1:{int(self.process.stdout.readline())}/"
-
-    def requests(self):
-        if not os.path.exists(self.log_path):
-            return []
-        return [line.split()[2] for line in read_text(self.log_path).splitlines() if line.startswith("REQUEST ")]
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=10)
-        self.process.stdout.close()
+        super().__init__(routes, work_dir)
