@@ -6,7 +6,6 @@
 #include "bundra/commands/info_commands.hpp"
 #include "bundra/commands/info_local_command.hpp"
 #include "bundra/commands/publish_command.hpp"
-#include "bundra/commands/remove_command.hpp"
 
 #include <string_view>
 
@@ -31,16 +30,6 @@ CliResult cli_env_install_path(const EnvInstall&, const config::Config&, RunCont
 // clone_command.hpp
 CliResult cli_clone_command(const commands::Clone&, RunContext, const config::Config&, const RunResources&) {
     return not_available("clone");
-}
-
-// remove_command.hpp
-CliResult cli_remove_command(platform::iri::Iri, const commands::Remove&, RunContext, config::Config,
-                             const GlobalOptions&, const RunResources&) {
-    return not_available("remove");
-}
-
-CliResult cli_remove_by_name_command(const ExperimentalRemove&, RunContext, config::Config, const RunResources&) {
-    return not_available("experimental remove");
 }
 
 // publish_command.hpp
