@@ -5,7 +5,6 @@
 #include "bundra/commands/env_commands.hpp"
 #include "bundra/commands/info_commands.hpp"
 #include "bundra/commands/info_local_command.hpp"
-#include "bundra/commands/publish_command.hpp"
 
 #include <string_view>
 
@@ -30,11 +29,6 @@ CliResult cli_env_install_path(const EnvInstall&, const config::Config&, RunCont
 // clone_command.hpp
 CliResult cli_clone_command(const commands::Clone&, RunContext, const config::Config&, const RunResources&) {
     return not_available("clone");
-}
-
-// publish_command.hpp
-CliResult cli_publish_command(const commands::Publish&, RunContext, const RunResources&) {
-    return not_available("publish");
 }
 
 } // namespace bundra::cli

@@ -4,6 +4,7 @@ loopback HTTP index (tests/tools/http_fixture.py)."""
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -85,6 +86,50 @@ class CliTestCase(unittest.TestCase):
     def assert_ok(self, result):
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
+
+
+KEYRING_DRIVER = r"""
+import json, subprocess, sys
+daemon = subprocess.Popen(["gnome-keyring-daemon", "--unlock", "--components=secrets"], stdin=subprocess.PIPE,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
+try:
+    daemon.communicate("driver-password", timeout=10)
+except subprocess.TimeoutExpired:
+    daemon.kill()
+    sys.exit(77)
+if daemon.returncode != 0:
+    sys.exit(77)
+results = []
+for args, stdin, extra_env in json.loads(sys.argv[1]):
+    env = None
+    if extra_env:
+        import os
+        env = dict(os.environ, **extra_env)
+    done = subprocess.run([sys.executable, "-c", sys.argv[2], "bundra", *args], input=stdin, capture_output=True,
+                          text=True, timeout=60, env=env)
+    results.append([done.returncode, done.stdout, done.stderr])
+print(json.dumps(results))
+"""
+
+
+def keyring_session_available():
+    return bool(shutil.which("dbus-run-session") and shutil.which("gnome-keyring-daemon"))
+
+
+def run_in_keyring_session(test, steps):
+    """Runs the bundra steps ([args, stdin, extra environment]) one after the other under a private
+    session bus with a gnome-keyring daemon, as a user with a real Secret Service; their exit codes,
+    stdout and stderr. Skips the test when the daemon cannot be started."""
+    env = dict(test.env)
+    del env["BUNDRA_TEST_CREDENTIAL_STORE"]
+    env["XDG_RUNTIME_DIR"] = test.path("run")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    done = subprocess.run(["dbus-run-session", "--", sys.executable, "-c", KEYRING_DRIVER, json.dumps(steps), RUN_CLI],
+                          cwd=test.root, env=env, capture_output=True, text=True, timeout=120)
+    if done.returncode == 77:
+        test.skipTest("gnome-keyring-daemon did not start")
+    test.assertEqual(done.returncode, 0, done.stderr)
+    return json.loads(done.stdout)
 
 
 class ScriptedServer:

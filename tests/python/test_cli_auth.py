@@ -4,38 +4,15 @@ private session bus when one can be started."""
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import unittest
 
-from cli_fixtures import RUN_CLI, CliTestCase, ScriptedServer
+from cli_fixtures import (RUN_CLI, CliTestCase, ScriptedServer, keyring_session_available,
+                          run_in_keyring_session)
 
 TOKEN = "s3cret-token"
 WHOAMI = {"subject": {"type": "user", "name": "ann"}, "token": {"name": "laptop", "prefix": "s3c"}}
-
-# Runs under `dbus-run-session`: starts gnome-keyring-daemon with a throwaway login password
-# (it creates and unlocks the login keyring), then each bundra step in order. Prints the
-# results as JSON; exit status 77 when the daemon cannot be started.
-KEYRING_DRIVER = r"""
-import json, subprocess, sys
-daemon = subprocess.Popen(["gnome-keyring-daemon", "--unlock", "--components=secrets"], stdin=subprocess.PIPE,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
-try:
-    daemon.communicate("driver-password", timeout=10)
-except subprocess.TimeoutExpired:
-    daemon.kill()
-    sys.exit(77)
-if daemon.returncode != 0:
-    sys.exit(77)
-results = []
-for args, stdin in json.loads(sys.argv[1]):
-    done = subprocess.run([sys.executable, "-c", sys.argv[2], "bundra", *args], input=stdin, capture_output=True,
-                          text=True, timeout=60)
-    results.append([done.returncode, done.stdout, done.stderr])
-print(json.dumps(results))
-"""
-
 
 def index_routes():
     bearer = "Bearer " + TOKEN
@@ -111,31 +88,18 @@ class CredentialVariablesTest(CliTestCase):
         self.assertNotIn(TOKEN, result.stdout + result.stderr)
 
 
-@unittest.skipUnless(shutil.which("dbus-run-session") and shutil.which("gnome-keyring-daemon"),
-                     "needs dbus-run-session and gnome-keyring-daemon")
+@unittest.skipUnless(keyring_session_available(), "needs dbus-run-session and gnome-keyring-daemon")
 class KeyringLoginTest(CliTestCase):
-    def run_in_keyring_session(self, steps):
-        env = dict(self.env)
-        del env["BUNDRA_TEST_CREDENTIAL_STORE"]
-        env["XDG_RUNTIME_DIR"] = self.path("run")
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-        done = subprocess.run(["dbus-run-session", "--", sys.executable, "-c", KEYRING_DRIVER, json.dumps(steps),
-                               RUN_CLI], cwd=self.root, env=env, capture_output=True, text=True, timeout=120)
-        if done.returncode == 77:
-            self.skipTest("gnome-keyring-daemon did not start")
-        self.assertEqual(done.returncode, 0, done.stderr)
-        return json.loads(done.stdout)
-
     def test_login_status_whoami_logout(self):
         server = ScriptedServer(index_routes(), self.root)
         index = server.url + "idx/"
         try:
-            login, status, whoami, logout, after = self.run_in_keyring_session([
-                [["auth", "login", "--token-stdin", index], TOKEN + "\n"],
-                [["auth", "status"], ""],
-                [["auth", "whoami", index], ""],
-                [["auth", "logout", index], ""],
-                [["auth", "status"], ""],
+            login, status, whoami, logout, after = run_in_keyring_session(self, [
+                [["auth", "login", "--token-stdin", index], TOKEN + "\n", {}],
+                [["auth", "status"], "", {}],
+                [["auth", "whoami", index], "", {}],
+                [["auth", "logout", index], "", {}],
+                [["auth", "status"], "", {}],
             ])
         finally:
             server.close()
