@@ -54,7 +54,7 @@ class IndexedLockSyncTest(CliTestCase):
         self.assert_lib_installed()
 
     def test_a_second_thread_runs_while_lock_runs(self):
-        index = self.serve(delays={"acme/lib/versions.json": 1.0})
+        index = self.serve(delays={"acme/lib/versions.json": 0.6})
         script = """
 import sys, threading, time, _bundra_core
 ticks = []
@@ -76,7 +76,7 @@ print(code, during)
         result = self.run_script(script, index.url, cwd=self.app)
         code, during = result.stdout.split()
         self.assertEqual(code, "0", result.stderr)
-        self.assertGreaterEqual(int(during), 10, result.stderr)
+        self.assertGreaterEqual(int(during), 6, result.stderr)
         self.assertIn("/acme/lib/versions.json", index.requests())
 
 
@@ -109,6 +109,13 @@ class LockSyncWithoutIndexTest(CliTestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(message, result.stderr)
                 self.assertFalse(os.path.exists(os.path.join(app, "bundra-lock.toml")))
+
+    def test_a_workspace_member_at_the_root_passes_its_identifiers(self):
+        write_project(self.path("ws"), "app")
+        with open(self.path("ws", ".workspace.json"), "w", encoding="utf-8") as f:
+            f.write('{"projects": [{"path": ".", "iris": ["urn:kpar:app"]}]}')
+        self.assert_ok(self.bundra("lock", "--no-index", cwd=self.path("ws")))
+        self.assertIn('identifiers = [\n    "urn:kpar:app",\n]', read_text(self.path("ws", "bundra-lock.toml")))
 
     def test_sync_refuses_a_broken_lockfile_and_creates_nothing(self):
         app = write_project(self.path("app"), "app")

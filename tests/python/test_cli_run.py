@@ -1,6 +1,7 @@
 """The command-line run through `_run_cli`: argument handling, exit codes, the error print and
 the refusals made before a command body runs."""
 
+import json
 import os
 import unittest
 
@@ -93,6 +94,23 @@ class RunCliExitCodesTest(CliTestCase):
         os.makedirs(self.path("proj", "src"))
         result = self.assert_ok(self.bundra("print-root", cwd=self.path("proj", "src")))
         self.assertEqual(result.stdout, self.path("proj") + "\n")
+
+
+class SourceFilesTest(CliTestCase):
+    def test_include_and_exclude_take_paths_relative_to_the_current_directory(self):
+        project = write_project(self.path("proj"), "proj")
+        os.makedirs(os.path.join(project, "src"))
+        with open(os.path.join(project, "src", "extra.sysml"), "w", encoding="utf-8") as f:
+            f.write("package Extra;\n")
+        self.assert_ok(self.bundra("include", "--compute-checksum", "extra.sysml", cwd=os.path.join(project, "src")))
+        meta = json.loads(read_text(os.path.join(project, ".meta.json")))
+        self.assertEqual(meta["index"].get("Extra"), "src/extra.sysml")
+        self.assertEqual(meta["checksum"]["src/extra.sysml"]["algorithm"], "SHA256")
+
+        self.assert_ok(self.bundra("exclude", os.path.join(project, "src", "extra.sysml"), cwd=project))
+        meta = json.loads(read_text(os.path.join(project, ".meta.json")))
+        self.assertNotIn("src/extra.sysml", meta["checksum"])
+        self.assertNotIn("Extra", meta["index"])
 
 
 class EnvCreationTest(CliTestCase):
