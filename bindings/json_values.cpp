@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace bundra::py {
 namespace {
 
@@ -17,25 +19,28 @@ using pyapi::Ref;
 
 PyResult<Object> object_from_python(PyObject* dict);
 
+// Integers must fit in 64 signed bits; Python's own `OverflowError` reports those that do not.
 PyResult<Value> integer_from_python(PyObject* object) {
-    int overflow = 0;
-    long long value = PyLong_AsLongLongAndOverflow(object, &overflow);
+    long long value = PyLong_AsLongLong(object);
     if (value == -1 && PyErr_Occurred() != nullptr) return pyapi::fetch_error();
-    if (overflow == 0) return Value(static_cast<std::int64_t>(value));
-    unsigned long long unsigned_value = PyLong_AsUnsignedLongLong(object);
-    if (PyErr_Occurred() != nullptr) return pyapi::fetch_error();
-    return Value(static_cast<std::uint64_t>(unsigned_value));
+    if (value >= 0) return Value(static_cast<std::uint64_t>(value));
+    return Value(static_cast<std::int64_t>(value));
+}
+
+// JSON has no NaN or infinities; writing them as `null` would change the usage silently.
+PyResult<Value> float_from_python(PyObject* object) {
+    double value = PyFloat_AsDouble(object);
+    if (value == -1.0 && PyErr_Occurred() != nullptr) return pyapi::fetch_error();
+    if (std::isfinite(value)) return Value(value);
+    const char* written = std::isnan(value) ? "NaN" : value > 0 ? "inf" : "-inf";
+    return std::unexpected(PythonError::make(PyExc_ValueError, fmt::format("`{}` is not valid JSON", written)));
 }
 
 PyResult<Value> value_from_python(PyObject* object) {
     if (object == Py_None) return Value(nullptr);
     if (PyBool_Check(object)) return Value(object == Py_True);
     if (PyLong_Check(object)) return integer_from_python(object);
-    if (PyFloat_Check(object)) {
-        double value = PyFloat_AsDouble(object);
-        if (value == -1.0 && PyErr_Occurred() != nullptr) return pyapi::fetch_error();
-        return Value(value);
-    }
+    if (PyFloat_Check(object)) return float_from_python(object);
     if (PyUnicode_Check(object)) {
         auto text = extract_text(object);
         if (!text) return std::unexpected(std::move(text.error()));
@@ -59,7 +64,7 @@ PyResult<Value> value_from_python(PyObject* object) {
     }
     return std::unexpected(
         PythonError::make(PyExc_TypeError, fmt::format("`{}` cannot appear in a usage: expected a value JSON can hold",
-                                                       type_name_of(object))));
+                                                       str_text(reinterpret_cast<PyObject*>(Py_TYPE(object))))));
 }
 
 PyResult<Object> object_from_python(PyObject* dict) {

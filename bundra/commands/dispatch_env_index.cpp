@@ -2,7 +2,7 @@
 #include "bundra/commands/env_create.hpp"
 #include "bundra/commands/run_dispatch.hpp"
 #include "bundra/commands/sources_commands.hpp"
-#include "bundra/commands/stdout_write.hpp"
+#include "bundra/commands/stdout_print.hpp"
 #include "core/commands/index_add.hpp"
 #include "core/commands/index_init.hpp"
 #include "core/commands/index_remove.hpp"
@@ -30,7 +30,7 @@ CliResult list_env(const RunContext& context) {
     std::ostringstream out;
     auto listed = env::env_list(context.env ? &*context.env : nullptr, out);
     if (!listed) return std::unexpected(std::move(listed.error()));
-    write_stdout_all(out.str());
+    print_stdout(out.str());
     return {};
 }
 

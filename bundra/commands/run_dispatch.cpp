@@ -11,7 +11,7 @@
 #include "bundra/commands/remove_command.hpp"
 #include "bundra/commands/source_paths.hpp"
 #include "bundra/commands/sources_commands.hpp"
-#include "bundra/commands/stdout_write.hpp"
+#include "bundra/commands/stdout_print.hpp"
 #include "core/commands/exclude_sources.hpp"
 #include "core/commands/include_sources.hpp"
 #include "core/config/print_root.hpp"
@@ -55,7 +55,7 @@ CliResult print_root(const RunContext& context) {
         return std::unexpected(cli_error_ptr(CliError(CliError::InvalidDirectory{"not inside a project"})));
     std::ostringstream out;
     if (auto printed = config::cli_print_root_command(context.current_dir, out); !printed) return printed;
-    write_stdout_all(out.str());
+    print_stdout(out.str());
     return {};
 }
 

@@ -2,7 +2,7 @@
 
 #include "bundra/commands/cli_error.hpp"
 #include "bundra/commands/command_error.hpp"
-#include "bundra/commands/stdout_write.hpp"
+#include "bundra/commands/stdout_print.hpp"
 #include "core/commands/env_dependency_projects.hpp"
 #include "core/commands/list_project_sources.hpp"
 #include "core/env/env_entry_queries.hpp"
@@ -26,7 +26,7 @@ using bundra::commands::DependencyScope;
 void print_paths(const std::vector<std::string>& paths) {
     std::string text;
     for (const std::string& path : paths) text += path + "\n";
-    write_stdout_all(text);
+    print_stdout(text);
 }
 
 // Prints the paths of one project's sources, one per line.

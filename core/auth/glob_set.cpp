@@ -1,49 +1,28 @@
 #include "core/auth/glob_set.hpp"
 
 #include "core/auth/url_glob.hpp"
+#include "platform/error/internal_error.hpp"
+#include "platform/text/utf8.hpp"
 
 #include <fmt/format.h>
 #include <pcre2.h>
 
-#include <charconv>
 
 namespace bundra::auth {
 
+// One compiled expression per glob, in glob order; freed with the last share.
 struct GlobSet::Code {
-    explicit Code(pcre2_code* compiled) : code(compiled) {}
+    Code() = default;
     Code(const Code&) = delete;
     Code& operator=(const Code&) = delete;
-    ~Code() { pcre2_code_free(code); }
-    pcre2_code* code;
+    ~Code() {
+        for (pcre2_code* code : globs)
+            pcre2_code_free(code);
+    }
+    std::vector<pcre2_code*> globs;
 };
 
 namespace {
-
-// Every glob is one alternative that must reach the end of the text; its callout records the
-// glob's index, and the final (*FAIL) sends the engine on to the next alternative. The atomic
-// group keeps one glob from being reported twice through different ways of matching it.
-std::string combined_pattern(const std::vector<std::string>& expressions) {
-    std::string pattern = "(?:";
-    for (std::size_t i = 0; i < expressions.size(); ++i) {
-        if (i > 0) pattern += '|';
-        pattern += fmt::format("(?>(?:{})\\z)(?C{{{}}})", expressions[i], i);
-    }
-    pattern += ")(*FAIL)";
-    return pattern;
-}
-
-struct MatchCollector {
-    std::vector<bool> seen;
-};
-
-int record_match(pcre2_callout_block* block, void* data) {
-    auto* collector = static_cast<MatchCollector*>(data);
-    std::size_t index = 0;
-    const char* text = reinterpret_cast<const char*>(block->callout_string);
-    std::from_chars(text, text + block->callout_string_length, index);
-    if (index < collector->seen.size()) collector->seen[index] = true;
-    return 0;
-}
 
 std::string pcre2_message(int error_code) {
     PCRE2_UCHAR buffer[256];
@@ -51,44 +30,60 @@ std::string pcre2_message(int error_code) {
     return reinterpret_cast<const char*>(buffer);
 }
 
-} // namespace
-
-std::expected<GlobSet, GlobError> GlobSet::build(std::span<const std::string> globs) {
-    if (globs.empty()) return GlobSet();
-    std::vector<std::string> expressions;
-    expressions.reserve(globs.size());
-    for (const auto& glob : globs) {
-        auto expression = url_glob_to_regex(glob);
-        if (!expression) return std::unexpected(expression.error());
-        expressions.push_back(std::move(*expression));
-    }
-    const std::string pattern = combined_pattern(expressions);
+std::expected<pcre2_code*, GlobError> compile_glob(const std::string& glob) {
+    auto expression = url_glob_to_regex(glob);
+    if (!expression) return std::unexpected(expression.error());
+    const std::string pattern = fmt::format("(?:{})\\z", *expression);
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
-    // No start-of-match optimisations: they could skip the callouts that report the globs.
-    const uint32_t options = PCRE2_UTF | PCRE2_DOTALL | PCRE2_ANCHORED | PCRE2_NO_START_OPTIMIZE;
+    const uint32_t options = PCRE2_UTF | PCRE2_DOTALL | PCRE2_ANCHORED;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error_code,
                                      &error_offset, nullptr);
     if (code == nullptr)
         return std::unexpected(GlobError(std::nullopt, GlobError::Kind::Regex, pcre2_message(error_code)));
-    return GlobSet(std::make_shared<const Code>(code), globs.size());
+    return code;
+}
+
+// The automaton matcher follows every way through a glob at once, one character at a time, so a
+// glob with many stars costs time in proportion to the text and never runs into the backtracking
+// limits that could otherwise drop a matching glob. Its workspace grows until the states fit.
+bool glob_matches(pcre2_code* code, std::string_view text) {
+    pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+    std::vector<int> workspace(1024);
+    int rc = 0;
+    for (;;) {
+        rc = pcre2_dfa_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, PCRE2_DFA_SHORTEST,
+                             data, nullptr, workspace.data(), workspace.size());
+        if (rc != PCRE2_ERROR_DFA_WSSIZE || workspace.size() >= (std::size_t{1} << 24)) break;
+        workspace.resize(workspace.size() * 4);
+    }
+    pcre2_match_data_free(data);
+    if (rc >= 0) return true;
+    if (rc == PCRE2_ERROR_NOMATCH) return false;
+    // A shorter list of matches would choose credentials silently wrong.
+    throw platform::InternalError(fmt::format("URL glob matching failed: {}", pcre2_message(rc)));
+}
+
+} // namespace
+
+std::expected<GlobSet, GlobError> GlobSet::build(std::span<const std::string> globs) {
+    if (globs.empty()) return GlobSet();
+    auto compiled = std::make_shared<Code>();
+    compiled->globs.reserve(globs.size());
+    for (const auto& glob : globs) {
+        auto code = compile_glob(glob);
+        if (!code) return std::unexpected(code.error());
+        compiled->globs.push_back(*code);
+    }
+    return GlobSet(std::move(compiled), globs.size());
 }
 
 std::vector<std::size_t> GlobSet::matches(std::string_view text) const {
     std::vector<std::size_t> indices;
-    if (!code_) return indices;
-    MatchCollector collector{std::vector<bool>(size_, false)};
-    pcre2_match_context* context = pcre2_match_context_create(nullptr);
-    pcre2_set_callout(context, record_match, &collector);
-    pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
-    // Always "no match" because of (*FAIL); the callouts have recorded what matched. A text
-    // that is not UTF-8 matches nothing.
-    pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data, context);
-    pcre2_match_data_free(data);
-    pcre2_match_context_free(context);
-    for (std::size_t i = 0; i < size_; ++i) {
-        if (collector.seen[i]) indices.push_back(i);
-    }
+    // A text that is not UTF-8 matches nothing.
+    if (!code_ || !platform::text::is_valid_utf8(text)) return indices;
+    for (std::size_t i = 0; i < code_->globs.size(); ++i)
+        if (glob_matches(code_->globs[i], text)) indices.push_back(i);
     return indices;
 }
 

@@ -12,8 +12,8 @@
 
 namespace bundra::auth {
 
-// URL globs compiled together into one PCRE2 expression, so that a URL is matched against all
-// of them in a single pass. Immutable; copies share the compiled code.
+// URL globs, each compiled into its own PCRE2 expression and matched by the automaton matcher,
+// which has no backtracking limit to run into. Immutable; copies share the compiled code.
 class GlobSet {
 public:
     // An empty set, which matches nothing.
@@ -22,7 +22,8 @@ public:
     // compile is the error; later ones are not looked at.
     static std::expected<GlobSet, GlobError> build(std::span<const std::string> globs);
 
-    // The indices of every glob that matches the whole of `text`, ascending, each once.
+    // The indices of every glob that matches the whole of `text`, ascending, each once; never a
+    // shorter list (a matcher failure throws `InternalError`).
     std::vector<std::size_t> matches(std::string_view text) const;
     std::size_t size() const { return size_; }
 

@@ -12,6 +12,14 @@ std::string without_query(Url url) {
     return url.href();
 }
 
+// The API root without its query, cut just after its last `/` as a template prefix is: `**` may
+// only follow a `/`, so `…/v2` would give a pattern that never compiles.
+std::string api_root_prefix(const Url& api_root) {
+    std::string prefix = without_query(api_root);
+    if (!prefix.ends_with('/')) prefix.erase(prefix.rfind('/') + 1);
+    return prefix;
+}
+
 // Keeps the list free of entries that another entry already covers.
 void insert_covering_prefix(std::vector<std::string>& prefixes, std::string prefix) {
     for (const std::string& kept : prefixes) {
@@ -66,7 +74,7 @@ std::vector<std::string> credential_pattern_for_index(std::string_view url_prefi
     std::vector<std::string> prefixes{std::string(url_prefix)};
     if (endpoints) {
         insert_covering_prefix(prefixes, credential_url_prefix(endpoints->index_root));
-        if (endpoints->api_root) insert_covering_prefix(prefixes, without_query(*endpoints->api_root));
+        if (endpoints->api_root) insert_covering_prefix(prefixes, api_root_prefix(*endpoints->api_root));
     }
     std::vector<std::string> patterns;
     for (const std::string& prefix : prefixes)

@@ -25,7 +25,8 @@ std::expected<IndexCredentialKey, AuthError> credential_key_for_index_url(std::s
 std::string credential_url_prefix(const index::IndexLocation& location);
 
 // The URL glob patterns a credential applies to: the URL prefix and, when discovered, the index
-// root and API root, each covered once. At least one pattern.
+// root and API root, each covered once. At least one pattern, and each compiles: an API root
+// whose path lacks a final `/` is cut after its last `/`.
 std::vector<std::string> credential_pattern_for_index(std::string_view url_prefix,
                                                       const std::optional<index::ResolvedIndexEndpoints>& endpoints);
 

@@ -243,17 +243,24 @@ std::expected<bool, SyncError> sync_project(const lock::Project& project, env::L
     return true;
 }
 
+// An entry this sync kept or installed: it may also carry an IRI the lock does not name (the
+// install merges identifiers), and pruning that IRI must not take the locked project with it.
+bool synced_here(const env::EnvProject& entry, const SyncOutcome& outcome) {
+    const auto names = [&](const SyncedProject& p) { return p.version == entry.version && carries(entry, p.iri); };
+    return std::ranges::any_of(outcome.installed, names) || std::ranges::any_of(outcome.kept, names);
+}
+
 // The installed versions of `iri` that pruning may remove: workspace entries, and any version
-// one of them holds, are left for the caller's rebuild.
-std::vector<std::string> prunable_versions(const std::vector<env::EnvProject>& entries, std::string_view iri) {
-    std::vector<std::string> workspace_versions;
+// one of them holds, are left for the caller's rebuild; so is every version this sync kept or
+// installed.
+std::vector<std::string> prunable_versions(const std::vector<env::EnvProject>& entries, std::string_view iri,
+                                           const SyncOutcome& outcome) {
+    std::vector<std::string> staying;
     for (const env::EnvProject& e : entries)
-        if (e.workspace && carries(e, iri)) workspace_versions.push_back(e.version);
+        if (carries(e, iri) && (e.workspace || synced_here(e, outcome))) staying.push_back(e.version);
     std::vector<std::string> versions;
     for (const env::EnvProject& e : entries)
-        if (!e.workspace && carries(e, iri) &&
-            std::ranges::find(workspace_versions, e.version) == workspace_versions.end())
-            versions.push_back(e.version);
+        if (carries(e, iri) && std::ranges::find(staying, e.version) == staying.end()) versions.push_back(e.version);
     return versions;
 }
 
@@ -273,7 +280,7 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
         const auto found = locked.find(iri);
         if (found == locked.end()) {
             platform::log::debug(sync_log_target, "deleting project `{}` from env: not present in lock", iri);
-            const auto versions = prunable_versions(env.manifest.project, iri);
+            const auto versions = prunable_versions(env.manifest.project, iri, outcome);
             if (versions.empty()) continue;
             const bool whole = versions.size() == env::env_iri_versions(env.manifest.project, iri).size();
             if (whole) {
@@ -289,7 +296,7 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
             removed = true;
             continue;
         }
-        for (std::string& version : prunable_versions(env.manifest.project, iri)) {
+        for (std::string& version : prunable_versions(env.manifest.project, iri, outcome)) {
             if (std::ranges::find(found->second, version) != found->second.end()) continue;
             platform::log::debug(sync_log_target, "deleting project `{}` version {} from env: not present in lock", iri,
                                  version);

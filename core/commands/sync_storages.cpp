@@ -1,6 +1,6 @@
 #include "core/commands/sync_storages.hpp"
 
-#include "core/model/local_src_absolute_path.hpp"
+#include "core/model/user_relative_path.hpp"
 #include "core/project/blocking_project_reader.hpp"
 #include "platform/url/url.hpp"
 
@@ -39,7 +39,7 @@ SyncStorages sync_storages_over(std::string base_dir, std::shared_ptr<const proj
 
 std::expected<SourcedProject, SyncError> open_sync_src_path(const LocalSyncStorage& storage,
                                                             const lock::Source::LocalSrc& source) {
-    auto dir = model::local_src_absolute_path(storage.base_dir, source.src_path);
+    auto dir = model::user_relative_path(storage.base_dir, source.src_path);
     if (!dir) return read_failure(project::ProjectError(project::ProjectError::Path{std::move(dir.error())}));
     auto project = project::LocalSrcProject::at(std::move(*dir));
     project.nominal_path = source.src_path;
@@ -49,7 +49,7 @@ std::expected<SourcedProject, SyncError> open_sync_src_path(const LocalSyncStora
 
 std::expected<SourcedProject, SyncError> open_sync_kpar_path(const LocalSyncStorage& storage,
                                                              const lock::Source::LocalKpar& source) {
-    auto file = model::local_src_absolute_path(storage.base_dir, source.kpar_path);
+    auto file = model::user_relative_path(storage.base_dir, source.kpar_path);
     if (!file) return read_failure(project::LocalKparError(project::LocalKparError::Path{std::move(file.error())}));
     // No expectation: the archive's digest is compared by the sync, which reports a mismatch
     // with both checksums.

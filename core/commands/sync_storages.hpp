@@ -13,7 +13,7 @@
 
 namespace bundra::commands {
 
-// Local paths of a lockfile are read below this directory (the project's or the workspace's).
+// Local paths of a lockfile are read relative to this directory (the project's or the workspace's).
 struct LocalSyncStorage {
     std::string base_dir;
 };
@@ -42,10 +42,11 @@ struct SyncStorages {
 SyncStorages sync_storages_over(std::string base_dir, std::shared_ptr<const project::RemoteFetcher> fetcher,
                                 project::RuntimeHandle runtime);
 
-// Opens a project from one recorded source, touching neither disk nor network. Local paths must
-// stay below the base directory: a lockfile is outside input and may not send a sync elsewhere.
-// A URL that does not parse is `InvalidRemoteSource`, a git URL `GitDownload`, a path that climbs
-// out `ProjectRead`. `Editable` sources are not installed and have no storage here.
+// Opens a project from one recorded source, touching neither disk nor network. Local paths are
+// the user's own (a usage of `../lib` beside the project locks as written), so they may leave the
+// base directory; paths inside the projects opened stay confined by their readers.
+// A URL that does not parse is `InvalidRemoteSource`, a git URL `GitDownload`, an absolute path
+// `ProjectRead`. `Editable` sources are not installed and have no storage here.
 std::expected<project::SourcedProject, env::SyncError> open_sync_src_path(const LocalSyncStorage& storage,
                                                                           const lock::Source::LocalSrc& source);
 std::expected<project::SourcedProject, env::SyncError> open_sync_kpar_path(const LocalSyncStorage& storage,

@@ -10,20 +10,28 @@ namespace {
 
 using E = LocalEnvError;
 
-// The error of the restoring move, and where what it could not move back was kept, so that the
-// user can recover it by hand.
+// Where what could not be moved back was kept, so that the user can recover it by hand.
+std::optional<platform::MessageError> kept_note(const project::CopyProjectTreeFailure& failure) {
+    std::string note;
+    if (failure.kept_work_area && failure.restore_error)
+        note = fmt::format("the items not moved back were kept in `{}`", *failure.kept_work_area);
+    if (failure.complete_copy)
+        note += fmt::format("{}the only complete copy of a moved tree is `{}`", note.empty() ? "" : "; ",
+                            *failure.complete_copy);
+    if (note.empty()) return std::nullopt;
+    return platform::MessageError(std::move(note));
+}
+
+// The error of the restoring move, if any, then where things were kept.
 class RestoreFailure final : public platform::Error {
 public:
-    RestoreFailure(platform::fs::FsIoError error, const std::optional<std::string>& kept_work_area)
-        : error_(std::move(error)) {
-        if (kept_work_area)
-            kept_ = platform::MessageError(fmt::format("the items not moved back were kept in `{}`", *kept_work_area));
-    }
-    std::string message() const override { return error_.message(); }
-    const platform::Error* source() const override { return kept_ ? &*kept_ : nullptr; }
+    explicit RestoreFailure(const project::CopyProjectTreeFailure& failure)
+        : error_(failure.restore_error), kept_(kept_note(failure)) {}
+    std::string message() const override { return error_ ? error_->message() : kept_->message(); }
+    const platform::Error* source() const override { return error_ && kept_ ? &*kept_ : nullptr; }
 
 private:
-    platform::fs::FsIoError error_;
+    std::optional<platform::fs::FsIoError> error_;
     std::optional<platform::MessageError> kept_;
 };
 
@@ -31,7 +39,8 @@ std::string text_of(const E::Path& e) { return fmt::format("path error: {}", e.e
 std::string text_of(const E::AlreadyExists& e) { return fmt::format("already exists: {}", e.message); }
 std::string text_of(const E::TryMove& e) {
     const auto& failure = e.failure();
-    if (!failure.restore_error) return fmt::format("recovered from failure: {}", failure.error.message());
+    if (!failure.restore_error && !failure.complete_copy)
+        return fmt::format("recovered from failure: {}", failure.error.message());
     return fmt::format("failed and may have left the directory in inconsistent state:\n{}", failure.error.message());
 }
 std::string text_of(const E::LocalRead& e) { return e.error.message(); }
@@ -57,8 +66,8 @@ const platform::Error* cause_of(const V&) {
 } // namespace
 
 LocalEnvErrorVariants::TryMove::TryMove(project::CopyProjectTreeFailure failure) : failure_(std::move(failure)) {
-    if (failure_.restore_error)
-        restore_failure_ = platform::make_error<RestoreFailure>(*failure_.restore_error, failure_.kept_work_area);
+    if (failure_.restore_error || failure_.complete_copy)
+        restore_failure_ = platform::make_error<RestoreFailure>(failure_);
 }
 
 LocalEnvError::LocalEnvError(const project::ProjectError& error)

@@ -31,12 +31,18 @@ public:
         const bool destination_was_free = !exists(to);
         auto moved = dir_copy_recursive(from, to);
         if (!moved) {
-            if (destination_was_free) remove_leftover(to);
+            if (source_left_after_copy(moved.error()))
+                complete_copy_ = to; // the source is partly gone: this copy is the only whole one
+            else if (destination_was_free)
+                remove_leftover(to);
             return moved;
         }
         done_.push_back(TreeMove{from, to});
         return {};
     }
+
+    // Where a move that copied completely but could not remove its source left the copy.
+    const std::optional<std::string>& complete_copy() const { return complete_copy_; }
 
     std::expected<void, FsIoError> undo() {
         while (!done_.empty()) {
@@ -49,6 +55,7 @@ public:
 
 private:
     std::vector<TreeMove> done_;
+    std::optional<std::string> complete_copy_;
 };
 
 std::string work_name(const platform::fs::TempDir& area, std::string_view role, std::size_t item) {
@@ -79,10 +86,14 @@ std::expected<void, CopyProjectTreeFailure> copy_project_tree(const std::vector<
     auto moved = move_all(moves, *area, journal);
     if (moved) return {};
     auto restored = journal.undo();
-    if (restored) return std::unexpected(CopyProjectTreeFailure{std::move(moved.error())});
-    // What could not be moved back is still in the work area; keep it for the user.
-    return std::unexpected(
-        CopyProjectTreeFailure{std::move(moved.error()), std::move(restored.error()), area->release()});
+    CopyProjectTreeFailure failure{std::move(moved.error())};
+    failure.complete_copy = journal.complete_copy();
+    if (!restored) failure.restore_error = std::move(restored.error());
+    // What could not be moved back, or a complete copy set aside, is in the work area: keep it
+    // for the user.
+    const bool copy_in_area = failure.complete_copy && platform::fs::starts_with(*failure.complete_copy, area->path());
+    if (failure.restore_error || copy_in_area) failure.kept_work_area = area->release();
+    return std::unexpected(std::move(failure));
 }
 
 } // namespace bundra::project

@@ -59,6 +59,10 @@ std::expected<void, FsIoError> dir_copy_recursive(std::string_view source, std::
     return move_across_devices(source, target);
 }
 
+bool source_left_after_copy(const FsIoError& error) {
+    return error.kind() == Kind::RmDir || error.kind() == Kind::RmFile;
+}
+
 std::expected<void, FsIoError> copy_dir_recursive(std::string_view source, std::string_view target) {
     if (auto made = platform::fs::fs_create_dir(target); !made) return made;
     return copy_entries(source, target);

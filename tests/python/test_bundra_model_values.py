@@ -126,7 +126,7 @@ class UsageTest(unittest.TestCase):
             # A known variant's key missing or mistyped: kept whole as a usage of another kind.
             ({"resource": 5, "version_constraint": None}, "Unknown"),
             ({"resource": "urn:kpar:a"}, "Unknown"),
-            ({"future": {"nested": [1, 2.5, True, None, "s"]}, "n": -3, "big": 2**64 - 1}, "Unknown"),
+            ({"future": {"nested": [1, 2.5, True, None, "s"]}, "n": -3, "big": 2**63 - 1, "low": -2**63}, "Unknown"),
         ]
         for usage, variant in cases:
             with self.subTest(usage=usage):
@@ -145,7 +145,16 @@ class UsageTest(unittest.TestCase):
             ({1: "x"}, "TypeError: failed to extract field InterchangeProjectUsageG::Unknown.0, caused by "
                        "TypeError: a usage's keys must be strings, as JSON requires"),
             ({"x": (1, 2)}, "TypeError: failed to extract field InterchangeProjectUsageG::Unknown.0, caused by "
-                            "TypeError: `tuple` cannot appear in a usage: expected a value JSON can hold"),
+                            "TypeError: `<class 'tuple'>` cannot appear in a usage: expected a value JSON can hold"),
+            # JSON holds neither NaN nor the infinities, nor integers beyond 64 signed bits.
+            ({"x": float("nan")}, "TypeError: failed to extract field InterchangeProjectUsageG::Unknown.0, caused by "
+                                  "ValueError: `NaN` is not valid JSON"),
+            ({"x": [float("inf")]}, "TypeError: failed to extract field InterchangeProjectUsageG::Unknown.0, caused by "
+                                    "ValueError: `inf` is not valid JSON"),
+            ({"x": -float("inf")}, "TypeError: failed to extract field InterchangeProjectUsageG::Unknown.0, caused by "
+                                   "ValueError: `-inf` is not valid JSON"),
+            ({"x": 2**63}, "TypeError: failed to extract field InterchangeProjectUsageG::Unknown.0, caused by "
+                           "OverflowError: "),  # Python's own text follows
             ({"x": {"y": {2: 3}}}, "TypeError: failed to extract field InterchangeProjectUsageG::Unknown.0, caused by "
                                    "TypeError: a usage's keys must be strings, as JSON requires"),
         ]
@@ -158,7 +167,11 @@ class UsageTest(unittest.TestCase):
                 self.assertEqual([line.split(":")[0] for line in lines[1:]], [
                     "- variant Resource (Resource)", "- variant Directory (Directory)",
                     "- variant KparPath (KparPath)", "- variant Unknown (Unknown)"])
-                self.assertEqual(lines[4], "- variant Unknown (Unknown): " + unknown_line)
+                unknown = "- variant Unknown (Unknown): " + unknown_line
+                if unknown_line.endswith(": "):
+                    self.assertTrue(lines[4].startswith(unknown), lines[4])
+                else:
+                    self.assertEqual(lines[4], unknown)
 
     def test_bad_usage_inside_information(self):
         with self.assertRaises(TypeError) as caught:

@@ -6,7 +6,7 @@
 #include "bundra/commands/auth/login_reporter.hpp"
 #include "bundra/commands/auth/store_full_message.hpp"
 #include "bundra/commands/auth/token_input.hpp"
-#include "bundra/commands/stdout_write.hpp"
+#include "bundra/commands/stdout_print.hpp"
 #include "bundra/commands/terminal_styles.hpp"
 #include "core/auth/cred_env.hpp"
 #include "core/auth/stored_credentials.hpp"
@@ -49,7 +49,7 @@ CliResult report_not_stored(const auth::LoginNotStored& outcome) {
         text += fmt::format("  BUNDRA_CRED_{}={}\n  BUNDRA_CRED_{}_BEARER_TOKEN=<token>\n", credential,
                             outcome.patterns[i], credential);
     }
-    write_stdout_all(text);
+    print_stdout(text);
     return command_failure("credential not stored: no OS keyring backend on this host");
 }
 
@@ -74,7 +74,7 @@ CliResult auth_login_command(const AuthLogin& options, const config::Config& con
     if (!index) return command_failure_from(index.error());
     auto key = auth::credential_key_for_index_url(*index);
     if (!key) return command_failure_from(key.error());
-    write_stdout_all(fmt::format("{} to index `{}`\n", header_verb("Logging in"), key->key));
+    print_stdout(fmt::format("{} to index `{}`\n", header_verb("Logging in"), key->key));
     if (key->key.starts_with("http://"))
         platform::log::warn(log_target, "`{}` uses an unencrypted (http) connection; the token will be\nsent in "
                                         "cleartext. Prefer an https:// index.",

@@ -3,7 +3,7 @@
 
 #include "bundra/commands/auth/default_auth_index.hpp"
 #include "bundra/commands/auth/keyring_failures.hpp"
-#include "bundra/commands/stdout_write.hpp"
+#include "bundra/commands/stdout_print.hpp"
 #include "bundra/commands/terminal_styles.hpp"
 #include "core/auth/credential_keyring.hpp"
 #include "core/auth/credential_store.hpp"
@@ -47,7 +47,7 @@ CliResult auth_logout_command(const AuthLogout& args, const config::Config& conf
     auto index = auth_index_or_default(args.index_url, config);
     if (!index) return command_failure_from(index.error());
     auto key = auth::credential_key_for_index_url(*index);
-    write_stdout_all(fmt::format("{} from index `{}`\n", header_verb("Logging out"), key ? key->key : *index));
+    print_stdout(fmt::format("{} from index `{}`\n", header_verb("Logging out"), key ? key->key : *index));
     auto store = auth::open_credential_store();
     if (!store)
         return command_failure("could not open the credential store",

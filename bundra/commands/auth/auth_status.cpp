@@ -4,7 +4,7 @@
 #include "bundra/commands/auth/default_auth_index.hpp"
 #include "bundra/commands/auth/expiry_suffix.hpp"
 #include "bundra/commands/auth/keyring_failures.hpp"
-#include "bundra/commands/stdout_write.hpp"
+#include "bundra/commands/stdout_print.hpp"
 #include "bundra/commands/terminal_styles.hpp"
 #include "core/auth/cred_env.hpp"
 #include "core/auth/credential_store.hpp"
@@ -98,7 +98,7 @@ CliResult auth_status_command(const config::Config& config) {
     if (auto index = default_auth_index_url(config)) {
         if (auto key = auth::credential_key_for_index_url(*index)) default_key = key->key;
     } else {
-        write_stdout_all(styled(TerminalStyle::Note, "note:") +
+        print_stdout(styled(TerminalStyle::Note, "note:") +
                      " more than one default index is configured; no entry\nis marked as the default index\n");
     }
     auto table = auth::read_cred_env(auth::bundra_cred_environment());
@@ -110,7 +110,7 @@ CliResult auth_status_command(const config::Config& config) {
     if (!stored) return std::unexpected(stored.error());
     const auth::CredentialCoverage coverage = auth::credentials_covering_url(
         std::move(stored->records), std::move(env), platform::time::Instant::now(), default_key);
-    write_stdout_all(status_text(coverage, stored->note));
+    print_stdout(status_text(coverage, stored->note));
     return {};
 }
 

@@ -4,7 +4,7 @@
 #include "bundra/commands/auth/default_auth_index.hpp"
 #include "bundra/commands/auth/expiry_suffix.hpp"
 #include "bundra/commands/auth/keyring_failures.hpp"
-#include "bundra/commands/stdout_write.hpp"
+#include "bundra/commands/stdout_print.hpp"
 #include "bundra/commands/terminal_styles.hpp"
 #include "core/auth/auth_policy.hpp"
 #include "core/auth/bearer_selection.hpp"
@@ -129,7 +129,7 @@ CliResult auth_whoami_command(const AuthWhoami& args, const config::Config& conf
     if (!index) return command_failure_from(index.error());
     auto key = auth::credential_key_for_index_url(*index);
     if (!key) return command_failure_from(key.error());
-    write_stdout_all(fmt::format("{} identity on index `{}`\n", header_verb("Checking"), key->key));
+    print_stdout(fmt::format("{} identity on index `{}`\n", header_verb("Checking"), key->key));
 
     auto env = auth::build_url_glob_set(lenient_env_credentials());
     auto bearer = env ? auth::build_glob_credentials(*env) : std::unexpected(env.error());
@@ -153,12 +153,12 @@ CliResult auth_whoami_command(const AuthWhoami& args, const config::Config& conf
     }
     const WhoamiOutcome outcome = ask_whoami(*url, credential->token);
     const bool stored = credential->origin == auth::CredentialOrigin::Stored;
-    write_stdout_all(stored ? fmt::format("{} stored credential for `{}`\n", header_verb("Using"), credential->name)
+    print_stdout(stored ? fmt::format("{} stored credential for `{}`\n", header_verb("Using"), credential->name)
                         : fmt::format("{} credential from `BUNDRA_CRED_{}`\n", header_verb("Using"), credential->name));
     switch (outcome.kind) {
-    case WhoamiOutcome::Kind::Identity: write_stdout_all(identity_text(*outcome.identity)); return {};
+    case WhoamiOutcome::Kind::Identity: print_stdout(identity_text(*outcome.identity)); return {};
     case WhoamiOutcome::Kind::Unreadable:
-        write_stdout_all("The credential was accepted, but the identity response\ncould not be parsed.\n");
+        print_stdout("The credential was accepted, but the identity response\ncould not be parsed.\n");
         return {};
     case WhoamiOutcome::Kind::Rejected:
         return command_failure(fmt::format(

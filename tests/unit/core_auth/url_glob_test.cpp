@@ -86,6 +86,17 @@ TEST(UrlGlob, SetReportsEveryMatchingGlobOnceInOrder) {
     EXPECT_TRUE(GlobSet().matches("https://a.example/").empty());
 }
 
+// Globs with many stars have very many ways to match a long URL; every matching glob is still
+// reported, whatever its neighbours cost.
+TEST(UrlGlob, ManyStarGlobsLoseNoMatches) {
+    const std::string url = "https://a.example/" + std::string(300, 'a') + "/b/c/d/e/f/g/h";
+    const std::string stars = "https://a.example/*a*a*a*a*a*a*/**";
+    const std::string never = "https://a.example/*a*a*a*a*a*a*a*a*/**/z";
+    EXPECT_EQ(matches({stars, never, "https://a.example/**"}, url), (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(matches({never, "**"}, url), (std::vector<std::size_t>{1}));
+    EXPECT_EQ(matches({"https://a.example/*a*a*a*a*a*a*a*a*a*a*a*a*/**/h"}, url), (std::vector<std::size_t>{0}));
+}
+
 TEST(GlobCredentials, ManyIsKeptEvenForIdenticalGlobs) {
     GlobCredentialList list;
     auth_policy_push_bearer(list, "https://a.example/**", "t1", "ONE");

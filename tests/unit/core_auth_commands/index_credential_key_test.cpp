@@ -1,4 +1,5 @@
 #include "core/auth_commands/index_credential_key.hpp"
+#include "core/auth/glob_set.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,29 @@ TEST(IndexCredentialKey, DiscoveredRootsAreCoveredOnce) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(credential_pattern_for_index(c.prefix, c.discovered), c.patterns) << c.prefix;
+}
+
+// An API root without a final `/` is cut after its last `/`, as a template prefix is, so the
+// stored pattern compiles and covers the root and everything below it.
+TEST(IndexCredentialKey, ApiRootWithoutFinalSlashGivesACompilingPattern) {
+    struct Case {
+        std::string api_root;
+        std::string pattern;
+    };
+    const Case cases[] = {
+        {"https://api.host/v2", "https://api.host/**"},
+        {"https://api.host/a/v2?x=1", "https://api.host/a/**"},
+        {"https://api.host", "https://api.host/**"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.api_root);
+        const auto patterns = credential_pattern_for_index("https://host/", endpoints("https://host/", c.api_root));
+        ASSERT_EQ(patterns, (std::vector<std::string>{"https://host/**", c.pattern}));
+        auto set = GlobSet::build(patterns);
+        ASSERT_TRUE(set) << set.error().message();
+        const std::string root = c.api_root.substr(0, c.api_root.find('?'));
+        EXPECT_EQ(set->matches(root + "/v1/upload"), (std::vector<std::size_t>{1}));
+    }
 }
 
 } // namespace

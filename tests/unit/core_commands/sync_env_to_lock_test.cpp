@@ -126,10 +126,12 @@ TEST_F(SyncTest, AFailureLeavesTheEnvironmentAsItWas) {
          "incorrect checksum for project with `urn:acme:bad` in lockfile:\nexpected `kpar:" + zeros +
              "`, but the actual is\n`kpar:" + SyncWorld::digest(world.archive) + "`",
          world.storages()},
-        {"directory climbing out", locked("bad", {Source{Source::LocalSrc{"../../x", zeros}}}),
-         "project read error: path `../../x` is unsafe: path attempts to escape original path", world.storages()},
-        {"archive climbing out", locked("bad", {Source{Source::LocalKpar{"deps/../../x.kpar", 1, zeros}}}),
-         "project read error: path `deps/../../x.kpar` is unsafe: path attempts to escape original path",
+        // The user's lockfile may name paths beside the root; these are read and missing.
+        {"directory beside the root", locked("bad", {Source{Source::LocalSrc{"../x", zeros}}}),
+         "project read error: project is missing `.project.json` and/or `.meta.json` files", world.storages()},
+        {"archive beside the root", locked("bad", {Source{Source::LocalKpar{"deps/../../x.kpar", 1, zeros}}}),
+         fmt::format("project read error: failed to get metadata for\n  `{}`:\n  No such file or directory (os error 2)",
+                     join(*platform::fs::parent(world.root), "x.kpar")),
          world.storages()},
         {"absolute directory", locked("bad", {Source{Source::LocalSrc{"/etc", zeros}}}),
          "project read error: path `/etc` is absolute", world.storages()},
@@ -161,8 +163,8 @@ TEST_F(SyncTest, AFailureLeavesTheEnvironmentAsItWas) {
         EXPECT_EQ(read_file(join(fresh.root, "env.toml")), env::write_env_toml(fresh.manifest));
         EXPECT_NE(read_file(join(fresh.root, "env.toml")), before_first);
         EXPECT_EQ(project_test::entry_count(join(fresh.root, "lib")), 1u);
-        // Only a checksum is compared after the project was opened.
-        const bool opened = c.name.ends_with("checksum");
+        // Only a checksum is compared, or a project read, after the project was opened.
+        const bool opened = c.name.ends_with("checksum") || c.name.contains("beside");
         EXPECT_EQ(std::ranges::count_if(log.lines(),
                                         [](const std::string& l) { return l.contains("install `urn:acme:bad`"); }),
                   opened ? 1 : 0);
@@ -242,6 +244,30 @@ TEST_F(SyncTest, PruningRemovesWhatTheLockDoesNotName) {
     for (const char* gone : {"lib/local2", "lib/gone1", "lib/gone3"})
         EXPECT_FALSE(env::testing::exists(join(env_dir, gone))) << gone;
     EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line}));
+}
+
+// An entry that carries a locked and an unlocked IRI is kept by the sync, so pruning the unlocked
+// IRI leaves it; another entry of the unlocked IRI goes.
+TEST_F(SyncTest, PruningKeepsAnEntryTheSyncKept) {
+    const std::vector<lock::Project> projects = {lock.projects[0]};
+    SyncOutcome first;
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, true, first));
+    env.manifest.project.front().identifiers.push_back("urn:acme:old");
+    env::EnvProject other = env::testing::env_entry("local", "0.9.0", "lib/old09", {"urn:acme:old"});
+    write_file(join(env_dir, "lib/old09"), "a.sysml", "package A;");
+    env.manifest.project.push_back(std::move(other));
+    ASSERT_TRUE(env::write_env_toml_file(env));
+
+    SyncOutcome outcome;
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, false, outcome));
+    EXPECT_EQ(outcome, (SyncOutcome{.installed = {},
+                                    .pruned = {{"urn:acme:old", "0.9.0"}},
+                                    .kept = {{"urn:acme:local", "1.0.0"}}}));
+    ASSERT_EQ(env.manifest.project.size(), 1u);
+    EXPECT_EQ(env.manifest.project.front().version, "1.0.0");
+    EXPECT_TRUE(env::testing::exists(join(env_dir, env.manifest.project.front().path)));
+    EXPECT_FALSE(env::testing::exists(join(env_dir, "lib/old09")));
+    EXPECT_EQ(manifest(), env::write_env_toml(env.manifest));
 }
 
 } // namespace

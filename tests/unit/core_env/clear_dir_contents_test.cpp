@@ -1,14 +1,13 @@
 #include "core/env/clear_dir_contents.hpp"
 
 #include "copy_test_support.hpp"
+#include "tests/support/unprivileged_child.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -24,44 +23,21 @@ constexpr std::string_view clear_target = "bundra_core::env::local_directory::ut
 
 std::string debug_record(const std::string& dir) { return fmt::format("clearing contents of dir `{}`", dir); }
 
-// Runs `body` in a child process, as the unprivileged user 65534 when the test runs as root (so
-// that permissions hold), and gives back the warnings it logged.
+// The warnings `body` logs when run as an unprivileged user (so that permissions hold).
 std::vector<std::string> warnings_of_unprivileged(const std::function<void()>& body) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                                 ::setresuid(65534, 65534, 65534) != 0))
-            ::_exit(2);
+    const auto all = quarve::test::output_of_unprivileged([&] {
+        const CapturedLog log;
+        body();
         std::string out;
-        {
-            const CapturedLog log;
-            body();
-            for (const auto& message : log.messages(Level::Warn, clear_target))
-                out += message + '\n' + '\0';
-        }
-        for (std::size_t at = 0; at < out.size();) {
-            const ssize_t written = ::write(pipe_fds[1], out.data() + at, out.size() - at);
-            if (written <= 0) ::_exit(3);
-            at += static_cast<std::size_t>(written);
-        }
-        ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    std::string all;
-    char buffer[4096];
-    for (ssize_t count; (count = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
-        all.append(buffer, static_cast<std::size_t>(count));
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (const auto& message : log.messages(Level::Warn, clear_target))
+            out += message + '\0';
+        return out;
+    });
+    EXPECT_TRUE(all.has_value());
     std::vector<std::string> warnings;
-    for (std::size_t at = 0; at < all.size();) {
-        const std::size_t end = all.find('\0', at);
-        warnings.push_back(all.substr(at, end - at - 1));
+    for (std::size_t at = 0; all && at < all->size();) {
+        const std::size_t end = all->find('\0', at);
+        warnings.push_back(all->substr(at, end - at));
         at = end + 1;
     }
     return warnings;

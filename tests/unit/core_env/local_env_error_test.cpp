@@ -48,6 +48,9 @@ std::vector<MessageCase> local_env_cases() {
                                                               move_error("/tmp/w/trg_0", "/e/lib/a"), "/tmp/w"};
     const auto unrecorded = project::CopyProjectTreeFailure{move_error("/tmp/a", "/e/lib/a"),
                                                             move_error("/tmp/w/trg_0", "/e/lib/a"), std::nullopt};
+    // The tree reached the work area whole, but its source could not be removed whole.
+    const auto stranded = project::CopyProjectTreeFailure{
+        FsIoError(FsIoError::Kind::RmDir, "/tmp/a", kNoEntry), std::nullopt, "/tmp/w", "/tmp/w/src_0"};
     const std::string catastrophic_text =
         "failed and may have left the directory in inconsistent state:\n" + move_text("/tmp/a", "/e/lib/a");
     const std::string restore_cause = "  caused by: " + move_text("/tmp/w/trg_0", "/e/lib/a") + "\n";
@@ -82,6 +85,11 @@ std::vector<MessageCase> local_env_cases() {
          catastrophic_text + restore_cause + "  caused by: the items not moved back were kept in `/tmp/w`\n"},
         {"move not undone, nothing kept", error_of<E>(E::TryMove(unrecorded)), catastrophic_text,
          catastrophic_text + restore_cause},
+        {"source not removed after a complete copy", error_of<E>(E::TryMove(stranded)),
+         "failed and may have left the directory in inconsistent state:\nfailed to remove directory\n  `/tmp/a`:\n  " +
+             kNoEntryText,
+         "failed and may have left the directory in inconsistent state:\nfailed to remove directory\n  `/tmp/a`:\n  " +
+             kNoEntryText + "  caused by: the only complete copy of a moved tree is `/tmp/w/src_0`\n"},
         // The IRI goes without backticks, and the typo stays: scripts match on it.
         same("not present", error_of<E>(E::LocalRead{EnvLookupError::ProjectNotFound{"urn:kerml:lib"}}),
              "prioject urn:kerml:lib is not present in environment"),

@@ -3,6 +3,7 @@
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/fs/temp_dir.hpp"
+#include "tests/support/unprivileged_child.hpp"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,38 @@ TEST_F(CrossDeviceTest, AHalfCopiedTreeIsNotMistakenForAMovedOne) {
     EXPECT_EQ(content_of(new_a), "new a");
     EXPECT_EQ(content_of(new_b), "new b");
     EXPECT_FALSE(fs::fs_metadata(fs::join(base(), "t_a")));
+}
+
+// The tree is copied across devices, then removing the source fails part-way (a directory the
+// unprivileged user may not change): the only complete copy is kept and the failure says where.
+TEST_F(CrossDeviceTest, ACompleteCopyIsKeptWhenTheSourceCannotBeRemoved) {
+    namespace perms = std::filesystem;
+    const auto tree = make_tree("tree", "a");
+    ASSERT_TRUE(fs::fs_create_dir_all(fs::join(tree, "sealed")));
+    ASSERT_TRUE(fs::fs_write(fs::join(tree, "sealed/x"), "x"));
+    for (const std::string& dir : {base(), tree, fs::join(tree, "src"), dir_.path()})
+        perms::permissions(dir, perms::perms::all);
+    perms::permissions(fs::join(tree, "sealed"), perms::perms::owner_read | perms::perms::owner_exec |
+                                                     perms::perms::others_read | perms::perms::others_exec);
+    const auto target = fs::join(base(), "placed");
+
+    const auto out = quarve::test::output_of_unprivileged([&] {
+        ::setenv("TMPDIR", dir_.path().c_str(), 1);
+        const auto failed = copy_project_tree({{tree, target}});
+        if (failed) return std::string("succeeded");
+        return failed.error().complete_copy.value_or("-") + "\n" + failed.error().kept_work_area.value_or("-") +
+               "\n" + failed.error().error.message();
+    });
+    perms::permissions(fs::join(tree, "sealed"), perms::perms::owner_all);
+    ASSERT_TRUE(out);
+    const std::size_t first = out->find('\n'), second = out->find('\n', first + 1);
+    ASSERT_NE(second, std::string::npos) << *out;
+    const std::string copy = out->substr(0, first), area = out->substr(first + 1, second - first - 1);
+    EXPECT_TRUE(out->substr(second + 1).starts_with("failed to remove")) << *out;
+    EXPECT_EQ(copy, fs::join(area, "src_0"));
+    EXPECT_EQ(content_of(copy), "a");
+    EXPECT_EQ(fs::fs_read_to_string(fs::join(copy, "sealed/x")).value(), "x");
+    EXPECT_FALSE(fs::fs_metadata(target));
 }
 
 // Installing where the temporary directory is a memory file system: the new trees and the work

@@ -1,33 +1,29 @@
-#include "bundra/commands/stdout_write.hpp"
+#include "bundra/commands/stdout_print.hpp"
 
 #include "platform/error/internal_error.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/log/style.hpp"
 
-#include <fmt/format.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <unistd.h>
 
 namespace bundra::cli {
 
-void write_stdout_all(std::string_view text) {
+void print_stdout(std::string_view text) {
+    // The colour-aware stream: styles reach standard output only when it wants colour.
     std::string plain;
     if (!platform::log::use_colour(STDOUT_FILENO, platform::log::color_choice_from_env())) {
         plain = platform::log::strip_styles(text);
         text = plain;
     }
-    std::fflush(stdout);
     while (!text.empty()) {
         const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EPIPE) return;
-            throw platform::InternalError(
-                fmt::format("failed printing to stdout: {}", platform::IoError::last_os_error().to_string()));
-        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EPIPE) return;
+        if (written < 0)
+            throw platform::InternalError("failed printing to stdout: " +
+                                          platform::IoError::last_os_error().to_string());
         text.remove_prefix(static_cast<std::size_t>(written));
     }
 }
