@@ -3,12 +3,11 @@
 #include "bundra/commands/build_output_path.hpp"
 #include "bundra/commands/cli_error.hpp"
 #include "bundra/commands/command_error.hpp"
+#include "bundra/commands/endpoint_discovery.hpp"
 #include "bundra/commands/publish_error_hint.hpp"
 #include "bundra/commands/terminal_styles.hpp"
 #include "core/commands/publish_to_index.hpp"
 #include "core/commands/validate_kpar_for_publish.hpp"
-#include "core/index/index_discovery.hpp"
-#include "core/project/auth_fetcher.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/log/logger.hpp"
@@ -50,8 +49,7 @@ std::expected<platform::url::Url, platform::ErrorPtr> publish_api_root(const std
                                                                        const RunResources& resources) {
     auto location = index::parse_index_location(index_url);
     if (!location) return command_failure_from(location.error());
-    const project::AuthFetcher fetcher(resources.auth, resources.http);
-    auto endpoints = index::discover_index_endpoints(fetcher, *location);
+    auto endpoints = discover_index_endpoints_blocking(resources, *location);
     if (!endpoints) return command_failure_from(endpoints.error());
     if (!endpoints->api_root)
         return command_failure(fmt::format(
