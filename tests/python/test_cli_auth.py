@@ -43,6 +43,16 @@ class CredentialVariablesTest(CliTestCase):
             status.stdout)
         self.assertNotIn("s3cret", status.stdout + status.stderr)
 
+    def test_several_default_indexes(self):
+        self.env["BUNDRA_DEFAULT_INDEX"] = "https://a.example/,https://b.example/"
+        status = self.assert_ok(self.bundra("auth", "status"))
+        self.assertTrue(status.stdout.startswith("note: more than one default index is configured; no entry\n"
+                                                 "is marked as the default index\n"), status.stdout)
+        login = self.bundra("auth", "login", "--token-stdin")
+        self.assertEqual(login.returncode, 1)
+        self.assertIn("error: more than one default index is configured (https://a.example/, https://b.example/); "
+                      "pass an explicit index URL", login.stderr)
+
     def test_a_lone_token_fails_every_command_but_whoami(self):
         self.env["BUNDRA_CRED_X_BEARER_TOKEN"] = "s3cret"
         for args in (["auth", "status"], ["sources"]):

@@ -47,6 +47,12 @@ class InitAndInfoTest(CliTestCase):
         self.assertEqual(bad_license.returncode, 1)
         self.assertIn("error: failed to parse `Not A Licence` as an SPDX license expression:\n", bad_license.stderr)
 
+    def test_init_requires_a_publisher(self):
+        refused = self.bundra("init", "--name", "widgets")
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn("--publisher", refused.stderr)
+        self.assertFalse(os.path.exists(self.path(".project.json")))
+
     def test_init_inside_a_workspace_warns_and_creates(self):
         with open(self.path(".workspace.json"), "w", encoding="utf-8") as f:
             json.dump({"projects": []}, f)
