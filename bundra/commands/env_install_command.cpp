@@ -147,7 +147,7 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
     // The project itself is installed already: only its dependencies are synced.
     auto& projects = locked->lock.projects;
     if (!projects.empty()) {
-        projects.front() = std::move(projects.back());
+        if (projects.size() > 1) projects.front() = std::move(projects.back());
         projects.pop_back();
     }
     return sync_installed(locked->lock, sync_base, context, provided, resources);

@@ -1,6 +1,6 @@
 #include "bundra/commands/info_field_print.hpp"
 
-#include "bundra/commands/stdout_print.hpp"
+#include "bundra/commands/stdout_write.hpp"
 #include "core/model/usage_display.hpp"
 #include "platform/error/internal_error.hpp"
 
@@ -78,11 +78,11 @@ std::vector<std::string> project_meta_field_values(InfoField field, const model:
 }
 
 void print_info_field_value(InfoField field, const model::InterchangeProjectInfoRaw& info, bool numbered) {
-    print_stdout(info_field_lines(project_info_field_values(field, info), numbered));
+    write_stdout_all(info_field_lines(project_info_field_values(field, info), numbered));
 }
 
 void print_meta_field_value(InfoField field, const model::InterchangeProjectMetadataRaw& meta, bool numbered) {
-    print_stdout(info_field_lines(project_meta_field_values(field, meta), numbered));
+    write_stdout_all(info_field_lines(project_meta_field_values(field, meta), numbered));
 }
 
 } // namespace bundra::cli

@@ -1,6 +1,6 @@
 #include "bundra/commands/info_summary_print.hpp"
 
-#include "bundra/commands/stdout_print.hpp"
+#include "bundra/commands/stdout_write.hpp"
 #include "core/model/usage_display.hpp"
 #include "platform/log/style.hpp"
 
@@ -76,7 +76,7 @@ std::string info_usages_text(const model::InterchangeProjectInfoRaw& info,
 }
 
 void print_info_usages(const model::InterchangeProjectInfoRaw& info, const std::unordered_set<std::string>& hidden) {
-    print_stdout(info_usages_text(info, hidden));
+    write_stdout_all(info_usages_text(info, hidden));
 }
 
 } // namespace bundra::cli

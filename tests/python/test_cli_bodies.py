@@ -207,8 +207,13 @@ class IndexCommandsTest(CliTest):
         self.assert_ok(result)
         out = os.path.join(self.root, "out")
         self.assertEqual(json.loads(read(os.path.join(out, ".project.json")))["version"], "1.1.0")
-        self.assertTrue(os.path.exists(os.path.join(out, "bundra-lock.toml")))
+        # The cloned project is locked as the editable ".", under the IRI it was cloned by.
+        lockfile = read(os.path.join(out, "bundra-lock.toml"))
+        self.assertIn('identifiers = [\n    "pkg:bundra/acme/lib",\n]\nsources = [\n    { editable = "." },\n]', lockfile)
         self.assertTrue(os.path.exists(os.path.join(out, ".bundra", "env.toml")))
+        self.assertIn("     Cloning project with IRI `pkg:bundra/acme/lib` to\n"
+                      f"             `{out}`\n", result.stderr)
+        self.assertIn("      Cloned `lib` 1.1.0\n", result.stderr)
 
     def test_clone_refusals_leave_the_target_alone(self):
         lib = os.path.join(self.root, "lib")
@@ -226,6 +231,16 @@ class IndexCommandsTest(CliTest):
 
         self.assert_ok(self.run_cli("clone", "--path", lib, "-t", "copy", "--no-deps", cwd=self.root))
         self.assertEqual(sorted(os.listdir(os.path.join(self.root, "copy"))), [".meta.json", ".project.json"])
+
+    def test_clone_inside_a_project_warns(self):
+        app, lib = os.path.join(self.root, "app"), os.path.join(self.root, "lib")
+        make_project(app, "app")
+        make_project(lib, "lib")
+        result = self.run_cli("clone", "--path", lib, "-t", "vendor/lib", "--no-deps", cwd=app)
+        self.assert_ok(result)
+        self.assertIn("warning: found an existing project in one of target path's parent\n"
+                      f"         directories `{app}`", result.stderr)
+        self.assertTrue(os.path.exists(os.path.join(app, "vendor", "lib", ".project.json")))
 
     def test_install_refuses_only_prereleases(self):
         url = self.serve_index(["2.0.0-beta.1", "2.0.0-beta.2"])
@@ -246,6 +261,15 @@ class IndexCommandsTest(CliTest):
         self.assertNotIn("pkg:bundra/acme/lib", read(env_toml))
         self.assert_ok(self.run_cli("env", "install", "pkg:bundra/acme/lib", "--no-deps", "--default-index", url, cwd=app))
         self.assertIn('"pkg:bundra/acme/lib"', read(env_toml))
+
+    def test_install_of_a_standard_library_only_warns(self):
+        iri = "https://www.omg.org/spec/KerML/20250201/Semantic-Library.kpar"
+        result = self.run_cli("env", "install", iri, "--no-index", cwd=self.root)
+        self.assert_ok(result)
+        self.assertIn("warning: it's not recommended to install SysML v2/KerML standard\n"
+                      f"                 library package `{iri}`,\n", result.stderr)
+        self.assertIn("         to proceed anyway, pass `--include-std`", result.stderr)
+        self.assertNotIn(iri, read(os.path.join(self.root, ".bundra", "env.toml")))
 
     def test_install_from_a_path(self):
         app, lib = os.path.join(self.root, "app"), os.path.join(self.root, "lib")
