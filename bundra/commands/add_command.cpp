@@ -4,21 +4,12 @@
 #include "bundra/commands/config_source_record.hpp"
 #include "bundra/commands/project_source_derivation.hpp"
 #include "bundra/commands/usage_addition.hpp"
-#include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 
 namespace bundra::cli {
 namespace {
 
 constexpr std::string_view add_log_target = "bundra::commands::add";
-
-// The file a project source is recorded in: `--config-file` (even with `--no-config`), else the
-// project's `bundra.toml` unless `--no-config`.
-std::optional<std::string> source_config_file(const GlobalOptions& globals, const std::string& project_dir) {
-    if (globals.config_file) return *globals.config_file;
-    if (globals.no_config) return std::nullopt;
-    return platform::fs::join(project_dir, "bundra.toml");
-}
 
 } // namespace
 

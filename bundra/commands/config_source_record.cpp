@@ -2,6 +2,7 @@
 
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
 #include "platform/log/progress.hpp"
 #include "platform/toml/document.hpp"
 #include "platform/toml/writer.hpp"
@@ -61,6 +62,17 @@ std::expected<std::optional<toml::Item>, ConfigFileError> find_project_entry(con
     return std::nullopt;
 }
 
+// The index of the first `[[project]]` entry that lists `iri`; none without a `project` array
+// of tables.
+std::optional<std::size_t> project_entry_index(const toml::Document& document, std::string_view iri) {
+    const auto projects = document.root().get(project_key);
+    if (!projects || !projects->is_array_of_tables()) return std::nullopt;
+    for (std::size_t i = 0; i < projects->size(); ++i) {
+        if (lists_identifier((*projects)[i], iri)) return i;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::expected<void, ConfigFileError> add_project_source_to_config(std::string_view config_path, std::string_view iri,
@@ -83,6 +95,39 @@ std::expected<void, ConfigFileError> add_project_source_to_config(std::string_vi
 
     platform::log::log_progress(config_file_log_target, "Adding",
                                 fmt::format("source for `{}` to configuration file at `{}`", iri, config_path));
+    if (auto written = fs::fs_write_atomic(config_path, document->text()); !written)
+        return std::unexpected(ConfigFileError::Io{std::move(written.error())});
+    return {};
+}
+
+std::optional<std::string> source_config_file(const GlobalOptions& globals, const std::string& project_dir) {
+    if (globals.config_file) return *globals.config_file;
+    if (globals.no_config) return std::nullopt;
+    return fs::join(project_dir, "bundra.toml");
+}
+
+std::expected<void, ConfigFileError> remove_project_source_from_config(std::string_view config_path,
+                                                                       std::string_view iri) {
+    auto metadata = fs::fs_metadata(config_path);
+    if (!metadata) {
+        if (metadata.error().error().kind() == platform::ErrorKind::NotFound) return {};
+        return std::unexpected(ConfigFileError::Io{std::move(metadata.error())});
+    }
+    auto document = read_config_document(config_path);
+    if (!document) return std::unexpected(std::move(document.error()));
+    const auto index = project_entry_index(*document, iri);
+    if (!index) return {};
+
+    platform::log::log_progress(config_file_log_target, "Removing",
+                                fmt::format("source for `{}` from configuration file at `{}`", iri, config_path));
+    document->remove_array_table_entry(*document->root().get(project_key), *index);
+    if (document->text().empty()) {
+        platform::log::log_progress(config_file_log_target, "Removing",
+                                    fmt::format("empty configuration file at `{}`", config_path));
+        if (auto removed = fs::fs_remove_file(config_path); !removed)
+            return std::unexpected(ConfigFileError::Io{std::move(removed.error())});
+        return {};
+    }
     if (auto written = fs::fs_write_atomic(config_path, document->text()); !written)
         return std::unexpected(ConfigFileError::Io{std::move(written.error())});
     return {};

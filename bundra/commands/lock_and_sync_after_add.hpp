@@ -4,6 +4,7 @@
 #include "bundra/commands/cli_result.hpp"
 #include "bundra/commands/run_context.hpp"
 #include "core/config/config.hpp"
+#include "core/lock/lock.hpp"
 
 #include <string>
 
@@ -16,5 +17,12 @@ namespace bundra::cli {
 CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionOptions& options,
                                   const config::Config& config, const std::string& project_dir, RunContext& context,
                                   const RunResources& resources);
+
+// Syncs the environment (found at start-up, or created in `.bundra` under the workspace root,
+// else the project directory) to `lock`, after a usage of the project in `project_dir` was
+// added or removed.
+CliResult sync_env_after_usage_change(const lock::Lock& lock, bool no_prune, bool include_std,
+                                      const std::string& project_dir, RunContext& context,
+                                      const RunResources& resources);
 
 } // namespace bundra::cli

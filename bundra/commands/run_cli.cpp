@@ -6,6 +6,7 @@
 #include "bundra/commands/run_dispatch.hpp"
 #include "bundra/commands/startup_files.hpp"
 #include "bundra/commands/stderr_write.hpp"
+#include "bundra/commands/terminal_styles.hpp"
 #include "core/config/config_loading.hpp"
 #include "core/config/discovery.hpp"
 #include "platform/error/internal_error.hpp"
@@ -26,11 +27,6 @@ using platform::log::LevelFilter;
 
 constexpr std::string_view run_log_target = "bundra";
 
-// The progress verbs' style is set by the first run in the process and kept.
-void set_style_table_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { platform::log::set_progress_header_style(platform::log::Style::bold_green()); });
-}
 
 LevelFilter run_level(const GlobalOptions& globals) {
     if (globals.verbose && globals.quiet)
@@ -106,7 +102,7 @@ std::expected<RunState, platform::ErrorPtr> prepare_run(const GlobalOptions& glo
 } // namespace
 
 CliResult run_cli(Args arguments, bool hosted) {
-    set_style_table_once();
+    set_cli_terminal_styles();
     auto current_dir = platform::fs::fs_current_dir();
     if (!current_dir) return std::unexpected(error_ptr(std::move(current_dir.error())));
     set_up_logger(run_level(arguments.global_options), hosted);

@@ -2,13 +2,21 @@
 
 #include "platform/error/internal_error.hpp"
 #include "platform/error/io_error.hpp"
+#include "platform/log/style.hpp"
 
 #include <cerrno>
+#include <string>
 #include <unistd.h>
 
 namespace bundra::cli {
 
 void print_stdout(std::string_view text) {
+    // The colour-aware stream: styles reach standard output only when it wants colour.
+    std::string plain;
+    if (!platform::log::use_colour(STDOUT_FILENO, platform::log::color_choice_from_env())) {
+        plain = platform::log::strip_styles(text);
+        text = plain;
+    }
     while (!text.empty()) {
         const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;

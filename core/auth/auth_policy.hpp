@@ -18,6 +18,9 @@ public:
     explicit AuthPolicy(GlobCredentials<HttpCredential> url_credentials = {},
                         std::shared_ptr<const CredentialStore> store = nullptr)
         : url_credentials_(std::move(url_credentials)), store_(std::move(store)) {}
+    // A policy whose stored credentials were read already: it never reads a store.
+    AuthPolicy(GlobCredentials<HttpCredential> url_credentials, StoredCredentialMatchers stored)
+        : url_credentials_(std::move(url_credentials)), stored_(std::move(stored)) {}
     AuthPolicy(const AuthPolicy&) = delete;
     AuthPolicy& operator=(const AuthPolicy&) = delete;
 

@@ -28,19 +28,21 @@ private:
 };
 
 // The process's variables whose names begin with `BUNDRA_CRED` (the unlabelled `BUNDRA_CRED`
-// itself included), in no particular order.
+// itself included), in no particular order; variables that are not UTF-8 are left out.
 std::vector<EnvVar> bundra_cred_environment();
 
 // `BUNDRA_CRED_<X>` is the URL glob of label X; `_BASIC_USER`/`_BASIC_PASS` and
 // `_BEARER_TOKEN` after it give its credentials. Labels are taken in sorted order.
 std::expected<GlobCredentialList, EnvCredentialError> env_credential_list(const std::vector<EnvVar>& vars);
 
-// Opens the credential store; when that fails, warns and gives none.
-std::shared_ptr<const CredentialStore> open_credential_store_or_warn();
-
 // The policy of an `env` kind: the compiled environment credentials and, when asked for, the
-// credential store.
+// credential store. A store that cannot be opened costs one warning; the policy goes on
+// without it.
 std::expected<std::shared_ptr<const AuthPolicy>, EnvCredentialError>
 auth_policy_from_env(const std::vector<EnvVar>& vars, bool use_store);
+
+// The same over the process environment: the policy of a command-line run and of a Python
+// `env` specification.
+std::expected<std::shared_ptr<const AuthPolicy>, EnvCredentialError> open_credential_store_or_warn(bool use_store);
 
 } // namespace bundra::auth

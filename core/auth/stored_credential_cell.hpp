@@ -14,6 +14,8 @@ namespace bundra::auth {
 class StoredCredentialCell {
 public:
     StoredCredentialCell() = default;
+    // A cell filled from the start, for a caller that read the store itself.
+    explicit StoredCredentialCell(StoredCredentialMatchers matchers) : matchers_(std::move(matchers)) {}
     StoredCredentialCell(const StoredCredentialCell&) = delete;
     StoredCredentialCell& operator=(const StoredCredentialCell&) = delete;
 

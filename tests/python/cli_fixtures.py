@@ -4,6 +4,7 @@ loopback HTTP index (tests/tools/http_fixture.py)."""
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -87,7 +88,89 @@ class CliTestCase(unittest.TestCase):
         return result
 
 
-class LoopbackIndex:
+KEYRING_DRIVER = r"""
+import json, subprocess, sys
+daemon = subprocess.Popen(["gnome-keyring-daemon", "--unlock", "--components=secrets"], stdin=subprocess.PIPE,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
+try:
+    daemon.communicate("driver-password", timeout=10)
+except subprocess.TimeoutExpired:
+    daemon.kill()
+    sys.exit(77)
+if daemon.returncode != 0:
+    sys.exit(77)
+results = []
+for args, stdin, extra_env in json.loads(sys.argv[1]):
+    env = None
+    if extra_env:
+        import os
+        env = dict(os.environ, **extra_env)
+    done = subprocess.run([sys.executable, "-c", sys.argv[2], "bundra", *args], input=stdin, capture_output=True,
+                          text=True, timeout=60, env=env)
+    results.append([done.returncode, done.stdout, done.stderr])
+print(json.dumps(results))
+"""
+
+
+def keyring_session_available():
+    return bool(shutil.which("dbus-run-session") and shutil.which("gnome-keyring-daemon"))
+
+
+def run_in_keyring_session(test, steps):
+    """Runs the bundra steps ([args, stdin, extra environment]) one after the other under a private
+    session bus with a gnome-keyring daemon, as a user with a real Secret Service; their exit codes,
+    stdout and stderr. Skips the test when the daemon cannot be started."""
+    env = dict(test.env)
+    del env["BUNDRA_TEST_CREDENTIAL_STORE"]
+    env["XDG_RUNTIME_DIR"] = test.path("run")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    done = subprocess.run(["dbus-run-session", "--", sys.executable, "-c", KEYRING_DRIVER, json.dumps(steps), RUN_CLI],
+                          cwd=test.root, env=env, capture_output=True, text=True, timeout=120)
+    if done.returncode == 77:
+        test.skipTest("gnome-keyring-daemon did not start")
+    test.assertEqual(done.returncode, 0, done.stderr)
+    return json.loads(done.stdout)
+
+
+class ScriptedServer:
+    """tests/tools/http_fixture.py on loopback, answering with the given routes."""
+
+    def __init__(self, routes, work_dir):
+        self.routes_path = os.path.join(work_dir, "routes.json")
+        self.log_path = os.path.join(work_dir, "requests.log")
+        with open(self.routes_path, "w", encoding="utf-8") as f:
+            json.dump({"routes": routes}, f)
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(TOOLS_DIR, "http_fixture.py"), self.routes_path, self.log_path, "120"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.url = f"http://127.0.0.1:{int(self.process.stdout.readline())}/"
+
+    def logged(self):
+        """Every request so far: its method, path, headers (a dict) and body bytes."""
+        if not os.path.exists(self.log_path):
+            return []
+        requests = []
+        for line in read_text(self.log_path).splitlines():
+            if line.startswith("REQUEST "):
+                _, method, path = line.split(" ", 2)
+                requests.append({"method": method, "path": path, "headers": {}, "body": b""})
+            elif line.startswith("HEADER "):
+                name, _, value = line[len("HEADER "):].partition(": ")
+                requests[-1]["headers"][name.lower()] = value
+            elif line.startswith("BODYHEX "):
+                requests[-1]["body"] = bytes.fromhex(line[len("BODYHEX "):])
+        return requests
+
+    def requests(self):
+        return [request["path"] for request in self.logged()]
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+
+class LoopbackIndex(ScriptedServer):
     """Serves every file below `directory` at its relative path, on loopback."""
 
     def __init__(self, directory, work_dir, delays=None):
@@ -100,21 +183,4 @@ class LoopbackIndex:
                 if delays and relative in delays:
                     route["delay"] = delays[relative]
                 routes.append(route)
-        self.routes_path = os.path.join(work_dir, "routes.json")
-        self.log_path = os.path.join(work_dir, "requests.log")
-        with open(self.routes_path, "w", encoding="utf-8") as f:
-            json.dump({"routes": routes}, f)
-        self.process = subprocess.Popen(
-            [sys.executable, os.path.join(TOOLS_DIR, "http_fixture.py"), self.routes_path, self.log_path, "120"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.url = f"http://127.0.0.1:{int(self.process.stdout.readline())}/"
-
-    def requests(self):
-        if not os.path.exists(self.log_path):
-            return []
-        return [line.split()[2] for line in read_text(self.log_path).splitlines() if line.startswith("REQUEST ")]
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=10)
-        self.process.stdout.close()
+        super().__init__(routes, work_dir)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/auth_commands/login_event.hpp"
+
+#include <string>
+
+namespace bundra::cli {
+
+// Writes one log record per event of a login, at target `bundra::commands::auth`.
+class CliLoginReporter final : public auth::LoginReporter {
+public:
+    explicit CliLoginReporter(std::string key) : key_(std::move(key)) {}
+    void report(const auth::LoginEvent& event) override;
+
+private:
+    std::string key_; // names the variables of the basic-authentication hint
+};
+
+} // namespace bundra::cli
