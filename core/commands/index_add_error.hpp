@@ -121,11 +121,11 @@ struct IndexAddErrorVariants {
     };
     using Variant =
         std::variant<IndexRootNotFound, NotAnIndex, Io, IoWithCleanupSuccess, IoWithCleanupFailure, InvalidJsonFile,
-                     MissingInfo, MissingMeta, ProjectDigest, ProjectRead, InvalidProject, VersionHasBuildMetadata, InvalidIri,
-                     InvalidPublisherInProject, InvalidNameInProject, InconsistentName, MissingPublisherSpecifiedInIri,
-                     InconsistentPublisher, MissingPublisherAndIri, ProjectRemoved, DuplicateProject,
-                     InvalidExistingVersion, DuplicateVersion, VersionAlreadyExists, VersionYanked, VersionRemoved,
-                     ProjectNotAtRoot>;
+                     MissingInfo, MissingMeta, ProjectDigest, ProjectRead, InvalidProject, VersionHasBuildMetadata,
+                     InvalidIri, InvalidPublisherInProject, InvalidNameInProject, InconsistentName,
+                     MissingPublisherSpecifiedInIri, InconsistentPublisher, MissingPublisherAndIri, ProjectRemoved,
+                     DuplicateProject, InvalidExistingVersion, DuplicateVersion, VersionAlreadyExists, VersionYanked,
+                     VersionRemoved, ProjectNotAtRoot>;
 };
 
 // The failure of adding an archive to a local index as a new version.

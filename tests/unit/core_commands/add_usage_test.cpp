@@ -230,8 +230,8 @@ TEST_F(AddUsage, AFailedWriteIsASerializationError) {
     ASSERT_FALSE(written);
     const std::string path = work / ".project.json";
     EXPECT_TRUE(platform::format_error_chain(written.error())
-                    .starts_with("project serialization error: failed to serialize and write project info to `" +
-                                 path + "`: failed to write file"))
+                    .starts_with("project serialization error: failed to serialize and write project info to `" + path +
+                                 "`: failed to write file"))
         << platform::format_error_chain(written.error());
 }
 

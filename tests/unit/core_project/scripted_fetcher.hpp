@@ -48,8 +48,7 @@ public:
         };
         // As the client does: only the body of a success reaches the sinks.
         const bool success = next->status >= 200 && next->status <= 299;
-        if (success && !next->chunks.empty() && start && !start({next->status, next->content_length}))
-            return refused();
+        if (success && !next->chunks.empty() && start && !start({next->status, next->content_length})) return refused();
         for (const auto& chunk : success ? next->chunks : std::vector<std::string>{}) {
             ++chunks_taken;
             if (!sink(chunk)) return refused();
