@@ -2,6 +2,7 @@
 
 #include "core/commands/validate_kpar_for_publish.hpp"
 #include "platform/log/capture_logger.hpp"
+#include "tests/support/zip_header_patch.hpp"
 
 #include <fmt/format.h>
 
@@ -340,6 +341,27 @@ TEST_F(PublishChecksTest, SizeLimitIsCheckedBeforeTheFileIsOpened) {
             // Exactly the limit is read: a file of zeros is no archive.
             EXPECT_EQ(checked.error().message(), "failed to read KPAR `" + path + "`");
         }
+    }
+}
+
+// Entries the zip reader cannot read are refused by name, not as a broken archive.
+TEST_F(PublishChecksTest, EncryptedAndUnknownMethodEntriesAreNamed) {
+    const std::pair<quarve::test::ZipHeaderChange, std::string> cases[] = {
+        {{.method = 99},
+         "archive contains a file `README.md` which uses unsupported\nUnsupported(99) compression; published archives "
+         "currently must use DEFLATE\ncompression for all files"},
+        {{.method = 8, .flag_bits = 1},
+         "archive contains an encrypted file `README.md`;\n        archives with encrypted files cannot be published"},
+    };
+    for (const auto& [change, message] : cases) {
+        SCOPED_TRACE(message);
+        const std::string path = write(commands_test::publishable_project().members());
+        std::string bytes = read_file(path);
+        quarve::test::patch_zip_entry(bytes, "README.md", change);
+        ASSERT_TRUE(platform::fs::fs_write(path, bytes).has_value());
+        const auto checked = validate_kpar_for_publish(path);
+        ASSERT_FALSE(checked.has_value());
+        EXPECT_EQ(checked.error().message(), message) << platform::format_error_chain(checked.error());
     }
 }
 
