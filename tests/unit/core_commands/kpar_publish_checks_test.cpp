@@ -322,6 +322,18 @@ TEST_F(PublishChecksTest, CausesNameWhatWasWrong) {
     EXPECT_TRUE(std::holds_alternative<PublishError::KparFileReadIo>(not_utf8.error().variant()));
 }
 
+// Sources that inflate past the archive limit, all together, are refused while they are read.
+TEST_F(PublishChecksTest, UnpackedSourcesAreBounded) {
+    KparProject project = commands_test::publishable_project();
+    add_source(project, "Big.kerml", std::string(kMaxPublishKparSize / 2 + 1, ' '));
+    add_source(project, "Bigger.kerml", std::string(kMaxPublishKparSize / 2 + 1, ' '));
+    const auto checked = validate_kpar_for_publish(write(project.members()));
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(platform::format_error_chain(checked.error()),
+              "failed to read file `Bigger.kerml` from the archive  caused by: the archive's files unpack to more "
+              "than 104857600 bytes, the limit for a published archive\n");
+}
+
 TEST_F(PublishChecksTest, SizeLimitIsCheckedBeforeTheFileIsOpened) {
     const std::string path = platform::fs::join(work.path(), "big.kpar");
     const auto missing = validate_kpar_for_publish(path);
