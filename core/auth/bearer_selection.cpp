@@ -115,10 +115,11 @@ std::string PublishBearerError::message() const {
         return fmt::format("no bearer token credentials configured for publish URL `{}`;\nset `BUNDRA_CRED_<X>` and "
                            "`BUNDRA_CRED_<X>_BEARER_TOKEN` with a matching URL pattern",
                            upload_url_);
+    // Every name in back-quotes, environment variables and stored keys alike.
     const bool env = origin_ == CredentialOrigin::Env;
     std::vector<std::string> shown;
     for (const auto& candidate : candidates_)
-        shown.push_back(env ? candidate : fmt::format("`{}`", candidate));
+        shown.push_back(fmt::format("`{}`", candidate));
     const std::string_view hint =
         env ? "refine `BUNDRA_CRED_<X>` URL patterns so exactly one bearer token matches"
             : "remove or narrow overlapping stored credentials so exactly one bearer token matches";

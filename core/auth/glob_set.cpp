@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 #include <pcre2.h>
 
-
 namespace bundra::auth {
 
 // One compiled expression per glob, in glob order; freed with the last share.
@@ -52,8 +51,8 @@ bool glob_matches(pcre2_code* code, std::string_view text) {
     std::vector<int> workspace(1024);
     int rc = 0;
     for (;;) {
-        rc = pcre2_dfa_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, PCRE2_DFA_SHORTEST,
-                             data, nullptr, workspace.data(), workspace.size());
+        rc = pcre2_dfa_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, PCRE2_DFA_SHORTEST, data,
+                             nullptr, workspace.data(), workspace.size());
         if (rc != PCRE2_ERROR_DFA_WSSIZE || workspace.size() >= (std::size_t{1} << 24)) break;
         workspace.resize(workspace.size() * 4);
     }

@@ -46,8 +46,10 @@ RequestBuilder& RequestBuilder::header(std::string_view name, std::string_view v
     return *this;
 }
 
-RequestBuilder& RequestBuilder::body_sink(const platform::http::BodySink& sink) {
+RequestBuilder& RequestBuilder::body_sink(const platform::http::BodySink& sink,
+                                          const platform::http::StartSink* start) {
     sink_ = &sink;
+    start_ = start;
     return *this;
 }
 
@@ -64,10 +66,11 @@ RequestFactory request_factory(Method method, std::string url, std::string accep
     };
 }
 
-RequestFactory with_body_sink(RequestFactory factory, const platform::http::BodySink& sink) {
-    return [factory = std::move(factory), &sink](const platform::http::Client& client) {
+RequestFactory with_body_sink(RequestFactory factory, const platform::http::BodySink& sink,
+                              const platform::http::StartSink* start) {
+    return [factory = std::move(factory), &sink, start](const platform::http::Client& client) {
         RequestBuilder builder = factory(client);
-        builder.body_sink(sink);
+        builder.body_sink(sink, start);
         return builder;
     };
 }

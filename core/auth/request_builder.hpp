@@ -24,11 +24,13 @@ public:
     RequestBuilder& header(std::string_view name, std::string_view value);
 
     // Only the body of a status from 200 to 299 reaches `sink`, so a refused attempt that is
-    // retried leaves nothing in it. `sink` must outlive every send of this builder.
-    RequestBuilder& body_sink(const platform::http::BodySink& sink);
+    // retried leaves nothing in it. `start`, when given, hears of the response first. Both must
+    // outlive every send of this builder.
+    RequestBuilder& body_sink(const platform::http::BodySink& sink, const platform::http::StartSink* start = nullptr);
 
     const platform::http::Client& client() const { return *client_; }
     const platform::http::BodySink* body_sink() const { return sink_; }
+    const platform::http::StartSink* start_sink() const { return start_; }
     platform::http::Method method() const { return request_.method; }
     // The URL as the URL parser writes it (the text as given when it did not parse).
     const std::string& url() const { return request_.url; }
@@ -42,6 +44,7 @@ private:
     std::optional<platform::url::Url> parsed_;
     std::optional<platform::http::HttpError> error_;
     const platform::http::BodySink* sink_ = nullptr;
+    const platform::http::StartSink* start_ = nullptr;
 };
 
 // Makes a fresh builder for one fixed request each time it is called, so that no request is
@@ -62,8 +65,10 @@ RequestFactory source_file_request(std::string url);   // source files of a remo
 RequestFactory probe_request(std::string url);         // HEAD probes of HTTP(S) usages
 // Any method and Accept value, for callers that are handed the Accept value.
 RequestFactory request_factory(platform::http::Method method, std::string url, std::string accept);
-// Every builder of `factory`, streaming its body to `sink` (which must outlive them).
-RequestFactory with_body_sink(RequestFactory factory, const platform::http::BodySink& sink);
+// Every builder of `factory`, streaming its body to `sink` after telling `start`, when given, of
+// the response (both must outlive them).
+RequestFactory with_body_sink(RequestFactory factory, const platform::http::BodySink& sink,
+                              const platform::http::StartSink* start = nullptr);
 
 // "GET", "HEAD", ...
 std::string_view method_name(platform::http::Method method);

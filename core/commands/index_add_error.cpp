@@ -31,6 +31,7 @@ std::string text_of(const E::MissingInfo& e) {
 std::string text_of(const E::MissingMeta& e) {
     return fmt::format("{} file is missing from the KPAR `{}`", ".meta.json", e.kpar_path);
 }
+std::string text_of(const E::ProjectDigest&) { return "failed to compute project digest"; }
 std::string text_of(const E::ProjectRead& e) { return e.error.message(); }
 std::string text_of(const E::InvalidProject& e) { return fmt::format("KPAR `{}` is invalid", e.kpar_path); }
 std::string text_of(const E::VersionHasBuildMetadata& e) {
@@ -73,7 +74,7 @@ std::string text_of(const E::InvalidExistingVersion& e) {
     return fmt::format("`{}` contains invalid semantic version {}", e.versions_path, e.version);
 }
 std::string text_of(const E::DuplicateVersion& e) {
-    return fmt::format("file `{} contains duplicate version {}", e.path, e.version);
+    return fmt::format("file `{}` contains duplicate version {}", e.path, e.version);
 }
 std::string text_of(const E::VersionAlreadyExists& e) {
     return fmt::format("{} version {} already exists", e.iri, e.version.to_string());
@@ -97,6 +98,7 @@ const platform::Error* cause_of(const E::Io& e) { return e.error.source(); }
 const platform::Error* cause_of(const E::IoWithCleanupSuccess& e) { return &e.source; }
 const platform::Error* cause_of(const E::IoWithCleanupFailure& e) { return &e.source; }
 const platform::Error* cause_of(const E::InvalidJsonFile& e) { return &e.source; }
+const platform::Error* cause_of(const E::ProjectDigest& e) { return e.error.get(); }
 const platform::Error* cause_of(const E::ProjectRead& e) { return e.error.source(); }
 const platform::Error* cause_of(const E::InvalidProject& e) { return &e.source; }
 const platform::Error* cause_of(const E::InvalidIri& e) { return e.error.source(); }

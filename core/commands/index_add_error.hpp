@@ -45,6 +45,10 @@ struct IndexAddErrorVariants {
     struct MissingMeta {
         std::string kpar_path;
     };
+    // The project's digest could not be computed: a project read error or the archive's error.
+    struct ProjectDigest {
+        platform::ErrorPtr error;
+    };
     // Shown as the archive project's error itself.
     struct ProjectRead {
         project::LocalKparError error;
@@ -117,11 +121,11 @@ struct IndexAddErrorVariants {
     };
     using Variant =
         std::variant<IndexRootNotFound, NotAnIndex, Io, IoWithCleanupSuccess, IoWithCleanupFailure, InvalidJsonFile,
-                     MissingInfo, MissingMeta, ProjectRead, InvalidProject, VersionHasBuildMetadata, InvalidIri,
-                     InvalidPublisherInProject, InvalidNameInProject, InconsistentName, MissingPublisherSpecifiedInIri,
-                     InconsistentPublisher, MissingPublisherAndIri, ProjectRemoved, DuplicateProject,
-                     InvalidExistingVersion, DuplicateVersion, VersionAlreadyExists, VersionYanked, VersionRemoved,
-                     ProjectNotAtRoot>;
+                     MissingInfo, MissingMeta, ProjectDigest, ProjectRead, InvalidProject, VersionHasBuildMetadata,
+                     InvalidIri, InvalidPublisherInProject, InvalidNameInProject, InconsistentName,
+                     MissingPublisherSpecifiedInIri, InconsistentPublisher, MissingPublisherAndIri, ProjectRemoved,
+                     DuplicateProject, InvalidExistingVersion, DuplicateVersion, VersionAlreadyExists, VersionYanked,
+                     VersionRemoved, ProjectNotAtRoot>;
 };
 
 // The failure of adding an archive to a local index as a new version.

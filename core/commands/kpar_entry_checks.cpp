@@ -41,7 +41,7 @@ std::expected<void, PublishError> check_no_overlapping_entries(platform::zip::Zi
     // only meet its two neighbours, so each entry costs one lookup.
     std::map<std::uint64_t, std::uint64_t> ranges;
     for (std::size_t i = 0; i < zip.size(); ++i) {
-        auto entry = zip.entry(i);
+        auto entry = zip.entry_info(i);
         if (!entry) return fail(E::KparReadZip{std::move(entry.error()), std::string(kpar_path)});
         if (entry->compressed_size == 0) continue;
         auto start = zip.data_offset(i);
@@ -59,7 +59,8 @@ std::expected<KparEntryTable, PublishError> KparEntryTable::read(const platform:
                                                                  std::string_view kpar_path) {
     KparEntryTable table;
     for (std::size_t i = 0; i < zip.size(); ++i) {
-        auto entry = zip.entry(i);
+        // Described, not refused: an encrypted or unknown-method entry gets its own refusal.
+        auto entry = zip.entry_info(i);
         if (!entry) return fail(E::KparReadZip{std::move(entry.error()), std::string(kpar_path)});
         auto file = checked_entry(std::move(*entry));
         if (!file) return std::unexpected(std::move(file.error()));

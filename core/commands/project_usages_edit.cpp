@@ -150,10 +150,7 @@ std::vector<Usage> ProjectUsagesEdit::take_out(const std::function<bool(const Us
 
 std::expected<void, model::ProjectError> ProjectUsagesEdit::write() const {
     if (!document_.is_object()) return model::write_project_info_file(project_dir_, info_, true);
-    auto written =
-        model::replace_file_content(model::project_info_path(project_dir_), json::to_pretty_string(document_) + "\n");
-    if (!written) return std::unexpected(model::ProjectError(model::ProjectError::Io{std::move(written.error())}));
-    return {};
+    return model::replace_project_info_text(project_dir_, json::to_pretty_string(document_) + "\n");
 }
 
 } // namespace bundra::commands

@@ -142,17 +142,36 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     });
 }
 
-Step<std::string> read_source_text(ZipReader& zip, const std::string& path) {
+// The bytes the sources of one archive may unpack to, all together: a small archive can hold
+// files that inflate far beyond its own size, and each is read whole into memory.
+struct UnpackBudget {
+    std::uint64_t left = kMaxPublishKparSize;
+};
+
+Step<std::string> read_source_text(ZipReader& zip, const std::string& path, UnpackBudget& budget) {
     const auto index = zip.find(path);
     if (!index)
         return fail(E::KparFileRead{
             path, platform::make_error<platform::zip::ZipError>(platform::zip::ZipError::Kind::FileNotFound)});
-    auto text = zip.read_to_string(*index);
-    if (!text) return fail(E::KparFileReadIo{path, platform::make_error<platform::zip::ZipError>(text.error())});
-    if (!platform::text::is_valid_utf8(*text))
+    std::string text;
+    bool over_budget = false;
+    auto read = zip.read(*index, [&](std::string_view chunk) {
+        over_budget = chunk.size() > budget.left;
+        if (over_budget) return false;
+        budget.left -= chunk.size();
+        text.append(chunk);
+        return true;
+    });
+    if (!read) return fail(E::KparFileReadIo{path, platform::make_error<platform::zip::ZipError>(read.error())});
+    if (over_budget)
+        return fail(E::KparFileReadIo{
+            path, platform::make_error<platform::MessageError>(
+                      fmt::format("the archive's files unpack to more than {} bytes, the limit for a published archive",
+                                  kMaxPublishKparSize))});
+    if (!platform::text::is_valid_utf8(text))
         return fail(E::KparFileReadIo{
             path, platform::make_error<platform::MessageError>("stream did not contain valid UTF-8")});
-    return std::move(*text);
+    return text;
 }
 
 struct SourceCheck {
@@ -164,14 +183,14 @@ struct SourceCheck {
 // One source file of `checksum`: its extension, its algorithm, its presence, its digest and the
 // symbols the index says it exports.
 Step<void> check_source_file(ZipReader& zip, const SourceCheck& check, KparEntryTable& entries, const std::string& path,
-                             const model::InterchangeProjectChecksum& checksum) {
+                             const model::InterchangeProjectChecksum& checksum, UnpackBudget& budget) {
     const std::string_view extension = check.kind == MetamodelKind::SysML ? ".sysml" : ".kerml";
     if (path.size() < 6 || !path.ends_with(extension))
         return fail(E::IncorrectFileFormat{path, std::string(check.metamodel_iri), check.kind});
     if (checksum.algorithm != model::ChecksumAlgorithm::Sha256)
         return fail(E::UnsupportedFileChecksumType{path, checksum.algorithm});
     if (!entries.mark_accounted(path)) return fail(E::MissingFile{path});
-    auto text = read_source_text(zip, path);
+    auto text = read_source_text(zip, path, budget);
     if (!text) return std::unexpected(std::move(text.error()));
     std::string actual = platform::crypto::sha256_hex(*text);
     if (!equal_ignoring_ascii_case(checksum.value, actual))
@@ -233,8 +252,9 @@ Step<PublishableKpar> validate(const std::string& path) {
     auto symbols = symbols_by_file(records->meta);
     if (!symbols) return std::unexpected(std::move(symbols.error()));
     const SourceCheck check{*records->meta_raw.metamodel, *kind, *symbols};
+    UnpackBudget budget;
     for (const auto& [file, checksum] : *records->meta.checksum) {
-        if (auto checked = check_source_file(*zip, check, *entries, file, checksum); !checked)
+        if (auto checked = check_source_file(*zip, check, *entries, file, checksum, budget); !checked)
             return std::unexpected(std::move(checked.error()));
     }
     if (!entries->mark_accounted("README.md"))

@@ -40,10 +40,13 @@ std::expected<std::optional<Url>, DiscoveryError> resolve_api_root(const IndexCo
     const std::string field = "api_root";
     auto parsed = Url::parse(*raw.api_root);
     if (!parsed) {
+        // Shown in messages, so never with a password in it, parsed or not.
+        std::string written = platform::url::redact_url_userinfo(*raw.api_root);
         if (parsed.error().kind() == platform::url::ParseErrorKind::RelativeUrlWithoutBase)
-            return std::unexpected(DiscoveryError(DiscoveryError::RelativeUrl{std::string(url), field, *raw.api_root}));
+            return std::unexpected(
+                DiscoveryError(DiscoveryError::RelativeUrl{std::string(url), field, std::move(written)}));
         return std::unexpected(
-            DiscoveryError(DiscoveryError::InvalidUrl{std::string(url), field, *raw.api_root, parsed.error()}));
+            DiscoveryError(DiscoveryError::InvalidUrl{std::string(url), field, std::move(written), parsed.error()}));
     }
     // Shown in messages, so never with a password in it.
     const std::string shown = platform::url::redact_url_userinfo(parsed->href());

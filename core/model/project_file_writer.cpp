@@ -62,11 +62,19 @@ write_project_json_file(std::string_view dir, std::string_view file_name, bool o
         return std::unexpected(ProjectError(
             ProjectError::Serialize{fmt::format(fmt::runtime(texts.serialize_failure), path), flushed.error()}));
     }
-    if (auto written = file->write("\n"); !written) return std::unexpected(io(Kind::WriteFile, path, written.error()));
-    if (auto committed = file->commit(); !committed) {
-        return std::unexpected(io(Kind::WriteFile, path, committed.error()));
-    }
+    if (auto written = file->write("\n"); !written)
+        return std::unexpected(
+            project_file_write_failure(texts, path, with_path(Kind::WriteFile, path, written.error())));
+    if (auto committed = file->commit(); !committed)
+        return std::unexpected(
+            project_file_write_failure(texts, path, with_path(Kind::WriteFile, path, committed.error())));
     return {};
+}
+
+ProjectError project_file_write_failure(const ProjectFileTexts& texts, std::string_view path, fs::FsIoError error) {
+    return ProjectError(
+        ProjectError::Serialize{fmt::format(fmt::runtime(texts.serialize_failure), path),
+                                platform::json::Error::io(platform::make_error<fs::FsIoError>(std::move(error)))});
 }
 
 std::expected<void, fs::FsIoError> replace_file_content(std::string_view path, std::string_view bytes) {

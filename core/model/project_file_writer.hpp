@@ -24,6 +24,10 @@ std::expected<void, ProjectError>
 write_project_json_file(std::string_view dir, std::string_view file_name, bool overwrite, const ProjectFileTexts& texts,
                         platform::json::FunctionRef<void(platform::json::Writer&)> write_value);
 
+// A failure to write the file, reported as the writer's serialisation failure with `path`.
+ProjectError project_file_write_failure(const ProjectFileTexts& texts, std::string_view path,
+                                        platform::fs::FsIoError error);
+
 // Replaces the whole content of `path` atomically. A symbolic link is kept and its target
 // written; failures are `WriteFile` with `path`.
 std::expected<void, platform::fs::FsIoError> replace_file_content(std::string_view path, std::string_view bytes);

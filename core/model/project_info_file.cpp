@@ -7,12 +7,24 @@
 
 namespace bundra::model {
 
+namespace {
+
+constexpr ProjectFileTexts kTexts{"`.project.json` already exists",
+                                  "failed to serialize and write project info to `{}`"};
+
+} // namespace
+
 std::expected<void, ProjectError> write_project_info_file(std::string_view dir, const InterchangeProjectInfoRaw& info,
                                                           bool overwrite) {
-    static constexpr ProjectFileTexts kTexts{"`.project.json` already exists",
-                                             "failed to serialize and write project info to `{}`"};
     return write_project_json_file(dir, kProjectInfoFileName, overwrite, kTexts,
                                    [&](platform::json::Writer& writer) { write_json(writer, info); });
+}
+
+std::expected<void, ProjectError> replace_project_info_text(std::string_view dir, std::string_view text) {
+    const std::string path = project_file_path(dir, kProjectInfoFileName);
+    if (auto written = replace_file_content(path, text); !written)
+        return std::unexpected(project_file_write_failure(kTexts, path, std::move(written.error())));
+    return {};
 }
 
 std::expected<std::optional<InterchangeProjectInfoRaw>, LocalKparError>

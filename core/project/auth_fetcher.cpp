@@ -23,8 +23,10 @@ std::expected<platform::http::Response, HttpError> AuthFetcher::get(const std::s
 }
 
 std::expected<ResponseHead, HttpError> AuthFetcher::get_streaming(const std::string& url, std::string_view accept,
-                                                                  const ChunkSink& sink) const {
-    const auto factory = auth::with_body_sink(auth::request_factory(Method::Get, url, std::string(accept)), sink);
+                                                                  const ChunkSink& sink,
+                                                                  const platform::http::StartSink& start) const {
+    const auto factory =
+        auth::with_body_sink(auth::request_factory(Method::Get, url, std::string(accept)), sink, &start);
     return head_of(auth::send_with_auth(*policy_, client_, factory));
 }
 

@@ -34,8 +34,9 @@ std::expected<platform::http::Response, platform::http::HttpError> ClientFetcher
 }
 
 std::expected<ResponseHead, platform::http::HttpError>
-ClientFetcher::get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink) const {
-    auto response = client_.send_streaming(request_of(platform::http::Method::Get, url, accept), sink);
+ClientFetcher::get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink,
+                             const platform::http::StartSink& start) const {
+    auto response = client_.send_streaming(request_of(platform::http::Method::Get, url, accept), sink, start);
     if (!response) return std::unexpected(response.error());
     return response_head(*response);
 }

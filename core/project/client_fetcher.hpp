@@ -13,7 +13,8 @@ public:
     std::expected<platform::http::Response, platform::http::HttpError> get(const std::string& url,
                                                                            std::string_view accept) const override;
     std::expected<ResponseHead, platform::http::HttpError>
-    get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink) const override;
+    get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink,
+                  const platform::http::StartSink& start = {}) const override;
     std::expected<ResponseHead, platform::http::HttpError> head(const std::string& url,
                                                                 std::string_view accept) const override;
 

@@ -13,32 +13,64 @@ namespace {
 
 using DownloadResult = std::expected<DownloadedKpar, KparDownloadError>;
 
-// Counts, hashes and writes the body; stops at the first chunk that passes the expected size.
+// Where the body goes, made only once the response is accepted: a refused or failed response
+// never needs (nor leaves) a temporary directory.
+struct ArchiveFile {
+    std::optional<platform::fs::TempDir> dir{};
+    std::string path{};
+    platform::fs::File file{};
+
+    std::optional<FsIoError> create() {
+        auto made = platform::fs::TempDir::create();
+        if (!made) return made.error();
+        dir = std::move(*made);
+        path = platform::fs::join(dir->path(), "project.kpar");
+        auto created = platform::fs::fs_create_file(path);
+        if (!created) return created.error();
+        file = std::move(*created);
+        return std::nullopt;
+    }
+};
+
+// Checks the announced length, then counts, hashes and writes the body; stops at the first chunk
+// that passes the expected size.
 struct BodyWriter {
-    platform::fs::File& file;
+    ArchiveFile& archive;
     std::optional<std::uint64_t> limit;
     platform::crypto::Sha256 sha{};
     std::uint64_t count = 0;
+    std::optional<std::uint64_t> announced_mismatch{};
     bool oversize = false;
-    std::optional<platform::IoError> write_error{};
+    std::optional<FsIoError> io_error{};
+
+    bool start(const platform::http::ResponseStart& response) {
+        if (limit && response.content_length && *response.content_length != *limit) {
+            announced_mismatch = *response.content_length;
+            return false;
+        }
+        io_error = archive.create();
+        return !io_error;
+    }
 
     bool take(std::string_view chunk) {
+        if (!archive.dir && (io_error = archive.create())) return false;
         count += chunk.size();
         if (limit && count > *limit) {
             oversize = true;
             return false;
         }
         sha.update(chunk);
-        if (auto written = file.write_all(chunk); !written) write_error = written.error();
-        return !write_error;
+        if (auto written = archive.file.write_all(chunk); !written)
+            io_error = FsIoError(FsIoError::Kind::WriteFile, archive.path, written.error());
+        return !io_error;
     }
 };
 
 KparDownloadError transfer_failure(const BodyWriter& body, const platform::http::HttpError& error,
-                                   const std::string& url, const std::string& path,
-                                   const DownloadExpectation& expected) {
+                                   const std::string& url, const DownloadExpectation& expected) {
+    if (body.announced_mismatch) return KparDownloadError::SizeMismatch{url, *expected.size, *body.announced_mismatch};
     if (body.oversize) return KparDownloadError::SizeMismatch{url, *expected.size, body.count};
-    if (body.write_error) return KparDownloadError::Io{FsIoError(FsIoError::Kind::WriteFile, path, *body.write_error)};
+    if (body.io_error) return KparDownloadError::Io{*body.io_error};
     if (error.kind() == platform::http::HttpError::Kind::Body) return KparDownloadError::HttpBody{error};
     return KparDownloadError::HttpRequest{error};
 }
@@ -58,26 +90,24 @@ std::optional<KparDownloadError> check_response(const ResponseHead& head, std::u
 
 DownloadResult download_kpar(const RemoteFetcher& fetcher, const std::string& url,
                              const DownloadExpectation& expected) {
-    auto temp_dir = platform::fs::TempDir::create();
-    if (!temp_dir) return std::unexpected(KparDownloadError::Io{temp_dir.error()});
-    const std::string path = platform::fs::join(temp_dir->path(), "project.kpar");
-    auto file = platform::fs::fs_create_file(path);
-    if (!file) return std::unexpected(KparDownloadError::Io{file.error()});
-
-    BodyWriter body{*file, expected.size};
-    auto head = fetcher.get_streaming(url, kpar_accept, [&](std::string_view chunk) { return body.take(chunk); });
-    if (!head) return std::unexpected(transfer_failure(body, head.error(), url, path, expected));
+    ArchiveFile archive;
+    BodyWriter body{archive, expected.size};
+    auto head = fetcher.get_streaming(
+        url, kpar_accept, [&](std::string_view chunk) { return body.take(chunk); },
+        [&](const platform::http::ResponseStart& start) { return body.start(start); });
+    if (!head) return std::unexpected(transfer_failure(body, head.error(), url, expected));
     if (auto failure = check_response(*head, body.count, url, expected)) return std::unexpected(std::move(*failure));
-    if (auto synced = file->sync(); !synced)
-        return std::unexpected(KparDownloadError::Io{FsIoError(FsIoError::Kind::WriteFile, path, synced.error())});
-    *file = platform::fs::File();
+    if (auto synced = archive.file.sync(); !synced)
+        return std::unexpected(
+            KparDownloadError::Io{FsIoError(FsIoError::Kind::WriteFile, archive.path, synced.error())});
+    archive.file = platform::fs::File();
 
     std::string digest = platform::crypto::hex_encode(body.sha.finish());
     if (expected.digest && *expected.digest != digest)
         return std::unexpected(KparDownloadError::DigestMismatch{url, *expected.digest, std::move(digest)});
-    auto archive = open_kpar_archive(std::move(*temp_dir), path, KparRoot::find());
-    if (!archive) return std::unexpected(KparDownloadError::KPar{archive.error()});
-    return DownloadedKpar{std::move(*archive), std::move(digest), body.count};
+    auto opened = open_kpar_archive(std::move(*archive.dir), archive.path, KparRoot::find());
+    if (!opened) return std::unexpected(KparDownloadError::KPar{opened.error()});
+    return DownloadedKpar{std::move(*opened), std::move(digest), body.count};
 }
 
 } // namespace bundra::project

@@ -26,8 +26,9 @@ struct DownloadedKpar {
 };
 
 // Downloads `url` into a new temporary directory, counting, hashing and writing each chunk as
-// it arrives, and checks in order: status, announced length, emptiness, length, digest, then
-// that the archive holds a project. A failure removes everything the attempt wrote.
+// it arrives, and checks in order: status, announced length (before any of the body is read;
+// the directory is made only after it), emptiness, length, digest, then that the archive holds
+// a project. A failure removes everything the attempt wrote.
 std::expected<DownloadedKpar, KparDownloadError> download_kpar(const RemoteFetcher& fetcher, const std::string& url,
                                                                const DownloadExpectation& expected);
 

@@ -34,10 +34,12 @@ public:
     virtual std::expected<platform::http::Response, platform::http::HttpError> get(const std::string& url,
                                                                                    std::string_view accept) const = 0;
     // The body goes to `sink` while it arrives and is never held whole; the head comes back at
-    // the end. Only the body of a status from 200 to 299 reaches `sink`. A sink that stops the
-    // transfer makes it fail with `BodyRejected`.
+    // the end. Only the body of a status from 200 to 299 reaches `sink`, after `start` (when
+    // given) has heard of the response. A sink that stops the transfer makes it fail with
+    // `BodyRejected`.
     virtual std::expected<ResponseHead, platform::http::HttpError>
-    get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink) const = 0;
+    get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink,
+                  const platform::http::StartSink& start = {}) const = 0;
     // A HEAD request: the head of the response, no body.
     virtual std::expected<ResponseHead, platform::http::HttpError> head(const std::string& url,
                                                                         std::string_view accept) const = 0;

@@ -40,10 +40,11 @@ std::expected<std::optional<StoredChecksum>, KparDownloadError> RemoteKparProjec
 }
 
 bool RemoteKparProject::probe_invalid() const {
-    if (auto downloaded = cell_.ensure(); !downloaded) {
-        platform::log::debug("bundra_core::project::remote_kpar_download", "error downloading/reading a kpar: {}",
+    constexpr std::string_view target = "bundra_core::project::remote_kpar_download";
+    // The chain is formatted only for a reader of Debug records.
+    if (auto downloaded = cell_.ensure(); !downloaded && platform::log::enabled(platform::log::Level::Debug, target))
+        platform::log::debug(target, "error downloading/reading a kpar: {}",
                              platform::format_error_chain(downloaded.error()));
-    }
     return false;
 }
 

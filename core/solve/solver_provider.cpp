@@ -54,7 +54,9 @@ std::optional<CandidatePosition> choose_highest_position(const ResolutionInfo& p
     std::ranges::stable_sort(by_version, [](const auto& a, const auto& b) { return *a.second > *b.second; });
     for (const auto& [position, version] : by_version) {
         if (!range.contains(position)) continue;
-        platform::log::debug(solver_log_target, "chose version for {}: {}", usage_fmt(package), version->to_string());
+        if (platform::log::enabled(platform::log::Level::Debug, solver_log_target))
+            platform::log::debug(solver_log_target, "chose version for {}: {}", usage_fmt(package),
+                                 version->to_string());
         return position;
     }
     if (platform::log::enabled(platform::log::Level::Debug, solver_log_target)) {

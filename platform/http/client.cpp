@@ -41,8 +41,30 @@ struct Transfer {
     CURL* curl = nullptr;
     Response response;
     const BodySink* sink = nullptr;
+    const StartSink* start = nullptr;
+    bool started = false;
     bool sink_refused = false;
 };
+
+ResponseStart response_start(CURL* curl) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    ResponseStart start{static_cast<int>(status)};
+    if (length >= 0) start.content_length = static_cast<std::uint64_t>(length);
+    return start;
+}
+
+// The start sink first, once, then the body sink.
+bool pass_to_sinks(Transfer& transfer, std::string_view chunk) {
+    if (!transfer.started) {
+        transfer.started = true;
+        if (transfer.start != nullptr && *transfer.start && !(*transfer.start)(response_start(transfer.curl)))
+            return false;
+    }
+    return (*transfer.sink)(chunk);
+}
 
 // Redirects that libcurl follows never reach the body callback, so this is the final status.
 bool is_success_status(CURL* curl) {
@@ -71,7 +93,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     } else if (!is_success_status(transfer->curl)) {
         // A streaming caller wants the content it asked for; an error page is read and dropped,
         // so that it can never pass for that content (nor trip the caller's size limit).
-    } else if (!(*transfer->sink)(chunk)) {
+    } else if (!pass_to_sinks(*transfer, chunk)) {
         transfer->sink_refused = true;
         return 0;
     }
@@ -164,13 +186,17 @@ std::expected<Client, HttpError> Client::build(ClientSettings settings) {
 
 const ClientSettings& Client::settings() const { return state_->settings; }
 
-std::expected<Response, HttpError> Client::send(const Request& request) const { return perform(request, nullptr); }
-
-std::expected<Response, HttpError> Client::send_streaming(const Request& request, const BodySink& sink) const {
-    return perform(request, &sink);
+std::expected<Response, HttpError> Client::send(const Request& request) const {
+    return perform(request, nullptr, nullptr);
 }
 
-std::expected<Response, HttpError> Client::perform(const Request& request, const BodySink* sink) const {
+std::expected<Response, HttpError> Client::send_streaming(const Request& request, const BodySink& sink,
+                                                          const StartSink& start) const {
+    return perform(request, &sink, &start);
+}
+
+std::expected<Response, HttpError> Client::perform(const Request& request, const BodySink* sink,
+                                                   const StartSink* start) const {
     EasyHandle easy;
     if (easy.curl == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
     const ClientSettings& settings = state_->settings;
@@ -179,6 +205,7 @@ std::expected<Response, HttpError> Client::perform(const Request& request, const
     Transfer transfer;
     transfer.curl = curl;
     transfer.sink = sink;
+    transfer.start = start;
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_SHARE, state_->share);

@@ -3,6 +3,7 @@
 #include "platform/http/http_error.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -60,6 +61,15 @@ struct Response {
 // keeps the reason (for example a size limit) itself.
 using BodySink = std::function<bool(std::string_view chunk)>;
 
+// What a streaming caller learns of a final 2xx response before its first body chunk: enough to
+// refuse it (an announced length it cannot accept) before any of the body is taken.
+struct ResponseStart {
+    int status = 0;
+    std::optional<std::uint64_t> content_length{};
+};
+// Returning false stops the transfer as a refusing body sink does.
+using StartSink = std::function<bool(const ResponseStart& start)>;
+
 struct ClientSettings {
     std::string user_agent;
     bool follow_redirects = true;
@@ -76,13 +86,16 @@ public:
     std::expected<Response, HttpError> send(const Request& request) const;
     // Only the body of a final status from 200 to 299 goes to `sink`; any other body is dropped,
     // as the caller needs only that status.
-    std::expected<Response, HttpError> send_streaming(const Request& request, const BodySink& sink) const;
+    // `start`, when given, hears of the response before the first chunk reaches `sink`.
+    std::expected<Response, HttpError> send_streaming(const Request& request, const BodySink& sink,
+                                                      const StartSink& start = {}) const;
     const ClientSettings& settings() const;
 
 private:
     struct State;
     explicit Client(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    std::expected<Response, HttpError> perform(const Request& request, const BodySink* sink) const;
+    std::expected<Response, HttpError> perform(const Request& request, const BodySink* sink,
+                                               const StartSink* start) const;
 
     // Copies share the connection cache, as one operation's requests should.
     std::shared_ptr<State> state_;

@@ -23,7 +23,7 @@ bool prints(char32_t cp) {
     }
 }
 
-void append_escaped(std::string& out, char32_t cp, bool first) {
+void append_escaped(std::string& out, char32_t cp) {
     switch (cp) {
     case U'"': out += "\\\""; return;
     case U'\\': out += "\\\\"; return;
@@ -33,8 +33,8 @@ void append_escaped(std::string& out, char32_t cp, bool first) {
     case U'\0': out += "\\0"; return;
     default: break;
     }
-    // A combining mark at the start would attach to the opening quote.
-    const bool extends = first && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND);
+    // Combining marks are escaped everywhere, so that each one shows as itself.
+    const bool extends = u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND);
     if (!prints(cp) || extends) {
         out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
         return;
@@ -48,8 +48,7 @@ std::string debug_quote(std::string_view text) {
     std::string out = "\"";
     const std::string valid = is_valid_utf8(text) ? std::string(text) : to_utf8_lossy(text);
     for (std::size_t pos = 0; pos < valid.size();) {
-        const bool first = pos == 0;
-        append_escaped(out, next_code_point(valid, pos), first);
+        append_escaped(out, next_code_point(valid, pos));
     }
     out += '"';
     return out;

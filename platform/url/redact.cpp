@@ -4,7 +4,8 @@ namespace platform::url {
 
 std::string redact_url_userinfo(std::string_view text) {
     const std::size_t separator = text.find("://");
-    const std::size_t authority_start = separator == std::string_view::npos ? 0 : separator + 3;
+    std::size_t authority_start = separator == std::string_view::npos ? 0 : separator + 3;
+    if (separator == std::string_view::npos && text.starts_with("//")) authority_start = 2;
     const std::size_t authority_end = std::min(text.find_first_of("/?#", authority_start), text.size());
     const std::string_view authority = text.substr(authority_start, authority_end - authority_start);
     const std::size_t at_sign = authority.rfind('@');

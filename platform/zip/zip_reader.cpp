@@ -5,6 +5,8 @@
 #include "platform/zip/entry_name.hpp"
 
 #include <minizip/unzip.h>
+
+#include <cstdio>
 #include <unordered_map>
 
 namespace platform::zip {
@@ -27,9 +29,34 @@ std::string decode_name(const std::string& raw, unsigned long flag) {
     return decode_cp437(raw);
 }
 
+std::uint32_t little_endian(const unsigned char* bytes, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t i = count; i-- > 0;)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// The data offset read from the headers themselves, for entries whose method minizip will not
+// open even raw: the central record names the local header, whose length ends at the data.
+std::expected<std::uint64_t, ZipError> data_offset_from_headers(const std::string& path, ZPOS64_T central) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return std::unexpected(ZipError(ZipError::Kind::Io, IoError::last_os_error().to_string()));
+    unsigned char record[46];
+    unsigned char local[30];
+    bool read = std::fseek(file, static_cast<long>(central), SEEK_SET) == 0 &&
+                std::fread(record, 1, sizeof record, file) == sizeof record && little_endian(record, 4) == 0x02014b50;
+    const std::uint32_t local_offset = read ? little_endian(record + 42, 4) : 0;
+    read = read && local_offset != 0xffffffffu && std::fseek(file, static_cast<long>(local_offset), SEEK_SET) == 0 &&
+           std::fread(local, 1, sizeof local, file) == sizeof local && little_endian(local, 4) == 0x04034b50;
+    std::fclose(file);
+    if (!read) return std::unexpected(invalid("Could not read the local file header"));
+    return std::uint64_t{local_offset} + sizeof local + little_endian(local + 26, 2) + little_endian(local + 28, 2);
+}
+
 } // namespace
 
 struct ZipReader::State {
+    std::string path;
     unzFile file = nullptr;
     std::vector<RawEntry> entries;
     std::unordered_map<std::string, std::size_t> by_name; // first entry of each name
@@ -50,6 +77,7 @@ std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
         return std::unexpected(ZipError(ZipError::Kind::Io, IoError::last_os_error().to_string()));
     }
     auto state = std::make_unique<State>();
+    state->path = path;
     state->file = unzOpen64(path.c_str());
     if (state->file == nullptr) return std::unexpected(invalid("Could not find central directory end"));
     for (int rc = unzGoToFirstFile(state->file); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(state->file)) {
@@ -70,15 +98,12 @@ std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
 
 std::size_t ZipReader::size() const { return state_->entries.size(); }
 
-std::expected<ZipEntry, ZipError> ZipReader::entry(std::size_t index) const {
+std::expected<ZipEntry, ZipError> ZipReader::entry_info(std::size_t index) const {
     if (index >= state_->entries.size()) return std::unexpected(ZipError(ZipError::Kind::FileNotFound));
     const RawEntry& raw = state_->entries[index];
-    if (raw.info.flag & encrypted_flag)
-        return std::unexpected(ZipError(ZipError::Kind::UnsupportedArchive, "Password required to decrypt file"));
-    if (raw.info.compression_method != 0 && raw.info.compression_method != 8)
-        return std::unexpected(ZipError(ZipError::Kind::UnsupportedArchive, "Compression method not supported"));
     ZipEntry entry;
     entry.name = raw.name;
+    entry.encrypted = (raw.info.flag & encrypted_flag) != 0;
     entry.is_dir = raw.name.ends_with('/');
     entry.method = static_cast<std::uint16_t>(raw.info.compression_method);
     entry.compressed_size = raw.info.compressed_size;
@@ -86,6 +111,16 @@ std::expected<ZipEntry, ZipError> ZipReader::entry(std::size_t index) const {
     entry.crc32 = static_cast<std::uint32_t>(raw.info.crc);
     if ((raw.info.version >> 8) == 3) entry.unix_mode = static_cast<std::uint32_t>(raw.info.external_fa >> 16);
     entry.dos_datetime = static_cast<std::uint32_t>(raw.info.dosDate);
+    return entry;
+}
+
+std::expected<ZipEntry, ZipError> ZipReader::entry(std::size_t index) const {
+    auto entry = entry_info(index);
+    if (!entry) return entry;
+    if (entry->encrypted)
+        return std::unexpected(ZipError(ZipError::Kind::UnsupportedArchive, "Password required to decrypt file"));
+    if (entry->method != 0 && entry->method != 8)
+        return std::unexpected(ZipError(ZipError::Kind::UnsupportedCompression, std::to_string(entry->method)));
     return entry;
 }
 
@@ -124,9 +159,13 @@ std::expected<std::string, ZipError> ZipReader::read_to_string(std::size_t index
 }
 
 std::expected<std::uint64_t, ZipError> ZipReader::data_offset(std::size_t index) {
-    if (auto checked = entry(index); !checked) return std::unexpected(checked.error());
+    auto described = entry_info(index);
+    if (!described) return std::unexpected(described.error());
+    if (described->method != 0 && described->method != 8)
+        return data_offset_from_headers(state_->path, state_->entries[index].offset);
+    // Raw: the data is located, never decoded, so encryption does not matter.
     if (unzSetOffset64(state_->file, state_->entries[index].offset) != UNZ_OK ||
-        unzOpenCurrentFile(state_->file) != UNZ_OK)
+        unzOpenCurrentFile2(state_->file, nullptr, nullptr, 1) != UNZ_OK)
         return std::unexpected(invalid("Could not read the local file header"));
     const std::uint64_t offset = unzGetCurrentFileZStreamPos64(state_->file);
     unzCloseCurrentFile(state_->file);

@@ -35,6 +35,9 @@ public:
     ~ZipReader();
 
     std::size_t size() const;
+    // The entry's header as recorded, whatever it holds (an encrypted entry, any method), for
+    // checks that name such entries themselves.
+    std::expected<ZipEntry, ZipError> entry_info(std::size_t index) const;
     // The entry's header; encrypted entries and unknown compression methods are refused here.
     std::expected<ZipEntry, ZipError> entry(std::size_t index) const;
     // The entry named exactly `name`, if any.
@@ -42,7 +45,7 @@ public:
     // Streams the entry's contents; a sink returning false stops early (not an error).
     std::expected<void, ZipError> read(std::size_t index, const std::function<bool(std::string_view)>& sink);
     std::expected<std::string, ZipError> read_to_string(std::size_t index);
-    // Where the entry's data begins in the file.
+    // Where the entry's (possibly compressed or encrypted) data begins in the file.
     std::expected<std::uint64_t, ZipError> data_offset(std::size_t index);
 
 private:

@@ -74,6 +74,13 @@ TEST(IndexLocation, AcceptsHttpUrlsAndSinglePlaceholderTemplates) {
               "index URL template `https://h.example/{path}/{path}` must contain a `{path}` or `{path_raw}` "
               "placeholder\nexactly once, found 2 occurrences");
     EXPECT_TRUE(parse_index_location("https://h.example/#top").error().find("fragment") != std::string::npos);
+    // Templates obey the rules of plain URLs; the value is the location's canonical text.
+    EXPECT_EQ(parse_index_location("ftp://h.example/{path}").error(),
+              "index URL `ftp://h.example/{path}` uses scheme `ftp`;\nonly `http` and `https` are supported");
+    EXPECT_TRUE(parse_index_location("https://u:secret@h.example/{path}")
+                    .error()
+                    .starts_with("index URL `https://<redacted>@h.example/{path}` includes username or password"));
+    EXPECT_EQ(parse_index_location("https://IDX.example/a").value().text, "https://idx.example/a/");
 }
 
 } // namespace

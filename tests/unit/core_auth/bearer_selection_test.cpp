@@ -125,7 +125,7 @@ TEST_F(PublishBearerTest, EnvironmentConflictMessage) {
         conflict.error().message(),
         "multiple bearer token credentials from `BUNDRA_CRED_*` environment variables configured for publish URL `" +
             upload +
-            "`:\nBUNDRA_CRED_ONE, BUNDRA_CRED_TWO;\nrefine `BUNDRA_CRED_<X>` URL patterns so exactly one bearer token "
+            "`:\n`BUNDRA_CRED_ONE`, `BUNDRA_CRED_TWO`;\nrefine `BUNDRA_CRED_<X>` URL patterns so exactly one bearer token "
             "matches");
 }
 

@@ -1,5 +1,5 @@
-#include "core/auth_commands/index_credential_key.hpp"
 #include "core/auth/glob_set.hpp"
+#include "core/auth_commands/index_credential_key.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/commands/add_usage.hpp"
+#include "core/commands/project_usages_edit.hpp"
 
 #include "usage_edit_test_support.hpp"
 
@@ -215,6 +216,23 @@ TEST_F(AddUsage, KeepsALinkedFileALink) {
               "{\n  \"name\": \"app\",\n  \"publisher\": \"acme\",\n  \"version\": \"1.0.0\",\n  \"x-tool\": {\n"
               "    \"keep\": [\n      1,\n      true\n    ]\n  },\n  \"usage\": [\n    {\n      \"resource\": "
               "\"urn:x:a\"\n    }\n  ]\n}\n");
+}
+
+// A write that fails (here: the linked file's directory went away after the read) is reported
+// as the project writer reports it.
+TEST_F(AddUsage, AFailedWriteIsASerializationError) {
+    write_file(work.path(), "real/info.json", info_with_usages(""));
+    std::filesystem::create_symlink(work / "real/info.json", work / ".project.json");
+    auto edit = ProjectUsagesEdit::open(project.project_path).value();
+    ASSERT_TRUE(edit);
+    std::filesystem::remove_all(work / "real");
+    auto written = edit->write();
+    ASSERT_FALSE(written);
+    const std::string path = work / ".project.json";
+    EXPECT_TRUE(platform::format_error_chain(written.error())
+                    .starts_with("project serialization error: failed to serialize and write project info to `" + path +
+                                 "`: failed to write file"))
+        << platform::format_error_chain(written.error());
 }
 
 } // namespace

@@ -259,7 +259,7 @@ TEST_F(RefusedAddTest, ChangesNoIndexFile) {
          "`{index}/acme-corp/my-lib/versions.json` contains invalid semantic version 1.0", std::nullopt},
         {"version listed twice",
          with_versions("{\"versions\": [" + entry_of("0.1.0") + ", " + entry_of("0.1.0") + "]}"), std::nullopt,
-         "file `{index}/acme-corp/my-lib/versions.json contains duplicate version 0.1.0", std::nullopt},
+         "file `{index}/acme-corp/my-lib/versions.json` contains duplicate version 0.1.0", std::nullopt},
     };
     for (const RefusedAdd& c : cases) {
         // Each case on a fresh index.
@@ -295,6 +295,15 @@ TEST_F(IndexTest, ListedVersionsAndRemovedProjectsTakeNoNewArchive) {
     ASSERT_FALSE(yanked.has_value());
     EXPECT_EQ(yanked.error().message(), "pkg:bundra/acme-corp/my-lib version 1.0.0 is yanked so it cannot be added "
                                         "again; yanked version can only stay yanked or be removed");
+}
+
+// A failed digest shows its own line and the read error as its cause.
+TEST(IndexAddErrorText, ProjectDigestHoldsTheReadErrorAsItsCause) {
+    const project::LocalKparError read(project::LocalKparError::MissingInfo{});
+    const IndexAddError error(IndexAddError::ProjectDigest{platform::make_error<project::LocalKparError>(read)});
+    EXPECT_EQ(error.message(), "failed to compute project digest");
+    EXPECT_EQ(platform::format_error_chain(error),
+              "failed to compute project digest  caused by: " + read.message() + "\n");
 }
 
 } // namespace

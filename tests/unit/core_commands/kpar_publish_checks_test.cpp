@@ -2,6 +2,7 @@
 
 #include "core/commands/validate_kpar_for_publish.hpp"
 #include "platform/log/capture_logger.hpp"
+#include "tests/support/zip_header_patch.hpp"
 
 #include <fmt/format.h>
 
@@ -321,6 +322,18 @@ TEST_F(PublishChecksTest, CausesNameWhatWasWrong) {
     EXPECT_TRUE(std::holds_alternative<PublishError::KparFileReadIo>(not_utf8.error().variant()));
 }
 
+// Sources that inflate past the archive limit, all together, are refused while they are read.
+TEST_F(PublishChecksTest, UnpackedSourcesAreBounded) {
+    KparProject project = commands_test::publishable_project();
+    add_source(project, "Big.kerml", std::string(kMaxPublishKparSize / 2 + 1, ' '));
+    add_source(project, "Bigger.kerml", std::string(kMaxPublishKparSize / 2 + 1, ' '));
+    const auto checked = validate_kpar_for_publish(write(project.members()));
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(platform::format_error_chain(checked.error()),
+              "failed to read file `Bigger.kerml` from the archive  caused by: the archive's files unpack to more "
+              "than 104857600 bytes, the limit for a published archive\n");
+}
+
 TEST_F(PublishChecksTest, SizeLimitIsCheckedBeforeTheFileIsOpened) {
     const std::string path = platform::fs::join(work.path(), "big.kpar");
     const auto missing = validate_kpar_for_publish(path);
@@ -340,6 +353,27 @@ TEST_F(PublishChecksTest, SizeLimitIsCheckedBeforeTheFileIsOpened) {
             // Exactly the limit is read: a file of zeros is no archive.
             EXPECT_EQ(checked.error().message(), "failed to read KPAR `" + path + "`");
         }
+    }
+}
+
+// Entries the zip reader cannot read are refused by name, not as a broken archive.
+TEST_F(PublishChecksTest, EncryptedAndUnknownMethodEntriesAreNamed) {
+    const std::pair<quarve::test::ZipHeaderChange, std::string> cases[] = {
+        {{.method = 99},
+         "archive contains a file `README.md` which uses unsupported\nUnsupported(99) compression; published archives "
+         "currently must use DEFLATE\ncompression for all files"},
+        {{.method = 8, .flag_bits = 1},
+         "archive contains an encrypted file `README.md`;\n        archives with encrypted files cannot be published"},
+    };
+    for (const auto& [change, message] : cases) {
+        SCOPED_TRACE(message);
+        const std::string path = write(commands_test::publishable_project().members());
+        std::string bytes = read_file(path);
+        quarve::test::patch_zip_entry(bytes, "README.md", change);
+        ASSERT_TRUE(platform::fs::fs_write(path, bytes).has_value());
+        const auto checked = validate_kpar_for_publish(path);
+        ASSERT_FALSE(checked.has_value());
+        EXPECT_EQ(checked.error().message(), message) << platform::format_error_chain(checked.error());
     }
 }
 

@@ -6,8 +6,8 @@
 #include "tests/unit/core_commands/sync_test_support.hpp"
 
 #include "core/env/local_env_create.hpp"
-#include "core/lock/lock.hpp"
 #include "core/lock/compute_lock.hpp"
+#include "core/lock/lock.hpp"
 #include "core/lock/lockfile_reader.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/resolve/file_resolver.hpp"

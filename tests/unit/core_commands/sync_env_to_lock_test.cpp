@@ -130,8 +130,9 @@ TEST_F(SyncTest, AFailureLeavesTheEnvironmentAsItWas) {
         {"directory beside the root", locked("bad", {Source{Source::LocalSrc{"../x", zeros}}}),
          "project read error: project is missing `.project.json` and/or `.meta.json` files", world.storages()},
         {"archive beside the root", locked("bad", {Source{Source::LocalKpar{"deps/../../x.kpar", 1, zeros}}}),
-         fmt::format("project read error: failed to get metadata for\n  `{}`:\n  No such file or directory (os error 2)",
-                     join(*platform::fs::parent(world.root), "x.kpar")),
+         fmt::format(
+             "project read error: failed to get metadata for\n  `{}`:\n  No such file or directory (os error 2)",
+             join(*platform::fs::parent(world.root), "x.kpar")),
          world.storages()},
         {"absolute directory", locked("bad", {Source{Source::LocalSrc{"/etc", zeros}}}),
          "project read error: path `/etc` is absolute", world.storages()},
@@ -260,9 +261,9 @@ TEST_F(SyncTest, PruningKeepsAnEntryTheSyncKept) {
 
     SyncOutcome outcome;
     ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, false, outcome));
-    EXPECT_EQ(outcome, (SyncOutcome{.installed = {},
-                                    .pruned = {{"urn:acme:old", "0.9.0"}},
-                                    .kept = {{"urn:acme:local", "1.0.0"}}}));
+    EXPECT_EQ(
+        outcome,
+        (SyncOutcome{.installed = {}, .pruned = {{"urn:acme:old", "0.9.0"}}, .kept = {{"urn:acme:local", "1.0.0"}}}));
     ASSERT_EQ(env.manifest.project.size(), 1u);
     EXPECT_EQ(env.manifest.project.front().version, "1.0.0");
     EXPECT_TRUE(env::testing::exists(join(env_dir, env.manifest.project.front().path)));

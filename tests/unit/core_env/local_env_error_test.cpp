@@ -49,8 +49,8 @@ std::vector<MessageCase> local_env_cases() {
     const auto unrecorded = project::CopyProjectTreeFailure{move_error("/tmp/a", "/e/lib/a"),
                                                             move_error("/tmp/w/trg_0", "/e/lib/a"), std::nullopt};
     // The tree reached the work area whole, but its source could not be removed whole.
-    const auto stranded = project::CopyProjectTreeFailure{
-        FsIoError(FsIoError::Kind::RmDir, "/tmp/a", kNoEntry), std::nullopt, "/tmp/w", "/tmp/w/src_0"};
+    const auto stranded = project::CopyProjectTreeFailure{FsIoError(FsIoError::Kind::RmDir, "/tmp/a", kNoEntry),
+                                                          std::nullopt, "/tmp/w", "/tmp/w/src_0"};
     const std::string catastrophic_text =
         "failed and may have left the directory in inconsistent state:\n" + move_text("/tmp/a", "/e/lib/a");
     const std::string restore_cause = "  caused by: " + move_text("/tmp/w/trg_0", "/e/lib/a") + "\n";

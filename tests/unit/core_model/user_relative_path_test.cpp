@@ -10,12 +10,8 @@ TEST(UserRelativePath, ClimbsAboveTheBaseButRefusesAbsolutePaths) {
         std::string_view base, relative, expected;
     };
     const Case cases[] = {
-        {"/w/app", "../lib", "/w/lib"},
-        {"/w/app", "./deps/../lib/", "/w/app/lib"},
-        {"/w/app", "../../../../x", "/x"},
-        {"/w/app", ".", "/w/app"},
-        {"w/app", "../../../lib", "../lib"},
-        {"app", "..", "."},
+        {"/w/app", "../lib", "/w/lib"}, {"/w/app", "./deps/../lib/", "/w/app/lib"}, {"/w/app", "../../../../x", "/x"},
+        {"/w/app", ".", "/w/app"},      {"w/app", "../../../lib", "../lib"},        {"app", "..", "."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.relative));

@@ -136,8 +136,8 @@ TEST_F(CrossDeviceTest, ACompleteCopyIsKeptWhenTheSourceCannotBeRemoved) {
         ::setenv("TMPDIR", dir_.path().c_str(), 1);
         const auto failed = copy_project_tree({{tree, target}});
         if (failed) return std::string("succeeded");
-        return failed.error().complete_copy.value_or("-") + "\n" + failed.error().kept_work_area.value_or("-") +
-               "\n" + failed.error().error.message();
+        return failed.error().complete_copy.value_or("-") + "\n" + failed.error().kept_work_area.value_or("-") + "\n" +
+               failed.error().error.message();
     });
     perms::permissions(fs::join(tree, "sealed"), perms::perms::owner_all);
     ASSERT_TRUE(out);

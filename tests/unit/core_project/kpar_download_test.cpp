@@ -40,11 +40,16 @@ TEST_F(KparDownloadTest, DownloadChecksComeInTheirOrderAndLeaveNothing) {
          {404, {"nop"}, 3},
          DownloadExpectation{10, "0"},
          fmt::format("HTTP request to `{}` returned status 404 Not Found", url),
-         1},
+         0},
         {"announced length",
          {200, {}, 0},
          DownloadExpectation{10, "0"},
          fmt::format("kpar at `{}` has size 0 bytes but the expected size was 10 bytes", url),
+         0},
+        {"announced length before the body",
+         {200, {"abcd", "efgh"}, 20},
+         DownloadExpectation{6, "0"},
+         fmt::format("kpar at `{}` has size 20 bytes but the expected size was 6 bytes", url),
          0},
         {"empty before size",
          {200, {}},
@@ -82,6 +87,26 @@ TEST_F(KparDownloadTest, DownloadChecksComeInTheirOrderAndLeaveNothing) {
         EXPECT_EQ(fetcher->chunks_taken, c.chunks_taken) << c.what;
         EXPECT_EQ(tmp.leftovers(), 0u) << c.what;
     }
+}
+
+// The temporary directory is made only once the response is accepted: with no place to make it,
+// a refused response still reports its own failure.
+TEST_F(KparDownloadTest, ARefusedResponseNeedsNoTemporaryDirectory) {
+    const std::string url(kpar_url);
+    const std::string missing = platform::fs::join(tmp.path(), "missing");
+    ::setenv("TMPDIR", missing.c_str(), 1);
+    const std::pair<ScriptedResponse, std::string> cases[] = {
+        {{404, {"nop"}, 3}, fmt::format("HTTP request to `{}` returned status 404 Not Found", url)},
+        {{200, {"abcd"}, 4}, fmt::format("kpar at `{}` has size 4 bytes but the expected size was 6 bytes", url)},
+        {{200, {"abcdef"}}, "failed to create a temporary directory: "},
+    };
+    for (const auto& [response, message] : cases) {
+        auto fetcher = std::make_shared<ScriptedFetcher>(std::vector<ScriptedResponse>{response});
+        auto files = remote(fetcher, DownloadExpectation{6, "0"}).read_project();
+        ASSERT_FALSE(files.has_value()) << message;
+        EXPECT_TRUE(files.error().message().starts_with(message)) << files.error().message();
+    }
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
 }
 
 TEST_F(KparDownloadTest, DigestMismatchShowsTheComputedDigestFirst) {

@@ -39,14 +39,19 @@ public:
     }
 
     std::expected<bundra::project::ResponseHead, platform::http::HttpError>
-    get_streaming(const std::string& url, std::string_view, const bundra::project::ChunkSink& sink) const override {
+    get_streaming(const std::string& url, std::string_view, const bundra::project::ChunkSink& sink,
+                  const platform::http::StartSink& start = {}) const override {
         auto next = take(url, "GET");
         if (!next) return std::unexpected(next.error());
-        for (const auto& chunk : next->chunks) {
+        const auto refused = [&] {
+            return std::unexpected(platform::http::HttpError(platform::http::HttpError::Kind::BodyRejected, url, ""));
+        };
+        // As the client does: only the body of a success reaches the sinks.
+        const bool success = next->status >= 200 && next->status <= 299;
+        if (success && !next->chunks.empty() && start && !start({next->status, next->content_length})) return refused();
+        for (const auto& chunk : success ? next->chunks : std::vector<std::string>{}) {
             ++chunks_taken;
-            if (!sink(chunk))
-                return std::unexpected(
-                    platform::http::HttpError(platform::http::HttpError::Kind::BodyRejected, url, ""));
+            if (!sink(chunk)) return refused();
         }
         if (next->failure) return std::unexpected(*next->failure);
         return bundra::project::ResponseHead{next->status, url, next->content_length};

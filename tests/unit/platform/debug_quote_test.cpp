@@ -16,7 +16,9 @@ TEST(DebugQuote, Escapes) {
         {"caf\xc3\xa9 it's", "\"caf\xc3\xa9 it's\""},
         {"\xc2\xa0", R"("\u{a0}")"},
         {"\xcc\x81x", R"("\u{301}x")"},
-        {"x\xcc\x81", "\"x\xcc\x81\""},
+        // Combining marks are escaped wherever they stand, not only where they would attach to
+        // the opening quote.
+        {"x\xcc\x81", R"("x\u{301}")"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(debug_quote(text), expected);

@@ -13,6 +13,9 @@ TEST(RedactUrlUserinfo, ReplacesUserAndPasswordOnly) {
         {"https://host/x@y", "https://host/x@y"},
         {"https://host?u@x", "https://host?u@x"},
         {"git@github.com:org/repo.git", "<redacted>@github.com:org/repo.git"},
+        // A reference without a scheme still has its authority after `//`.
+        {"//user:secret@host/v1", "//<redacted>@host/v1"},
+        {"/user@x", "/user@x"},
         {"not a url", "not a url"},
         {"", ""},
     };

@@ -4,6 +4,7 @@
 #include "platform/zip/entry_name.hpp"
 #include "platform/zip/zip_reader.hpp"
 #include "platform/zip/zip_writer.hpp"
+#include "tests/support/zip_header_patch.hpp"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -77,6 +78,26 @@ TEST_F(ZipTest, ArchivesFromOtherTools) {
     const auto refused = locked.entry(0);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().message(), "unsupported Zip archive: Password required to decrypt file");
+    EXPECT_TRUE(locked.entry_info(0).value().encrypted);
+}
+
+// Entries the reader cannot read are still described, so that callers can name them.
+TEST_F(ZipTest, UnknownMethodsAreNamedAndDescribed) {
+    auto writer = ZipWriter::create(at("odd.zip")).value();
+    ASSERT_TRUE(writer.start_entry("a.txt", {.method = Method::Stored}).has_value());
+    ASSERT_TRUE(writer.write("aaaa").has_value());
+    ASSERT_TRUE(writer.finish().has_value());
+    std::string bytes = fs::fs_read(at("odd.zip")).value();
+    quarve::test::patch_zip_entry(bytes, "a.txt", {.method = 99});
+    ASSERT_TRUE(fs::fs_write(at("odd.zip"), bytes).has_value());
+
+    auto reader = ZipReader::open(at("odd.zip")).value();
+    EXPECT_EQ(reader.entry(0).error().message(), "compression method not supported: 99");
+    EXPECT_EQ(reader.read_to_string(0).error().message(), "compression method not supported: 99");
+    const auto described = reader.entry_info(0).value();
+    EXPECT_EQ(described.method, 99);
+    EXPECT_FALSE(described.encrypted);
+    EXPECT_EQ(bytes.substr(reader.data_offset(0).value(), 4), "aaaa");
 }
 
 TEST_F(ZipTest, ReadFailures) {

@@ -8,16 +8,16 @@
 
 namespace bundra::cli {
 
-// The index that `publish --index` names, checked while parsing so that a mistyped address
-// is refused before any request. It stands for the index client's location value, which
-// replaces it once that client exists.
+// The index that `publish --index` names, checked by the index client's location parser while
+// parsing so that a mistyped address is refused before any request; `text` is the location's
+// canonical text, which that parser reads back to the same location.
 struct IndexLocationText {
     std::string text;
     friend bool operator==(const IndexLocationText&, const IndexLocationText&) = default;
 };
 
-// An absolute http(s) URL without user information or fragment, or a URL template with
-// exactly one `{path}` or `{path_raw}` placeholder.
+// `index::parse_index_location` and its message: an absolute http(s) URL without user
+// information or fragment, or such a URL template with exactly one `{path}` or `{path_raw}`.
 std::expected<IndexLocationText, std::string> parse_index_location(std::string_view text);
 
 ValueParser index_location_parser();
