@@ -13,10 +13,11 @@ namespace {
 
 using DownloadResult = std::expected<DownloadedKpar, KparDownloadError>;
 
-// Counts, hashes and writes the body; stops at the first chunk that passes the expected size.
+// Counts, hashes and writes the body; stops at the first chunk that passes the expected size,
+// or the bound for archives of unknown size.
 struct BodyWriter {
     platform::fs::File& file;
-    std::optional<std::uint64_t> limit;
+    std::uint64_t limit;
     platform::crypto::Sha256 sha{};
     std::uint64_t count = 0;
     bool oversize = false;
@@ -24,7 +25,7 @@ struct BodyWriter {
 
     bool take(std::string_view chunk) {
         count += chunk.size();
-        if (limit && count > *limit) {
+        if (count > limit) {
             oversize = true;
             return false;
         }
@@ -37,6 +38,7 @@ struct BodyWriter {
 KparDownloadError transfer_failure(const BodyWriter& body, const platform::http::HttpError& error,
                                    const std::string& url, const std::string& path,
                                    const DownloadExpectation& expected) {
+    if (body.oversize && !expected.size) return KparDownloadError::TooLarge{url, expected.max_unsized_bytes};
     if (body.oversize) return KparDownloadError::SizeMismatch{url, *expected.size, body.count};
     if (body.write_error) return KparDownloadError::Io{FsIoError(FsIoError::Kind::WriteFile, path, *body.write_error)};
     if (error.kind() == platform::http::HttpError::Kind::Body) return KparDownloadError::HttpBody{error};
@@ -64,7 +66,7 @@ DownloadResult download_kpar(const RemoteFetcher& fetcher, const std::string& ur
     auto file = platform::fs::fs_create_file(path);
     if (!file) return std::unexpected(KparDownloadError::Io{file.error()});
 
-    BodyWriter body{*file, expected.size};
+    BodyWriter body{*file, expected.size.value_or(expected.max_unsized_bytes)};
     auto head = fetcher.get_streaming(url, kpar_accept, [&](std::string_view chunk) { return body.take(chunk); });
     if (!head) return std::unexpected(transfer_failure(body, head.error(), url, path, expected));
     if (auto failure = check_response(*head, body.count, url, expected)) return std::unexpected(std::move(*failure));

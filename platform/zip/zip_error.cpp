@@ -9,6 +9,7 @@ std::string ZipError::message() const {
     case Kind::UnsupportedArchive: return "unsupported Zip archive: " + detail_;
     case Kind::FileNotFound: return "specified file not found in archive";
     case Kind::InvalidPassword: return "provided password is incorrect";
+    case Kind::TooLarge: return "entry too large: " + detail_;
     }
     return detail_;
 }
