@@ -5,8 +5,8 @@ Usage: http_fixture.py ROUTES LOG [LIFETIME_SECONDS]
 
 ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200,
 "headers": {"Name": "value"}, "body": "text", "body_size": 0, "delay": 0.0,
-"authorization": "Bearer t"}]}. A route with "authorization" answers only requests carrying
-exactly that Authorization header; the first route that fits answers. "{port}" in
+"authorization": "Bearer t", "gzip": false}]}. A route with "authorization" answers only requests carrying
+exactly that Authorization header; "gzip" sends the body gzip-compressed; the first route that fits answers. "{port}" in
 header values and bodies is replaced by the server's port; "body_size" sends that many "x".
 Unknown paths answer 404. Each request is appended to LOG as:
     REQUEST <method> <path>
@@ -17,6 +17,7 @@ The chosen port is printed on the first line of standard output. The server stop
 standard input closes or after LIFETIME_SECONDS (default 300).
 """
 
+import gzip
 import json
 import sys
 import threading
@@ -60,7 +61,11 @@ def main():
             port = str(self.server.server_address[1])
             payload = route.get("body", "").replace("{port}", port).encode("utf-8")
             payload += b"x" * route.get("body_size", 0)
+            if route.get("gzip"):
+                payload = gzip.compress(payload)
             self.send_response(route.get("status", 200))
+            if route.get("gzip"):
+                self.send_header("Content-Encoding", "gzip")
             for name, value in route.get("headers", {}).items():
                 self.send_header(name, value.replace("{port}", port))
             self.send_header("Content-Length", str(len(payload)))
