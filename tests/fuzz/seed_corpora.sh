@@ -2,7 +2,9 @@
 # Writes the fuzz targets' seed corpora into OUT/<target>/ from the test fixtures, the shared
 # standard-library data and a few hand-picked inputs.  Usage: seed_corpora.sh ROOT SHARED OUT
 set -euo pipefail
-root=$1 shared=$2 out=$3
+root=$1 shared=$2
+mkdir -p "$3"
+out=$(cd "$3" && pwd)
 library="$shared/data/sysml-release"
 
 seed() { # seed TARGET NAME CONTENT
@@ -69,3 +71,8 @@ seed cli lock $'lock\0--index\0https://index.bundra.example/\0-v'
 seed cli sync $'sync\0--no-index'
 seed cli help $'--help'
 seed cli info $'info\0--name\0--set\0x'
+
+# Every TOML file format is a TOML document too.
+for t in lockfile env_toml bundra_toml quarve_toml; do
+  for f in "$out/$t"/*; do cp "$f" "$out/toml/$t-$(basename "$f")"; done
+done
