@@ -1,5 +1,8 @@
 #include "core/auth/credential_transport.hpp"
 
+#include "platform/log/logger.hpp"
+#include "platform/url/redact.hpp"
+
 namespace bundra::auth {
 
 namespace {
@@ -19,6 +22,16 @@ bool is_loopback_host(const platform::url::Host& host) {
 bool may_carry_credentials(const platform::url::Url& url) {
     if (url.scheme() == "https") return true;
     return url.scheme() == "http" && url.host() && is_loopback_host(*url.host());
+}
+
+std::string url_for_transport(const std::string& url) {
+    auto parsed = platform::url::Url::parse(url);
+    if (!parsed || (parsed->username().empty() && parsed->password().empty()) || may_carry_credentials(*parsed))
+        return url;
+    platform::log::warn("bundra_core::auth", "not sending the user information of `{}` over plain HTTP",
+                        platform::url::redact_url_userinfo(url));
+    parsed->clear_userinfo();
+    return parsed->href();
 }
 
 } // namespace bundra::auth

@@ -2,10 +2,16 @@
 
 #include "platform/url/url.hpp"
 
+#include <string>
+
 namespace bundra::auth {
 
 // Whether a request to `url` may carry credentials: over HTTPS, or over plain HTTP to a
 // loopback host (localhost, 127.0.0.0/8, ::1), where nobody else can read them.
 bool may_carry_credentials(const platform::url::Url& url);
+
+// The URL a request may be sent to: user information (a password in the URL is sent as Basic
+// authentication) is dropped, with a warning, where the transport may not carry credentials.
+std::string url_for_transport(const std::string& url);
 
 } // namespace bundra::auth

@@ -99,6 +99,7 @@ TokenResult exchange_oidc_token(const std::string& oidc_token, const Url& api_ro
     }
     Request request = request_to(platform::http::Method::Post, url->href());
     request.body = exchange_body(oidc_token);
+    request.carries_credentials = true; // the OIDC token
     request.headers.add("Content-Type", "application/json");
     auto response = client.send(request);
     if (!response) return std::unexpected(transport_failure(kExchangeRequest, kExchangeResponse, response.error()));

@@ -13,6 +13,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// clang 16 (the fuzzing compiler) does not deduce aggregate arguments yet.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // The variants that hold another error; null for the others.
 const platform::Error* held_error(const E::Variant& variant) {

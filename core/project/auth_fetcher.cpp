@@ -1,5 +1,6 @@
 #include "core/project/auth_fetcher.hpp"
 
+#include "core/auth/credential_transport.hpp"
 #include "core/auth/send_with_auth.hpp"
 #include "core/project/client_fetcher.hpp"
 
@@ -19,20 +20,21 @@ std::expected<ResponseHead, HttpError> head_of(const auth::SendResult& response)
 
 std::expected<platform::http::Response, HttpError> AuthFetcher::get(const std::string& url,
                                                                     std::string_view accept) const {
-    return auth::send_with_auth(*policy_, client_, auth::request_factory(Method::Get, url, std::string(accept)));
+    return auth::send_with_auth(*policy_, client_,
+                                auth::request_factory(Method::Get, auth::url_for_transport(url), std::string(accept)));
 }
 
 std::expected<ResponseHead, HttpError> AuthFetcher::get_streaming(const std::string& url, std::string_view accept,
                                                                   const ChunkSink& sink,
                                                                   const platform::http::StartSink& start) const {
-    const auto factory =
-        auth::with_body_sink(auth::request_factory(Method::Get, url, std::string(accept)), sink, &start);
+    const auto factory = auth::with_body_sink(
+        auth::request_factory(Method::Get, auth::url_for_transport(url), std::string(accept)), sink, &start);
     return head_of(auth::send_with_auth(*policy_, client_, factory));
 }
 
 std::expected<ResponseHead, HttpError> AuthFetcher::head(const std::string& url, std::string_view accept) const {
-    return head_of(
-        auth::send_with_auth(*policy_, client_, auth::request_factory(Method::Head, url, std::string(accept))));
+    return head_of(auth::send_with_auth(
+        *policy_, client_, auth::request_factory(Method::Head, auth::url_for_transport(url), std::string(accept))));
 }
 
 } // namespace bundra::project

@@ -2,8 +2,7 @@
 
 #include "core/model/local_src_absolute_path.hpp"
 
-#include "platform/fs/fs_ops.hpp"
-#include "platform/fs/path.hpp"
+#include "platform/fs/open_beneath.hpp"
 
 namespace bundra::project {
 
@@ -16,13 +15,13 @@ ProjectError unsafe(std::string_view relative) {
 
 } // namespace
 
-std::expected<std::string, ProjectError> confined_checkout_path(const std::string& root, std::string_view relative) {
-    auto path = model::local_src_absolute_path(root, relative);
-    if (!path) return std::unexpected(ProjectError::Path{std::move(path.error())});
-    auto resolved = platform::fs::fs_canonicalize(*path);
-    if (!resolved) return std::move(*path); // missing: the open reports it with the path asked for
-    if (!platform::fs::starts_with(*resolved, root)) return std::unexpected(unsafe(relative));
-    return std::move(*resolved);
+std::expected<platform::fs::File, ProjectError> open_checkout_file(const std::string& root, std::string_view relative) {
+    if (auto path = model::local_src_absolute_path(root, relative); !path)
+        return std::unexpected(ProjectError::Path{std::move(path.error())});
+    auto file = platform::fs::fs_open_file_beneath(root, relative);
+    if (file) return std::move(*file);
+    if (platform::fs::is_escape_refusal(file.error())) return std::unexpected(unsafe(relative));
+    return std::unexpected(ProjectError::Io{std::move(file.error())});
 }
 
 } // namespace bundra::project

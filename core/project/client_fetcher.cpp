@@ -1,5 +1,7 @@
 #include "core/project/client_fetcher.hpp"
 
+#include "core/auth/credential_transport.hpp"
+
 #include <charconv>
 
 namespace bundra::project {
@@ -9,7 +11,7 @@ namespace {
 platform::http::Request request_of(platform::http::Method method, const std::string& url, std::string_view accept) {
     platform::http::Request request;
     request.method = method;
-    request.url = url;
+    request.url = auth::url_for_transport(url);
     request.headers.add("Accept", std::string(accept));
     return request;
 }

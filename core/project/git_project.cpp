@@ -22,13 +22,17 @@ GitProjectError checksum_failure(CanonicalizationError<GitProjectError> error) {
 
 } // namespace
 
-std::expected<GitProject, GitProjectError> git_project_new(std::string_view url) {
+std::expected<GitProject, GitProjectError> git_project_new(std::string_view url, GitUrlOrigin origin) {
     auto tmp_dir = platform::fs::TempDir::create();
     if (!tmp_dir) return std::unexpected(local_failure(model::ProjectError::Io{tmp_dir.error()}));
     auto parsed = platform::iri::parse_git_url(url);
     if (!parsed)
         return std::unexpected(GitProjectError::UrlParse{
             std::string(url), platform::make_error<platform::iri::GitUrlError>(std::move(parsed.error()))});
+    if (origin == GitUrlOrigin::Recorded && parsed->scheme == "file")
+        return std::unexpected(GitProjectError::Fetch{
+            parsed->display(), "the `file` transport is used only for repositories the user names; this URL comes "
+                               "from a lockfile or an index"});
     auto canonical = platform::fs::fs_canonicalize(tmp_dir->path());
     if (!canonical) return std::unexpected(local_failure(model::ProjectError::Io{canonical.error()}));
     model::LocalSrcProject project{std::move(*canonical)};
@@ -57,9 +61,11 @@ std::expected<void, GitProjectError> GitProject::ensure_clone() const {
 }
 
 std::expected<void, GitProjectError> GitProject::check_project_files_inside() const {
+    // Only a refused path fails here; a missing or unreadable file is the read's to report.
     for (std::string_view file : {".project.json", ".meta.json"}) {
-        if (auto path = confined_checkout_path(project_.project_path, file); !path)
-            return std::unexpected(local_failure(path.error()));
+        auto opened = open_checkout_file(project_.project_path, file);
+        if (!opened && std::holds_alternative<ProjectError::Path>(opened.error().variant()))
+            return std::unexpected(local_failure(opened.error()));
     }
     return {};
 }
@@ -91,10 +97,8 @@ GitProject::read_usages() const {
 
 std::expected<platform::fs::File, GitProjectError> GitProject::read_source(std::string_view path) const {
     if (auto cloned = ensure_clone(); !cloned) return std::unexpected(cloned.error());
-    auto host_path = confined_checkout_path(project_.project_path, path);
-    if (!host_path) return std::unexpected(local_failure(host_path.error()));
-    auto file = platform::fs::fs_open_file(*host_path);
-    if (!file) return std::unexpected(local_failure(model::ProjectError::Io{file.error()}));
+    auto file = open_checkout_file(project_.project_path, path);
+    if (!file) return std::unexpected(local_failure(file.error()));
     return std::move(*file);
 }
 

@@ -18,6 +18,10 @@
 
 namespace bundra::project {
 
+// Where a repository URL comes from. A URL recorded by someone else (a lockfile, an index) may
+// not use git's `file` transport, which would copy a repository of this machine into a lock.
+enum class GitUrlOrigin { UserConfigured, Recorded };
+
 // A project in a remote git repository, cloned (history depth 1, the remote's default branch)
 // into a private temporary directory the first time its files are needed, then read like a
 // source directory. Files of the checkout are never read through links that leave it.
@@ -44,7 +48,7 @@ public:
     std::expected<std::optional<std::string>, CanonicalizationError<GitProjectError>> checksum_canonical_hex() const;
 
 private:
-    friend std::expected<GitProject, GitProjectError> git_project_new(std::string_view url);
+    friend std::expected<GitProject, GitProjectError> git_project_new(std::string_view url, GitUrlOrigin origin);
     GitProject(platform::iri::GitUrl url, model::LocalSrcProject project, platform::fs::TempDir tmp_dir)
         : url_(std::move(url)), project_(std::move(project)), tmp_dir_(std::move(tmp_dir)) {}
     std::expected<void, GitProjectError> clone() const;
@@ -56,6 +60,7 @@ private:
 };
 
 // Parses the URL and makes the project's directory; never touches the network.
-std::expected<GitProject, GitProjectError> git_project_new(std::string_view url);
+std::expected<GitProject, GitProjectError> git_project_new(std::string_view url,
+                                                           GitUrlOrigin origin = GitUrlOrigin::UserConfigured);
 
 } // namespace bundra::project

@@ -36,8 +36,9 @@ std::expected<std::optional<std::string>, LocalKparError> locate_root(const std:
 
 } // namespace
 
-KparArchive::KparArchive(std::string archive_path, std::optional<std::string> root, platform::fs::TempDir temp_dir)
-    : archive_path_(std::move(archive_path)), root_(std::move(root)), temp_dir_(std::move(temp_dir)) {}
+KparArchive::KparArchive(std::string archive_path, std::optional<std::string> root, platform::fs::TempDir temp_dir,
+                         ArchiveLimits limits)
+    : archive_path_(std::move(archive_path)), root_(std::move(root)), temp_dir_(std::move(temp_dir)), limits_(limits) {}
 
 std::string KparArchive::member_name(std::string_view project_path) const {
     if (!root_ || project_path.starts_with('/')) return std::string(project_path);
@@ -48,10 +49,10 @@ std::string KparArchive::member_name(std::string_view project_path) const {
 }
 
 std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempDir temp_dir, std::string archive_path,
-                                                             const KparRoot& root) {
+                                                             const KparRoot& root, ArchiveLimits limits) {
     auto located = locate_root(archive_path, root);
     if (!located) return std::unexpected(located.error()); // `temp_dir` goes with this frame
-    return KparArchive(std::move(archive_path), std::move(*located), std::move(temp_dir));
+    return KparArchive(std::move(archive_path), std::move(*located), std::move(temp_dir), limits);
 }
 
 std::expected<std::string, LocalKparError> kpar_find_project_root(const platform::zip::ZipReader& zip) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/project/archive_limits.hpp"
 #include "core/project/local_kpar_error.hpp"
 
 #include "platform/fs/temp_dir.hpp"
@@ -27,7 +28,8 @@ struct KparRoot {
 // inside it, and a private directory for extracted members, removed with the value.
 class KparArchive {
 public:
-    KparArchive(std::string archive_path, std::optional<std::string> root, platform::fs::TempDir temp_dir);
+    KparArchive(std::string archive_path, std::optional<std::string> root, platform::fs::TempDir temp_dir,
+                ArchiveLimits limits = {});
 
     const std::string& archive_path() const { return archive_path_; }
     // Absent for a project at the archive's top level.
@@ -38,15 +40,23 @@ public:
     // absolute.
     std::string member_name(std::string_view project_path) const;
 
+    const ArchiveLimits& limits() const { return limits_; }
+    // What may still be extracted before the archive's total reaches its limit.
+    std::uint64_t unpacked_budget() const { return limits_.unpacked_bytes - unpacked_; }
+    // Counts bytes extracted into the temporary directory (a cache, hence const).
+    void count_unpacked(std::uint64_t bytes) const { unpacked_ += bytes; }
+
 private:
     std::string archive_path_;
     std::optional<std::string> root_;
     platform::fs::TempDir temp_dir_;
+    ArchiveLimits limits_;
+    mutable std::uint64_t unpacked_ = 0;
 };
 
 // Takes over `temp_dir` for an archive already on disk; on failure the directory is removed.
 std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempDir temp_dir, std::string archive_path,
-                                                             const KparRoot& root);
+                                                             const KparRoot& root, ArchiveLimits limits = {});
 
 // The directory of the first entry, in central-directory order, whose safe name ends in
 // `.project.json`; empty for the top level.

@@ -33,10 +33,11 @@ struct ArchiveFile {
 };
 
 // Checks the announced length, then counts, hashes and writes the body; stops at the first chunk
-// that passes the expected size.
+// that passes the expected size, or the bound for archives of unknown size.
 struct BodyWriter {
     ArchiveFile& archive;
-    std::optional<std::uint64_t> limit;
+    std::optional<std::uint64_t> expected_size;
+    std::uint64_t limit;
     platform::crypto::Sha256 sha{};
     std::uint64_t count = 0;
     std::optional<std::uint64_t> announced_mismatch{};
@@ -44,7 +45,7 @@ struct BodyWriter {
     std::optional<FsIoError> io_error{};
 
     bool start(const platform::http::ResponseStart& response) {
-        if (limit && response.content_length && *response.content_length != *limit) {
+        if (expected_size && response.content_length && *response.content_length != *expected_size) {
             announced_mismatch = *response.content_length;
             return false;
         }
@@ -55,7 +56,7 @@ struct BodyWriter {
     bool take(std::string_view chunk) {
         if (!archive.dir && (io_error = archive.create())) return false;
         count += chunk.size();
-        if (limit && count > *limit) {
+        if (count > limit) {
             oversize = true;
             return false;
         }
@@ -69,6 +70,7 @@ struct BodyWriter {
 KparDownloadError transfer_failure(const BodyWriter& body, const platform::http::HttpError& error,
                                    const std::string& url, const DownloadExpectation& expected) {
     if (body.announced_mismatch) return KparDownloadError::SizeMismatch{url, *expected.size, *body.announced_mismatch};
+    if (body.oversize && !expected.size) return KparDownloadError::TooLarge{url, expected.max_unsized_bytes};
     if (body.oversize) return KparDownloadError::SizeMismatch{url, *expected.size, body.count};
     if (body.io_error) return KparDownloadError::Io{*body.io_error};
     if (error.kind() == platform::http::HttpError::Kind::Body) return KparDownloadError::HttpBody{error};
@@ -91,7 +93,7 @@ std::optional<KparDownloadError> check_response(const ResponseHead& head, std::u
 DownloadResult download_kpar(const RemoteFetcher& fetcher, const std::string& url,
                              const DownloadExpectation& expected) {
     ArchiveFile archive;
-    BodyWriter body{archive, expected.size};
+    BodyWriter body{archive, expected.size, expected.size.value_or(expected.max_unsized_bytes)};
     auto head = fetcher.get_streaming(
         url, kpar_accept, [&](std::string_view chunk) { return body.take(chunk); },
         [&](const platform::http::ResponseStart& start) { return body.start(start); });

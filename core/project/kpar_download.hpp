@@ -15,6 +15,8 @@ namespace bundra::project {
 struct DownloadExpectation {
     std::optional<std::uint64_t> size{};
     std::optional<std::string> digest{}; // compared byte for byte with the lowercase digest
+    // The bound when `size` is unknown: a server chooses how much it sends (a build setting).
+    std::uint64_t max_unsized_bytes = default_unsized_download_limit();
 };
 
 // A checked download: the archive (in its own temporary directory, as `project.kpar`) with the

@@ -25,6 +25,9 @@ std::string text_of(const E::Io& e) { return e.error.message(); }
 std::string text_of(const E::DigestMismatch& e) { return texts::kpar_digest_mismatch(e.url, e.expected, e.computed); }
 std::string text_of(const E::SizeMismatch& e) { return texts::kpar_size_mismatch(e.url, e.expected, e.actual); }
 std::string text_of(const E::EmptyKpar& e) { return texts::empty_kpar(e.url); }
+std::string text_of(const E::TooLarge& e) {
+    return fmt::format("archive at `{}` is larger than the limit of {} bytes", e.url, e.limit);
+}
 
 } // namespace
 

@@ -49,9 +49,14 @@ public:
     struct EmptyKpar {
         std::string url;
     };
+    // An archive of unknown size grew past the bound for such downloads.
+    struct TooLarge {
+        std::string url;
+        std::uint64_t limit = 0;
+    };
 
-    using Variant =
-        std::variant<BadHttpStatus, ParseUrl, HttpBody, HttpRequest, KPar, Io, DigestMismatch, SizeMismatch, EmptyKpar>;
+    using Variant = std::variant<BadHttpStatus, ParseUrl, HttpBody, HttpRequest, KPar, Io, DigestMismatch, SizeMismatch,
+                                 EmptyKpar, TooLarge>;
 
     template <class V>
     requires std::constructible_from<Variant, V&&> KparDownloadError(V&& variant)

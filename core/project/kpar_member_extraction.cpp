@@ -38,14 +38,24 @@ LocalKparError write_failure(const std::string& path, IoError error) {
     return LocalKparError::Io{FsIoError(FsIoError::Kind::WriteFile, path, std::move(error))};
 }
 
-std::expected<void, LocalKparError> copy_member(platform::zip::ZipReader& zip, std::size_t index,
-                                                platform::fs::File& out, const std::string& shown_path) {
+// Copies the member within what the archive may still unpack, and counts what it wrote.
+std::expected<void, LocalKparError> copy_member(const KparArchive& archive, platform::zip::ZipReader& zip,
+                                                std::size_t index, platform::fs::File& out,
+                                                const std::string& shown_path) {
     std::optional<IoError> write_error;
-    auto streamed = zip.read(index, [&](std::string_view chunk) {
-        if (auto written = out.write_all(chunk); !written) write_error = written.error();
-        return !write_error;
-    });
+    std::uint64_t written_bytes = 0;
+    auto streamed = zip.read(
+        index,
+        [&](std::string_view chunk) {
+            if (auto written = out.write_all(chunk); !written) write_error = written.error();
+            written_bytes += chunk.size();
+            return !write_error;
+        },
+        archive.unpacked_budget());
+    archive.count_unpacked(written_bytes);
     if (write_error) return std::unexpected(write_failure(shown_path, *write_error));
+    if (!streamed && streamed.error().kind() == platform::zip::ZipError::Kind::TooLarge)
+        return std::unexpected(LocalKparError::Zip{ZipArchiveError::FileMeta{streamed.error()}});
     if (!streamed)
         return std::unexpected(
             write_failure(shown_path, IoError::with_message(platform::ErrorKind::Other, streamed.error().message())));
@@ -66,7 +76,7 @@ std::expected<void, LocalKparError> extract_member(const KparArchive& archive, s
     auto out = platform::fs::fs_create_file(partial.path());
     if (!out)
         return std::unexpected(LocalKparError::Io{FsIoError(FsIoError::Kind::CreateFile, target, out.error().error())});
-    if (auto copied = copy_member(*zip, *index, *out, target); !copied) return copied;
+    if (auto copied = copy_member(archive, *zip, *index, *out, target); !copied) return copied;
     *out = platform::fs::File();
     if (std::rename(partial.path().c_str(), target.c_str()) != 0)
         return std::unexpected(

@@ -19,8 +19,12 @@ std::expected<std::optional<Record>, LocalKparError> read_member_json(const Kpar
     const std::string name = archive.member_name(file);
     const auto index = zip.find(name);
     if (!index) return std::optional<Record>();
-    auto text = zip.read_to_string(*index);
-    if (!text) return std::unexpected(LocalKparError::Zip{ZipArchiveError::NamedFileMeta{name, text.error()}});
+    auto text = zip.read_to_string(*index, archive.limits().project_file_bytes);
+    if (!text) {
+        if (text.error().kind() == platform::zip::ZipError::Kind::TooLarge)
+            return std::unexpected(LocalKparError::Zip{ZipArchiveError::FileMeta{text.error()}});
+        return std::unexpected(LocalKparError::Zip{ZipArchiveError::NamedFileMeta{name, text.error()}});
+    }
     auto record = decode(*text);
     if (!record) return std::unexpected(LocalKparError::Deserialize{std::string(file), record.error()});
     return std::optional<Record>(std::move(*record));

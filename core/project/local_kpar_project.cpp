@@ -65,7 +65,7 @@ std::expected<LocalKparArchive, LocalKparError> LocalKparProject::open_and_check
         if (!created) return std::unexpected(LocalKparError::Io{created.error()});
         temp_dir = std::move(*created);
     }
-    auto archive = open_kpar_archive(std::move(*temp_dir), archive_path, root);
+    auto archive = open_kpar_archive(std::move(*temp_dir), archive_path, root, limits);
     if (!archive) return std::unexpected(archive.error());
     if (auto checked = check_expected(archive_path, *summary, expected_archive); !checked)
         return std::unexpected(checked.error());

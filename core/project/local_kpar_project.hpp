@@ -39,6 +39,7 @@ public:
     using Error = LocalKparError;
 
     std::string archive_path;
+    ArchiveLimits limits{};
     // The path to record in the lockfile, verbatim.
     std::optional<std::string> nominal_path{};
     KparRoot root = KparRoot::find();

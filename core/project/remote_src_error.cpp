@@ -4,6 +4,7 @@
 #include "core/project/project_error_texts.hpp"
 
 #include "platform/http/status_text.hpp"
+#include "platform/url/redact.hpp"
 
 #include <fmt/format.h>
 
@@ -12,19 +13,22 @@ namespace {
 
 using E = RemoteSrcError;
 
+// A usage URL may carry a password in its user information; messages never show it.
+std::string shown(std::string_view url) { return platform::url::redact_url_userinfo(url); }
+
 std::string text_of(const E::HttpRequest& e) { return http_request_failure_text(e.error); }
 std::string text_of(const E::HttpBody& e) { return http_request_failure_text(e.error); }
 std::string text_of(const E::Deserialize& e) {
-    return fmt::format("HTTP request to\n  `{}`\n  returned malformed data: {}", e.url, e.error.message());
+    return fmt::format("HTTP request to\n  `{}`\n  returned malformed data: {}", shown(e.url), e.error.message());
 }
 std::string text_of(const E::BadStatus& e) {
-    return fmt::format("HTTP request to `{}` returned unexpected status code {}", e.url,
+    return fmt::format("HTTP request to `{}` returned unexpected status code {}", shown(e.url),
                        platform::http::status_text(e.status));
 }
 std::string text_of(const E::MissingInfoMeta&) { return std::string(texts::missing_info_meta); }
 std::string text_of(const E::Io& e) { return e.error.message(); }
 std::string text_of(const E::PathOutsideBase& e) {
-    return fmt::format("path `{}` resolves outside the project's base URL `{}`", e.path, e.base);
+    return fmt::format("path `{}` resolves outside the project's base URL `{}`", e.path, shown(e.base));
 }
 std::string text_of(const E::InvalidUrl&) { return "internal URL error"; }
 

@@ -1,6 +1,7 @@
 #include "core/solve/candidate_fetch.hpp"
 
 #include "core/model/usage_conversion.hpp"
+#include "core/resolve/resolvable_usage.hpp"
 #include "platform/log/logger.hpp"
 
 #include <fmt/format.h>
@@ -89,6 +90,19 @@ candidate_usages(const std::vector<model::InterchangeProjectUsageRaw>& usages,
         packages.push_back(coalescing_usage(std::move(*usage), directory));
     }
     return packages;
+}
+
+std::optional<Error> refuse_local_usages(const ResolutionInfo& request, const std::vector<CoalescingUsage>& usages) {
+    for (const auto& usage : usages) {
+        const auto* resource = std::get_if<model::InterchangeProjectUsage::Resource>(&usage.usage.usage.form);
+        if (resource == nullptr) continue;
+        const std::string_view scheme = resource->resource.scheme();
+        if (!resolve::scheme_is(scheme, "file") && !resolve::scheme_is(scheme, "git+file")) continue;
+        return Error::InvalidProject{usage_fmt(request), platform::make_error<platform::MessageError>(fmt::format(
+                                                             "a downloaded project may not use the local resource `{}`",
+                                                             resource->resource.as_str()))};
+    }
+    return std::nullopt;
 }
 
 } // namespace bundra::solve

@@ -58,6 +58,12 @@ std::expected<std::vector<CoalescingUsage>, model::InterchangeProjectValidationE
 candidate_usages(const std::vector<model::InterchangeProjectUsageRaw>& usages,
                  const std::optional<std::string>& directory);
 
+// The first `file:` (or `git+file:`) resource among a downloaded candidate's usages, as the
+// fetch's error: a project from an index, a remote or git may not pull a directory or a
+// repository of this machine into a lock.
+std::optional<model::SolverResolutionError> refuse_local_usages(const ResolutionInfo& request,
+                                                                const std::vector<CoalescingUsage>& usages);
+
 template <class Project>
 std::vector<CandidateView> candidate_views(const std::vector<SolverCandidate<Project>>& candidates) {
     std::vector<CandidateView> views;
@@ -122,6 +128,9 @@ read_candidate(const ResolutionInfo& request, Project project) {
     if (!usages)
         return left_out(CandidateRejection::InvalidUsage,
                         platform::make_error<model::InterchangeProjectValidationError>(std::move(usages.error())));
+    if (CandidateOrigin<Project>::is_downloaded(project)) {
+        if (auto refused = refuse_local_usages(request, *usages)) return std::unexpected(std::move(*refused));
+    }
 
     const bool multiple = CandidateOrigin<Project>::may_offer_multiple_versions(project);
     return SolverCandidate<Project>{std::move(*version), std::move(*usages), multiple, std::move(project)};

@@ -16,8 +16,9 @@
 namespace bundra::solve {
 
 // What the candidate fetch learns of a candidate from its kind rather than its records: the local
-// directory its relative path usages are read against, and whether its source can hold several
-// versions of a project (a package index), which brings in the default version constraint.
+// directory its relative path usages are read against, whether its source can hold several
+// versions of a project (a package index), which brings in the default version constraint, and
+// whether it was downloaded (index, remote, git), so that it may not name local `file:` usages.
 // Every kind a resolver hands out specialises it; a kind without one cannot be solved over.
 template <class P>
 struct CandidateOrigin;
@@ -26,6 +27,7 @@ template <class P>
 concept HasCandidateOrigin = requires(const P& project) {
     { CandidateOrigin<P>::directory(project) } -> std::same_as<std::optional<std::string>>;
     { CandidateOrigin<P>::may_offer_multiple_versions(project) } -> std::same_as<bool>;
+    { CandidateOrigin<P>::is_downloaded(project) } -> std::same_as<bool>;
 };
 
 // A project held in memory with the flag the fetch copies as `source_may_offer_multiple_versions`
@@ -35,25 +37,28 @@ struct FlaggedMemoryProject : project::MemoryProject {
 };
 
 // Kinds with no directory of their own and a single version per source.
-template <class P>
+template <class P, bool Downloaded>
 struct SingleSourceOrigin {
     static std::optional<std::string> directory(const P&) { return std::nullopt; }
     static bool may_offer_multiple_versions(const P&) { return false; }
+    static bool is_downloaded(const P&) { return Downloaded; }
 };
 
 template <>
-struct CandidateOrigin<project::MemoryProject> : SingleSourceOrigin<project::MemoryProject> {};
+struct CandidateOrigin<project::MemoryProject> : SingleSourceOrigin<project::MemoryProject, false> {};
 template <>
-struct CandidateOrigin<resolve::HttpProject> : SingleSourceOrigin<resolve::HttpProject> {};
+struct CandidateOrigin<resolve::HttpProject> : SingleSourceOrigin<resolve::HttpProject, true> {};
 template <>
-struct CandidateOrigin<project::GitProject> : SingleSourceOrigin<project::GitProject> {};
+struct CandidateOrigin<project::GitProject> : SingleSourceOrigin<project::GitProject, true> {};
 
+// Handed in by the caller, so not downloaded by us.
 template <>
 struct CandidateOrigin<FlaggedMemoryProject> {
     static std::optional<std::string> directory(const FlaggedMemoryProject&) { return std::nullopt; }
     static bool may_offer_multiple_versions(const FlaggedMemoryProject& project) {
         return project.source_may_offer_multiple_versions;
     }
+    static bool is_downloaded(const FlaggedMemoryProject&) { return false; }
 };
 
 template <>
@@ -62,6 +67,7 @@ struct CandidateOrigin<project::LocalSrcProject> {
         return project.project_path;
     }
     static bool may_offer_multiple_versions(const project::LocalSrcProject&) { return false; }
+    static bool is_downloaded(const project::LocalSrcProject&) { return false; }
 };
 
 // A source directory has one; an archive does not.
@@ -73,6 +79,7 @@ struct CandidateOrigin<project::LocalProject> {
         return std::nullopt;
     }
     static bool may_offer_multiple_versions(const project::LocalProject&) { return false; }
+    static bool is_downloaded(const project::LocalProject&) { return false; }
 };
 
 // Index kinds offer several versions; a file project over a directory and an installed copy that
@@ -92,6 +99,12 @@ struct CandidateOrigin<resolve::ResolvedProject> {
         return std::holds_alternative<R::IndexProject>(project.kind()) ||
                std::holds_alternative<R::CachedIndexProject>(project.kind());
     }
+    // An installed copy that a remote or index matched is that download.
+    static bool is_downloaded(const resolve::ResolvedProject& project) {
+        using R = resolve::ResolvedProject;
+        return !std::holds_alternative<R::FileProject>(project.kind()) &&
+               !std::holds_alternative<R::DanglingLocalProject>(project.kind());
+    }
 };
 
 // As the side that supplied it.
@@ -106,6 +119,10 @@ struct CandidateOrigin<resolve::PriorityCandidate<H, L>> {
         return std::visit(
             []<class Side>(const Side& side) { return origin_of(side).may_offer_multiple_versions(side.candidate); },
             project.variant());
+    }
+    static bool is_downloaded(const Choice& project) {
+        return std::visit([]<class Side>(const Side& side) { return origin_of(side).is_downloaded(side.candidate); },
+                          project.variant());
     }
 
 private:

@@ -1,5 +1,8 @@
 #include "platform/http/client.hpp"
 
+#include "platform/url/redact.hpp"
+#include "platform/url/url.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <curl/curl.h>
@@ -44,6 +47,8 @@ struct Transfer {
     const StartSink* start = nullptr;
     bool started = false;
     bool sink_refused = false;
+    std::uint64_t max_body_bytes = 0;
+    bool body_too_large = false;
 };
 
 ResponseStart response_start(CURL* curl) {
@@ -89,6 +94,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::string_view chunk(data, size * count);
     if (transfer->sink == nullptr) {
+        // Counted after decoding: a small compressed body can stand for a huge one.
+        if (chunk.size() > transfer->max_body_bytes - transfer->response.body.size()) {
+            transfer->body_too_large = true;
+            return 0;
+        }
         transfer->response.body.append(chunk);
     } else if (!is_success_status(transfer->curl)) {
         // A streaming caller wants the content it asked for; an error page is read and dropped,
@@ -163,6 +173,41 @@ HttpError::Kind failure_kind(CURLcode code, const Transfer& transfer) {
     }
 }
 
+std::string failure_cause(CURLcode code, const Transfer& transfer, const char* error_buffer) {
+    if (transfer.body_too_large)
+        return "response body is larger than the limit of " + std::to_string(transfer.max_body_bytes) + " bytes";
+    return error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
+}
+
+bool is_redirect_status(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool carries_credentials(const Request& request) {
+    if (request.carries_credentials || request.headers.get("Authorization")) return true;
+    const auto url = url::Url::parse(request.url);
+    return !url || !url->username().empty() || !url->password().empty();
+}
+
+// The same scheme, host and port: nobody new reads what the request carries, and HTTPS is
+// never traded for plain HTTP.
+bool same_origin(const url::Url& a, const url::Url& b) {
+    return a.scheme() == b.scheme() && a.host_str() == b.host_str() &&
+           a.port_or_known_default() == b.port_or_known_default();
+}
+
+// How a followed redirect changes the request, as browsers and libcurl do: 303 (and 301/302
+// after a POST) continue as a GET without a body; 307 and 308 repeat the request.
+void retarget(Request& request, int status, std::string target) {
+    request.url = std::move(target);
+    const bool to_get = status == 303 || ((status == 301 || status == 302) && request.method == Method::Post);
+    if (to_get && request.method != Method::Head) {
+        request.method = Method::Get;
+        request.body.reset();
+        request.multipart.clear();
+    }
+}
+
 } // namespace
 
 std::optional<std::string> Headers::get(std::string_view name) const {
@@ -184,6 +229,8 @@ std::expected<Client, HttpError> Client::build(ClientSettings settings) {
     return Client(std::move(state));
 }
 
+std::uint64_t ClientSettings::default_max_body_bytes() { return QUARVE_MAX_HTTP_BODY_BYTES; }
+
 const ClientSettings& Client::settings() const { return state_->settings; }
 
 std::expected<Response, HttpError> Client::send(const Request& request) const {
@@ -197,6 +244,35 @@ std::expected<Response, HttpError> Client::send_streaming(const Request& request
 
 std::expected<Response, HttpError> Client::perform(const Request& request, const BodySink* sink,
                                                    const StartSink* start) const {
+    if (state_->settings.follow_redirects && carries_credentials(request))
+        return perform_checking_redirects(request, sink, start);
+    return perform_once(request, sink, start, state_->settings.follow_redirects, nullptr);
+}
+
+// A request with credentials follows each redirect only after checking where it points, so
+// neither a header, a body nor URL user information reaches another origin.
+std::expected<Response, HttpError> Client::perform_checking_redirects(Request request, const BodySink* sink,
+                                                                      const StartSink* start) const {
+    const std::string first_url = request.url;
+    for (long hops = 0;; ++hops) {
+        std::string target;
+        auto response = perform_once(request, sink, start, false, &target);
+        if (!response || !is_redirect_status(response->status) || target.empty()) return response;
+        if (hops >= state_->settings.max_redirects)
+            return std::unexpected(HttpError(HttpError::Kind::Redirect, first_url, "too many redirects"));
+        const auto from = url::Url::parse(request.url);
+        const auto to = url::Url::parse(target);
+        if (!from || !to || !same_origin(*from, *to))
+            return std::unexpected(HttpError(HttpError::Kind::Redirect, first_url,
+                                             "a request carrying credentials is not redirected to another origin (" +
+                                                 url::redact_url_userinfo(target) + ")"));
+        retarget(request, response->status, std::move(target));
+    }
+}
+
+std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodySink* sink,
+                                                        const StartSink* start, bool follow,
+                                                        std::string* redirect_to) const {
     EasyHandle easy;
     if (easy.curl == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
     const ClientSettings& settings = state_->settings;
@@ -206,6 +282,7 @@ std::expected<Response, HttpError> Client::perform(const Request& request, const
     transfer.curl = curl;
     transfer.sink = sink;
     transfer.start = start;
+    transfer.max_body_bytes = settings.max_body_bytes;
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_SHARE, state_->share);
@@ -215,7 +292,7 @@ std::expected<Response, HttpError> Client::perform(const Request& request, const
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.user_agent.c_str());
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, settings.follow_redirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
@@ -226,25 +303,36 @@ std::expected<Response, HttpError> Client::perform(const Request& request, const
     set_method_and_body(easy, request);
 
     const CURLcode code = curl_easy_perform(curl);
-    if (code != CURLE_OK) {
-        const std::string cause = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
-        return std::unexpected(HttpError(failure_kind(code, transfer), request.url, cause));
-    }
+    if (code != CURLE_OK)
+        return std::unexpected(
+            HttpError(failure_kind(code, transfer), request.url, failure_cause(code, transfer, error_buffer)));
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     const char* effective = nullptr;
     curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
     transfer.response.status = static_cast<int>(status);
     transfer.response.url = effective != nullptr ? effective : request.url;
+    if (redirect_to != nullptr) {
+        const char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (location != nullptr) *redirect_to = location;
+    }
     return std::move(transfer.response);
 }
 
 std::expected<Client, HttpError> build_http_client() {
-    return Client::build(ClientSettings{std::string(user_agent), true, 10, std::nullopt});
+    ClientSettings settings;
+    settings.user_agent = std::string(user_agent);
+    return Client::build(std::move(settings));
 }
 
 std::expected<Client, HttpError> build_probe_http_client() {
-    return Client::build(ClientSettings{std::string(user_agent), false, 0, std::chrono::seconds(30)});
+    ClientSettings settings;
+    settings.user_agent = std::string(user_agent);
+    settings.follow_redirects = false;
+    settings.max_redirects = 0;
+    settings.timeout = std::chrono::seconds(30);
+    return Client::build(std::move(settings));
 }
 
 } // namespace platform::http

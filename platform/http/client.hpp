@@ -48,6 +48,10 @@ struct Request {
     Headers headers;
     std::optional<std::string> body;
     std::vector<MultipartPart> multipart;
+    // Set when the body holds a credential (a token exchange, an upload); an `Authorization`
+    // header or user information in the URL count without it. Such a request follows a
+    // redirect only to its own origin.
+    bool carries_credentials = false;
 };
 
 struct Response {
@@ -75,10 +79,15 @@ struct ClientSettings {
     bool follow_redirects = true;
     long max_redirects = 10;
     std::optional<std::chrono::milliseconds> timeout;
+    // A body held in memory may not grow past this after content decoding (a build setting);
+    // streamed bodies are bounded by their sinks.
+    std::uint64_t max_body_bytes = default_max_body_bytes();
+
+    static std::uint64_t default_max_body_bytes();
 };
 
 // A blocking HTTP(S) client over libcurl: the system's trust store, proxies from the
-// environment, and on a redirect to another host the Authorization header is not sent on.
+// environment. A request carrying credentials follows redirects only within its origin.
 class Client {
 public:
     static std::expected<Client, HttpError> build(ClientSettings settings);
@@ -96,6 +105,13 @@ private:
     explicit Client(std::shared_ptr<State> state) : state_(std::move(state)) {}
     std::expected<Response, HttpError> perform(const Request& request, const BodySink* sink,
                                                const StartSink* start) const;
+    // One exchange; `follow` lets libcurl follow redirects, otherwise `redirect_to` receives
+    // where a redirect points.
+    std::expected<Response, HttpError> perform_once(const Request& request, const BodySink* sink,
+                                                    const StartSink* start, bool follow,
+                                                    std::string* redirect_to) const;
+    std::expected<Response, HttpError> perform_checking_redirects(Request request, const BodySink* sink,
+                                                                  const StartSink* start) const;
 
     // Copies share the connection cache, as one operation's requests should.
     std::shared_ptr<State> state_;

@@ -27,8 +27,9 @@ public:
     void insert_or_assign(std::string key, Value value);
 
     const std::vector<Entry>& entries() const { return entries_; }
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    // Defined below `Value`: clang needs the entry type complete here.
+    std::size_t size() const;
+    bool empty() const;
 
     bool operator==(const Table& other) const;
 
@@ -80,5 +81,8 @@ public:
 private:
     Data data_;
 };
+
+inline std::size_t Table::size() const { return entries_.size(); }
+inline bool Table::empty() const { return entries_.empty(); }
 
 } // namespace platform::toml

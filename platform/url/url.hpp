@@ -45,6 +45,11 @@ public:
     void set_path(std::string_view path);
     // Sets the query (without its `?`), percent-encoded; nothing removes it.
     void set_query(std::optional<std::string_view> query);
+    // Drops the user name and password.
+    void clear_userinfo() {
+        username_.clear();
+        password_.clear();
+    }
     // Drops a last empty segment (`/a/` becomes `/a`, `/` stays). False for an opaque path.
     bool pop_if_empty_segment();
     // Appends one segment with `/`, `%` (and `\` for special schemes) escaped; `.` and `..`

@@ -10,6 +10,7 @@ std::string ZipError::message() const {
     case Kind::FileNotFound: return "specified file not found in archive";
     case Kind::InvalidPassword: return "provided password is incorrect";
     case Kind::UnsupportedCompression: return "compression method not supported: " + detail_;
+    case Kind::TooLarge: return "entry too large: " + detail_;
     }
     return detail_;
 }

@@ -4,6 +4,7 @@
 #include "platform/text/utf8.hpp"
 #include "platform/zip/entry_name.hpp"
 
+#include <cctype>
 #include <minizip/unzip.h>
 
 #include <cstdio>
@@ -23,6 +24,12 @@ struct RawEntry {
 };
 
 ZipError invalid(std::string detail) { return ZipError(ZipError::Kind::InvalidArchive, std::move(detail)); }
+
+// A name naming a place outside any extraction directory, or one that Windows tools read so.
+bool is_absolute_name(std::string_view name) {
+    if (name.starts_with('/') || name.starts_with('\\')) return true;
+    return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+}
 
 std::string decode_name(const std::string& raw, unsigned long flag) {
     if (flag & utf8_flag) return text::is_valid_utf8(raw) ? raw : text::to_utf8_lossy(raw);
@@ -59,7 +66,7 @@ struct ZipReader::State {
     std::string path;
     unzFile file = nullptr;
     std::vector<RawEntry> entries;
-    std::unordered_map<std::string, std::size_t> by_name; // first entry of each name
+    std::unordered_map<std::string, std::size_t> by_name; // names are unique
     ~State() {
         if (file != nullptr) unzClose(file);
     }
@@ -90,7 +97,11 @@ std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
         unzGetCurrentFileInfo64(state->file, &entry.info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
                                 nullptr, 0);
         entry.name = decode_name(raw, entry.info.flag);
-        state->by_name.emplace(entry.name, state->entries.size());
+        // Tools disagree on which of two same-named entries wins, so a checked entry could be
+        // swapped for another; and an absolute name is never a member of a project.
+        if (is_absolute_name(entry.name)) return std::unexpected(invalid("Absolute entry name: " + entry.name));
+        if (!state->by_name.emplace(entry.name, state->entries.size()).second)
+            return std::unexpected(invalid("Duplicate entry name: " + entry.name));
         state->entries.push_back(std::move(entry));
     }
     return ZipReader(std::move(state));
@@ -130,17 +141,30 @@ std::optional<std::size_t> ZipReader::find(std::string_view name) const {
     return it->second;
 }
 
-std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::function<bool(std::string_view)>& sink) {
-    if (auto checked = entry(index); !checked) return std::unexpected(checked.error());
+std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::function<bool(std::string_view)>& sink,
+                                              std::uint64_t max_bytes) {
+    auto checked = entry(index);
+    if (!checked) return std::unexpected(checked.error());
+    const auto too_large = [&] {
+        return ZipError(ZipError::Kind::TooLarge,
+                        "`" + checked->name + "` unpacks to more than " + std::to_string(max_bytes) + " bytes");
+    };
+    if (checked->size > max_bytes) return std::unexpected(too_large());
     if (unzSetOffset64(state_->file, state_->entries[index].offset) != UNZ_OK ||
         unzOpenCurrentFile(state_->file) != UNZ_OK)
         return std::unexpected(invalid("Could not read the local file header"));
     char buffer[8192];
+    std::uint64_t total = 0;
     for (;;) {
         const int n = unzReadCurrentFile(state_->file, buffer, sizeof buffer);
         if (n < 0) {
             unzCloseCurrentFile(state_->file);
             return std::unexpected(invalid(n == UNZ_CRCERROR ? "Invalid checksum" : "Corrupt deflate stream"));
+        }
+        total += static_cast<std::uint64_t>(n);
+        if (total > max_bytes) {
+            unzCloseCurrentFile(state_->file);
+            return std::unexpected(too_large());
         }
         if (n == 0 || !sink(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
     }
@@ -148,12 +172,15 @@ std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::func
     return {};
 }
 
-std::expected<std::string, ZipError> ZipReader::read_to_string(std::size_t index) {
+std::expected<std::string, ZipError> ZipReader::read_to_string(std::size_t index, std::uint64_t max_bytes) {
     std::string content;
-    auto done = read(index, [&](std::string_view chunk) {
-        content.append(chunk);
-        return true;
-    });
+    auto done = read(
+        index,
+        [&](std::string_view chunk) {
+            content.append(chunk);
+            return true;
+        },
+        max_bytes);
     if (!done) return std::unexpected(done.error());
     return content;
 }

@@ -42,9 +42,14 @@ public:
     std::expected<ZipEntry, ZipError> entry(std::size_t index) const;
     // The entry named exactly `name`, if any.
     std::optional<std::size_t> find(std::string_view name) const;
-    // Streams the entry's contents; a sink returning false stops early (not an error).
-    std::expected<void, ZipError> read(std::size_t index, const std::function<bool(std::string_view)>& sink);
-    std::expected<std::string, ZipError> read_to_string(std::size_t index);
+    // Streams the entry's contents; a sink returning false stops early (not an error). An entry
+    // that declares or yields more than `max_bytes` fails with `TooLarge`, the declared size
+    // checked before anything is read.
+    std::expected<void, ZipError> read(std::size_t index, const std::function<bool(std::string_view)>& sink,
+                                       std::uint64_t max_bytes = unbounded);
+    std::expected<std::string, ZipError> read_to_string(std::size_t index, std::uint64_t max_bytes = unbounded);
+
+    static constexpr std::uint64_t unbounded = UINT64_MAX;
     // Where the entry's (possibly compressed or encrypted) data begins in the file.
     std::expected<std::uint64_t, ZipError> data_offset(std::size_t index);
 

@@ -39,9 +39,9 @@ std::string routes_json(const std::vector<HttpFixture::Route>& routes) {
             headers += (headers.empty() ? "" : ", ") + json_string(name) + ": " + json_string(value);
         const std::string authorization = r.authorization ? json_string(*r.authorization) : "null";
         out += fmt::format("{}{{\"path\": {}, \"method\": {}, \"status\": {}, \"headers\": {{{}}}, \"body\": {}, "
-                           "\"body_size\": {}, \"delay\": {}, \"authorization\": {}}}",
+                           "\"body_size\": {}, \"delay\": {}, \"authorization\": {}, \"gzip\": {}}}",
                            i == 0 ? "" : ", ", json_string(r.path), json_string(r.method), r.status, headers,
-                           json_string(r.body), r.body_size, r.delay_seconds, authorization);
+                           json_string(r.body), r.body_size, r.delay_seconds, authorization, r.gzip ? "true" : "false");
     }
     return out + "]}";
 }

@@ -24,6 +24,8 @@ public:
         double delay_seconds = 0;
         // When set, the route answers only requests with exactly this Authorization header.
         std::optional<std::string> authorization{};
+        // When set, the body is sent gzip-compressed with `Content-Encoding: gzip`.
+        bool gzip = false;
     };
     struct LoggedRequest {
         std::string method;

@@ -5,10 +5,10 @@ Usage: http_fixture.py ROUTES LOG [LIFETIME_SECONDS]
 
 ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200,
 "headers": {"Name": "value"}, "body": "text", "body_file": "/path", "body_size": 0, "delay": 0.0,
-"authorization": "Bearer t"}]}. A route with "authorization" answers only requests carrying
-exactly that Authorization header; the first route that fits answers. "{port}" in
-header values and bodies is replaced by the server's port; "body_file" sends that file's bytes
-after the body; "body_size" sends that many "x".
+"authorization": "Bearer t", "gzip": false}]}. A route with "authorization" answers only requests
+carrying exactly that Authorization header; the first route that fits answers. "{port}" in header
+values and bodies is replaced by the server's port; "body_file" sends that file's bytes after the
+body; "body_size" sends that many "x"; "gzip" sends the body gzip-compressed.
 Unknown paths answer 404. Each request is appended to LOG as:
     REQUEST <method> <path>
     HEADER <name>: <value>
@@ -18,6 +18,7 @@ The chosen port is printed on the first line of standard output. The server stop
 standard input closes or after LIFETIME_SECONDS (default 300).
 """
 
+import gzip
 import json
 import sys
 import threading
@@ -64,7 +65,11 @@ def main():
                 with open(route["body_file"], "rb") as f:
                     payload += f.read()
             payload += b"x" * route.get("body_size", 0)
+            if route.get("gzip"):
+                payload = gzip.compress(payload)
             self.send_response(route.get("status", 200))
+            if route.get("gzip"):
+                self.send_header("Content-Encoding", "gzip")
             for name, value in route.get("headers", {}).items():
                 self.send_header(name, value.replace("{port}", port))
             self.send_header("Content-Length", str(len(payload)))

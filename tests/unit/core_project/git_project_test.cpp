@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace bundra::project {
 namespace {
@@ -90,6 +91,47 @@ TEST_F(GitProjectTest, LinksLeavingTheCheckoutAreRefused) {
     auto files = git_project_new(linked_info).value().read_project();
     ASSERT_FALSE(files.has_value());
     EXPECT_EQ(files.error().message(), "path `.project.json` is unsafe: path attempts to escape original path");
+}
+
+// A link to a descriptor of this process (`/proc/self/fd/N`) does not canonicalise; it is
+// refused, and nothing is read from the descriptor.
+TEST_F(GitProjectTest, MagicLinksAreRefusedUnread) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "stolen", 6), 6);
+    const std::string magic = "/proc/self/fd/" + std::to_string(fds[0]);
+    const std::string url = repository("magic", [&](const std::string& tree) {
+        write_project(tree);
+        std::filesystem::create_symlink(magic, platform::fs::join(tree, "src/stdin.sysml"));
+    });
+    const std::string linked_meta = repository("magic-meta", [&](const std::string& tree) {
+        write_project(tree);
+        std::filesystem::remove(platform::fs::join(tree, ".meta.json"));
+        std::filesystem::create_symlink(magic, platform::fs::join(tree, ".meta.json"));
+    });
+    EXPECT_EQ(git_project_new(url).value().read_source("src/stdin.sysml").error().message(),
+              "path `src/stdin.sysml` is unsafe: path attempts to escape original path");
+    EXPECT_EQ(git_project_new(linked_meta).value().read_project().error().message(),
+              "path `.meta.json` is unsafe: path attempts to escape original path");
+    ::close(fds[1]);
+    char buffer[16];
+    EXPECT_EQ(::read(fds[0], buffer, sizeof buffer), 6);
+    ::close(fds[0]);
+}
+
+// A lockfile or an index may not point git at a repository of this machine; the user may.
+TEST_F(GitProjectTest, RecordedUrlsMayNotUseTheFileTransport) {
+    const std::string url = repository("local", [](const std::string& tree) { write_project(tree); });
+    const std::size_t baseline = tmp.leftovers();
+    auto recorded = git_project_new(url, GitUrlOrigin::Recorded);
+    ASSERT_FALSE(recorded.has_value());
+    EXPECT_EQ(recorded.error().message(),
+              fmt::format("git fetch from `{}` failed: the `file` transport is used only for repositories the user "
+                          "names; this URL comes from a lockfile or an index",
+                          url));
+    EXPECT_EQ(tmp.leftovers(), baseline);
+    EXPECT_EQ(git_project_new(url, GitUrlOrigin::UserConfigured).value().read_version().value(), "1.0.0");
+    EXPECT_TRUE(git_project_new("https://git.example/x.git", GitUrlOrigin::Recorded).has_value());
 }
 
 TEST_F(GitProjectTest, FailuresAreReportedAndRetried) {

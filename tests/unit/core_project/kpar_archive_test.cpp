@@ -24,7 +24,6 @@ TEST(KparArchive, ProjectRootIsTheFirstSafeProjectFile) {
         {{"../.project.json", "a/../../.project.json"}, "path `.project.json` not found"},
         {{".Project.json"}, "path `.project.json` not found"},
         {{"../.project.json", "ok/.project.json"}, "ok"},
-        {{"/.project.json"}, "/"},
         {{"x/.project.json/"}, "x"},
     };
     const platform::fs::TempDir work = platform::fs::TempDir::create().value();

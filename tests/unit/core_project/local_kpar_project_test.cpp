@@ -110,6 +110,31 @@ TEST_F(LocalKparTest, ArchivesMadeByZipReadLikeTheirDirectory) {
     }
 }
 
+// An archive chooses every size: records past their bound are not read, and extraction stops
+// at the archive's total, leaving no partial member behind.
+TEST_F(LocalKparTest, SizeBoundsRefuseLargeRecordsAndExtractions) {
+    const std::string padded_info = std::string(info_json) + std::string(2000, ' ');
+    {
+        LocalKparProject project(kpar_with({{".project.json", padded_info}, {".meta.json", std::string(meta_json)}}));
+        project.limits.project_file_bytes = 1000;
+        EXPECT_EQ(project.read_info().error().message(),
+                  "failed to retrieve file from zip archive: entry too large: `.project.json` unpacks to more than "
+                  "1000 bytes");
+    }
+    LocalKparProject project(kpar_with({{".project.json", std::string(info_json)},
+                                        {".meta.json", std::string(meta_json)},
+                                        {"src/a.sysml", std::string(600, 'a')},
+                                        {"src/b.sysml", std::string(600, 'b')}}));
+    project.limits.unpacked_bytes = 1000;
+    ASSERT_TRUE(project.read_source("src/a.sysml").has_value());
+    EXPECT_EQ(
+        project.read_source("src/b.sysml").error().message(),
+        "failed to retrieve file from zip archive: entry too large: `src/b.sysml` unpacks to more than 400 bytes");
+    EXPECT_EQ(entry_count(project.open_archive().value()->archive.temp_dir()), 1u);
+    // The first member is extracted once and stays readable.
+    EXPECT_EQ(read_all(project.read_source("src/a.sysml").value()), std::string(600, 'a'));
+}
+
 // A project path that climbs out of the project, or an absolute one, names no member of the
 // project, whatever entries the archive holds; nothing is extracted for it.
 TEST_F(LocalKparTest, PathsLeavingTheProjectAreRefused) {

@@ -124,6 +124,19 @@ TEST(RemoteSrcProject, PathsLeavingTheBaseAreRefusedUnsent) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST(RemoteSrcProject, MessagesNeverShowTheBasePassword) {
+    test_support::HttpFixture server({});
+    const std::string base = fmt::format("http://user:s3cret@127.0.0.1:{}/base/", server.port());
+    RemoteSrcProject project(platform::url::Url::parse(base).value(), loopback_fetcher(), std::nullopt);
+    auto source = project.read_source("../x.sysml");
+    ASSERT_FALSE(source.has_value());
+    EXPECT_EQ(
+        source.error().message(),
+        fmt::format("path `../x.sysml` resolves outside the project's base URL `http://<redacted>@127.0.0.1:{}/base/`",
+                    server.port()));
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST(RemoteSrcProject, ProbeSendsBothHeadRequestsAndAcceptsOnlyTwoSuccesses) {
     test_support::HttpFixture server({
         {"/ok/.project.json", "GET", 200, {}, std::string(info_json)},

@@ -34,20 +34,78 @@ TEST(HttpClient, OperationClientFollowsRedirectsProbeClientDoesNot) {
     EXPECT_EQ(probed.headers.get("Location").value(), "/to");
 }
 
-TEST(HttpClient, AuthorizationStaysOnItsHost) {
-    HttpFixture server({{.path = "/same", .status = 302, .headers = {{"Location", "/end"}}},
-                        {.path = "/other", .status = 302, .headers = {{"Location", "http://localhost:{port}/end"}}},
-                        {.path = "/end"}});
-    for (const char* start : {"/same", "/other"}) {
-        Request request = get(server.url(start));
-        request.headers.add("Authorization", "Bearer secret");
-        ASSERT_EQ(build_http_client()->send(request)->status, 200);
+// A request carrying a credential (header, body or URL user information) follows a redirect
+// only within its origin; elsewhere it stops before anything is sent there.
+TEST(HttpClient, CredentialsFollowRedirectsOnlyWithinTheirOrigin) {
+    HttpFixture server(
+        {{.path = "/same", .status = 302, .headers = {{"Location", "/end"}}},
+         {.path = "/other", .status = 302, .headers = {{"Location", "http://localhost:{port}/end"}}},
+         {.path = "/keep", .method = "POST", .status = 307, .headers = {{"Location", "http://localhost:{port}/end"}}},
+         {.path = "/end"},
+         {.path = "/end", .method = "POST"}});
+    const auto url_with_user = [&](std::string_view path) {
+        return "http://user:pw@127.0.0.1:" + std::to_string(server.port()) + std::string(path);
+    };
+    struct Case {
+        const char* what;
+        Request request;
+        bool followed;
+    };
+    Request bearer = get(server.url("/same"));
+    bearer.headers.add("Authorization", "Bearer secret");
+    Request bearer_away = get(server.url("/other"));
+    bearer_away.headers.add("Authorization", "Bearer secret");
+    Request token_body{Method::Post, server.url("/keep"), {}, std::string("{\"token\":\"secret\"}"), {}, true};
+    const std::vector<Case> cases = {
+        {"header, same origin", bearer, true},
+        {"header, other host", bearer_away, false},
+        {"credential body, 307 to another host", token_body, false},
+        {"user information, other host", get(url_with_user("/other")), false},
+        {"user information, same origin", get(url_with_user("/same")), true},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = server.requests().size();
+        const auto response = build_http_client()->send(c.request);
+        const auto log = server.requests();
+        if (c.followed) {
+            ASSERT_TRUE(response.has_value()) << c.what;
+            EXPECT_EQ(response->status, 200) << c.what;
+            ASSERT_EQ(log.size(), before + 2) << c.what;
+            EXPECT_EQ(log.back().path, "/end") << c.what;
+            continue;
+        }
+        ASSERT_FALSE(response.has_value()) << c.what;
+        EXPECT_EQ(response.error().kind(), HttpError::Kind::Redirect) << c.what;
+        EXPECT_NE(format_error_chain(response.error()).find("not redirected to another origin"), std::string::npos);
+        EXPECT_EQ(format_error_chain(response.error()).find("pw"), std::string::npos) << c.what;
+        EXPECT_EQ(log.size(), before + 1) << c.what; // nothing reached the other host
     }
     const auto log = server.requests();
-    ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[1].header("Authorization"), "Bearer secret"); // same host
-    EXPECT_EQ(log[3].path, "/end");
-    EXPECT_FALSE(log[3].has_header("Authorization")); // localhost is another host
+    EXPECT_EQ(log[1].header("Authorization"), "Bearer secret"); // same origin keeps it
+    // A request without credentials still follows anywhere.
+    EXPECT_EQ(build_http_client()->send(get(server.url("/other")))->status, 200);
+}
+
+// Content decoding happens before counting, so a small compressed body cannot become a huge
+// one in memory; a streamed body is left to its sink's bound.
+TEST(HttpClient, BodiesInMemoryAreBoundedAfterDecoding) {
+    constexpr std::size_t over = 16 * 1024 * 1024 + 1;
+    HttpFixture server(
+        {{.path = "/bomb", .body_size = over, .gzip = true}, {.path = "/small", .body = "abc", .gzip = true}});
+    const auto bomb = build_http_client()->send(get(server.url("/bomb")));
+    ASSERT_FALSE(bomb.has_value());
+    EXPECT_EQ(bomb.error().kind(), HttpError::Kind::Body);
+    EXPECT_NE(format_error_chain(bomb.error()).find("response body is larger than the limit of 16777216 bytes"),
+              std::string::npos);
+    EXPECT_EQ(build_http_client()->send(get(server.url("/small")))->body, "abc");
+
+    std::size_t streamed = 0;
+    const auto whole = build_http_client()->send_streaming(get(server.url("/bomb")), [&](std::string_view chunk) {
+        streamed += chunk.size();
+        return true;
+    });
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(streamed, over);
 }
 
 TEST(HttpClient, Failures) {

@@ -108,6 +108,26 @@ TEST_F(ZipTest, ReadFailures) {
               "i/o error: No such file or directory (os error 2)");
 }
 
+TEST_F(ZipTest, DuplicateAndAbsoluteNamesRefuseTheWholeArchive) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"a.txt", "b.txt", "a.txt"}, "invalid Zip archive: Duplicate entry name: a.txt"},
+        {{"ok.txt", "/etc/passwd"}, "invalid Zip archive: Absolute entry name: /etc/passwd"},
+        {{"\\x.txt"}, "invalid Zip archive: Absolute entry name: \\x.txt"},
+        {{"C:/x.txt"}, "invalid Zip archive: Absolute entry name: C:/x.txt"},
+    };
+    for (const auto& [names, message] : cases) {
+        auto writer = ZipWriter::create(at("bad.zip")).value();
+        for (const auto& name : names) {
+            ASSERT_TRUE(writer.start_entry(name, {}).has_value());
+            ASSERT_TRUE(writer.write("x").has_value());
+        }
+        ASSERT_TRUE(writer.finish().has_value());
+        const auto opened = ZipReader::open(at("bad.zip"));
+        ASSERT_FALSE(opened.has_value()) << message;
+        EXPECT_EQ(opened.error().message(), message);
+    }
+}
+
 TEST(EntryName, SafeNames) {
     const std::pair<std::string, bool> cases[] = {
         {".project.json", true},
