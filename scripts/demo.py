@@ -188,10 +188,10 @@ def export_tables(demo):
     os.makedirs(out)
     model = os.path.join(SCRIPTS_DIR, "demo-data", "fleet.sysml")
     demo.python("tables export", TABLES.format(model=model), out)
-    for name in ("vehicles.csv", "structure.csv", "routes.csv"):
+    for kind, name in (("table", "vehicles.csv"), ("hierarchical", "structure.csv"), ("matrix", "routes.csv")):
         if not os.path.isfile(os.path.join(out, name)):
             raise StepFailed("tables export", f"{name} was not written")
-        demo.record("table CSV", os.path.join(out, name))
+        demo.record(f"CSV ({kind})", os.path.join(out, name))
     demo.run("show CSV", ["cat", "vehicles.csv"], out, "cat vehicles.csv")
 
 
@@ -211,7 +211,7 @@ def run_demo(demo):
 def summarise(demo):
     print("\nDemo finished. It wrote:")
     for label, path in demo.written:
-        print(f"  {label:16} {path}")
+        print(f"  {label:18} {path}")
 
 
 def stop_on_signal(signum, _frame):
@@ -238,6 +238,7 @@ def main():
     finally:
         if options.clean:
             shutil.rmtree(work, ignore_errors=True)
+            print(f"Removed {work} (--clean)")
     return 0
 
 
