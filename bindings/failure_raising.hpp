@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <string>
+#include <type_traits>
 
 namespace bundra::py {
 
@@ -27,7 +28,7 @@ T value_or_raise_project(std::expected<T, E> result) {
 template <class T, class E>
 T value_or_runtime_error(std::expected<T, E> result) {
     if (!result) runtime_error_from_chain(result.error()).raise();
-    return std::move(*result);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
 // The environment at `env_path`, or the registered `env` class.

@@ -5,9 +5,9 @@
 #include "bindings/run_cli_function.hpp"
 #include "bindings/value_extract.hpp"
 
-#include "platform/error/internal_error.hpp"
 #include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/module_attributes.hpp"
 #include "pyapi/ref.hpp"
 
 namespace bundra::py {
@@ -15,34 +15,9 @@ namespace {
 
 constexpr const char* default_env_name = ".bundra";
 
-// Appends `name` to the module's `__all__`, creating the list when the module has none.
-void append_to_all(PyObject* module, const pyapi::Ref& name) {
-    pyapi::Ref all = pyapi::Ref::steal(PyObject_GetAttrString(module, "__all__"));
-    if (!all) {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw pyapi::PythonErrorSet();
-        PyErr_Clear();
-        all = pyapi::Ref::checked(PyList_New(0));
-        if (PyObject_SetAttrString(module, "__all__", all.get()) != 0) throw pyapi::PythonErrorSet();
-    }
-    if (!PyList_Check(all.get()) || PyList_Append(all.get(), name.get()) != 0) {
-        PyErr_Clear();
-        throw platform::InternalError("could not append __name__ to __all__");
-    }
-}
-
-void add_named(PyObject* module, const char* name, pyapi::Ref value) {
-    append_to_all(module, pyapi::str(name));
-    if (PyObject_SetAttrString(module, name, value.get()) != 0) throw pyapi::PythonErrorSet();
-}
-
-// A built-in function bound to the module, carrying the module's name, added under its own name.
+// A name that cannot join `__all__` is a bug of this module's filling step, not a user error.
 void add_function(PyObject* module, PyMethodDef& description) {
-    pyapi::Ref module_name = pyapi::Ref::checked(PyModule_GetNameObject(module));
-    pyapi::Ref function = pyapi::Ref::checked(PyCFunction_NewEx(&description, module, module_name.get()));
-    pyapi::Ref name = function.attr("__name__");
-    if (!PyUnicode_Check(name.get())) pyapi::raise(PyExc_TypeError, "a function's __name__ must be a str");
-    append_to_all(module, name);
-    if (PyObject_SetAttr(module, name.get(), function.get()) != 0) throw pyapi::PythonErrorSet();
+    pyapi::add_public_function(module, description, pyapi::AllAppendFailure::internal_error);
 }
 
 } // namespace
@@ -60,7 +35,8 @@ void add_project_api_functions(PyObject* module) {
              &env_projects_method(),  &discover_method(),
          })
         add_function(module, *method);
-    add_named(module, "DEFAULT_ENV_NAME", pyapi::str(default_env_name));
+    pyapi::add_public_attribute(module, "DEFAULT_ENV_NAME", pyapi::str(default_env_name),
+                                pyapi::AllAppendFailure::internal_error);
 }
 
 int exec_bundra_core_module(PyObject* module) {

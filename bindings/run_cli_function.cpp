@@ -13,6 +13,7 @@
 #include "platform/error/io_error.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/style.hpp"
+#include "pyapi/argument_binding.hpp"
 #include "pyapi/guard.hpp"
 
 #include <array>
@@ -25,44 +26,9 @@ namespace bundra::py {
 namespace {
 
 using pyapi::PyResult;
-using pyapi::PythonError;
 
-// Binds positional and keyword arguments to the required parameters `names`, with the binding
-// layer's texts.
-template <std::size_t N>
-PyResult<std::array<PyObject*, N>> bind_arguments(const char* function, const std::array<const char*, N>& names,
-                                                  PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    std::array<PyObject*, N> values{};
-    if (static_cast<std::size_t>(nargs) > N)
-        return std::unexpected(
-            PythonError::make(PyExc_TypeError, fmt::format("{} takes {} positional arguments but {} {} given", function,
-                                                           N, nargs, nargs == 1 ? "was" : "were")));
-    for (Py_ssize_t i = 0; i < nargs; ++i)
-        values[static_cast<std::size_t>(i)] = args[i];
-    const Py_ssize_t keywords = kwnames ? PyTuple_Size(kwnames) : 0;
-    for (Py_ssize_t k = 0; k < keywords; ++k) {
-        auto name = extract_text(PyTuple_GetItem(kwnames, k));
-        if (!name) return std::unexpected(std::move(name.error()));
-        std::size_t slot = 0;
-        while (slot < N && *name != names[slot])
-            ++slot;
-        if (slot == N)
-            return std::unexpected(PythonError::make(
-                PyExc_TypeError, fmt::format("{} got an unexpected keyword argument '{}'", function, *name)));
-        if (values[slot] != nullptr)
-            return std::unexpected(PythonError::make(
-                PyExc_TypeError, fmt::format("{} got multiple values for argument '{}'", function, *name)));
-        values[slot] = args[nargs + k];
-    }
-    std::vector<std::string> missing;
-    for (std::size_t slot = 0; slot < N; ++slot)
-        if (values[slot] == nullptr) missing.push_back(fmt::format("'{}'", names[slot]));
-    if (!missing.empty())
-        return std::unexpected(PythonError::make(
-            PyExc_TypeError, fmt::format("{} missing {} required positional {}: {}", function, missing.size(),
-                                         missing.size() == 1 ? "argument" : "arguments", fmt::join(missing, " and "))));
-    return values;
-}
+constexpr std::array<const char*, 1> run_cli_parameters{"args"};
+constexpr std::array<const char*, 2> long_help_parameters{"prog", "args"};
 
 // A parameter's value converted, or the conversion's error noting which parameter it was.
 template <class Convert>
@@ -135,7 +101,8 @@ int run_command_line(const std::vector<std::string>& argv) {
 
 PyObject* run_cli(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return pyapi::guarded([&]() -> PyObject* {
-        const auto bound = pyapi::value_or_raise(bind_arguments<1>("_run_cli()", {"args"}, args, nargs, kwnames));
+        const auto bound =
+            pyapi::value_or_raise(pyapi::bind_arguments({"_run_cli", run_cli_parameters, 1}, args, nargs, kwnames));
         const std::vector<std::string> argv = convert_argument("args", bound[0], extract_text_list);
         int code = 0;
         {
@@ -175,8 +142,8 @@ std::string long_help_text(const std::string& prog, const std::vector<std::strin
 
 PyObject* render_long_help(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return pyapi::guarded([&]() -> PyObject* {
-        const auto bound =
-            pyapi::value_or_raise(bind_arguments<2>("_render_long_help()", {"prog", "args"}, args, nargs, kwnames));
+        const auto bound = pyapi::value_or_raise(
+            pyapi::bind_arguments({"_render_long_help", long_help_parameters, 2}, args, nargs, kwnames));
         const std::string prog = convert_argument("prog", bound[0], extract_text);
         const std::vector<std::string> words = convert_argument("args", bound[1], extract_text_list);
         return pyapi::value_or_raise(text_to_python(long_help_text(prog, words))).release();

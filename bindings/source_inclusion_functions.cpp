@@ -1,5 +1,6 @@
 // `do_include_py` and `do_exclude_py`: one source file's entries in a local project's
 // `.meta.json`. Failures are RuntimeError with the command's error chain, registered classes or not.
+#include "bindings/failure_raising.hpp"
 #include "bindings/project_functions.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
@@ -39,9 +40,8 @@ PyObject* do_include_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
         install_python_log_bridge();
         std::optional<symbols::SourceFormat> format = forced_format(force_format);
         const std::string paths[] = {std::move(src_path)};
-        auto included = commands::include_sources_cmd(project::LocalSrcProject::at(std::move(path)), paths,
-                                                      compute_checksum, index_symbols, format);
-        if (!included) runtime_error_from_chain(included.error()).raise();
+        value_or_runtime_error(commands::include_sources_cmd(project::LocalSrcProject::at(std::move(path)), paths,
+                                                             compute_checksum, index_symbols, format));
         return none();
     });
 }
@@ -52,8 +52,7 @@ PyObject* do_exclude_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
         std::string src_path = arguments.text(1);
         install_python_log_bridge();
         const std::string paths[] = {std::move(src_path)};
-        auto excluded = commands::exclude_sources_cmd(project::LocalSrcProject::at(std::move(path)), paths);
-        if (!excluded) runtime_error_from_chain(excluded.error()).raise();
+        value_or_runtime_error(commands::exclude_sources_cmd(project::LocalSrcProject::at(std::move(path)), paths));
         return none();
     });
 }

@@ -7,13 +7,11 @@
 #include "bindings/registered_errors.hpp"
 #include "core/commands/dependency_scope.hpp"
 #include "core/commands/dependency_sources.hpp"
+#include "core/commands/env_dependency_projects.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "core/model/local_src_project.hpp"
 #include "core/model/project_info_conversion.hpp"
-#include "core/resolve/env_resolver.hpp"
-#include "core/resolve/flattened_resolver.hpp"
-#include "core/solve/solve_usages_in_env.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version_req.hpp"
 #include "pyapi/error.hpp"
@@ -22,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace bundra::py {
 namespace {
@@ -44,26 +43,13 @@ void append(Paths& paths, Paths more) {
 }
 
 // The source paths of the projects the usages solve to in the environment, as the scope keeps
-// them; the standard libraries are solved from memory (and left out) for `Deps`.
-Paths dependency_sources_for_python(const env::LocalDirectoryEnvironment& env,
+// them (the command line's `sources` lists the same).
+Paths dependency_sources_for_python(env::LocalDirectoryEnvironment env,
                                     std::vector<model::InterchangeProjectUsage> usages,
                                     commands::DependencyScope scope) {
     if (scope == commands::DependencyScope::None) return {};
-    using Provided = resolve::MemoryResolver<project::MemoryProject>;
-    using Resolver = resolve::FlattenedResolver<resolve::PriorityResolver<Provided, resolve::LocalEnvResolver>>;
-    using Installed = typename Resolver::Candidate::Lower;
-    Resolver resolver{{solve::stdlib_resolver(commands::dependency_scope_provided(scope)), resolve::LocalEnvResolver{env}}};
-    auto solved = solve::solve_usages(std::move(usages), std::nullopt, std::move(resolver));
-    if (!solved) runtime_error_from_chain(solved.error()).raise();
-    // Only what the environment supplied; the solved map has no order of its own, so the
-    // projects are listed by IRI.
-    std::vector<commands::DependencyProject> projects;
-    projects.reserve(solved->size());
-    for (auto& [iri, project] : *solved) {
-        if (auto* installed = std::get_if<Installed>(&project.variant()))
-            projects.push_back(commands::DependencyProject{iri, std::move(installed->candidate)});
-    }
-    std::ranges::sort(projects, {}, &commands::DependencyProject::iri);
+    const auto projects =
+        value_or_runtime_error(commands::env_dependency_projects(std::move(usages), std::move(env), scope));
     return value_or_runtime_error(commands::list_dependency_sources(scope, projects));
 }
 
@@ -90,9 +76,10 @@ project::LocalSrcProject chosen_candidate(const env::LocalDirectoryEnvironment& 
         }
         if (requirement->matches(*version)) return candidate;
     }
-    if (!requirement) pyapi::raise(PyExc_RuntimeError, fmt::format("unable to find project `{}` in local environment", iri));
-    pyapi::raise(PyExc_RuntimeError, fmt::format("unable to find project `{}` ({}) in local environment", iri,
-                                                 requirement->to_string()));
+    if (!requirement)
+        pyapi::raise(PyExc_RuntimeError, fmt::format("unable to find project `{}` in local environment", iri));
+    pyapi::raise(PyExc_RuntimeError,
+                 fmt::format("unable to find project `{}` ({}) in local environment", iri, requirement->to_string()));
 }
 
 Paths list_env_sources_for_python(const std::string& env_path, const std::string& iri,
@@ -112,7 +99,7 @@ Paths list_env_sources_for_python(const std::string& env_path, const std::string
     if (scope == commands::DependencyScope::None) return paths;
     auto info = value_or_runtime_error(model::local_project_read_info(project));
     if (!info) pyapi::raise(PyExc_RuntimeError, "project is missing project information");
-    append(paths, dependency_sources_for_python(env, checked_usages(*info), scope));
+    append(paths, dependency_sources_for_python(std::move(env), checked_usages(*info), scope));
     return paths;
 }
 
@@ -127,7 +114,7 @@ Paths list_project_sources_for_python(const std::string& path, bool no_own, cons
     if (!files.first) pyapi::raise(PyExc_RuntimeError, "project is missing project information");
     if (!env_path) pyapi::raise(PyExc_RuntimeError, "unable to identify local environment");
     env::LocalDirectoryEnvironment env = open_env_or_raise(*env_path);
-    append(paths, dependency_sources_for_python(env, checked_usages(*files.first), scope));
+    append(paths, dependency_sources_for_python(std::move(env), checked_usages(*files.first), scope));
     return paths;
 }
 

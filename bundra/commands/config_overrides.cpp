@@ -7,6 +7,7 @@
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/iri/iri.hpp"
+#include "platform/url/redact.hpp"
 #include "platform/url/url.hpp"
 
 #include <fmt/format.h>
@@ -37,8 +38,8 @@ Built remote_kpar(const std::string& text, const RunResources& resources) {
 Built remote_src(const std::string& text, const RunResources& resources) {
     auto url = platform::url::Url::parse(text);
     if (!url)
-        return std::unexpected(
-            platform::make_error<platform::MessageError>(fmt::format("failed to parse project url `{}`", text)));
+        return std::unexpected(platform::make_error<platform::MessageError>(
+            fmt::format("failed to parse project url `{}`", platform::url::redact_url_userinfo(text))));
     return SourcedProject(SourcedProject::RemoteSrc{project::BlockingProjectReader(
         project::RemoteSrcProject(std::move(*url), run_fetcher(resources)), resources.runtime)});
 }

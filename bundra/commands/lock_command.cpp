@@ -12,18 +12,21 @@
 namespace bundra::cli {
 namespace {
 
-// The IRIs the workspace lists for the current project: the member whose path is the project's
-// nominal path, `.` (a project found by discovery always has it).
+std::vector<std::string> iri_texts(const std::vector<platform::iri::Iri>& iris) {
+    std::vector<std::string> texts;
+    texts.reserve(iris.size());
+    for (const auto& iri : iris)
+        texts.push_back(iri.as_str());
+    return texts;
+}
+
+// The IRIs the workspace lists for the current project as `lock` locks it: the member whose path
+// is the project's nominal path, `.`.
 std::optional<std::vector<std::string>> workspace_identifiers(const RunContext& context) {
     if (!context.workspace || !context.project) return std::nullopt;
     const auto nominal = platform::fs::components(".");
-    for (const auto& member : context.workspace->info.projects) {
-        if (platform::fs::components(member.path) != nominal) continue;
-        std::vector<std::string> iris;
-        for (const auto& iri : member.iris)
-            iris.push_back(iri.as_str());
-        return iris;
-    }
+    for (const auto& member : context.workspace->info.projects)
+        if (platform::fs::components(member.path) == nominal) return iri_texts(member.iris);
     return std::nullopt;
 }
 
@@ -32,11 +35,11 @@ platform::ErrorPtr canonicalization_error(platform::fs::FsIoError error) {
         model::ProjectFileReadError::ProjectRead{platform::make_error<platform::fs::FsIoError>(std::move(error))}});
 }
 
-} // namespace
-
+// The lock of the project at `project_root` under the identifiers `workspace_iris`, in canonical order.
 std::expected<lock::Lock, platform::ErrorPtr>
-compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                     const RunContext& context, const RunResources& resources, bundra::commands::ProvidedProjects provided) {
+lock_project_as(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
+                const RunContext& context, const RunResources& resources, bundra::commands::ProvidedProjects provided,
+                std::optional<std::vector<std::string>> workspace_iris) {
     auto resolver = build_command_resolver(options, config, project_root, context, provided, resources);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
     auto root = platform::fs::fs_canonicalize(project_root);
@@ -45,17 +48,45 @@ compute_project_lock(const ResolutionOptions& options, const config::Config& con
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
     const project::LockContext roots{workspace_root, *root};
-    auto locked = lock::lock_local_project(lock::LockInputProject{workspace_identifiers(context), std::cref(input)},
+    auto locked = lock::lock_local_project(lock::LockInputProject{std::move(workspace_iris), std::cref(input)},
                                            std::move(*resolver), provided, roots);
     if (!locked) return std::unexpected(platform::make_error<model::LockProjectsError>(std::move(locked.error())));
     return lock::canonicalize_lock(std::move(locked->lock));
 }
 
+} // namespace
+
+std::optional<std::vector<std::string>> workspace_iris_of_project(const RunContext& context,
+                                                                  const std::string& project_root) {
+    if (!context.workspace) return std::nullopt;
+    const auto project = platform::fs::components(project_root);
+    for (const auto& member : context.workspace->info.projects)
+        if (platform::fs::components(platform::fs::join(context.workspace->root, member.path)) == project)
+            return iri_texts(member.iris);
+    return std::nullopt;
+}
+
+std::expected<lock::Lock, platform::ErrorPtr>
+compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
+                     const RunContext& context, const RunResources& resources,
+                     bundra::commands::ProvidedProjects provided) {
+    return lock_project_as(options, config, project_root, context, resources, std::move(provided),
+                           workspace_identifiers(context));
+}
+
 std::expected<lock::Lock, platform::ErrorPtr>
 cli_lock_command(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
                  const RunContext& context, const RunResources& resources) {
-    auto canonical =
-        compute_project_lock(options, config, project_root, context, resources, provided_projects_table(options.include_std));
+    return cli_lock_command(options, config, project_root, context, resources,
+                            provided_projects_table(options.include_std), workspace_identifiers(context));
+}
+
+std::expected<lock::Lock, platform::ErrorPtr>
+cli_lock_command(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
+                 const RunContext& context, const RunResources& resources, bundra::commands::ProvidedProjects provided,
+                 std::optional<std::vector<std::string>> workspace_iris) {
+    auto canonical = lock_project_as(options, config, project_root, context, resources, std::move(provided),
+                                     std::move(workspace_iris));
     if (!canonical) return canonical;
     auto text = lock::lock_to_toml(*canonical);
     if (!text) return std::unexpected(platform::make_error<lock::LockWriteError>(std::move(text.error())));

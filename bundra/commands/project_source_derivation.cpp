@@ -10,6 +10,7 @@
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
+#include "platform/url/redact.hpp"
 
 #include <fmt/format.h>
 
@@ -30,16 +31,15 @@ constexpr UnresolvedUsageTexts from_url_unresolved_texts{
 platform::ErrorPtr failure(std::string text) { return platform::make_error<platform::MessageError>(std::move(text)); }
 
 std::expected<config::OverrideSource, platform::ErrorPtr> local_source(Kind kind, const std::filesystem::path& path,
-                                                                      const std::string& project_dir,
-                                                                      const std::string& current_dir) {
+                                                                       const std::string& project_dir,
+                                                                       const std::string& current_dir) {
     auto recorded = relativize_source_path(path.string(), project_dir, current_dir);
     if (!recorded) return std::unexpected(std::move(recorded.error()));
     return config::OverrideSource{kind, std::move(*recorded)};
 }
 
-std::expected<config::OverrideSource, platform::ErrorPtr> source_from_path(const std::filesystem::path& path,
-                                                                          const std::string& project_dir,
-                                                                          const std::string& current_dir) {
+std::expected<config::OverrideSource, platform::ErrorPtr>
+source_from_path(const std::filesystem::path& path, const std::string& project_dir, const std::string& current_dir) {
     auto metadata = fs::fs_metadata(path.string());
     if (!metadata) return std::unexpected(cli_error_ptr(std::move(metadata.error())));
     if (metadata->is_dir()) return local_source(Kind::LocalSrc, path, project_dir, current_dir);
@@ -71,23 +71,25 @@ config::OverrideSource override_source_of(const lock::Source& source) {
 
 // The first recorded source of the first project found at the URL.
 std::expected<config::OverrideSource, platform::ErrorPtr> source_from_url(const platform::iri::Iri& url,
-                                                                         const ResolutionOptions& resolution,
-                                                                         const config::Config& config,
-                                                                         const RunResources& resources) {
+                                                                          const ResolutionOptions& resolution,
+                                                                          const config::Config& config,
+                                                                          const RunResources& resources) {
     auto indexes = command_index_locations(resolution, config);
     if (!indexes) return std::unexpected(std::move(indexes.error()));
     const auto resolver =
         resolve::build_standard_resolver(std::nullopt, run_fetcher(resources), std::move(*indexes), resources.runtime);
     const auto usage = resolve::ResolvableUsage::of_iri(url);
+    const std::string shown_usage = platform::url::redact_url_userinfo(usage.display());
     auto answer = resolver.resolve(usage);
     if (!answer) return std::unexpected(cli_error_ptr(std::move(answer.error())));
     auto* candidates = answer->candidates();
-    if (!candidates) return std::unexpected(unresolved_usage_error(*answer, usage.display(), from_url_unresolved_texts));
+    if (!candidates)
+        return std::unexpected(unresolved_usage_error(*answer, usage.display(), from_url_unresolved_texts));
 
     std::optional<std::expected<std::vector<lock::Source>, platform::ErrorPtr>> sources;
     while (!sources) {
         auto item = candidates->next();
-        if (!item) return std::unexpected(failure(fmt::format("unable to find project {}", usage.display())));
+        if (!item) return std::unexpected(failure(fmt::format("unable to find project {}", shown_usage)));
         resolve::visit_candidate_item(
             *item,
             [&](const auto& project) {
@@ -105,7 +107,7 @@ std::expected<config::OverrideSource, platform::ErrorPtr> source_from_url(const 
     }
     if (!*sources) return std::unexpected(std::move(sources->error()));
     if ((*sources)->empty())
-        return std::unexpected(failure(fmt::format("project found for {} records no source", usage.display())));
+        return std::unexpected(failure(fmt::format("project found for {} records no source", shown_usage)));
     return override_source_of((*sources)->front());
 }
 

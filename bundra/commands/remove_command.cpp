@@ -4,6 +4,7 @@
 #include "bundra/commands/config_source_record.hpp"
 #include "bundra/commands/lock_and_sync_after_add.hpp"
 #include "bundra/commands/lock_command.hpp"
+#include "bundra/commands/provided_projects.hpp"
 #include "bundra/commands/terminal_styles.hpp"
 #include "core/commands/removal_lock_update.hpp"
 #include "core/commands/remove_usage.hpp"
@@ -31,7 +32,8 @@ std::string removed_usage_text(const Usage& usage) {
     if (const auto* kpar = std::get_if<Usage::KparPath>(&usage.form))
         return fmt::format("`{}/{}` (path `{}`)", kpar->publisher, kpar->name, kpar->kpar_path);
     std::vector<std::string> keys;
-    for (const auto& [key, value] : std::get<Usage::Unknown>(usage.form).object) keys.push_back(key);
+    for (const auto& [key, value] : std::get<Usage::Unknown>(usage.form).object)
+        keys.push_back(key);
     return "unrecognized usage with " + model::join_backticked_list(keys);
 }
 
@@ -42,15 +44,17 @@ void cli_remove_report(const std::vector<Usage>& removed) {
 
 // The lockfile without the projects only the removed usage reached (or a new lock when there
 // was none), then the environment synced to it unless `no_sync`.
-CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_prune,
-                                 const ResolutionOptions& options, const config::Config& config,
-                                 const std::string& project_root, RunContext& context, const RunResources& resources) {
+CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_prune, const ResolutionOptions& options,
+                                 const config::Config& config, const std::string& project_root, RunContext& context,
+                                 const RunResources& resources) {
     auto update = bundra::commands::update_lockfile_after_removal(project_root, iri);
     if (!update) return std::unexpected(cli_error_ptr(std::move(update.error())));
     using Update = bundra::commands::RemovalLockUpdate;
     std::optional<lock::Lock> lock;
     if (std::holds_alternative<Update::NoLockfile>(*update)) {
-        auto locked = cli_lock_command(options, config, project_root, context, resources);
+        auto locked = cli_lock_command(options, config, project_root, context, resources,
+                                       provided_projects_table(options.include_std),
+                                       workspace_iris_of_project(context, project_root));
         if (!locked) return std::unexpected(std::move(locked.error()));
         lock = std::move(*locked);
     } else {

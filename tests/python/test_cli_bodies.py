@@ -151,6 +151,20 @@ class AddTest(CliTest):
         self.assertIn("warning: project source for `urn:kpar:two` not added to any config file", result.stderr)
         self.assertFalse(os.path.exists(os.path.join(app, "bundra.toml")))
 
+    def test_failures_of_an_add_do_not_show_the_password_of_a_url(self):
+        app = os.path.join(self.root, "app")
+        make_project(app, "app")
+        served = os.path.join(self.root, "empty")
+        os.makedirs(served)
+        url = self.serve_directory(served).replace("http://", "http://user:secret@") + "lib.kpar"
+        for option in ("--from-url", "--as-remote-kpar", "--as-remote-src"):
+            with self.subTest(option=option):
+                result = self.run_cli("add", "urn:kpar:lib", option, url, "--no-index", cwd=app)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertNotIn("secret", result.stderr)
+        # What the configuration records is the URL as given.
+        self.assertIn(url, read(os.path.join(app, "bundra.toml")))
+
     def test_add_outside_a_project(self):
         result = self.run_cli("add", "urn:kpar:lib", "--as-local-src", ".", "--no-index", cwd=self.root)
         self.assertEqual(result.returncode, 1)

@@ -59,6 +59,13 @@ class RemoveTest(CliTestCase):
         self.assertIn("     Removed `acme/widgets` (path `../w`)", by_name.stderr)
         self.assertNotIn("usage", json.loads(read_text(self.path("typed", ".project.json"))))
 
+    def test_a_new_lock_carries_the_identifiers_the_workspace_lists_for_a_member(self):
+        member = write_project(self.path("ws", "app"), "app", usages=[{"resource": LIB}])
+        with open(self.path("ws", ".workspace.json"), "w", encoding="utf-8") as f:
+            f.write('{"projects": [{"path": "app", "iris": ["urn:kpar:app"]}]}')
+        self.assert_ok(self.bundra("remove", LIB, "--no-index", "--no-sync", cwd=member))
+        self.assertIn('identifiers = [\n    "urn:kpar:app",\n]', read_text(os.path.join(member, "bundra-lock.toml")))
+
 
 if __name__ == "__main__":
     unittest.main()

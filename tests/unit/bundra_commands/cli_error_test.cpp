@@ -1,4 +1,6 @@
 #include "bundra/commands/cli_error.hpp"
+#include "core/model/project_files_error.hpp"
+#include "platform/iri/iri_parser.hpp"
 
 #include "platform/error/error.hpp"
 
@@ -12,6 +14,7 @@ using platform::make_error;
 using platform::MessageError;
 
 TEST(CliErrorTest, MessagesAndCauses) {
+    const auto iri_error = platform::iri::Iri::parse("a b").error();
     const struct {
         CliError error;
         std::string chain;
@@ -20,7 +23,12 @@ TEST(CliErrorTest, MessagesAndCauses) {
         {CliError::NoResolve{"urn:kpar:a"}, "unable to find project with IRI `urn:kpar:a`"},
         {CliError::InvalidProject{"urn:kpar:a", make_error<MessageError>("missing `.project.json`")},
          "invalid project with IRI `urn:kpar:a`  caused by: missing `.project.json`\n"},
+        {CliError::InvalidProject{"urn:a",
+                                  make_error<model::ProjectFilesError>(model::ProjectFilesError::MissingInfo{})},
+         "invalid project with IRI `urn:a`  caused by: project has .meta.json but not .project.json\n"},
         {CliError::InvalidIri{"a b", make_error<MessageError>("bad character")}, "invalid IRI `a b`: bad character"},
+        {CliError::InvalidIri{"a b", make_error<platform::iri::IriParseError>(iri_error)},
+         "invalid IRI `a b`: " + iri_error.message()},
         {CliError::MissingProject{"IRI `urn:kpar:a`"}, "unable to find interchange project `IRI `urn:kpar:a``"},
         {CliError::MissingProjectVersion{"IRI `urn:kpar:a`", "1.2.0"},
          "unable to find interchange project `IRI `urn:kpar:a`` version 1.2.0"},

@@ -1,5 +1,4 @@
 #include "core/model/add_error.hpp"
-#include "core/model/cli_locate_error.hpp"
 #include "core/model/env_create_error.hpp"
 #include "core/model/exclude_error.hpp"
 #include "core/model/init_error.hpp"
@@ -119,38 +118,6 @@ TEST(ProjectCommandErrors, SourcesAndFilesErrors) {
          "project has .project.json but not .meta.json", "project has .project.json but not .meta.json"},
         {"files invalid", error_of<ProjectFilesError>(ProjectFilesError::InvalidProject{inner_with_cause()}), "inner",
          "inner  caused by: root\n"},
-    });
-}
-
-TEST(ProjectCommandErrors, CliLocateMessages) {
-    const auto iri_error = platform::iri::Iri::parse("a b").error();
-    expect_messages({
-        {"directory", error_of<CliLocateError>(CliLocateError::InvalidDirectory{"x/y"}), "invalid directory: x/y",
-         "invalid directory: x/y"},
-        {"no resolve", error_of<CliLocateError>(CliLocateError::NoResolve{"urn:a"}),
-         "unable to find project with IRI `urn:a`", "unable to find project with IRI `urn:a`"},
-        {"meta only",
-         error_of<CliLocateError>(CliLocateError::InvalidProject{"urn:a", ProjectFilesError::MissingInfo{}}),
-         "invalid project with IRI `urn:a`",
-         "invalid project with IRI `urn:a`  caused by: project has .meta.json but not .project.json\n"},
-        {"iri", error_of<CliLocateError>(CliLocateError::InvalidIri{"a b", iri_error}),
-         "invalid IRI `a b`: " + iri_error.message(), "invalid IRI `a b`: " + iri_error.message()},
-        {"missing", error_of<CliLocateError>(CliLocateError::MissingProject{"acme/lib"}),
-         "unable to find interchange project `acme/lib`", "unable to find interchange project `acme/lib`"},
-        {"missing version", error_of<CliLocateError>(CliLocateError::MissingProjectVersion{"acme/lib", "1.2.0"}),
-         "unable to find interchange project `acme/lib` version 1.2.0",
-         "unable to find interchange project `acme/lib` version 1.2.0"},
-        {"prereleases", error_of<CliLocateError>(CliLocateError::OnlyPrereleaseVersions{"acme/lib", "1.0.0-rc.1"}),
-         "interchange project `acme/lib` has no released version,\nonly pre-releases (1.0.0-rc.1); pass the version "
-         "to use one of them",
-         "interchange project `acme/lib` has no released version,\nonly pre-releases (1.0.0-rc.1); pass the version "
-         "to use one of them"},
-        {"current dir", error_of<CliLocateError>(CliLocateError::MissingProjectCurrentDir{}),
-         "unable to find interchange project in current directory",
-         "unable to find interchange project in current directory"},
-        {"publisher", error_of<CliLocateError>(CliLocateError::MissingPublisherForUsage{"lib"}),
-         "project `lib` does not have a publisher,\nwhich is required to add it as a path usage",
-         "project `lib` does not have a publisher,\nwhich is required to add it as a path usage"},
     });
 }
 
