@@ -1,6 +1,7 @@
 #include "core/auth_commands/trusted_publishing_token.hpp"
 
 #include "core/auth/credential_transport.hpp"
+#include "core/auth/request_builder.hpp"
 #include "core/auth_commands/error_response.hpp"
 #include "core/auth_commands/plain_http_refusal.hpp"
 #include "platform/error/internal_error.hpp"
@@ -70,9 +71,12 @@ TokenResult github_oidc_token(const GithubProvider& github, const platform::http
             platform::make_error<platform::MessageError>(plain_http_refusal_text(*url))});
     append_audience(*url);
 
-    Request request = request_to(platform::http::Method::Get, url->href());
-    request.headers.add("Authorization", "bearer " + github.request_token);
-    auto response = client.send(request);
+    // The credential header goes through the builder's check, like every other credential.
+    auto request = RequestBuilder(client, platform::http::Method::Get, url->href())
+                       .header("Authorization", "bearer " + github.request_token)
+                       .build();
+    if (!request) return std::unexpected(transport_failure(kGithubRequest, kGithubResponse, request.error()));
+    auto response = client.send(*request);
     if (!response) return std::unexpected(transport_failure(kGithubRequest, kGithubResponse, response.error()));
     if (response->status < 200 || response->status > 299)
         return fail(PublishAuthError::TrustedPublishingProviderHttpStatus{"github", response->status});

@@ -1,6 +1,7 @@
 #include "core/auth_commands/upload_request.hpp"
 
 #include "core/auth/credential_transport.hpp"
+#include "core/auth/request_builder.hpp"
 #include "core/auth_commands/plain_http_refusal.hpp"
 #include "platform/http/status_text.hpp"
 #include "platform/log/logger.hpp"
@@ -21,29 +22,31 @@ std::optional<HttpError> refuse_plain_http(std::string_view upload_url) {
     return HttpError(HttpError::Kind::Build, std::string(upload_url), plain_http_refusal_text(*url));
 }
 
-platform::http::Request upload_form(std::string_view upload_url, std::string metadata_json, std::string kpar_bytes) {
-    platform::http::Request request;
-    request.method = platform::http::Method::Post;
-    request.url = std::string(upload_url);
+void add_upload_form(platform::http::Request& request, std::string metadata_json,
+                     std::shared_ptr<const std::string> kpar_bytes) {
     request.multipart.resize(2);
     request.multipart[0].name = "metadata";
     request.multipart[0].data = std::move(metadata_json);
     request.multipart[0].content_type = "application/json";
     request.multipart[1].name = "kpar";
-    request.multipart[1].data = std::move(kpar_bytes);
+    request.multipart[1].shared_data = std::move(kpar_bytes);
     request.multipart[1].file_name = "project.kpar";
     request.multipart[1].content_type = "application/zip";
-    return request;
 }
 
 } // namespace
 
 std::expected<platform::http::Response, HttpError>
 upload_request_multipart(const platform::http::Client& client, std::string_view upload_url, std::string_view token,
-                         std::string metadata_json, std::string kpar_bytes) {
+                         std::string metadata_json, std::shared_ptr<const std::string> kpar_bytes) {
     if (auto refusal = refuse_plain_http(upload_url)) return std::unexpected(std::move(*refusal));
-    platform::http::Request request = upload_form(upload_url, std::move(metadata_json), std::move(kpar_bytes));
-    request.headers.add("Authorization", "Bearer " + std::string(token));
+    // The credential header goes through the builder's check, like every other credential.
+    auto built = RequestBuilder(client, platform::http::Method::Post, upload_url)
+                     .header("Authorization", "Bearer " + std::string(token))
+                     .build();
+    if (!built) return std::unexpected(std::move(built.error()));
+    platform::http::Request request = std::move(*built);
+    add_upload_form(request, std::move(metadata_json), std::move(kpar_bytes));
     const std::string shown = platform::url::redact_url_userinfo(upload_url);
     platform::log::debug(kLogTarget, "POST (bearer auth) `{}`", shown);
     auto response = client.send(request);

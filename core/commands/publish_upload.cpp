@@ -65,8 +65,7 @@ publish_upload(const PublishableKpar& kpar, std::string_view index_location, con
     platform::log::log_progress(kLogTarget, "Publishing",
                                 fmt::format("{}/{} v{} to {}", kpar.normalized_publisher, kpar.normalized_name,
                                             kpar.version, platform::url::redact_url_userinfo(index_location)));
-    auto response = auth::upload_request_multipart(client, url, credential.token, kpar.metadata_json,
-                                                   std::string(*kpar.kpar_bytes));
+    auto response = auth::upload_request_multipart(client, url, credential.token, kpar.metadata_json, kpar.kpar_bytes);
     if (!response) {
         if (response.error().kind() == HttpError::Kind::Body)
             return std::unexpected(PublishError(E::ResponseBody{std::move(response.error())}));

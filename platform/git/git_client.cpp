@@ -1,6 +1,7 @@
 #include "platform/git/git_client.hpp"
 
 #include "platform/process/subprocess.hpp"
+#include "platform/url/redact.hpp"
 
 #include <vector>
 
@@ -33,7 +34,8 @@ std::expected<void, GitError> run_git(const std::string& directory, std::vector<
     auto result = process::run_process(argv, base_options(directory));
     if (!result) return std::unexpected(GitError{"could not run git: " + result.error().to_string()});
     if (result->exit_code != 0) {
-        std::string message = last_lines(result->err);
+        // git repeats the URL it was given, so credentials could show in its messages.
+        std::string message = url::redact_userinfo_in_text(last_lines(result->err));
         if (message.empty()) message = "git exited with status " + std::to_string(result->exit_code);
         return std::unexpected(GitError{std::move(message)});
     }

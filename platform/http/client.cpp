@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -110,10 +111,32 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// A part's bytes handed to libcurl piece by piece, so that it never copies them whole.
+struct SharedPartReader {
+    std::shared_ptr<const std::string> bytes;
+    std::size_t at = 0;
+
+    static size_t read(char* buffer, size_t size, size_t count, void* user) {
+        auto* self = static_cast<SharedPartReader*>(user);
+        const std::size_t n = std::min(size * count, self->bytes->size() - self->at);
+        std::memcpy(buffer, self->bytes->data() + self->at, n);
+        self->at += n;
+        return n;
+    }
+    static int seek(void* user, curl_off_t offset, int origin) {
+        auto* self = static_cast<SharedPartReader*>(user);
+        if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > self->bytes->size())
+            return CURL_SEEKFUNC_FAIL;
+        self->at = static_cast<std::size_t>(offset);
+        return CURL_SEEKFUNC_OK;
+    }
+};
+
 struct EasyHandle {
     CURL* curl = curl_easy_init();
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
+    std::vector<std::unique_ptr<SharedPartReader>> part_readers;
     ~EasyHandle() {
         curl_mime_free(mime);
         curl_slist_free_all(headers);
@@ -135,9 +158,13 @@ void set_method_and_body(EasyHandle& easy, const Request& request) {
         for (const auto& part : request.multipart) {
             curl_mimepart* field = curl_mime_addpart(easy.mime);
             curl_mime_name(field, part.name.c_str());
-            if (part.file_path)
+            if (part.file_path) {
                 curl_mime_filedata(field, part.file_path->c_str());
-            else
+            } else if (part.shared_data) {
+                auto& reader = easy.part_readers.emplace_back(std::make_unique<SharedPartReader>(part.shared_data));
+                curl_mime_data_cb(field, static_cast<curl_off_t>(part.shared_data->size()), SharedPartReader::read,
+                                  SharedPartReader::seek, nullptr, reader.get());
+            } else
                 curl_mime_data(field, part.data.data(), part.data.size());
             if (part.file_name) curl_mime_filename(field, part.file_name->c_str());
             if (part.content_type) curl_mime_type(field, part.content_type->c_str());

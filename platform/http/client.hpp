@@ -40,6 +40,8 @@ struct MultipartPart {
     std::optional<std::string> file_path;
     std::optional<std::string> file_name;
     std::optional<std::string> content_type;
+    // Bytes sent from memory as they are, without a copy (instead of `data`).
+    std::shared_ptr<const std::string> shared_data{};
 };
 
 struct Request {

@@ -16,4 +16,20 @@ std::string redact_url_userinfo(std::string_view text) {
     return out;
 }
 
+std::string redact_userinfo_in_text(std::string_view text) {
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t at = text.find("://"); at != std::string_view::npos; at = text.find("://", at + 3)) {
+        const std::size_t start = at + 3;
+        const std::size_t end = std::min(text.find_first_of("/?#'\" \t\r\n", start), text.size());
+        const std::size_t at_sign = text.substr(start, end - start).rfind('@');
+        if (at_sign == std::string_view::npos) continue;
+        out += text.substr(done, start - done);
+        out += "<redacted>";
+        done = start + at_sign;
+    }
+    out += text.substr(done);
+    return out;
+}
+
 } // namespace platform::url

@@ -110,6 +110,16 @@ TEST(TrustedPublishingToken, FailedStepsAreReportedWithTheirContext) {
     }
 }
 
+// A request token that would break the header apart is refused before anything is sent.
+TEST(TrustedPublishingToken, ARequestTokenWithALineBreakIsNeverSent) {
+    const auto result = exchange({{.path = "/oidc?audience=bundra", .body = R"({"value": "id"})"}},
+                                 GithubProvider{"rt\r\nX-Injected: 1", "/oidc"});
+    ASSERT_FALSE(result.token.has_value());
+    EXPECT_NE(platform::format_error_chain(result.token.error()).find("invalid header value"), std::string::npos)
+        << platform::format_error_chain(result.token.error());
+    EXPECT_TRUE(result.requests.empty());
+}
+
 TEST(TrustedPublishingToken, TokensNeverTravelInTheClearToAnotherHost) {
     const auto to_api = exchange({}, GitlabProvider{"gl-jwt"}, "http://index.example.invalid/api/");
     ASSERT_FALSE(to_api.token.has_value());

@@ -1,6 +1,7 @@
 #include "tests/unit/core_commands/kpar_fixture.hpp"
 
 #include "core/auth/glob_credentials.hpp"
+#include "core/auth_commands/upload_request.hpp"
 #include "core/commands/publish_to_index.hpp"
 #include "core/commands/validate_kpar_for_publish.hpp"
 #include "platform/log/capture_logger.hpp"
@@ -105,6 +106,16 @@ TEST_F(PublishUploadTest, TheArchiveGoesUpAsMetadataThenKparWithTheConfiguredBea
                         fmt::format("publish response: request URL `{0}`, final URL `{0}`, status 201", upload)),
               messages.end());
     expect_no_secret_logged();
+}
+
+// A token that would break the header apart is refused before anything is sent.
+TEST_F(PublishUploadTest, ATokenWithALineBreakIsNeverSent) {
+    HttpFixture server({upload_route(201)});
+    auto response = auth::upload_request_multipart(client, server.url("/api/v1/upload"), "tok\r\nX-Injected: 1",
+                                                   kpar.metadata_json, kpar.kpar_bytes);
+    ASSERT_FALSE(response.has_value());
+    EXPECT_EQ(response.error().kind(), platform::http::HttpError::Kind::Build);
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(PublishUploadTest, AnswersOtherThan200And201AreFailuresWithTheIndexMessage) {

@@ -23,5 +23,13 @@ TEST(RedactUrlUserinfo, ReplacesUserAndPasswordOnly) {
         EXPECT_EQ(redact_url_userinfo(input), expected) << input;
 }
 
+TEST(RedactUserinfoInText, RedactsEveryUrlOfAMessage) {
+    EXPECT_EQ(redact_userinfo_in_text("fatal: unable to access 'https://u:tok@h.example/r/': 403\n"
+                                      "  from http://x@y/ and ssh://git@z:22/r, not a@b"),
+              "fatal: unable to access 'https://<redacted>@h.example/r/': 403\n"
+              "  from http://<redacted>@y/ and ssh://<redacted>@z:22/r, not a@b");
+    EXPECT_EQ(redact_userinfo_in_text("no url here"), "no url here");
+}
+
 } // namespace
 } // namespace platform::url
