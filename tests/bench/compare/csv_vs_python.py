@@ -1,7 +1,7 @@
 """CSV export of a 100 000-row table view (`export_table_csv_from_model`, model built with the
 `_quarve` stand-in) against Python's `csv` module writing the same rows. It runs in the build's
 Python with the stand-in on the path (it starts that Python itself). Usage:
-python3 tests/bench/compare/csv_vs_python.py [--runs N]"""
+python3 tests/bench/compare/csv_vs_python.py [--runs N] [--rows N]"""
 
 import csv
 import io
@@ -11,20 +11,22 @@ import sys
 
 from side_by_side import BUILD_PYTHON_DIR, ROOT, build_python, compare, runs_from_argv
 
-ROW_COUNT = 100_000
+ROW_COUNT = int(sys.argv[sys.argv.index("--rows") + 1]) if "--rows" in sys.argv else 100_000
 INSIDE = "QUARVE_BENCH_CSV_INSIDE"
 
 
 def table_model():
-    """`P::parts`: a table view with a name column over `ROW_COUNT` parts typed by `P::Car`."""
+    """`P::parts`: a table view with a name column over the members of `P::Cars`, `ROW_COUNT`
+    parts typed by `P::Car`."""
     from test_tables_columns import Model
 
     m = Model()
     car = m.b.definition("Car", owner=m.pkg)
-    v = m.view("parts")
+    cars = m.b.package("Cars", owner=m.pkg)
     for i in range(ROW_COUNT):
-        part = m.b.usage(f"car{i:06}", owner=m.pkg, typed_by=car)
-        m.b.expose(v, part)
+        m.b.usage(f"car{i:06}", owner=cars, typed_by=car)
+    v = m.view("parts")
+    m.b.expose(v, cars, members=True)
     m.column(v, "name", m.base())
     return m.model
 
