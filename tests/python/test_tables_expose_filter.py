@@ -174,6 +174,15 @@ class FilterTest(unittest.TestCase):
         self.b.filter(self.view, self.b.literal(True))
         self.assertEqual(self.filter([self.car, self.truck, self.car]), ([self.car], 0, []))
 
+    def test_repeated_exposes_list_each_element_once_in_order(self):
+        self.b.expose(self.view, self.truck)
+        self.b.expose(self.view, self.truck)
+        self.b.expose(self.view, self.pkg, members=True)
+        exposed = list(self.view.exposed_elements)
+        self.assertEqual(exposed[0], self.truck)
+        self.assertEqual(len(exposed), len({id(e) for e in exposed}))
+        self.assertEqual(exposed[1:3], [self.car_def, self.car])
+
     def test_failed_evaluation_drops_counts_and_warns(self):
         self.b.filter(self.view, self.is_car())
         real = core.Compiler.evaluate_filter

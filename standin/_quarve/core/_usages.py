@@ -162,10 +162,14 @@ class ViewUsage(PartUsage):
         return LazyImportsIterator(self._exposed)
 
     def _exposed(self):
-        result = []
+        # Identity set: a linear scan per element made views of many members quadratic.
+        result, seen = [], set()
         for target, members, recursive in self._exposes:
             reached = _members_of(target, recursive) if members or recursive else [target]
-            result.extend(e for e in reached if all(e is not r for r in result))
+            for e in reached:
+                if id(e) not in seen:
+                    seen.add(id(e))
+                    result.append(e)
         return result
 
 

@@ -1,0 +1,64 @@
+"""`bundra lock` against a synthetic index of 500 projects with 5-10 usages each, and of 5000: the
+ratio of the two times shows how locking grows with the graph. Usage:
+python3 tests/bench/compare/lock_growth.py [--runs N]"""
+
+import json
+import random
+
+from side_by_side import compare, runs_from_argv, served_directory, workspace
+from source_project import write_source_project
+
+VERSIONS = ("1.0.0", "1.1.0")
+DIGEST = "sha256:" + "0" * 64
+
+
+def usage(i):
+    return {"resource": f"pkg:bundra/bench/pkg{i}", "versionConstraint": "^1.0.0"}
+
+
+def write_json(path, value):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps(value), encoding="utf-8")
+
+
+def write_synthetic_index(directory, project_count):
+    """Projects pkg0..pkgN-1 in two versions each; pkg_i uses pkg_i+1 and 4-9 others further on (a graph
+    without cycles that reaches every project from pkg0), the same usages in both versions."""
+    rng = random.Random(project_count)
+    for i in range(project_count):
+        later = range(i + 2, project_count)
+        targets = ([i + 1] if i + 1 < project_count else []) + rng.sample(later, min(len(later), rng.randint(4, 9)))
+        usages = [usage(t) for t in targets]
+        base = directory / "bench" / f"pkg{i}"
+        write_json(base / "versions.json", {"versions": [
+            {"version": v, "usage": usages, "kpar_size": 1, "kpar_digest": DIGEST} for v in reversed(VERSIONS)]})
+        for v in VERSIONS:
+            write_json(base / v / ".project.json", {"name": f"pkg{i}", "publisher": "bench", "version": v,
+                                                    "usage": usages})
+            write_json(base / v / ".meta.json", {"index": {}, "created": "2025-01-01T00:00:00Z"})
+
+
+def time_lock(ws, project_count, runs):
+    index = ws.root / f"index{project_count}"
+    write_synthetic_index(index, project_count)
+    app = ws.root / f"app{project_count}"
+    write_source_project(app, "app", 1, version="0.1.0", usages=[usage(0)])
+    lockfile = app / "bundra-lock.toml"
+    with served_directory(index) as url:
+        ours, _, _ = compare(f"lock of {project_count} projects (peer: python3 -c pass)",
+                             lambda: ws.bundra("lock", "--default-index", url, cwd=app),
+                             lambda: ws.run([ws.python, "-c", "pass"], cwd=app),
+                             runs=runs, prepare=lambda: lockfile.unlink(missing_ok=True))
+    return ours
+
+
+def main():
+    runs = runs_from_argv(3)
+    with workspace() as ws:
+        small = time_lock(ws, 500, runs)
+        large = time_lock(ws, 5000, runs)
+    print(f"lock growth: 10x the projects takes {large / small:.1f}x the time")
+
+
+if __name__ == "__main__":
+    main()
