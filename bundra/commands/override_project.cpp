@@ -38,4 +38,11 @@ std::optional<std::string> CandidateOrigin<cli::OverrideProject>::directory(cons
     return std::nullopt;
 }
 
+bool CandidateOrigin<cli::OverrideProject>::is_downloaded(const cli::OverrideProject& project) {
+    using S = project::SourcedProject;
+    const auto& kind = project.project().kind();
+    return !std::holds_alternative<S::Editable>(kind) && !std::holds_alternative<S::LocalSrc>(kind) &&
+           !std::holds_alternative<S::LocalKpar>(kind);
+}
+
 } // namespace bundra::solve

@@ -44,10 +44,12 @@ private:
 namespace bundra::solve {
 
 // A source directory (plain or editable) has a directory; every other source has one version.
+// Remote, index and git sources are downloads, so they may not name local usages.
 template <>
 struct CandidateOrigin<cli::OverrideProject> {
     static std::optional<std::string> directory(const cli::OverrideProject& project);
     static bool may_offer_multiple_versions(const cli::OverrideProject&) { return false; }
+    static bool is_downloaded(const cli::OverrideProject& project);
 };
 
 } // namespace bundra::solve
