@@ -20,14 +20,19 @@ function(quarve_test_compile_settings name)
     QUARVE_SOURCE_DIR=quarve_test_source_dir\(\))
 endfunction()
 
-# quarve_unit_test(NAME SOURCES ... DEPS ...): one GoogleTest binary, one CTest entry.
+# quarve_unit_test(NAME SOURCES ... DEPS ...): one GoogleTest binary, one CTest entry labelled
+# `unit`; the target `unit_tests` builds them all (the sanitizer stage builds and runs only these).
 function(quarve_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   quarve_test_compile_settings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS unit)
+  if(NOT TARGET unit_tests)
+    add_custom_target(unit_tests)
+  endif()
+  add_dependencies(unit_tests ${name})
 endfunction()
 
 # Adds every direct child folder of DIR that has a CMakeLists.txt, in name order, so that a

@@ -1,5 +1,6 @@
 #include "core/commands/index_file_update.hpp"
 
+#include "core/model/project_file_limit.hpp"
 #include "core/model/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/text/utf8.hpp"
@@ -16,7 +17,7 @@ std::expected<std::string, IndexFileReadError> read_file_text(std::string_view p
             return std::unexpected(IndexFileReadError{IndexFileReadError::Missing{std::move(file.error())}});
         return std::unexpected(IndexFileReadError{IndexFileReadError::Io{std::move(file.error())}});
     }
-    auto text = file->read_to_end();
+    auto text = file->read_to_end(model::project_file_limit());
     if (!text)
         return std::unexpected(IndexFileReadError{
             IndexFileReadError::Io{FsIoError(FsIoError::Kind::ReadFile, std::string(path), text.error())}});

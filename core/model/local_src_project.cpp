@@ -1,5 +1,6 @@
 #include "core/model/local_src_project.hpp"
 
+#include "core/model/project_file_limit.hpp"
 #include "core/model/project_file_path.hpp"
 #include "core/model/project_info_json.hpp"
 #include "core/model/project_metadata_json.hpp"
@@ -21,7 +22,7 @@ ProjectResult<std::optional<Decoded>> read_project_file(std::string_view dir, st
     if (!fs::fs_metadata(path)) return std::optional<Decoded>();
     auto file = fs::fs_open_file(path);
     if (!file) return std::unexpected(ProjectError(ProjectError::Io{std::move(file.error())}));
-    json::FileSource source(*file);
+    json::FileSource source(*file, project_file_limit());
     auto decoded = decode(source);
     if (!decoded)
         return std::unexpected(ProjectError(ProjectError::Deserialize{std::string(file_name), decoded.error()}));

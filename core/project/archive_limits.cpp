@@ -1,8 +1,10 @@
 #include "core/project/archive_limits.hpp"
 
+#include "core/model/project_file_limit.hpp"
+
 namespace bundra::project {
 
-std::uint64_t ArchiveLimits::default_project_file_limit() { return BUNDRA_MAX_PROJECT_FILE_BYTES; }
+std::uint64_t ArchiveLimits::default_project_file_limit() { return model::project_file_limit(); }
 std::uint64_t ArchiveLimits::default_unpacked_limit() { return BUNDRA_MAX_ARCHIVE_UNPACKED_BYTES; }
 std::uint64_t default_unsized_download_limit() { return BUNDRA_MAX_UNSIZED_DOWNLOAD_BYTES; }
 

@@ -45,13 +45,16 @@ std::expected<std::size_t, IoError> File::read(std::span<char> buffer) {
     }
 }
 
-std::expected<std::string, IoError> File::read_to_end() {
+std::expected<std::string, IoError> File::read_to_end(std::uint64_t max_bytes) {
     std::string content;
     char chunk[65536];
     for (;;) {
         auto n = read(chunk);
         if (!n) return std::unexpected(n.error());
         if (*n == 0) return content;
+        if (*n > max_bytes - content.size())
+            return std::unexpected(IoError::with_message(
+                ErrorKind::InvalidData, "file is larger than the limit of " + std::to_string(max_bytes) + " bytes"));
         content.append(chunk, *n);
     }
 }

@@ -42,7 +42,9 @@ public:
 
     // Reads up to buffer.size() bytes; 0 at the end of the file.
     std::expected<std::size_t, IoError> read(std::span<char> buffer);
-    std::expected<std::string, IoError> read_to_end();
+    // Fails with `InvalidData` once the file yields more than `max_bytes`, so a hostile file cannot
+    // make us hold more than that.
+    std::expected<std::string, IoError> read_to_end(std::uint64_t max_bytes = UINT64_MAX);
     std::expected<void, IoError> write_all(std::string_view bytes);
     std::expected<std::uint64_t, IoError> seek(std::uint64_t position);
     std::expected<Metadata, IoError> metadata() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace platform::json {
 
@@ -15,6 +16,10 @@ std::expected<std::size_t, ErrorPtr> MemorySource::read(std::span<char> buffer) 
 std::expected<std::size_t, ErrorPtr> FileSource::read(std::span<char> buffer) {
     auto count = file_.read(buffer);
     if (!count) return std::unexpected(make_error<MessageError>(count.error().to_string()));
+    if (*count > left_)
+        return std::unexpected(
+            make_error<MessageError>("file is larger than the limit of " + std::to_string(limit_) + " bytes"));
+    left_ -= *count;
     return *count;
 }
 

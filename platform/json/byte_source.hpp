@@ -4,6 +4,7 @@
 #include "platform/fs/file.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -32,14 +33,18 @@ private:
     std::string_view bytes_;
 };
 
-// An open file, read from its current offset. A read failure shows the operating-system text.
+// An open file, read from its current offset. A read failure shows the operating-system text;
+// more than `max_bytes` from the file is a failure too.
 class FileSource final : public ByteSource {
 public:
-    explicit FileSource(fs::File& file) : file_(file) {}
+    explicit FileSource(fs::File& file, std::uint64_t max_bytes = UINT64_MAX)
+        : file_(file), limit_(max_bytes), left_(max_bytes) {}
     std::expected<std::size_t, ErrorPtr> read(std::span<char> buffer) override;
 
 private:
     fs::File& file_;
+    std::uint64_t limit_;
+    std::uint64_t left_;
 };
 
 } // namespace platform::json

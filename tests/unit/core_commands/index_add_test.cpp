@@ -4,6 +4,7 @@
 #include "core/commands/index_yank.hpp"
 #include "core/index/index_files.hpp"
 #include "core/index/index_init_error.hpp"
+#include "core/model/project_file_limit.hpp"
 
 #include <fmt/format.h>
 
@@ -209,6 +210,15 @@ TEST_F(RefusedAddTest, ChangesNoIndexFile) {
          },
          std::nullopt, "patching json `{index}/index.json` failed as the current contents are invalid",
          "either fix the JSON file to be valid"},
+        {"index.json past the size limit",
+         [](IndexTest& t) {
+             write_file(t.root, "index.json", "{\"projects\": []" + std::string(model::project_file_limit(), ' ') + "}");
+             return t.acme_archive("1.0.0");
+         },
+         std::nullopt,
+         "failed to read file\n  `{index}/index.json`:\n  file is larger than the limit of " +
+             std::to_string(model::project_file_limit()) + " bytes",
+         std::nullopt},
         {"project inside a folder of the archive",
          [](IndexTest& t) {
              std::vector<commands_test::ZipMember> members = commands_test::stdlib_project().members();

@@ -1,5 +1,6 @@
 #include "core/model/local_src_project.hpp"
 #include "core/model/memory_project.hpp"
+#include "core/model/project_file_limit.hpp"
 #include "core/model/project_file_path.hpp"
 #include "core/model/project_info_file.hpp"
 #include "core/model/project_metadata_file.hpp"
@@ -123,6 +124,25 @@ TEST_F(ProjectFiles, ADirectoryNamedLikeTheFileFailsWhileDecoding) {
     EXPECT_TRUE(files.error().message().starts_with("project deserialization error: failed to deserialize "
                                                     "`.project.json`: Is a directory (os error 21)"))
         << files.error().message();
+}
+
+TEST_F(ProjectFiles, RecordsLargerThanTheLimitAreRefusedWhileReading) {
+    // Valid JSON (whitespace) one byte past the limit: the size, not the syntax, must stop the read.
+    const std::string meta_text = R"({"index":{},"created":"c"})";
+    for (std::string_view name : {".project.json", ".meta.json"}) {
+        put(".project.json", kInfoText);
+        put(".meta.json", meta_text);
+        put(name, "{" + std::string(project_file_limit() - 1, ' ') + "}");
+        auto files = read_local_src_project({.project_path = dir()});
+        ASSERT_FALSE(files.has_value()) << name;
+        EXPECT_EQ(files.error().message(), "project deserialization error: failed to deserialize `" + std::string(name) +
+                                               "`: file is larger than the limit of " +
+                                               std::to_string(project_file_limit()) + " bytes");
+    }
+    std::string at_limit = meta_text;
+    at_limit.insert(1, project_file_limit() - meta_text.size(), ' ');
+    put(".meta.json", at_limit);
+    EXPECT_TRUE(read_local_src_project({.project_path = dir()}).has_value());
 }
 
 TEST_F(ProjectFiles, NarrowReads) {
