@@ -53,6 +53,11 @@ RequestBuilder& RequestBuilder::body_sink(const platform::http::BodySink& sink,
     return *this;
 }
 
+RequestBuilder& RequestBuilder::leave_body_unread() {
+    leave_body_unread_ = true;
+    return *this;
+}
+
 std::expected<platform::http::Request, HttpError> RequestBuilder::build() const {
     if (error_) return std::unexpected(*error_);
     return request_;
@@ -71,6 +76,14 @@ RequestFactory with_body_sink(RequestFactory factory, const platform::http::Body
     return [factory = std::move(factory), &sink, start](const platform::http::Client& client) {
         RequestBuilder builder = factory(client);
         builder.body_sink(sink, start);
+        return builder;
+    };
+}
+
+RequestFactory with_unread_body(RequestFactory factory) {
+    return [factory = std::move(factory)](const platform::http::Client& client) {
+        RequestBuilder builder = factory(client);
+        builder.leave_body_unread();
         return builder;
     };
 }

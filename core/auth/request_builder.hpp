@@ -27,10 +27,13 @@ public:
     // retried leaves nothing in it. `start`, when given, hears of the response first. Both must
     // outlive every send of this builder.
     RequestBuilder& body_sink(const platform::http::BodySink& sink, const platform::http::StartSink* start = nullptr);
+    // The response comes back once its head is in, its body unread in `body_stream`.
+    RequestBuilder& leave_body_unread();
 
     const platform::http::Client& client() const { return *client_; }
     const platform::http::BodySink* body_sink() const { return sink_; }
     const platform::http::StartSink* start_sink() const { return start_; }
+    bool leaves_body_unread() const { return leave_body_unread_; }
     platform::http::Method method() const { return request_.method; }
     // The URL as the URL parser writes it (the text as given when it did not parse).
     const std::string& url() const { return request_.url; }
@@ -45,6 +48,7 @@ private:
     std::optional<platform::http::HttpError> error_;
     const platform::http::BodySink* sink_ = nullptr;
     const platform::http::StartSink* start_ = nullptr;
+    bool leave_body_unread_ = false;
 };
 
 // Makes a fresh builder for one fixed request each time it is called, so that no request is
@@ -69,6 +73,8 @@ RequestFactory request_factory(platform::http::Method method, std::string url, s
 // the response (both must outlive them).
 RequestFactory with_body_sink(RequestFactory factory, const platform::http::BodySink& sink,
                               const platform::http::StartSink* start = nullptr);
+// Every builder of `factory`, leaving the body of its response unread.
+RequestFactory with_unread_body(RequestFactory factory);
 
 // "GET", "HEAD", ...
 std::string_view method_name(platform::http::Method method);

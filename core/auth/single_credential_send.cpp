@@ -27,8 +27,9 @@ SendResult send_logged(const RequestBuilder& builder, std::string_view kind) {
     const platform::http::BodySink* sink = builder.body_sink();
     const platform::http::StartSink no_start;
     const platform::http::StartSink* start = builder.start_sink() != nullptr ? builder.start_sink() : &no_start;
-    auto response =
-        sink != nullptr ? builder.client().send_streaming(*request, *sink, *start) : builder.client().send(*request);
+    auto response = builder.leaves_body_unread() ? builder.client().open(*request)
+                     : sink != nullptr           ? builder.client().send_streaming(*request, *sink, *start)
+                                                 : builder.client().send(*request);
     if (!response) return response;
     platform::log::debug(log_target, "response to ({}) `{}`: status {}, content type {}", kind,
                          platform::url::redact_url_userinfo(response->url),

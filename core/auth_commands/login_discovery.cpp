@@ -3,6 +3,7 @@
 #include "core/auth_commands/probe_request.hpp"
 #include "core/auth_commands/probe_response.hpp"
 #include "core/index/index_discovery.hpp"
+#include "platform/http/body_text.hpp"
 #include "platform/http/status_text.hpp"
 
 #include <fmt/format.h>
@@ -22,9 +23,13 @@ bool asks_for_credentials(const index::DiscoveryError& error) {
     return status && *status >= 400 && *status <= 499 && *status != 429;
 }
 
-Endpoints endpoints_from_document(const platform::http::Response& response, const std::string& url,
+Endpoints endpoints_from_document(platform::http::Response& response, const std::string& url,
                                   const index::IndexLocation& location, LoginReporter& reporter) {
-    auto raw = index::parse_index_config_json(response.body);
+    auto text = platform::http::read_body_text(response);
+    if (!text)
+        return discovery_failed(reporter, fmt::format("failed to read HTTP response body from `{}`: {}", url,
+                                                      platform::format_error_chain(text.error())));
+    auto raw = index::parse_index_config_json(*text);
     if (!raw)
         return discovery_failed(reporter,
                                 fmt::format("failed to parse JSON from `{}`: {}", url, raw.error().message()));

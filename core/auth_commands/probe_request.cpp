@@ -14,6 +14,7 @@ std::expected<platform::http::Response, std::string> send_probe_request(const pl
                                                                         std::string_view url,
                                                                         const std::optional<std::string>& token) {
     RequestBuilder builder(client, method, url);
+    builder.leave_body_unread();
     // The bearer send refuses plain HTTP to another host before anything leaves.
     auto response = token ? send_bearer_auth(std::move(builder), *token) : send_no_auth(builder);
     if (!response) return std::unexpected(platform::format_error_chain(response.error()));

@@ -14,7 +14,9 @@ namespace bundra::auth {
 std::expected<platform::http::Client, platform::http::HttpError> build_probe_client();
 
 // One probe request without a body, carrying `Authorization: Bearer <token>` when a token is
-// given. A failure comes back as its text with every cause.
+// given. The response comes back as soon as its head is in, its body unread (`body_stream`), so
+// a caller that needs the body reads it, and meets a failure to receive it, itself. A failure
+// to get a response comes back as its text with every cause.
 std::expected<platform::http::Response, std::string> send_probe_request(const platform::http::Client& client,
                                                                         platform::http::Method method,
                                                                         std::string_view url,

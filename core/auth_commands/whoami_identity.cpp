@@ -1,8 +1,8 @@
 #include "core/auth_commands/whoami_identity.hpp"
 
+#include "platform/http/body_text.hpp"
 #include "platform/json/record.hpp"
 #include "platform/log/logger.hpp"
-#include "platform/text/utf8.hpp"
 #include "platform/time/rfc3339_parser.hpp"
 
 namespace bundra::auth {
@@ -41,11 +41,18 @@ json::Result<WhoamiIdentity> parse_whoami_body(std::string_view body) {
     return json::decode(body, [](json::Decoder& d) { return kBody.decode(d); });
 }
 
-std::optional<WhoamiIdentity> fetch_whoami(const platform::http::Response& response) {
-    auto identity = parse_whoami_body(response.body);
+std::optional<WhoamiIdentity> fetch_whoami(platform::http::Response& response) {
+    const bool debug = platform::log::enabled(platform::log::Level::Debug, kLogTarget);
+    auto body = platform::http::read_body_text(response);
+    if (!body) {
+        if (debug) platform::log::debug(kLogTarget, "whoami body was not read: {}", platform::format_error_chain(body.error()));
+        return std::nullopt;
+    }
+    auto identity = parse_whoami_body(*body);
     if (!identity) {
-        platform::log::debug(kLogTarget, "whoami body was not parsed: {};\nbody: {}", identity.error().message(),
-                             platform::text::to_utf8_lossy(response.body));
+        if (debug)
+            platform::log::debug(kLogTarget, "whoami body was not parsed: {};\nbody: {}", identity.error().message(),
+                                 *body);
         return std::nullopt;
     }
     return std::move(*identity);

@@ -27,8 +27,9 @@ struct WhoamiIdentity {
 
 platform::json::Result<WhoamiIdentity> parse_whoami_body(std::string_view body);
 
-// The identity in a 200 answer of `v1/whoami`. Never fails: an unreadable answer gives no
+// The identity in a 200 answer of `v1/whoami`, whose body is read here (as text in the charset
+// its content type names). Never fails: a body that cannot be received or parsed gives no
 // identity and the reason goes to a debug record only.
-std::optional<WhoamiIdentity> fetch_whoami(const platform::http::Response& response);
+std::optional<WhoamiIdentity> fetch_whoami(platform::http::Response& response);
 
 } // namespace bundra::auth

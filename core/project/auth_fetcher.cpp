@@ -32,9 +32,11 @@ std::expected<ResponseHead, HttpError> AuthFetcher::get_streaming(const std::str
     return head_of(auth::send_with_auth(*policy_, client_, factory));
 }
 
-std::expected<ResponseHead, HttpError> AuthFetcher::head(const std::string& url, std::string_view accept) const {
-    return head_of(auth::send_with_auth(
-        *policy_, client_, auth::request_factory(Method::Head, auth::url_for_transport(url), std::string(accept))));
+std::expected<platform::http::Response, HttpError> AuthFetcher::open(const std::string& url,
+                                                                     std::string_view accept) const {
+    return auth::send_with_auth(
+        *policy_, client_,
+        auth::with_unread_body(auth::request_factory(Method::Get, auth::url_for_transport(url), std::string(accept))));
 }
 
 } // namespace bundra::project

@@ -21,8 +21,8 @@ public:
     std::expected<ResponseHead, platform::http::HttpError>
     get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink,
                   const platform::http::StartSink& start = {}) const override;
-    std::expected<ResponseHead, platform::http::HttpError> head(const std::string& url,
-                                                                std::string_view accept) const override;
+    std::expected<platform::http::Response, platform::http::HttpError> open(const std::string& url,
+                                                                            std::string_view accept) const override;
 
 private:
     std::shared_ptr<const auth::AuthPolicy> policy_;

@@ -43,11 +43,9 @@ ClientFetcher::get_streaming(const std::string& url, std::string_view accept, co
     return response_head(*response);
 }
 
-std::expected<ResponseHead, platform::http::HttpError> ClientFetcher::head(const std::string& url,
-                                                                           std::string_view accept) const {
-    auto response = client_.send(request_of(platform::http::Method::Head, url, accept));
-    if (!response) return std::unexpected(response.error());
-    return response_head(*response);
+std::expected<platform::http::Response, platform::http::HttpError> ClientFetcher::open(const std::string& url,
+                                                                                       std::string_view accept) const {
+    return client_.open(request_of(platform::http::Method::Get, url, accept));
 }
 
 } // namespace bundra::project

@@ -22,8 +22,8 @@ struct ResponseHead {
 // Receives a body chunk by chunk as it arrives; returning false stops the transfer.
 using ChunkSink = std::function<bool(std::string_view chunk)>;
 
-// The one logical request for a remote project's file (a GET, or a HEAD when only the status
-// matters): the operation's client with the credentials its policy chooses for the URL. Every
+// The one logical GET of a remote project's file: the operation's client with the credentials
+// its policy chooses for the URL. Every
 // response comes back whatever its status; only a failure to get one is an error. The remote
 // kinds take it from their creator, so they never know how credentials are chosen.
 class RemoteFetcher {
@@ -40,9 +40,10 @@ public:
     virtual std::expected<ResponseHead, platform::http::HttpError>
     get_streaming(const std::string& url, std::string_view accept, const ChunkSink& sink,
                   const platform::http::StartSink& start = {}) const = 0;
-    // A HEAD request: the head of the response, no body.
-    virtual std::expected<ResponseHead, platform::http::HttpError> head(const std::string& url,
-                                                                        std::string_view accept) const = 0;
+    // The head of the response, its body left unread in `body_stream`: taken chunk by chunk by
+    // the caller, or dropped unread.
+    virtual std::expected<platform::http::Response, platform::http::HttpError> open(const std::string& url,
+                                                                                    std::string_view accept) const = 0;
 };
 
 // The Accept headers of the remote kinds' requests.

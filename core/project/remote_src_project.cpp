@@ -4,7 +4,7 @@
 #include "core/model/project_metadata_json.hpp"
 #include "core/project/remote_src_url.hpp"
 
-#include "platform/text/utf8.hpp"
+#include "platform/http/body_text.hpp"
 
 namespace bundra::project {
 
@@ -20,29 +20,12 @@ RemoteSrcError request_failure(const HttpError& error) {
     return RemoteSrcError::HttpRequest{error};
 }
 
-// A leading byte-order mark is dropped; malformed sequences become U+FFFD.
-std::string body_text(std::string_view body) {
-    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-    return platform::text::to_utf8_lossy(body);
-}
-
 RemoteSrcError checksum_failure(CanonicalizationError<RemoteSrcError> error) {
     using Failure = CanonicalizationError<RemoteSrcError>;
     if (auto* read = std::get_if<Failure::ProjectRead>(&error.variant())) return read->error;
     const auto& file = std::get<Failure::FileRead>(error.variant());
     return RemoteSrcError::Io{FsIoError(FsIoError::Kind::ReadFile, file.path, file.error)};
 }
-
-// Spools the body; a transfer that breaks off after the head leaves its failure to the reader.
-struct Spool {
-    platform::fs::File file;
-    std::optional<platform::IoError> write_error{};
-
-    bool take(std::string_view chunk) {
-        if (auto written = file.write_all(chunk); !written) write_error = written.error();
-        return !write_error;
-    }
-};
 
 } // namespace
 
@@ -55,7 +38,9 @@ RemoteSrcProject::fetch_record(std::string_view file,
     auto response = fetcher_->get(*url, project_file_accept);
     if (!response) return std::unexpected(request_failure(response.error()));
     if (!is_success(response->status)) return std::optional<Record>();
-    auto record = decode(body_text(response->body));
+    const auto content_type = response->headers.get("Content-Type");
+    auto record = decode(platform::http::decode_body_text(
+        response->body, content_type ? std::optional<std::string_view>(*content_type) : std::nullopt));
     if (!record) return std::unexpected(RemoteSrcError::Deserialize{*url, record.error()});
     return std::optional<Record>(std::move(*record));
 }
@@ -76,25 +61,13 @@ std::expected<model::ProjectFiles, RemoteSrcError> RemoteSrcProject::read_projec
     return model::ProjectFiles{std::move(*info), std::move(*meta)};
 }
 
-std::expected<SpooledBodyReader, RemoteSrcError> RemoteSrcProject::read_source(std::string_view path) const {
+std::expected<BodyReader, RemoteSrcError> RemoteSrcProject::read_source(std::string_view path) const {
     auto url = remote_src_file_url(url_, path);
     if (!url) return std::unexpected(url.error());
-    auto file = create_spool_file();
-    if (!file) return std::unexpected(RemoteSrcError::Io{FsIoError(FsIoError::Kind::CreateTempFile, file.error())});
-    Spool spool{std::move(*file)};
-    auto head = fetcher_->get_streaming(*url, source_file_accept, [&](std::string_view c) { return spool.take(c); });
-    if (spool.write_error)
-        return std::unexpected(RemoteSrcError::Io{FsIoError(FsIoError::Kind::CreateTempFile, *spool.write_error)});
-    std::optional<platform::IoError> broken_off;
-    if (!head) {
-        if (head.error().kind() != HttpError::Kind::Body) return std::unexpected(request_failure(head.error()));
-        broken_off = platform::IoError::with_message(platform::ErrorKind::Other, head.error().message());
-    } else if (!is_success(head->status)) {
-        return std::unexpected(RemoteSrcError::BadStatus{head->url, head->status});
-    }
-    if (auto rewound = spool.file.seek(0); !rewound)
-        return std::unexpected(RemoteSrcError::Io{FsIoError(FsIoError::Kind::CreateTempFile, rewound.error())});
-    return SpooledBodyReader(std::move(spool.file), std::move(broken_off));
+    auto response = fetcher_->open(*url, source_file_accept);
+    if (!response) return std::unexpected(request_failure(response.error()));
+    if (!is_success(response->status)) return std::unexpected(RemoteSrcError::BadStatus{response->url, response->status});
+    return BodyReader(std::move(response->body_stream));
 }
 
 std::expected<std::string, RemoteSrcError> RemoteSrcProject::computed_checksum() const {
@@ -127,9 +100,9 @@ bool RemoteSrcProject::probe_invalid() const {
     for (std::string_view file : {".project.json", ".meta.json"}) {
         auto url = remote_src_file_url(url_, file);
         if (!url) return true;
-        // Both requests are sent, whatever the first one answered.
-        auto head = fetcher_->head(*url, project_file_accept);
-        invalid = !head || !is_success(head->status) || invalid;
+        // Both requests are sent, whatever the first one answered; each body is dropped unread.
+        auto response = fetcher_->open(*url, project_file_accept);
+        invalid = !response || !is_success(response->status) || invalid;
     }
     return invalid;
 }

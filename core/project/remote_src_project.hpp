@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/model/local_src_project.hpp"
+#include "core/project/body_reader.hpp"
 #include "core/project/canonical_checksum.hpp"
 #include "core/project/lock_source.hpp"
 #include "core/project/remote_fetcher.hpp"
 #include "core/project/remote_src_error.hpp"
-#include "core/project/spooled_body_reader.hpp"
 #include "core/project/stored_checksum.hpp"
 
 #include "platform/url/url.hpp"
@@ -41,11 +41,13 @@ public:
     std::expected<RemoteMeta, RemoteSrcError> read_meta() const;
     // Both files; when both fail, the failure of `.project.json` is reported.
     std::expected<model::ProjectFiles, RemoteSrcError> read_project() const;
-    std::expected<SpooledBodyReader, RemoteSrcError> read_source(std::string_view path) const;
+    // The file's body as it streams in; a failure to receive it comes out of a read.
+    std::expected<BodyReader, RemoteSrcError> read_source(std::string_view path) const;
     std::expected<std::vector<Source>, RemoteSrcError> lock_sources(const LockContext& context) const;
     // Always computed, also when a checksum is known.
     std::expected<std::optional<StoredChecksum>, RemoteSrcError> stored_checksum_hex() const;
-    // True when the base URL is certainly not a project: either project file is refused.
+    // True when the base URL is certainly not a project: either project file is refused. Reads
+    // no body.
     bool probe_invalid() const;
 
 private:

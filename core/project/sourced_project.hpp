@@ -25,7 +25,7 @@ namespace bundra::project {
 // A reader of one source of a `SourcedProject`: an open file, or a network kind's reader.
 class SourcedSourceReader {
 public:
-    using Variant = std::variant<platform::fs::File, BlockingSourceReader<SpooledBodyReader>,
+    using Variant = std::variant<platform::fs::File, BlockingSourceReader<BodyReader>,
                                  BlockingSourceReader<platform::fs::File>>;
 
     template <class R>

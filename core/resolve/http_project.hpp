@@ -3,7 +3,7 @@
 #include "core/project/blocking_project_reader.hpp"
 #include "core/project/remote_kpar_project.hpp"
 #include "core/project/remote_src_project.hpp"
-#include "core/project/spooled_body_reader.hpp"
+#include "core/project/body_reader.hpp"
 #include "core/resolve/dispatching_project.hpp"
 #include "core/resolve/http_project_error.hpp"
 #include "core/resolve/reader_union.hpp"
@@ -15,9 +15,9 @@
 
 namespace bundra::resolve {
 
-// A source of an HTTP project: the spooled response body of a source tree's file, or the
+// A source of an HTTP project: the streamed response body of a source tree's file, or the
 // extracted member of a downloaded archive.
-class HttpSourceReader : public ReaderUnion<project::SpooledBodyReader, platform::fs::File> {
+class HttpSourceReader : public ReaderUnion<project::BodyReader, platform::fs::File> {
 public:
     using ReaderUnion::ReaderUnion;
 };

@@ -1,13 +1,14 @@
 #include "platform/http/client.hpp"
 
+#include "platform/http/curl_transfer.hpp"
 #include "platform/url/redact.hpp"
 #include "platform/url/url.hpp"
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <curl/curl.h>
 #include <mutex>
+#include <utility>
 
 namespace platform::http {
 
@@ -32,178 +33,41 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
            });
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-// What one transfer collects while libcurl runs it.
-struct Transfer {
-    CURL* curl = nullptr;
-    Response response;
-    const BodySink* sink = nullptr;
-    const StartSink* start = nullptr;
+// Only the body of a 2xx final status reaches a sink, after `start` has heard of the response;
+// any other body is read and dropped, so that an error page can never pass for the content
+// asked for (nor trip the caller's size limit).
+std::expected<void, HttpError> stream_to_sink(detail::CurlTransfer& transfer, int status, const BodySink& sink,
+                                              const StartSink* start, const std::string& url) {
+    const bool success = status >= 200 && status <= 299;
     bool started = false;
-    bool sink_refused = false;
-    std::uint64_t max_body_bytes = 0;
-    bool body_too_large = false;
-};
-
-ResponseStart response_start(CURL* curl) {
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_off_t length = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    ResponseStart start{static_cast<int>(status)};
-    if (length >= 0) start.content_length = static_cast<std::uint64_t>(length);
-    return start;
+    bool refused = false;
+    transfer.consume_with([&](std::string_view chunk) {
+        if (!success) return true;
+        if (!std::exchange(started, true) && start != nullptr && *start &&
+            !(*start)(ResponseStart{status, transfer.content_length()}))
+            return !(refused = true);
+        return sink(chunk) || !(refused = true);
+    });
+    auto finished = transfer.finish();
+    if (refused) return std::unexpected(HttpError(HttpError::Kind::BodyRejected, url, "the receiver refused the body"));
+    return finished;
 }
 
-// The start sink first, once, then the body sink.
-bool pass_to_sinks(Transfer& transfer, std::string_view chunk) {
-    if (!transfer.started) {
-        transfer.started = true;
-        if (transfer.start != nullptr && *transfer.start && !(*transfer.start)(response_start(transfer.curl)))
-            return false;
-    }
-    return (*transfer.sink)(chunk);
-}
-
-// Redirects that libcurl follows never reach the body callback, so this is the final status.
-bool is_success_status(CURL* curl) {
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    return status >= 200 && status <= 299;
-}
-
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
-    const std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) {
-        transfer->response.headers.clear(); // a new response (after a redirect or 100 Continue)
-    } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-        transfer->response.headers.add(std::string(trim(line.substr(0, colon))),
-                                       std::string(trim(line.substr(colon + 1))));
-    }
-    return size * count;
-}
-
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
-    const std::string_view chunk(data, size * count);
-    if (transfer->sink == nullptr) {
-        // Counted after decoding: a small compressed body can stand for a huge one.
-        if (chunk.size() > transfer->max_body_bytes - transfer->response.body.size()) {
-            transfer->body_too_large = true;
-            return 0;
-        }
-        transfer->response.body.append(chunk);
-    } else if (!is_success_status(transfer->curl)) {
-        // A streaming caller wants the content it asked for; an error page is read and dropped,
-        // so that it can never pass for that content (nor trip the caller's size limit).
-    } else if (!pass_to_sinks(*transfer, chunk)) {
-        transfer->sink_refused = true;
-        return 0;
-    }
-    return size * count;
-}
-
-// A part's bytes handed to libcurl piece by piece, so that it never copies them whole.
-struct SharedPartReader {
-    std::shared_ptr<const std::string> bytes;
-    std::size_t at = 0;
-
-    static size_t read(char* buffer, size_t size, size_t count, void* user) {
-        auto* self = static_cast<SharedPartReader*>(user);
-        const std::size_t n = std::min(size * count, self->bytes->size() - self->at);
-        std::memcpy(buffer, self->bytes->data() + self->at, n);
-        self->at += n;
-        return n;
-    }
-    static int seek(void* user, curl_off_t offset, int origin) {
-        auto* self = static_cast<SharedPartReader*>(user);
-        if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > self->bytes->size())
-            return CURL_SEEKFUNC_FAIL;
-        self->at = static_cast<std::size_t>(offset);
-        return CURL_SEEKFUNC_OK;
-    }
-};
-
-struct EasyHandle {
-    CURL* curl = curl_easy_init();
-    curl_slist* headers = nullptr;
-    curl_mime* mime = nullptr;
-    std::vector<std::unique_ptr<SharedPartReader>> part_readers;
-    ~EasyHandle() {
-        curl_mime_free(mime);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
-    }
-};
-
-void set_method_and_body(EasyHandle& easy, const Request& request) {
-    CURL* curl = easy.curl;
-    switch (request.method) {
-    case Method::Get: break;
-    case Method::Head: curl_easy_setopt(curl, CURLOPT_NOBODY, 1L); break;
-    case Method::Post: curl_easy_setopt(curl, CURLOPT_POST, 1L); break;
-    case Method::Put: curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT"); break;
-    case Method::Delete: curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
-    }
-    if (!request.multipart.empty()) {
-        easy.mime = curl_mime_init(curl);
-        for (const auto& part : request.multipart) {
-            curl_mimepart* field = curl_mime_addpart(easy.mime);
-            curl_mime_name(field, part.name.c_str());
-            if (part.file_path) {
-                curl_mime_filedata(field, part.file_path->c_str());
-            } else if (part.shared_data) {
-                auto& reader = easy.part_readers.emplace_back(std::make_unique<SharedPartReader>(part.shared_data));
-                curl_mime_data_cb(field, static_cast<curl_off_t>(part.shared_data->size()), SharedPartReader::read,
-                                  SharedPartReader::seek, nullptr, reader.get());
-            } else
-                curl_mime_data(field, part.data.data(), part.data.size());
-            if (part.file_name) curl_mime_filename(field, part.file_name->c_str());
-            if (part.content_type) curl_mime_type(field, part.content_type->c_str());
-        }
-        curl_easy_setopt(curl, CURLOPT_MIMEPOST, easy.mime);
-    } else if (request.body) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body->c_str());
-    } else if (request.method == Method::Post || request.method == Method::Put) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, "");
-    }
-}
-
-void set_headers(EasyHandle& easy, const Request& request) {
-    for (const auto& header : request.headers.items())
-        easy.headers = curl_slist_append(easy.headers, (header.name + ": " + header.value).c_str());
-    // Send bodies at once instead of waiting for a 100 Continue that simple servers never send.
-    easy.headers = curl_slist_append(easy.headers, "Expect:");
-    curl_easy_setopt(easy.curl, CURLOPT_HTTPHEADER, easy.headers);
-}
-
-HttpError::Kind failure_kind(CURLcode code, const Transfer& transfer) {
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return HttpError::Kind::Timeout;
-    case CURLE_TOO_MANY_REDIRECTS: return HttpError::Kind::Redirect;
-    case CURLE_WRITE_ERROR: return transfer.sink_refused ? HttpError::Kind::BodyRejected : HttpError::Kind::Body;
-    case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_BAD_CONTENT_ENCODING:
-        return transfer.response.headers.items().empty() ? HttpError::Kind::Request : HttpError::Kind::Body;
-    default: return HttpError::Kind::Request;
-    }
-}
-
-std::string failure_cause(CURLcode code, const Transfer& transfer, const char* error_buffer) {
-    if (transfer.body_too_large)
-        return "response body is larger than the limit of " + std::to_string(transfer.max_body_bytes) + " bytes";
-    return error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
+// The whole body in memory, refused once it would grow past `max_bytes`.
+std::expected<std::string, HttpError> collect_body(detail::CurlTransfer& transfer, std::uint64_t max_bytes,
+                                                   const std::string& url) {
+    std::string body;
+    bool too_large = false;
+    transfer.consume_with([&](std::string_view chunk) {
+        // Counted after content decoding: a small compressed body can stand for a huge one.
+        if (chunk.size() > max_bytes - body.size()) return !(too_large = true);
+        body.append(chunk);
+        return true;
+    });
+    auto finished = transfer.finish();
+    if (too_large) return std::unexpected(body_too_large(url, max_bytes));
+    if (!finished) return std::unexpected(finished.error());
+    return body;
 }
 
 bool is_redirect_status(int status) {
@@ -261,29 +125,32 @@ std::uint64_t ClientSettings::default_max_body_bytes() { return QUARVE_MAX_HTTP_
 const ClientSettings& Client::settings() const { return state_->settings; }
 
 std::expected<Response, HttpError> Client::send(const Request& request) const {
-    return perform(request, nullptr, nullptr);
+    return perform(request, BodyHandling{});
 }
 
 std::expected<Response, HttpError> Client::send_streaming(const Request& request, const BodySink& sink,
                                                           const StartSink& start) const {
-    return perform(request, &sink, &start);
+    return perform(request, BodyHandling{BodyHandling::Mode::Sink, &sink, &start});
 }
 
-std::expected<Response, HttpError> Client::perform(const Request& request, const BodySink* sink,
-                                                   const StartSink* start) const {
+std::expected<Response, HttpError> Client::open(const Request& request) const {
+    return perform(request, BodyHandling{BodyHandling::Mode::Open});
+}
+
+std::expected<Response, HttpError> Client::perform(const Request& request, const BodyHandling& body) const {
     if (state_->settings.follow_redirects && carries_credentials(request))
-        return perform_checking_redirects(request, sink, start);
-    return perform_once(request, sink, start, state_->settings.follow_redirects, nullptr);
+        return perform_checking_redirects(request, body);
+    return perform_once(request, body, state_->settings.follow_redirects, nullptr);
 }
 
 // A request with credentials follows each redirect only after checking where it points, so
 // neither a header, a body nor URL user information reaches another origin.
-std::expected<Response, HttpError> Client::perform_checking_redirects(Request request, const BodySink* sink,
-                                                                      const StartSink* start) const {
+std::expected<Response, HttpError> Client::perform_checking_redirects(Request request,
+                                                                      const BodyHandling& body) const {
     const std::string first_url = request.url;
     for (long hops = 0;; ++hops) {
         std::string target;
-        auto response = perform_once(request, sink, start, false, &target);
+        auto response = perform_once(request, body, false, &target);
         if (!response || !is_redirect_status(response->status) || target.empty()) return response;
         if (hops >= state_->settings.max_redirects)
             return std::unexpected(HttpError(HttpError::Kind::Redirect, first_url, "too many redirects"));
@@ -297,54 +164,35 @@ std::expected<Response, HttpError> Client::perform_checking_redirects(Request re
     }
 }
 
-std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodySink* sink,
-                                                        const StartSink* start, bool follow,
-                                                        std::string* redirect_to) const {
-    EasyHandle easy;
-    if (easy.curl == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
-    const ClientSettings& settings = state_->settings;
-    CURL* curl = easy.curl;
-    char error_buffer[CURL_ERROR_SIZE] = {};
-    Transfer transfer;
-    transfer.curl = curl;
-    transfer.sink = sink;
-    transfer.start = start;
-    transfer.max_body_bytes = settings.max_body_bytes;
-
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_SHARE, state_->share);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.user_agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
-    if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    set_headers(easy, request);
-    set_method_and_body(easy, request);
-
-    const CURLcode code = curl_easy_perform(curl);
-    if (code != CURLE_OK)
-        return std::unexpected(
-            HttpError(failure_kind(code, transfer), request.url, failure_cause(code, transfer, error_buffer)));
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    const char* effective = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
-    transfer.response.status = static_cast<int>(status);
-    transfer.response.url = effective != nullptr ? effective : request.url;
-    if (redirect_to != nullptr) {
-        const char* location = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
-        if (location != nullptr) *redirect_to = location;
+std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodyHandling& body,
+                                                        bool follow, std::string* redirect_to) const {
+    auto transfer = detail::CurlTransfer::start(request, state_->settings, state_->share, follow);
+    if (!transfer) return std::unexpected(transfer.error());
+    auto response = (*transfer)->receive_head();
+    if (!response) return response;
+    if (redirect_to != nullptr) *redirect_to = (*transfer)->redirect_url();
+    switch (body.mode) {
+    case BodyHandling::Mode::Open: response->body_stream = std::move(*transfer); break;
+    case BodyHandling::Mode::Sink:
+        if (auto streamed = stream_to_sink(**transfer, response->status, *body.sink, body.start, request.url);
+            !streamed)
+            return std::unexpected(streamed.error());
+        break;
+    case BodyHandling::Mode::Memory: {
+        auto whole = collect_body(**transfer, state_->settings.max_body_bytes, request.url);
+        if (!whole) return std::unexpected(whole.error());
+        response->body = std::move(*whole);
+        break;
     }
-    return std::move(transfer.response);
+    }
+    return response;
+}
+
+std::expected<std::string, HttpError> read_whole_body(Response& response, std::uint64_t max_bytes) {
+    if (!response.body_stream) return response.body;
+    auto body = response.body_stream->read_to_end(max_bytes);
+    response.body_stream.reset();
+    return body;
 }
 
 std::expected<Client, HttpError> build_http_client() {

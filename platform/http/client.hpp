@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http/body_stream.hpp"
 #include "platform/http/http_error.hpp"
 
 #include <chrono>
@@ -60,7 +61,9 @@ struct Response {
     int status = 0;
     std::string url; // the final URL, after redirects
     Headers headers;
-    std::string body; // empty when the body was streamed to a sink
+    std::string body; // empty when the body was streamed to a sink or is still unread
+    // The unread body of a response from `Client::open`; dropping it abandons the transfer.
+    std::unique_ptr<BodyStream> body_stream{};
 };
 
 // Receives a response body chunk by chunk. Returning false stops the transfer; the caller
@@ -88,6 +91,11 @@ struct ClientSettings {
     static std::uint64_t default_max_body_bytes();
 };
 
+// The whole body in memory: the unread body of an opened response, received now and refused
+// past `max_bytes`, or else what `body` holds. A body that cannot be received is the error.
+std::expected<std::string, HttpError>
+read_whole_body(Response& response, std::uint64_t max_bytes = ClientSettings::default_max_body_bytes());
+
 // A blocking HTTP(S) client over libcurl: the system's trust store, proxies from the
 // environment. A request carrying credentials follows redirects only within its origin.
 class Client {
@@ -100,20 +108,27 @@ public:
     // `start`, when given, hears of the response before the first chunk reaches `sink`.
     std::expected<Response, HttpError> send_streaming(const Request& request, const BodySink& sink,
                                                       const StartSink& start = {}) const;
+    // Returns once the head of the final response is in; the body, whatever the status, is left
+    // unread in `body_stream`, so a failure while receiving it comes from there.
+    std::expected<Response, HttpError> open(const Request& request) const;
     const ClientSettings& settings() const;
 
 private:
     struct State;
+    // What becomes of a response body.
+    struct BodyHandling {
+        enum class Mode { Memory, Sink, Open };
+        Mode mode = Mode::Memory;
+        const BodySink* sink = nullptr;
+        const StartSink* start = nullptr;
+    };
     explicit Client(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    std::expected<Response, HttpError> perform(const Request& request, const BodySink* sink,
-                                               const StartSink* start) const;
+    std::expected<Response, HttpError> perform(const Request& request, const BodyHandling& body) const;
     // One exchange; `follow` lets libcurl follow redirects, otherwise `redirect_to` receives
     // where a redirect points.
-    std::expected<Response, HttpError> perform_once(const Request& request, const BodySink* sink,
-                                                    const StartSink* start, bool follow,
+    std::expected<Response, HttpError> perform_once(const Request& request, const BodyHandling& body, bool follow,
                                                     std::string* redirect_to) const;
-    std::expected<Response, HttpError> perform_checking_redirects(Request request, const BodySink* sink,
-                                                                  const StartSink* start) const;
+    std::expected<Response, HttpError> perform_checking_redirects(Request request, const BodyHandling& body) const;
 
     // Copies share the connection cache, as one operation's requests should.
     std::shared_ptr<State> state_;

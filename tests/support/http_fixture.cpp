@@ -38,10 +38,13 @@ std::string routes_json(const std::vector<HttpFixture::Route>& routes) {
         for (const auto& [name, value] : r.headers)
             headers += (headers.empty() ? "" : ", ") + json_string(name) + ": " + json_string(value);
         const std::string authorization = r.authorization ? json_string(*r.authorization) : "null";
+        const std::string cut_after = r.cut_after ? std::to_string(*r.cut_after) : "null";
         out += fmt::format("{}{{\"path\": {}, \"method\": {}, \"status\": {}, \"headers\": {{{}}}, \"body\": {}, "
-                           "\"body_size\": {}, \"delay\": {}, \"authorization\": {}, \"gzip\": {}}}",
+                           "\"body_size\": {}, \"delay\": {}, \"authorization\": {}, \"gzip\": {}, "
+                           "\"body_encoding\": {}, \"cut_after\": {}}}",
                            i == 0 ? "" : ", ", json_string(r.path), json_string(r.method), r.status, headers,
-                           json_string(r.body), r.body_size, r.delay_seconds, authorization, r.gzip ? "true" : "false");
+                           json_string(r.body), r.body_size, r.delay_seconds, authorization, r.gzip ? "true" : "false",
+                           json_string(r.body_encoding), cut_after);
     }
     return out + "]}";
 }

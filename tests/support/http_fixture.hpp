@@ -26,6 +26,11 @@ public:
         std::optional<std::string> authorization{};
         // When set, the body is sent gzip-compressed with `Content-Encoding: gzip`.
         bool gzip = false;
+        // The charset the body text is encoded in (a Python codec name); UTF-8 when empty.
+        std::string body_encoding{};
+        // When set, only this many bytes of the body are sent (the announced length stays that
+        // of the whole body) before the connection is closed.
+        std::optional<std::size_t> cut_after{};
     };
     struct LoggedRequest {
         std::string method;

@@ -5,10 +5,13 @@ Usage: http_fixture.py ROUTES LOG [LIFETIME_SECONDS]
 
 ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200,
 "headers": {"Name": "value"}, "body": "text", "body_file": "/path", "body_size": 0, "delay": 0.0,
-"authorization": "Bearer t", "gzip": false}]}. A route with "authorization" answers only requests
+"authorization": "Bearer t", "gzip": false, "body_encoding": "utf-8", "cut_after": null}]}.
+A route with "authorization" answers only requests
 carrying exactly that Authorization header; the first route that fits answers. "{port}" in header
 values and bodies is replaced by the server's port; "body_file" sends that file's bytes after the
-body; "body_size" sends that many "x"; "gzip" sends the body gzip-compressed.
+body; "body_size" sends that many "x"; "gzip" sends the body gzip-compressed; "body_encoding"
+encodes the body text (a charset Python knows); "cut_after" sends only that many bytes of the body
+(its Content-Length still announces all of it) and then closes the connection.
 Unknown paths answer 404. Each request is appended to LOG as:
     REQUEST <method> <path>
     HEADER <name>: <value>
@@ -60,7 +63,7 @@ def main():
                 route = {"status": 404, "body": "not found"}
             time.sleep(route.get("delay", 0))
             port = str(self.server.server_address[1])
-            payload = route.get("body", "").replace("{port}", port).encode("utf-8")
+            payload = route.get("body", "").replace("{port}", port).encode(route.get("body_encoding") or "utf-8")
             if "body_file" in route:
                 with open(route["body_file"], "rb") as f:
                     payload += f.read()
@@ -74,8 +77,15 @@ def main():
                 self.send_header(name, value.replace("{port}", port))
             self.send_header("Content-Length", str(len(payload)))
             self.end_headers()
-            if self.command != "HEAD":
+            if self.command == "HEAD":
+                return
+            cut_after = route.get("cut_after")
+            if cut_after is None:
                 self.wfile.write(payload)
+                return
+            self.wfile.write(payload[:cut_after])
+            self.wfile.flush()
+            self.close_connection = True
 
         do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = handle_any
 

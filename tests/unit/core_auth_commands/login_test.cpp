@@ -181,5 +181,56 @@ TEST_F(LoginTest, ProbeAnswersThatNeitherAcceptNorReject) {
               "unexpected status 403 Forbidden");
 }
 
+// The authenticated discovery retry reads its document as text in the charset the answer
+// names; a document whose transfer breaks off is a discovery failure of its own.
+TEST_F(LoginTest, DiscoveryRetryBodies) {
+    const HttpFixture::Route refused{.path = "/idx/bundra-index-config.json", .status = 401};
+    const HttpFixture::Route api{.path = "/api/v1/whoami", .body = kWhoami, .authorization = kBearer};
+    auto latin1 = login({{.path = "/idx/bundra-index-config.json",
+                          .headers = {{"Content-Type", "application/json; charset=iso-8859-1"}},
+                          .body = R"({"api_root": "http://127.0.0.1:{port}/api/", "note": "déjà"})",
+                          .authorization = kBearer,
+                          .body_encoding = "latin-1"},
+                         refused, api});
+    ASSERT_TRUE(latin1.has_value()) << latin1.error().message();
+    for (const LoginEvent& event : reporter_.events)
+        EXPECT_FALSE(std::holds_alternative<LoginEvent::DiscoveryFailed>(event.variant));
+    EXPECT_EQ(std::get<LoginStored>(*latin1).validated, std::vector<ProbeSurface>{ProbeSurface::Api});
+
+    reporter_.events.clear();
+    HttpFixture cut_server({{.path = "/idx/bundra-index-config.json",
+                             .body = R"({"api_root": "http://127.0.0.1:{port}/api/"})",
+                             .authorization = kBearer,
+                             .cut_after = 5},
+                            refused,
+                            {.path = "/idx/index.json", .body = "{}"}});
+    auto cut = login(cut_server);
+    ASSERT_TRUE(cut.has_value()) << cut.error().message();
+    ASSERT_EQ(reporter_.events.size(), 1u);
+    const std::string& message = std::get<LoginEvent::DiscoveryFailed>(reporter_.events[0].variant).message;
+    const std::string url = cut_server.url("/idx/bundra-index-config.json");
+    EXPECT_TRUE(message.starts_with("failed to read HTTP response body from `" + url +
+                                    "`: error reading a body from connection for url (" + url + ")"))
+        << message;
+    expect_no_secret_in_logs();
+}
+
+// The API accepted the token once it answered 200; a whoami body that cannot be received only
+// costs the identity, with a debug record saying why.
+TEST_F(LoginTest, AnUnreadableWhoamiBodyLeavesTheApiAcceptedWithoutIdentity) {
+    auto outcome =
+        login({kDiscoveryWithApi, {.path = "/api/v1/whoami", .body = kWhoami, .authorization = kBearer, .cut_after = 8}});
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message();
+    EXPECT_EQ(std::get<LoginStored>(*outcome).validated, std::vector<ProbeSurface>{ProbeSurface::Api});
+    const CredentialRecord& record = stored_blob().credentials.at(0);
+    EXPECT_EQ(record.subject, std::nullopt);
+    EXPECT_EQ(record.token_name, std::nullopt);
+    bool logged = false;
+    for (const std::string& text : logger_->messages())
+        logged = logged || text.starts_with("whoami body was not read: error reading a body from connection");
+    EXPECT_TRUE(logged);
+    expect_no_secret_in_logs();
+}
+
 } // namespace
 } // namespace bundra::auth

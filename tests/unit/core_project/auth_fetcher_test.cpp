@@ -60,8 +60,8 @@ TEST_F(AuthFetcherTest, RemoteSourceTreeBehindAUrlGlobBasicCredential) {
                                      std::pair{"/p/src/a.sysml", source_text}})
         for (auto& route : guarded(path, body, basic_user_pw))
             routes.push_back(std::move(route));
-    routes.push_back(Route{.path = "/q/.project.json", .method = "HEAD", .status = 405});
-    routes.push_back(Route{.path = "/q/.meta.json", .method = "HEAD", .status = 405});
+    routes.push_back(Route{.path = "/q/.project.json", .method = "HEAD"});
+    routes.push_back(Route{.path = "/q/.meta.json", .method = "HEAD"});
     test_support::HttpFixture server(std::move(routes));
     auth::GlobCredentialList globs;
     auth::auth_policy_push_basic(globs, fmt::format("http://127.0.0.1:{}/**", server.port()), "user", "pw");
@@ -87,19 +87,19 @@ TEST_F(AuthFetcherTest, RemoteSourceTreeBehindAUrlGlobBasicCredential) {
         EXPECT_EQ(requests[i + 1].method, requests[i].method);
         EXPECT_EQ(requests[i + 1].header("Authorization"), basic_user_pw);
     }
-    EXPECT_EQ(requests[6].method, "HEAD");
+    EXPECT_EQ(requests[6].method, "GET");
     EXPECT_EQ(requests[6].path, "/p/.project.json");
     EXPECT_EQ(requests[8].path, "/p/.meta.json");
     EXPECT_EQ(requests[9].header("Accept"), "application/vnd.github.raw, application/json, text/plain");
 
-    // A server that refuses HEAD, or lacks the files, is no project.
+    // A server that lacks the files is no project, though it serves HEAD; the probe asks with GET.
     const std::size_t before = requests.size();
     EXPECT_TRUE(RemoteSrcProject(platform::url::Url::parse(server.url("/q/")).value(), remote).probe_invalid());
     EXPECT_TRUE(RemoteSrcProject(platform::url::Url::parse(server.url("/none/")).value(), remote).probe_invalid());
     const auto probes = server.requests();
     ASSERT_GT(probes.size(), before);
     for (std::size_t i = before; i < probes.size(); ++i)
-        EXPECT_EQ(probes[i].method, "HEAD") << probes[i].path;
+        EXPECT_EQ(probes[i].method, "GET") << probes[i].path;
 }
 
 TEST_F(AuthFetcherTest, RemoteArchiveBehindAStoredBearerCredential) {

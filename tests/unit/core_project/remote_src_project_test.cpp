@@ -27,17 +27,18 @@ RemoteSrcProject project_at(const test_support::HttpFixture& server, std::string
                             std::move(checksum));
 }
 
-std::string read_all(SpooledBodyReader reader) {
+struct StringSink {
     std::string bytes;
-    struct Sink {
-        std::string& out;
-        std::expected<void, platform::IoError> write_all(std::string_view b) {
-            out.append(b);
-            return {};
-        }
-    } sink{bytes};
+    std::expected<void, platform::IoError> write_all(std::string_view b) {
+        bytes.append(b);
+        return {};
+    }
+};
+
+std::string read_all(BodyReader reader) {
+    StringSink sink;
     EXPECT_TRUE(copy_source(reader, sink).has_value());
-    return bytes;
+    return sink.bytes;
 }
 
 TEST(RemoteSrcProject, ReadsFilesBelowTheBaseAndComputesTheSameChecksumAsADirectory) {
@@ -137,7 +138,9 @@ TEST(RemoteSrcProject, MessagesNeverShowTheBasePassword) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST(RemoteSrcProject, ProbeSendsBothHeadRequestsAndAcceptsOnlyTwoSuccesses) {
+// The probe asks for both files with GET, as every request of the kind, and reads neither body:
+// a server that refuses HEAD but serves the files is a project.
+TEST(RemoteSrcProject, ProbeSendsBothGetRequestsAndAcceptsOnlyTwoSuccesses) {
     test_support::HttpFixture server({
         {"/ok/.project.json", "GET", 200, {}, std::string(info_json)},
         {"/ok/.meta.json", "GET", 200, {}, std::string(meta_json)},
@@ -153,13 +156,13 @@ TEST(RemoteSrcProject, ProbeSendsBothHeadRequestsAndAcceptsOnlyTwoSuccesses) {
         bool invalid;
     };
     std::size_t seen = 0;
-    for (const Case c : {Case{"/ok/", false}, Case{"/nometa/", true}, Case{"/noinfo/", true}, Case{"/nohead/", true}}) {
+    for (const Case c : {Case{"/ok/", false}, Case{"/nometa/", true}, Case{"/noinfo/", true}, Case{"/nohead/", false}}) {
         EXPECT_EQ(project_at(server, c.base).probe_invalid(), c.invalid) << c.base;
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), seen + 2) << c.base; // the second file is asked for after a refusal too
         for (const std::string_view file : {".project.json", ".meta.json"}) {
             const auto& request = requests[seen++];
-            EXPECT_EQ(request.method, "HEAD") << c.base;
+            EXPECT_EQ(request.method, "GET") << c.base;
             EXPECT_EQ(request.path, fmt::format("{}{}", c.base, file));
             EXPECT_EQ(request.header("Accept"), "application/vnd.github.raw, application/json, text/plain");
         }
@@ -171,7 +174,8 @@ TEST(RemoteSrcProject, ProbeSendsBothHeadRequestsAndAcceptsOnlyTwoSuccesses) {
     auto fetcher = std::make_shared<ScriptedFetcher>(
         std::vector<ScriptedResponse>{{200, {}, std::nullopt, reset}, {200, {"ignored"}}});
     EXPECT_TRUE(RemoteSrcProject(platform::url::Url::parse("http://h/p/").value(), fetcher).probe_invalid());
-    EXPECT_EQ(fetcher->methods, (std::vector<std::string>{"HEAD", "HEAD"}));
+    EXPECT_EQ(fetcher->methods, (std::vector<std::string>{"OPEN", "OPEN"}));
+    EXPECT_EQ(fetcher->chunks_taken, 0u); // no body was read
 }
 
 TEST(RemoteSrcProject, ABrokenBodySurfacesFromTheReaderOnce) {
@@ -188,6 +192,74 @@ TEST(RemoteSrcProject, ABrokenBodySurfacesFromTheReaderOnce) {
     auto failed = reader->read(buffer);
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(reader->read(buffer).value(), 0u);
+}
+
+// A source file is read as its body arrives: nothing is received before the first read, each
+// read takes from one chunk at a time, and an empty chunk changes nothing.
+TEST(RemoteSrcProject, SourcesAreReadChunkByChunk) {
+    auto fetcher = std::make_shared<ScriptedFetcher>(std::vector<ScriptedResponse>{
+        {200, {"abcde", "fgh"}}, {200, {"ab", "", "c"}}, {200, {}}});
+    RemoteSrcProject project(platform::url::Url::parse("http://h/p/").value(), fetcher);
+    auto reader = project.read_source("a.sysml").value();
+    EXPECT_EQ(fetcher->chunks_taken, 0u);
+    std::array<char, 4> buffer;
+    std::vector<std::size_t> counts;
+    for (;;) {
+        const std::size_t count = reader.read(buffer).value();
+        counts.push_back(count);
+        if (count == 0) break;
+    }
+    EXPECT_EQ(counts, (std::vector<std::size_t>{4, 1, 3, 0}));
+    EXPECT_EQ(reader.read(buffer).value(), 0u); // still at the end
+    EXPECT_EQ(read_all(project.read_source("b.sysml").value()), "abc");
+    EXPECT_EQ(read_all(project.read_source("empty.sysml").value()), "");
+    EXPECT_EQ(fetcher->methods, (std::vector<std::string>{"OPEN", "OPEN", "OPEN"}));
+}
+
+// A transfer that breaks off mid-body fails the read that meets the break, and a checksum over
+// that source reports it as a failed read of the file.
+TEST(RemoteSrcProject, ABodyCutMidwayIsAReadFailure) {
+    test_support::HttpFixture server({
+        {.path = "/p/.project.json", .body = std::string(info_json)},
+        {.path = "/p/.meta.json", .body = std::string(meta_json)},
+        {.path = "/p/src/a.sysml", .body = "package A { part x; }\n", .cut_after = 10},
+    });
+    auto project = project_at(server, "/p/");
+    auto reader = project.read_source("src/a.sysml").value();
+    StringSink sink;
+    const auto copied = copy_source(reader, sink);
+    ASSERT_FALSE(copied.has_value());
+    EXPECT_EQ(copied.error().kind(), platform::ErrorKind::Other);
+    EXPECT_NE(copied.error().to_string().find("error reading a body from connection"), std::string::npos)
+        << copied.error().to_string();
+    EXPECT_EQ(sink.bytes, "package A ");
+
+    const auto checksum = project.stored_checksum_hex();
+    ASSERT_FALSE(checksum.has_value());
+    EXPECT_TRUE(checksum.error().message().starts_with("failed to read file\n  `src/a.sysml`:\n  error reading a body"))
+        << checksum.error().message();
+}
+
+// `.project.json` and `.meta.json` are text in the charset their content type names; a charset
+// that is not known here counts as UTF-8.
+TEST(RemoteSrcProject, ProjectFilesAreDecodedByTheirCharset) {
+    const std::string info = R"({"name":"café","publisher":"acme","version":"1.0.0","description":"déjà"})";
+    const std::string info_text = "{\"name\":\"caf\u00e9\",\"publisher\":\"acme\",\"version\":\"1.0.0\"}";
+    test_support::HttpFixture server({
+        {.path = "/latin1/.project.json",
+         .headers = {{"Content-Type", "application/json; charset=ISO-8859-1"}},
+         .body = info_text,
+         .body_encoding = "latin-1"},
+        {.path = "/unknown/.project.json",
+         .headers = {{"Content-Type", "application/json; charset=x-unheard-of"}},
+         .body = info_text},
+    });
+    for (std::string_view base : {"/latin1/", "/unknown/"}) {
+        const auto read = project_at(server, base).read_info();
+        ASSERT_TRUE(read.has_value()) << base << ": " << read.error().message();
+        ASSERT_TRUE(read->has_value()) << base;
+        EXPECT_EQ((*read)->name, "caf\xC3\xA9") << base;
+    }
 }
 
 } // namespace

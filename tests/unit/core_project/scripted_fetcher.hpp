@@ -6,6 +6,7 @@
 #include "core/project/remote_fetcher.hpp"
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ public:
     explicit ScriptedFetcher(std::vector<ScriptedResponse> script) : script_(script.begin(), script.end()) {}
 
     mutable std::vector<std::string> urls{};
-    mutable std::vector<std::string> methods{}; // "GET" or "HEAD", one per request
+    mutable std::vector<std::string> methods{}; // "GET" (whole or streamed) or "OPEN" (body left unread)
     mutable std::size_t chunks_taken = 0;
 
     std::expected<platform::http::Response, platform::http::HttpError> get(const std::string& url,
@@ -57,16 +58,42 @@ public:
         return bundra::project::ResponseHead{next->status, url, next->content_length};
     }
 
-    // The scripted chunks are not sent: a HEAD answer has no body.
-    std::expected<bundra::project::ResponseHead, platform::http::HttpError> head(const std::string& url,
-                                                                                 std::string_view) const override {
-        auto next = take(url, "HEAD");
+    // The chunks are handed out one by one as the body is read, then the failure, if any. A
+    // failure other than a body's, with no chunks, means that no response came.
+    std::expected<platform::http::Response, platform::http::HttpError> open(const std::string& url,
+                                                                            std::string_view) const override {
+        auto next = take(url, "OPEN");
         if (!next) return std::unexpected(next.error());
-        if (next->failure) return std::unexpected(*next->failure);
-        return bundra::project::ResponseHead{next->status, url, next->content_length};
+        if (next->failure && next->chunks.empty() && next->failure->kind() != platform::http::HttpError::Kind::Body)
+            return std::unexpected(*next->failure);
+        platform::http::Response response{next->status, url, {}, {}};
+        response.body_stream = std::make_unique<ScriptedBody>(url, next->chunks, next->failure, chunks_taken);
+        return response;
     }
 
 private:
+    class ScriptedBody final : public platform::http::BodyStream {
+    public:
+        ScriptedBody(std::string url, std::vector<std::string> chunks,
+                     std::optional<platform::http::HttpError> failure, std::size_t& taken)
+            : BodyStream(std::move(url)), chunks_(std::move(chunks)), failure_(std::move(failure)), taken_(taken) {}
+
+        std::expected<std::optional<std::string>, platform::http::HttpError> next_chunk() override {
+            if (next_ < chunks_.size()) {
+                ++taken_;
+                return chunks_[next_++];
+            }
+            if (failure_) return std::unexpected(*failure_);
+            return std::nullopt;
+        }
+
+    private:
+        std::vector<std::string> chunks_;
+        std::optional<platform::http::HttpError> failure_;
+        std::size_t& taken_;
+        std::size_t next_ = 0;
+    };
+
     std::expected<ScriptedResponse, platform::http::HttpError> take(const std::string& url, std::string method) const {
         urls.push_back(url);
         methods.push_back(std::move(method));

@@ -90,13 +90,13 @@ TEST(HttpProjectProbe, ASourceTreeIsRuledOutUnlessBothProjectFilesAnswerWithSucc
         {"both files", {{"/p/.project.json", "GET", 200, {}, "{}"}, {"/p/.meta.json", "GET", 200, {}, "{}"}}, false},
         {"no metadata", {{"/p/.project.json", "GET", 200, {}, "{}"}}, true},
         {"server error", {{"/p/.project.json", "GET", 500}, {"/p/.meta.json", "GET", 200, {}, "{}"}}, true},
-        // Only GET would have worked.
+        // The probe asks with GET, so a server that refuses HEAD is still a project.
         {"HEAD refused",
          {{"/p/.project.json", "HEAD", 405},
           {"/p/.project.json", "GET", 200, {}, "{}"},
           {"/p/.meta.json", "HEAD", 405},
           {"/p/.meta.json", "GET", 200, {}, "{}"}},
-         true},
+         false},
     };
     for (const auto& c : cases) {
         test_support::HttpFixture server(c.routes);

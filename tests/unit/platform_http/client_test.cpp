@@ -197,5 +197,47 @@ TEST(HttpClient, OnlyASuccessfulFinalResponseStreamsItsBody) {
     EXPECT_EQ(build_http_client()->send(get(server.url("/boom")))->body, "trace");
 }
 
+// An opened response comes back with its head; its body arrives chunk by chunk as it is asked
+// for, whatever the status, and a transfer that breaks off fails the read that meets the break.
+TEST(HttpClient, OpenedBodyIsReadChunkByChunk) {
+    HttpFixture server({{.path = "/big", .body = "start", .body_size = 200000},
+                        {.path = "/missing", .status = 404, .body = "no such file"},
+                        {.path = "/cut", .body = "0123456789", .cut_after = 4}});
+    const auto client = build_http_client().value();
+    auto big = client.open(get(server.url("/big"))).value();
+    EXPECT_EQ(big.status, 200);
+    EXPECT_EQ(big.headers.get("Content-Length"), "200005");
+    ASSERT_NE(big.body_stream, nullptr);
+    std::string body;
+    std::size_t chunks = 0;
+    while (auto chunk = big.body_stream->next_chunk().value()) {
+        ASSERT_FALSE(chunk->empty());
+        body += *chunk;
+        ++chunks;
+    }
+    EXPECT_EQ(body.size(), 200005u);
+    EXPECT_TRUE(body.starts_with("startxxx"));
+    EXPECT_GT(chunks, 1u);
+
+    auto missing = client.open(get(server.url("/missing"))).value();
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(read_whole_body(missing).value(), "no such file");
+
+    auto cut = client.open(get(server.url("/cut"))).value();
+    std::string before_break;
+    auto chunk = cut.body_stream->next_chunk();
+    while (chunk && *chunk) {
+        before_break += **chunk;
+        chunk = cut.body_stream->next_chunk();
+    }
+    EXPECT_EQ(before_break, "0123");
+    ASSERT_FALSE(chunk.has_value());
+    EXPECT_EQ(chunk.error().kind(), HttpError::Kind::Body);
+
+    // Dropping an unread body abandons it; the client goes on working.
+    { auto dropped = client.open(get(server.url("/big"))).value(); }
+    EXPECT_EQ(client.send(get(server.url("/missing")))->body, "no such file");
+}
+
 } // namespace
 } // namespace platform::http

@@ -1,0 +1,22 @@
+#include "platform/http/body_stream.hpp"
+
+namespace platform::http {
+
+std::expected<std::string, HttpError> BodyStream::read_to_end(std::uint64_t max_bytes) {
+    std::string body;
+    for (;;) {
+        auto chunk = next_chunk();
+        if (!chunk) return std::unexpected(chunk.error());
+        if (!*chunk) return body;
+        // Counted after content decoding: a small compressed body can stand for a huge one.
+        if ((*chunk)->size() > max_bytes - body.size()) return std::unexpected(body_too_large(url_, max_bytes));
+        body.append(**chunk);
+    }
+}
+
+HttpError body_too_large(std::string url, std::uint64_t max_bytes) {
+    return HttpError(HttpError::Kind::Body, std::move(url),
+                     "response body is larger than the limit of " + std::to_string(max_bytes) + " bytes");
+}
+
+} // namespace platform::http

@@ -1,0 +1,267 @@
+#include "platform/http/curl_transfer.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace platform::http::detail {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool is_redirect_class(long status) { return status >= 300 && status <= 399; }
+
+// A part's bytes handed to libcurl piece by piece, so that it never copies them whole.
+struct SharedPartReader {
+    std::shared_ptr<const std::string> bytes;
+    std::size_t at = 0;
+
+    static size_t read(char* buffer, size_t size, size_t count, void* user) {
+        auto* self = static_cast<SharedPartReader*>(user);
+        const std::size_t n = std::min(size * count, self->bytes->size() - self->at);
+        std::memcpy(buffer, self->bytes->data() + self->at, n);
+        self->at += n;
+        return n;
+    }
+    static int seek(void* user, curl_off_t offset, int origin) {
+        auto* self = static_cast<SharedPartReader*>(user);
+        if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > self->bytes->size())
+            return CURL_SEEKFUNC_FAIL;
+        self->at = static_cast<std::size_t>(offset);
+        return CURL_SEEKFUNC_OK;
+    }
+};
+
+} // namespace
+
+struct CurlTransfer::Handles {
+    CURLM* multi = curl_multi_init();
+    CURL* curl = curl_easy_init();
+    bool added = false;
+    curl_slist* headers = nullptr;
+    curl_mime* mime = nullptr;
+    std::vector<std::unique_ptr<SharedPartReader>> part_readers;
+
+    ~Handles() {
+        if (added) curl_multi_remove_handle(multi, curl);
+        curl_mime_free(mime);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+        curl_multi_cleanup(multi);
+    }
+
+    void set_method_and_body(const Request& request) {
+        switch (request.method) {
+        case Method::Get: break;
+        case Method::Head: curl_easy_setopt(curl, CURLOPT_NOBODY, 1L); break;
+        case Method::Post: curl_easy_setopt(curl, CURLOPT_POST, 1L); break;
+        case Method::Put: curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT"); break;
+        case Method::Delete: curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+        }
+        if (!request.multipart.empty()) {
+            set_multipart(request.multipart);
+        } else if (request.body) {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+            curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body->c_str());
+        } else if (request.method == Method::Post || request.method == Method::Put) {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
+            curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, "");
+        }
+    }
+
+    void set_multipart(const std::vector<MultipartPart>& parts) {
+        mime = curl_mime_init(curl);
+        for (const auto& part : parts) {
+            curl_mimepart* field = curl_mime_addpart(mime);
+            curl_mime_name(field, part.name.c_str());
+            if (part.file_path) {
+                curl_mime_filedata(field, part.file_path->c_str());
+            } else if (part.shared_data) {
+                auto& reader = part_readers.emplace_back(std::make_unique<SharedPartReader>(part.shared_data));
+                curl_mime_data_cb(field, static_cast<curl_off_t>(part.shared_data->size()), SharedPartReader::read,
+                                  SharedPartReader::seek, nullptr, reader.get());
+            } else
+                curl_mime_data(field, part.data.data(), part.data.size());
+            if (part.file_name) curl_mime_filename(field, part.file_name->c_str());
+            if (part.content_type) curl_mime_type(field, part.content_type->c_str());
+        }
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+    }
+
+    void set_headers(const Request& request) {
+        for (const auto& header : request.headers.items())
+            headers = curl_slist_append(headers, (header.name + ": " + header.value).c_str());
+        // Send bodies at once instead of waiting for a 100 Continue that simple servers never send.
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+};
+
+CurlTransfer::CurlTransfer(const Request& request, bool follow)
+    : BodyStream(request.url), handles_(std::make_unique<Handles>()), url_(request.url), follow_(follow) {}
+
+CurlTransfer::~CurlTransfer() = default;
+
+std::expected<std::unique_ptr<CurlTransfer>, HttpError>
+CurlTransfer::start(const Request& request, const ClientSettings& settings, CURLSH* share, bool follow) {
+    std::unique_ptr<CurlTransfer> transfer(new CurlTransfer(request, follow));
+    Handles& handles = *transfer->handles_;
+    CURL* curl = handles.curl;
+    if (curl == nullptr || handles.multi == nullptr)
+        return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_SHARE, share);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer->error_buffer_);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.user_agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
+    if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlTransfer::on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer.get());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer.get());
+    handles.set_headers(request);
+    handles.set_method_and_body(request);
+    if (curl_multi_add_handle(handles.multi, curl) != CURLM_OK)
+        return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "could not start the transfer"));
+    handles.added = true;
+    return transfer;
+}
+
+// The head is complete at the blank line that ends the final response's headers; a redirect
+// that libcurl is about to follow is not final.
+size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<CurlTransfer*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        self->headers_.clear(); // a new response (after a redirect or 100 Continue)
+    } else if (trim(line).empty()) {
+        long status = 0;
+        curl_easy_getinfo(self->handles_->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200 && !(self->follow_ && is_redirect_class(status))) self->head_ready_ = true;
+    } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+        self->headers_.add(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    }
+    return size * count;
+}
+
+// Keeps one chunk; libcurl holds on to the next one while the transfer is paused.
+size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<CurlTransfer*>(user);
+    self->head_ready_ = true; // a body only ever follows the final head
+    if (self->consumer_) return self->consumer_(std::string_view(data, size * count)) ? size * count : 0;
+    if (!self->pending_.empty()) {
+        self->paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    self->pending_.assign(data, size * count);
+    return size * count;
+}
+
+template <class Ready>
+std::expected<void, HttpError> CurlTransfer::drive(Ready ready) {
+    while (!ready() && !finished_) {
+        int running = 0;
+        if (const CURLMcode code = curl_multi_perform(handles_->multi, &running); code != CURLM_OK)
+            return std::unexpected(HttpError(HttpError::Kind::Request, url_, curl_multi_strerror(code)));
+        take_finished();
+        if (ready() || finished_) break;
+        if (const CURLMcode code = curl_multi_poll(handles_->multi, nullptr, 0, 1000, nullptr); code != CURLM_OK)
+            return std::unexpected(HttpError(HttpError::Kind::Request, url_, curl_multi_strerror(code)));
+    }
+    return {};
+}
+
+void CurlTransfer::take_finished() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(handles_->multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        finished_ = true;
+        result_ = message->data.result;
+    }
+}
+
+// A failure once headers have arrived is a failure of the body.
+HttpError CurlTransfer::failure() const {
+    HttpError::Kind kind = HttpError::Kind::Request;
+    switch (result_) {
+    case CURLE_OPERATION_TIMEDOUT: kind = HttpError::Kind::Timeout; break;
+    case CURLE_TOO_MANY_REDIRECTS: kind = HttpError::Kind::Redirect; break;
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_WRITE_ERROR:
+        kind = headers_.items().empty() ? HttpError::Kind::Request : HttpError::Kind::Body;
+        break;
+    default: break;
+    }
+    return HttpError(kind, url_, error_buffer_[0] != '\0' ? error_buffer_ : curl_easy_strerror(result_));
+}
+
+std::expected<Response, HttpError> CurlTransfer::receive_head() {
+    if (auto driven = drive([this] { return head_ready_; }); !driven) return std::unexpected(driven.error());
+    // Once the head is in, a broken transfer is the body's failure, met when the body is read.
+    if (finished_ && result_ != CURLE_OK && !head_ready_) return std::unexpected(failure());
+    Response response;
+    long status = 0;
+    curl_easy_getinfo(handles_->curl, CURLINFO_RESPONSE_CODE, &status);
+    const char* effective = nullptr;
+    curl_easy_getinfo(handles_->curl, CURLINFO_EFFECTIVE_URL, &effective);
+    response.status = static_cast<int>(status);
+    response.url = effective != nullptr ? effective : url_;
+    response.headers = headers_;
+    return response;
+}
+
+std::expected<void, HttpError> CurlTransfer::finish() {
+    if (!consumer_) consumer_ = [](std::string_view) { return true; };
+    if (!pending_.empty() && !consumer_(std::exchange(pending_, std::string()))) {
+        result_ = CURLE_WRITE_ERROR;
+        return std::unexpected(failure());
+    }
+    if (paused_) {
+        paused_ = false;
+        curl_easy_pause(handles_->curl, CURLPAUSE_CONT);
+    }
+    if (auto driven = drive([] { return false; }); !driven) return driven;
+    if (result_ != CURLE_OK) return std::unexpected(failure());
+    return {};
+}
+
+std::string CurlTransfer::redirect_url() const {
+    const char* location = nullptr;
+    curl_easy_getinfo(handles_->curl, CURLINFO_REDIRECT_URL, &location);
+    return location != nullptr ? location : "";
+}
+
+std::optional<std::uint64_t> CurlTransfer::content_length() const {
+    curl_off_t length = -1;
+    curl_easy_getinfo(handles_->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(length);
+}
+
+std::expected<std::optional<std::string>, HttpError> CurlTransfer::next_chunk() {
+    if (pending_.empty() && paused_) {
+        paused_ = false;
+        // Hands the held-back data to on_body straight away.
+        curl_easy_pause(handles_->curl, CURLPAUSE_CONT);
+    }
+    if (auto driven = drive([this] { return !pending_.empty(); }); !driven) return std::unexpected(driven.error());
+    if (!pending_.empty()) return std::optional<std::string>(std::exchange(pending_, std::string()));
+    if (result_ != CURLE_OK) return std::unexpected(failure());
+    return std::optional<std::string>();
+}
+
+} // namespace platform::http::detail

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/http/body_stream.hpp"
+#include "platform/http/client.hpp"
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::http::detail {
+
+// One exchange with libcurl, driven step by step from the calling thread: first until the head
+// of the final response is in, then one body chunk per request for more. At most one chunk
+// waits here; the transfer is paused meanwhile, so the server is read only as fast as the
+// caller consumes. Dropping it mid-body abandons the transfer. A caller that takes the whole
+// body at once hands every chunk to a consumer as it arrives instead.
+class CurlTransfer final : public BodyStream {
+public:
+    // Receives a body chunk as it arrives; returning false stops the transfer.
+    using Consumer = std::function<bool(std::string_view chunk)>;
+
+    // `follow` lets libcurl follow redirects itself.
+    static std::expected<std::unique_ptr<CurlTransfer>, HttpError>
+    start(const Request& request, const ClientSettings& settings, CURLSH* share, bool follow);
+    ~CurlTransfer() override;
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    // Runs until the final response's status and headers have arrived; gives them with the
+    // final URL, and without a body.
+    std::expected<Response, HttpError> receive_head();
+    // Where a redirect that was not followed points (empty when none).
+    std::string redirect_url() const;
+    std::optional<std::uint64_t> content_length() const;
+
+    std::expected<std::optional<std::string>, HttpError> next_chunk() override;
+
+    // From now on every chunk goes to `consumer` instead of being held.
+    void consume_with(Consumer consumer) { consumer_ = std::move(consumer); }
+    // Runs the transfer to its end, the chunk already held first; without a consumer the rest of
+    // the body is dropped.
+    std::expected<void, HttpError> finish();
+
+private:
+    struct Handles;
+    CurlTransfer(const Request& request, bool follow);
+
+    static size_t on_header(char* data, size_t size, size_t count, void* user);
+    static size_t on_body(char* data, size_t size, size_t count, void* user);
+    // Drives libcurl until `ready` holds or the transfer has ended.
+    template <class Ready>
+    std::expected<void, HttpError> drive(Ready ready);
+    void take_finished();
+    HttpError failure() const;
+
+    std::unique_ptr<Handles> handles_;
+    std::string url_;
+    bool follow_;
+    char error_buffer_[CURL_ERROR_SIZE] = {};
+    Headers headers_;
+    bool head_ready_ = false;
+    std::string pending_;
+    bool paused_ = false;
+    Consumer consumer_;
+    bool finished_ = false;
+    CURLcode result_ = CURLE_OK;
+};
+
+} // namespace platform::http::detail
