@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <atomic>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -14,7 +15,14 @@ namespace platform::http {
 struct Client::State {
     ClientSettings settings;
     CURLSH* share = nullptr;
+    // One handle kept for the client's requests: a fresh handle per request costs its buffers,
+    // its internal multi handle and that handle's wake-up socket pair, which dominated a run of
+    // many small index requests. A request made while it is in use (from a body sink, or from
+    // another thread) gets a handle of its own.
+    CURL* kept = nullptr;
+    std::atomic<bool> kept_in_use = false;
     ~State() {
+        if (kept != nullptr) curl_easy_cleanup(kept);
         if (share != nullptr) curl_share_cleanup(share);
     }
 };
@@ -132,15 +140,38 @@ struct SharedPartReader {
     }
 };
 
+// The handle of one exchange with what its options point to. The client's kept handle is
+// borrowed when it is free and handed back reset, so it holds no pointer into this exchange.
 struct EasyHandle {
-    CURL* curl = curl_easy_init();
+    CURL* curl = nullptr;
+    std::atomic<bool>* borrowed_flag = nullptr;
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
     std::vector<std::unique_ptr<SharedPartReader>> part_readers;
+
+    EasyHandle(CURL*& kept, std::atomic<bool>& kept_in_use) {
+        if (!kept_in_use.exchange(true)) {
+            if (kept == nullptr) kept = curl_easy_init();
+            if (kept != nullptr) {
+                curl = kept;
+                borrowed_flag = &kept_in_use;
+                return;
+            }
+            kept_in_use = false;
+        }
+        curl = curl_easy_init();
+    }
+    EasyHandle(const EasyHandle&) = delete;
+    EasyHandle& operator=(const EasyHandle&) = delete;
     ~EasyHandle() {
+        if (borrowed_flag != nullptr) {
+            curl_easy_reset(curl);
+            *borrowed_flag = false;
+        } else {
+            curl_easy_cleanup(curl);
+        }
         curl_mime_free(mime);
         curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
     }
 };
 
@@ -300,7 +331,7 @@ std::expected<Response, HttpError> Client::perform_checking_redirects(Request re
 std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodySink* sink,
                                                         const StartSink* start, bool follow,
                                                         std::string* redirect_to) const {
-    EasyHandle easy;
+    EasyHandle easy(state_->kept, state_->kept_in_use);
     if (easy.curl == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
     const ClientSettings& settings = state_->settings;
     CURL* curl = easy.curl;

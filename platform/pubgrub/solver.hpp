@@ -3,6 +3,7 @@
 #include "platform/error/internal_error.hpp"
 #include "platform/pubgrub/dependency_provider.hpp"
 #include "platform/pubgrub/detail/changed_packages.hpp"
+#include "platform/pubgrub/detail/contradicted_incompatibilities.hpp"
 #include "platform/pubgrub/detail/decision_queue.hpp"
 #include "platform/pubgrub/detail/derivation_builder.hpp"
 #include "platform/pubgrub/detail/incompatibility_store.hpp"
@@ -82,7 +83,12 @@ private:
             // Newest first: learned incompatibilities are the likeliest to apply.
             for (std::size_t index = ids.size(); index-- > 0;) {
                 const IncompatibilityId id = ids[index];
+                if (contradicted_.holds(id, solution_.level())) continue;
                 const Relation relation = solution_.relation(incompatibilities_[id]);
+                if (relation.kind == RelationKind::Contradicted) {
+                    contradicted_.note(id, solution_.level());
+                    continue;
+                }
                 if (relation.kind == RelationKind::Satisfied) {
                     auto resolved = resolve_conflict(id);
                     if (!resolved) return resolved.error();
@@ -169,6 +175,7 @@ private:
 
     void backtrack(std::uint32_t level) {
         solution_.backtrack(level, [this](PackageId package) { queue_.mark_changed(package); });
+        contradicted_.backtrack(level);
     }
 
     // Decision making: asks the provider for a version of `package` and its dependencies, and
@@ -233,6 +240,7 @@ private:
     IncompatibilityStore<VS> incompatibilities_;
     DecisionQueue<typename DP::Priority> queue_;
     ChangedPackages changed_;
+    ContradictedIncompatibilities contradicted_;
     std::set<std::pair<PackageId, V>> expanded_; // versions whose dependencies are already added
     PackageId root_ = 0;
     std::optional<V> root_version_;
