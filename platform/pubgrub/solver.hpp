@@ -13,7 +13,7 @@
 
 #include <expected>
 #include <optional>
-#include <set>
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -65,6 +65,7 @@ private:
             incompatibilities_.add_package();
             queue_.add_package();
             changed_.add_package();
+            expanded_.emplace_back();
         }
         return interned.id;
     }
@@ -192,7 +193,7 @@ private:
         const V version = **chosen;
         if (!range.contains(version))
             throw InternalError("pubgrub: the provider chose a version outside the allowed set");
-        if (expanded_.contains({package, version})) {
+        if (std::ranges::find(expanded_[package], version) != expanded_[package].end()) {
             solution_.decide(package, version);
             queue_.mark_changed(package);
             return std::nullopt;
@@ -202,7 +203,7 @@ private:
             return Error{
                 ErrorRetrievingDependencies<P, VS, typename DP::Error>{name, version, std::move(dependencies.error())}};
         }
-        expanded_.emplace(package, version);
+        expanded_[package].push_back(version);
         if (add_dependencies(package, version, *dependencies)) {
             solution_.decide(package, version);
             queue_.mark_changed(package);
@@ -241,7 +242,9 @@ private:
     DecisionQueue<typename DP::Priority> queue_;
     ChangedPackages changed_;
     ContradictedIncompatibilities contradicted_;
-    std::set<std::pair<PackageId, V>> expanded_; // versions whose dependencies are already added
+    // Per package, the versions whose dependencies are already added: a few each, so a scan
+    // costs less than a search of one set of every package's versions.
+    std::vector<std::vector<V>> expanded_;
     PackageId root_ = 0;
     std::optional<V> root_version_;
 };
