@@ -2,13 +2,15 @@
 
 #include "core/env/env_checksum.hpp"
 #include "core/env/env_entry_queries.hpp"
-#include "core/env/env_removal.hpp"
+#include "core/env/env_manifest_stage.hpp"
+#include "core/env/local_env_error.hpp"
 #include "core/env/sync_install.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 namespace bundra::commands {
@@ -141,21 +143,17 @@ std::optional<StoredChecksum> expected_checksum(const Source& source) {
         source.variant);
 }
 
-bool carries(const env::EnvProject& entry, std::string_view iri) {
-    return std::ranges::find(entry.identifiers, iri) != entry.identifiers.end();
-}
-
 // The identifier under which the project is already installed with a checksum its lockfile
 // recorded. Only the first entry of the identifier and version is compared.
-std::optional<std::string_view> installed_identifier(const lock::Project& project,
-                                                     const std::vector<env::EnvProject>& entries) {
+std::optional<std::string_view> installed_identifier(const lock::Project& project, const env::EnvManifestStage& stage) {
     for (const std::string& id : project.identifiers) {
-        const auto entry = std::ranges::find_if(
-            entries, [&](const env::EnvProject& e) { return e.version == project.version && carries(e, id); });
-        if (entry == entries.end() || !entry->checksum) continue;
+        const auto position = stage.find(id, project.version);
+        if (!position) continue;
+        const env::EnvProject& entry = stage.entries()[*position];
+        if (!entry.checksum) continue;
         for (const Source& source : project.sources) {
             const auto expected = expected_checksum(source);
-            if (expected && env::env_checksum_of(*expected) == *entry->checksum) return id;
+            if (expected && env::env_checksum_of(*expected) == *entry.checksum) return id;
         }
     }
     return std::nullopt;
@@ -179,17 +177,26 @@ std::optional<std::expected<std::string_view, SyncError>> provided_check(const l
     return std::nullopt;
 }
 
+bool is_user_entry(const env::EnvProject& entry) { return entry.editable || entry.workspace; }
+
 // An editable or workspace entry stands for the user's own directory; an install of the same
 // version replaces it in the manifest rather than failing on every sync until edited by hand.
-void drop_user_entries(env::LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version) {
-    std::erase_if(env.manifest.project, [&](const env::EnvProject& e) {
-        return (e.editable || e.workspace) && e.version == version && carries(e, iri);
-    });
+// Answers the positions dropped, so that a failed install can put them back.
+std::vector<std::size_t> drop_user_entries(env::EnvManifestStage& stage, std::string_view iri,
+                                           std::string_view version) {
+    std::vector<std::size_t> dropped;
+    for (const std::size_t position : stage.index().positions(iri)) {
+        const env::EnvProject& entry = stage.entries()[position];
+        if (is_user_entry(entry) && entry.version == version) dropped.push_back(position);
+    }
+    for (const std::size_t position : dropped)
+        stage.drop(position);
+    return dropped;
 }
 
 template <class S>
 std::expected<void, SyncError> install_from(const S& source, const lock::Project& project,
-                                            env::LocalDirectoryEnvironment& env, const SyncStorages& storages) {
+                                            env::EnvManifestStage& stage, const SyncStorages& storages) {
     using K = Kind<S>;
     if (project.identifiers.empty()) return std::unexpected(K::missing_iri(source));
     const std::string& iri = project.identifiers.front();
@@ -198,14 +205,18 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
     auto opened = K::open(*storage, source);
     if (!opened) return std::unexpected(std::move(opened.error()));
     K::log_trying(iri, source);
-    drop_user_entries(env, iri, project.version);
-    return env::sync_install_project(iri, project.version, K::expected(source), *opened, env);
+    const auto dropped = drop_user_entries(stage, iri, project.version);
+    auto installed = env::sync_install_project(iri, project.version, K::expected(source), *opened, stage);
+    if (!installed)
+        for (const std::size_t position : dropped)
+            stage.restore(position);
+    return installed;
 }
 
 SyncedProject synced(const lock::Project& project) { return {project.identifiers.front(), project.version}; }
 
 // Syncs one locked project; true when it was installed.
-std::expected<bool, SyncError> sync_project(const lock::Project& project, env::LocalDirectoryEnvironment& env,
+std::expected<bool, SyncError> sync_project(const lock::Project& project, env::EnvManifestStage& stage,
                                             const SyncStorages& storages, const ProvidedProjects& provided,
                                             SyncOutcome& outcome) {
     if (!provided.empty()) {
@@ -216,7 +227,7 @@ std::expected<bool, SyncError> sync_project(const lock::Project& project, env::L
         }
     }
     if (project.sources.empty()) return std::unexpected(SyncError(SyncError::MissingSource{project.identifiers}));
-    if (const auto id = installed_identifier(project, env.manifest.project)) {
+    if (const auto id = installed_identifier(project, stage)) {
         platform::log::debug(sync_log_target, "`{}` found in .bundra", *id);
         outcome.kept.push_back(synced(project));
         return false;
@@ -234,7 +245,7 @@ std::expected<bool, SyncError> sync_project(const lock::Project& project, env::L
                 if constexpr (std::is_same_v<S, Source::Editable>)
                     return {};
                 else
-                    return install_from(s, project, env, storages);
+                    return install_from(s, project, stage, storages);
             },
             source.variant);
         if (!installed) return std::unexpected(std::move(installed.error()));
@@ -243,69 +254,143 @@ std::expected<bool, SyncError> sync_project(const lock::Project& project, env::L
     return true;
 }
 
-// An entry this sync kept or installed: it may also carry an IRI the lock does not name (the
-// install merges identifiers), and pruning that IRI must not take the locked project with it.
-bool synced_here(const env::EnvProject& entry, const SyncOutcome& outcome) {
-    const auto names = [&](const SyncedProject& p) { return p.version == entry.version && carries(entry, p.iri); };
-    return std::ranges::any_of(outcome.installed, names) || std::ranges::any_of(outcome.kept, names);
-}
-
-// The installed versions of `iri` that pruning may remove: workspace entries, and any version
-// one of them holds, are left for the caller's rebuild; so is every version this sync kept or
-// installed.
-std::vector<std::string> prunable_versions(const std::vector<env::EnvProject>& entries, std::string_view iri,
-                                           const SyncOutcome& outcome) {
-    std::vector<std::string> staying;
-    for (const env::EnvProject& e : entries)
-        if (carries(e, iri) && (e.workspace || synced_here(e, outcome))) staying.push_back(e.version);
-    std::vector<std::string> versions;
-    for (const env::EnvProject& e : entries)
-        if (carries(e, iri) && std::ranges::find(staying, e.version) == staying.end()) versions.push_back(e.version);
-    return versions;
+// The installed entries the installs are expected to replace in place: for each locked project
+// that is neither provided nor present and installs from a source, the first entry of its IRI
+// and version that is not the user's own. `env.toml` leaves them out (one write) before the
+// first of them is replaced. Only a prediction: an install the sync does not reach leaves its
+// entry as it was, and one not foreseen here releases its entry itself.
+std::vector<std::size_t> foreseen_replacements(const std::vector<lock::Project>& projects,
+                                               const env::EnvManifestStage& stage, const ProvidedProjects& provided) {
+    std::vector<std::size_t> positions;
+    for (const lock::Project& project : projects) {
+        if (project.identifiers.empty() || project.sources.empty()) continue;
+        if (std::holds_alternative<Source::Editable>(project.sources.front().variant)) continue;
+        if (!provided.empty() && provided_check(project, provided)) continue;
+        if (installed_identifier(project, stage)) continue;
+        for (const std::size_t position : stage.index().positions(project.identifiers.front())) {
+            const env::EnvProject& entry = stage.entries()[position];
+            if (entry.version != project.version || is_user_entry(entry)) continue;
+            positions.push_back(position);
+            break;
+        }
+    }
+    return positions;
 }
 
 SyncError env_write_error(env::LocalEnvError error) {
     return SyncError(SyncError::EnvWrite{platform::make_error<env::LocalEnvError>(std::move(error))});
 }
 
-// Removes what the lock does not name; true when anything was removed.
-std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects, env::LocalDirectoryEnvironment& env,
+SyncError manifest_write_error(platform::fs::FsIoError error) {
+    return env_write_error(env::LocalEnvError(env::LocalEnvError::Io{std::move(error)}));
+}
+
+// Writes what the installs changed. When that fails, nothing they did is recorded, so they
+// leave the outcome too.
+std::expected<void, SyncError> commit_installs(env::EnvManifestStage& stage, SyncOutcome& outcome,
+                                               std::size_t installed_before) {
+    if (!stage.changed()) return {};
+    if (auto written = stage.commit(); !written) {
+        outcome.installed.resize(installed_before);
+        return std::unexpected(manifest_write_error(std::move(written.error())));
+    }
+    return {};
+}
+
+// The entries this sync kept or installed, as IRI and version: such an entry may also carry an
+// IRI the lock does not name (the install merges identifiers), and pruning that IRI must not
+// take the locked project with it.
+class SyncedEntries {
+public:
+    explicit SyncedEntries(const SyncOutcome& outcome) {
+        for (const auto* list : {&outcome.installed, &outcome.kept})
+            for (const SyncedProject& p : *list)
+                keys_.insert(key(p.iri, p.version));
+    }
+    bool contains(const env::EnvProject& entry) const {
+        return std::ranges::any_of(entry.identifiers,
+                                   [&](const std::string& id) { return keys_.contains(key(id, entry.version)); });
+    }
+
+private:
+    static std::string key(std::string_view iri, std::string_view version) {
+        std::string text(iri);
+        text.push_back('\0');
+        text.append(version);
+        return text;
+    }
+    std::unordered_set<std::string> keys_;
+};
+
+// The installed versions of `iri` that pruning may remove: workspace entries, and any version
+// one of them holds, are left for the caller's rebuild; so is every version this sync kept or
+// installed.
+std::vector<std::string> prunable_versions(const env::EnvManifestStage& stage, std::string_view iri,
+                                           const SyncedEntries& synced) {
+    const auto positions = stage.index().positions(iri);
+    std::vector<std::string_view> staying;
+    for (const std::size_t position : positions) {
+        const env::EnvProject& e = stage.entries()[position];
+        if (e.workspace || synced.contains(e)) staying.push_back(e.version);
+    }
+    std::vector<std::string> versions;
+    for (const std::size_t position : positions) {
+        const env::EnvProject& e = stage.entries()[position];
+        if (std::ranges::find(staying, e.version) == staying.end()) versions.push_back(e.version);
+    }
+    return versions;
+}
+
+// Takes out the first entry of `version` that carries `iri`, as `remove_project_from_env` does.
+std::expected<void, SyncError> take_out_version(env::EnvManifestStage& stage, std::string_view iri,
+                                                std::string_view version) {
+    const auto position = stage.find(iri, version);
+    if (!position || stage.entries()[*position].workspace)
+        return std::unexpected(env_write_error(env::LocalEnvError(env::LocalEnvError::ProjectNotFound{std::string(iri)})));
+    stage.take_out({&*position, 1}, iri);
+    return {};
+}
+
+// Removes what the lock does not name, in memory; then writes `env.toml` once and only then
+// removes the directories. True when anything was removed.
+std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage,
                                      SyncOutcome& outcome) {
     platform::log::debug(sync_log_target, "pruning unneeded projects from env");
     std::unordered_map<std::string_view, std::vector<std::string_view>> locked;
     for (const lock::Project& p : projects)
         if (!p.identifiers.empty()) locked[p.identifiers.front()].push_back(p.version);
+    const SyncedEntries synced(outcome);
     bool removed = false;
-    for (const std::string& iri : env::env_installed_iris(env)) {
+    for (const std::string& iri : env::env_installed_iris(stage.env())) {
         const auto found = locked.find(iri);
         if (found == locked.end()) {
             platform::log::debug(sync_log_target, "deleting project `{}` from env: not present in lock", iri);
-            const auto versions = prunable_versions(env.manifest.project, iri, outcome);
+            const auto versions = prunable_versions(stage, iri, synced);
             if (versions.empty()) continue;
-            const bool whole = versions.size() == env::env_iri_versions(env.manifest.project, iri).size();
-            if (whole) {
-                if (auto done = env::remove_iri_from_env(env, iri); !done)
-                    return std::unexpected(env_write_error(std::move(done.error())));
+            const auto positions = stage.index().positions(iri);
+            if (versions.size() == positions.size()) {
+                stage.take_out(std::vector<std::size_t>(positions.begin(), positions.end()), iri);
             } else {
                 for (const std::string& version : versions)
-                    if (auto done = env::remove_project_from_env(env, iri, version); !done)
-                        return std::unexpected(env_write_error(std::move(done.error())));
+                    if (auto done = take_out_version(stage, iri, version); !done) return std::unexpected(done.error());
             }
             for (const std::string& version : versions)
                 outcome.pruned.push_back({iri, version});
             removed = true;
             continue;
         }
-        for (std::string& version : prunable_versions(env.manifest.project, iri, outcome)) {
+        for (std::string& version : prunable_versions(stage, iri, synced)) {
             if (std::ranges::find(found->second, version) != found->second.end()) continue;
             platform::log::debug(sync_log_target, "deleting project `{}` version {} from env: not present in lock", iri,
                                  version);
-            if (auto done = env::remove_project_from_env(env, iri, version); !done)
-                return std::unexpected(env_write_error(std::move(done.error())));
+            if (auto done = take_out_version(stage, iri, version); !done) return std::unexpected(done.error());
             outcome.pruned.push_back({iri, std::move(version)});
             removed = true;
         }
     }
+    if (removed)
+        if (auto written = stage.commit(); !written)
+            return std::unexpected(manifest_write_error(std::move(written.error())));
     return removed;
 }
 
@@ -315,14 +400,23 @@ std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>
                                                 env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
                                                 const ProvidedProjects& provided, bool no_prune, SyncOutcome& outcome) {
     platform::log::log_progress(sync_log_target, "Syncing", "env");
+    env::EnvManifestStage stage(env);
+    const std::size_t installed_before = outcome.installed.size();
+    if (auto released = stage.release(foreseen_replacements(projects, stage, provided)); !released)
+        return std::unexpected(manifest_write_error(std::move(released.error())));
     bool changed = false;
     for (const lock::Project& project : projects) {
-        auto installed = sync_project(project, env, storages, provided, outcome);
-        if (!installed) return std::unexpected(std::move(installed.error()));
+        auto installed = sync_project(project, stage, storages, provided, outcome);
+        if (!installed) {
+            // What was installed before the failure stays installed and recorded.
+            (void)commit_installs(stage, outcome, installed_before);
+            return std::unexpected(std::move(installed.error()));
+        }
         changed = changed || *installed;
     }
+    if (auto committed = commit_installs(stage, outcome, installed_before); !committed) return committed;
     if (!no_prune) {
-        auto removed = prune(projects, env, outcome);
+        auto removed = prune(projects, stage, outcome);
         if (!removed) return std::unexpected(std::move(removed.error()));
         changed = changed || *removed;
     }

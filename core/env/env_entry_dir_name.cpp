@@ -23,11 +23,16 @@ std::string env_project_dir_name(const std::vector<EnvProject>& entries, const p
     for (const EnvProject& entry : entries)
         if (env_entry_in_lib_dir(entry))
             if (const auto name = platform::fs::file_name(entry.path)) taken.insert(*name);
+    return env_project_dir_name([&](std::string_view name) { return taken.contains(name); }, iri, version);
+}
+
+std::string env_project_dir_name(const std::function<bool(std::string_view)>& name_taken,
+                                 const platform::iri::Iri& iri, std::string_view version) {
     std::string base = model::normalize_iri(iri) + "_";
     model::DirNameGenerator generator{base, version_dir_slug(version), static_cast<std::uint32_t>(base.size()), 0};
     for (;;) {
         const std::string_view candidate = model::iri_dir_name_with_suffix(generator);
-        if (!taken.contains(candidate)) return "lib/" + std::string(candidate);
+        if (!name_taken(candidate)) return "lib/" + std::string(candidate);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/env/env_manifest.hpp"
 #include "platform/iri/iri.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,5 +19,9 @@ bool env_entry_in_lib_dir(const EnvProject& entry);
 // counts, never the disk.
 std::string env_project_dir_name(const std::vector<EnvProject>& entries, const platform::iri::Iri& iri,
                                  std::string_view version);
+
+// The same, with the names in use given as a lookup.
+std::string env_project_dir_name(const std::function<bool(std::string_view)>& name_taken,
+                                 const platform::iri::Iri& iri, std::string_view version);
 
 } // namespace bundra::env

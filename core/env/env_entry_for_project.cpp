@@ -41,21 +41,20 @@ EnvProject* entry_sharing_identifier(EnvManifest& manifest, const std::string& v
     return nullptr;
 }
 
+} // namespace
+
 void add_missing_identifiers(EnvProject& entry, const std::vector<std::string>& identifiers) {
     std::unordered_set<std::string> present(entry.identifiers.begin(), entry.identifiers.end());
     for (const std::string& identifier : identifiers)
         if (present.insert(identifier).second) entry.identifiers.push_back(identifier);
 }
 
-} // namespace
-
 std::optional<std::string> usage_env_iri(const Usage& usage) {
     return std::visit([](const auto& form) { return env_iri_of(form); }, usage.form);
 }
 
-std::expected<void, LocalEnvError> env_entry_for_project(EnvManifest& manifest, std::vector<std::string> identifiers,
-                                                         const project::LocalSrcProject& project,
-                                                         std::optional<EnvProjectChecksum> checksum) {
+std::expected<EnvProject, LocalEnvError> read_env_entry_of_project(const project::LocalSrcProject& project,
+                                                                   std::optional<EnvProjectChecksum> checksum) {
     auto files = project.read_project();
     if (!files) return std::unexpected(add_project_error(EnvAddProjectError::ProjectRead{std::move(files.error())}));
     auto& info = files->first;
@@ -70,15 +69,22 @@ std::expected<void, LocalEnvError> env_entry_for_project(EnvManifest& manifest, 
     entry.checksum = std::move(checksum);
     for (const Usage& usage : info->usage)
         if (auto iri = usage_env_iri(usage)) entry.usages.push_back(std::move(*iri));
+    return entry;
+}
 
+std::expected<void, LocalEnvError> env_entry_for_project(EnvManifest& manifest, std::vector<std::string> identifiers,
+                                                         const project::LocalSrcProject& project,
+                                                         std::optional<EnvProjectChecksum> checksum) {
+    auto entry = read_env_entry_of_project(project, std::move(checksum));
+    if (!entry) return std::unexpected(std::move(entry.error()));
     if (!identifiers.empty()) {
-        if (EnvProject* existing = entry_sharing_identifier(manifest, entry.version, identifiers)) {
+        if (EnvProject* existing = entry_sharing_identifier(manifest, entry->version, identifiers)) {
             add_missing_identifiers(*existing, identifiers);
             return {};
         }
     }
-    entry.identifiers = std::move(identifiers);
-    manifest.project.push_back(std::move(entry));
+    entry->identifiers = std::move(identifiers);
+    manifest.project.push_back(std::move(*entry));
     return {};
 }
 

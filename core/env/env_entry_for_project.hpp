@@ -17,6 +17,15 @@ namespace bundra::env {
 // nothing.
 std::optional<std::string> usage_env_iri(const model::InterchangeProjectUsageRaw& usage);
 
+// The entry of a project directory that installation has just placed in the environment, read
+// from disk, with no identifiers yet. The project's `nominal_path` (its path as the entry
+// records it) must be set.
+std::expected<EnvProject, LocalEnvError> read_env_entry_of_project(const project::LocalSrcProject& project,
+                                                                   std::optional<EnvProjectChecksum> checksum);
+
+// Gives `entry` the identifiers it lacks, in the given order.
+void add_missing_identifiers(EnvProject& entry, const std::vector<std::string>& identifiers);
+
 // Records the project directory that installation has just placed in the environment, read from
 // disk, as an entry of `manifest` under `identifiers`. An entry of the same version text that
 // already shares an identifier takes the new identifiers instead of a second entry being added.

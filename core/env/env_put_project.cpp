@@ -30,10 +30,6 @@ std::unexpected<EnvPutError> io_failure(FsIoError error) {
     return write_failure(LocalEnvError(LocalEnvError::Io{std::move(error)}));
 }
 
-bool carries(const EnvProject& entry, std::string_view iri) {
-    return std::ranges::find(entry.identifiers, iri) != entry.identifiers.end();
-}
-
 std::optional<std::string> replace_refusal(const LocalDirectoryEnvironment& env, const EnvProject& entry) {
     if (entry.editable) return "the entry is an editable project";
     if (entry.workspace) return "the entry is a workspace project";
@@ -54,25 +50,39 @@ std::expected<void, EnvPutError> move_into_place(const std::string& copy_dir, co
     return {};
 }
 
-PutResult replace_entry(LocalDirectoryEnvironment& env, std::size_t position, std::string_view iri,
+// The copy replaces the entry's directory only once `env.toml` no longer names the entry, so an
+// interrupted replacement never leaves it naming a directory that is half old, half new.
+PutResult replace_entry(EnvManifestStage& stage, std::size_t position, std::string_view iri,
                         std::optional<EnvProjectChecksum> checksum, const std::string& copy_dir,
                         const CopyIntoDir& copy) {
-    const EnvProject& found = env.manifest.project[position];
+    const LocalDirectoryEnvironment& env = stage.env();
+    const EnvProject& found = stage.entries()[position];
     if (auto reason = replace_refusal(env, found)) {
         return std::unexpected(EnvPutError(EnvPutError::Write{platform::make_error<EntryReplaceRefusal>(
             std::string(iri), found.version, found.path, std::move(*reason))}));
     }
     if (auto copied = copy_into(copy, copy_dir); !copied) return std::unexpected(std::move(copied.error()));
+    if (auto released = stage.release({&position, 1}); !released) return io_failure(std::move(released.error()));
     const std::string dir = platform::fs::join(env.root, found.path);
-    if (auto moved = move_into_place(copy_dir, dir); !moved) return std::unexpected(std::move(moved.error()));
+    if (auto moved = move_into_place(copy_dir, dir); !moved) {
+        stage.keep(position); // the move was undone
+        return std::unexpected(std::move(moved.error()));
+    }
 
     auto installed = project::LocalSrcProject::at(dir);
     auto files = installed.read_project();
-    if (!files) return write_failure(LocalEnvError(files.error()));
+    // On failure the entry's record no longer describes its directory, so the entry goes.
+    if (!files) {
+        stage.drop(position);
+        return write_failure(LocalEnvError(files.error()));
+    }
     auto& info = files->first;
-    if (!info) return write_failure(LocalEnvError(LocalEnvError::MissingInfoMeta{}));
+    if (!info) {
+        stage.drop(position);
+        return write_failure(LocalEnvError(LocalEnvError::MissingInfoMeta{}));
+    }
 
-    EnvProject& entry = env.manifest.project[position];
+    EnvProject& entry = stage.update(position);
     entry.publisher = std::move(info->publisher);
     entry.name = std::move(info->name);
     entry.version = std::move(info->version);
@@ -80,30 +90,41 @@ PutResult replace_entry(LocalDirectoryEnvironment& env, std::size_t position, st
     for (const auto& usage : info->usage)
         if (auto usage_iri = usage_env_iri(usage)) entry.usages.push_back(std::move(*usage_iri));
     entry.checksum = std::move(checksum);
+    stage.keep(position);
     return installed;
 }
 
-PutResult add_entry(LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version,
+// An added copy whose `.project.json` states the version of an entry that already carries the
+// IRI joins that entry.
+PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_view version,
                     std::optional<EnvProjectChecksum> checksum, const std::string& copy_dir, const CopyIntoDir& copy) {
     if (auto copied = copy_into(copy, copy_dir); !copied) return std::unexpected(std::move(copied.error()));
     auto parsed = platform::iri::Iri::parse(iri);
     if (!parsed)
         return std::unexpected(EnvPutError(EnvPutError::IriParse{std::string(iri), std::move(parsed.error())}));
-    std::string relative = env_project_dir_name(env.manifest.project, *parsed, version);
-    if (auto lib = ensure_env_lib_dir(env); !lib) return io_failure(std::move(lib.error()));
-    const std::string dir = platform::fs::join(env.root, relative);
+    std::string relative = env_project_dir_name(
+        [&stage](std::string_view name) { return stage.index().lib_name_taken(name); }, *parsed, version);
+    if (auto lib = ensure_env_lib_dir(stage.env()); !lib) return io_failure(std::move(lib.error()));
+    const std::string dir = platform::fs::join(stage.env().root, relative);
     if (auto moved = move_into_place(copy_dir, dir); !moved) return std::unexpected(std::move(moved.error()));
 
     auto installed = project::LocalSrcProject::at(dir);
     installed.nominal_path = std::move(relative);
-    if (auto added = env_entry_for_project(env.manifest, {std::string(iri)}, installed, std::move(checksum)); !added)
-        return write_failure(std::move(added.error()));
+    auto entry = read_env_entry_of_project(installed, std::move(checksum));
+    if (!entry) return write_failure(std::move(entry.error()));
+    const std::vector<std::string> identifiers{std::string(iri)};
+    if (const auto existing = stage.find(iri, entry->version)) {
+        stage.add_identifiers(*existing, identifiers);
+    } else {
+        entry->identifiers = identifiers;
+        stage.append(std::move(*entry));
+    }
     return installed;
 }
 
 } // namespace
 
-PutResult env_put_project_files(LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version,
+PutResult env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
                                 std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy) {
     auto temp = platform::fs::TempDir::create();
     if (!temp) return io_failure(std::move(temp.error()));
@@ -111,15 +132,20 @@ PutResult env_put_project_files(LocalDirectoryEnvironment& env, std::string_view
     // the private temporary directory itself.
     const std::string copy_dir = platform::fs::join(temp->path(), "project");
     if (auto made = platform::fs::fs_create_dir(copy_dir); !made) return io_failure(std::move(made.error()));
+    if (const auto same = stage.find(iri, version))
+        return replace_entry(stage, *same, iri, std::move(checksum), copy_dir, copy);
+    return add_entry(stage, iri, version, std::move(checksum), copy_dir, copy);
+}
 
-    const auto& entries = env.manifest.project;
-    const auto same = std::ranges::find_if(
-        entries, [&](const EnvProject& entry) { return entry.version == version && carries(entry, iri); });
-    auto installed = same != entries.end() ? replace_entry(env, static_cast<std::size_t>(same - entries.begin()), iri,
-                                                           std::move(checksum), copy_dir, copy)
-                                           : add_entry(env, iri, version, std::move(checksum), copy_dir, copy);
-    if (!installed) return installed;
-    if (auto written = write_env_toml_file(env); !written) return io_failure(std::move(written.error()));
+PutResult env_put_project_files(LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version,
+                                std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy) {
+    EnvManifestStage stage(env);
+    auto installed = env_put_project_files(stage, iri, version, std::move(checksum), copy);
+    if (!installed) {
+        stage.settle();
+        return installed;
+    }
+    if (auto written = stage.commit(); !written) return io_failure(std::move(written.error()));
     return installed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/env/copy_project_into_dir.hpp"
 #include "core/env/env_manifest.hpp"
+#include "core/env/env_manifest_stage.hpp"
 #include "core/env/env_put_error.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "core/project/local_src_project.hpp"
@@ -25,21 +26,29 @@ using CopyIntoDir = std::function<std::expected<void, CopyProjectError>(std::str
 // directory under `lib` is made and the entry added. `env.toml` is written once, last.
 //
 // A failure before the move leaves the environment as it was; a failed move is undone as far
-// as it can be. After the move, a failure leaves the new files in place and `env.toml` as it
-// was. Editable and workspace entries, and entries whose path does not lead to a directory of
-// their own, are never replaced: such an install is refused before anything is copied.
+// as it can be. After the move, a failure leaves the new files in place and `env.toml` without
+// an entry for them. Editable and workspace entries, and entries whose path does not lead to a
+// directory of their own, are never replaced: such an install is refused before anything is
+// copied.
 //
 // Answers the installed copy; its `nominal_path` is set only for an added entry.
 std::expected<project::LocalSrcProject, EnvPutError>
 env_put_project_files(LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version,
                       std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy);
 
-// The same for a project of any kind, copied with `copy_project_into_dir`.
-template <CopySource P>
+// The same within a stage: `env.toml` is written only where a directory it names is about to be
+// replaced (without that entry) and when the caller commits.
 std::expected<project::LocalSrcProject, EnvPutError>
-env_put_project(LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version,
+env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
+                      std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy);
+
+// The same for a project of any kind, copied with `copy_project_into_dir`; `target` is the
+// environment or a stage of it.
+template <CopySource P, class Target>
+std::expected<project::LocalSrcProject, EnvPutError>
+env_put_project(Target& target, std::string_view iri, std::string_view version,
                 std::optional<EnvProjectChecksum> checksum, const P& project) {
-    return env_put_project_files(env, iri, version, std::move(checksum),
+    return env_put_project_files(target, iri, version, std::move(checksum),
                                  [&project](std::string_view dir) { return copy_project_into_dir(project, dir); });
 }
 

@@ -23,8 +23,7 @@ std::unexpected<LocalEnvError> not_found(std::string_view iri) {
 
 void remove_files_of(const LocalDirectoryEnvironment& env, const EnvProject& entry, std::string_view iri) {
     if (entry.editable) return; // the user's own project directory
-    platform::log::debug(local_directory_log_target, "removing project `{}` ({}) from env at `{}`", iri, entry.version,
-                         env.root);
+    log_env_entry_removal(env, entry, iri);
     remove_env_entry_dir(env.root, entry.path);
 }
 
@@ -44,6 +43,11 @@ std::expected<void, LocalEnvError> write_manifest(const LocalDirectoryEnvironmen
 }
 
 } // namespace
+
+void log_env_entry_removal(const LocalDirectoryEnvironment& env, const EnvProject& entry, std::string_view iri) {
+    platform::log::debug(local_directory_log_target, "removing project `{}` ({}) from env at `{}`", iri, entry.version,
+                         env.root);
+}
 
 std::expected<void, LocalEnvError> remove_project_from_env(LocalDirectoryEnvironment& env, std::string_view iri,
                                                            std::string_view version) {

@@ -8,6 +8,9 @@
 
 namespace bundra::env {
 
+// The debug line of removing the entry's directory, which is named `iri`'s.
+void log_env_entry_removal(const LocalDirectoryEnvironment& env, const EnvProject& entry, std::string_view iri);
+
 // Removes one installed version: the first entry of `version` that carries `iri` among its
 // identifiers. Its directory goes from the disk unless the entry is editable, the entry leaves
 // the manifest (the last entry takes its place), and `env.toml` is written once, last.

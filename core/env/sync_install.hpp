@@ -37,11 +37,11 @@ SyncError sync_install_failure(std::string_view iri, const model::InstallError& 
 // git records one) the project's stored checksum is computed and compared first, so a project
 // that is not what the lockfile recorded fails before anything is written. Then it is installed
 // like `env install` with overwriting and multiple versions allowed, and the entry records the
-// checksum.
-template <SyncInstallSource P>
+// checksum. `env` is the environment, or a stage of it whose commit is the caller's.
+template <SyncInstallSource P, class Target>
 std::expected<void, SyncError> sync_install_project(std::string iri, std::string_view version,
                                                     std::optional<project::StoredChecksum> expected, const P& project,
-                                                    LocalDirectoryEnvironment& env) {
+                                                    Target& env) {
     std::optional<EnvProjectChecksum> recorded;
     if (expected) {
         auto stored = project.stored_checksum_hex();

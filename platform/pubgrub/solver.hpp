@@ -3,6 +3,7 @@
 #include "platform/error/internal_error.hpp"
 #include "platform/pubgrub/dependency_provider.hpp"
 #include "platform/pubgrub/detail/changed_packages.hpp"
+#include "platform/pubgrub/detail/contradicted_incompatibilities.hpp"
 #include "platform/pubgrub/detail/decision_queue.hpp"
 #include "platform/pubgrub/detail/derivation_builder.hpp"
 #include "platform/pubgrub/detail/incompatibility_store.hpp"
@@ -12,7 +13,7 @@
 
 #include <expected>
 #include <optional>
-#include <set>
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -64,6 +65,7 @@ private:
             incompatibilities_.add_package();
             queue_.add_package();
             changed_.add_package();
+            expanded_.emplace_back();
         }
         return interned.id;
     }
@@ -82,7 +84,12 @@ private:
             // Newest first: learned incompatibilities are the likeliest to apply.
             for (std::size_t index = ids.size(); index-- > 0;) {
                 const IncompatibilityId id = ids[index];
+                if (contradicted_.holds(id, solution_.level())) continue;
                 const Relation relation = solution_.relation(incompatibilities_[id]);
+                if (relation.kind == RelationKind::Contradicted) {
+                    contradicted_.note(id, solution_.level());
+                    continue;
+                }
                 if (relation.kind == RelationKind::Satisfied) {
                     auto resolved = resolve_conflict(id);
                     if (!resolved) return resolved.error();
@@ -169,6 +176,7 @@ private:
 
     void backtrack(std::uint32_t level) {
         solution_.backtrack(level, [this](PackageId package) { queue_.mark_changed(package); });
+        contradicted_.backtrack(level);
     }
 
     // Decision making: asks the provider for a version of `package` and its dependencies, and
@@ -185,7 +193,7 @@ private:
         const V version = **chosen;
         if (!range.contains(version))
             throw InternalError("pubgrub: the provider chose a version outside the allowed set");
-        if (expanded_.contains({package, version})) {
+        if (std::ranges::find(expanded_[package], version) != expanded_[package].end()) {
             solution_.decide(package, version);
             queue_.mark_changed(package);
             return std::nullopt;
@@ -195,7 +203,7 @@ private:
             return Error{
                 ErrorRetrievingDependencies<P, VS, typename DP::Error>{name, version, std::move(dependencies.error())}};
         }
-        expanded_.emplace(package, version);
+        expanded_[package].push_back(version);
         if (add_dependencies(package, version, *dependencies)) {
             solution_.decide(package, version);
             queue_.mark_changed(package);
@@ -233,7 +241,10 @@ private:
     IncompatibilityStore<VS> incompatibilities_;
     DecisionQueue<typename DP::Priority> queue_;
     ChangedPackages changed_;
-    std::set<std::pair<PackageId, V>> expanded_; // versions whose dependencies are already added
+    ContradictedIncompatibilities contradicted_;
+    // Per package, the versions whose dependencies are already added: a few each, so a scan
+    // costs less than a search of one set of every package's versions.
+    std::vector<std::vector<V>> expanded_;
     PackageId root_ = 0;
     std::optional<V> root_version_;
 };

@@ -34,10 +34,17 @@ def main():
     lifetime = float(sys.argv[3]) if len(sys.argv) > 3 else 300.0
     with open(routes_path, encoding="utf-8") as f:
         routes = json.load(f)["routes"]
+    # The routes of each path and method in file order, so a request costs one lookup.
+    routes_by_target = {}
+    for r in routes:
+        routes_by_target.setdefault((r["path"], r.get("method", "GET")), []).append(r)
     log_lock = threading.Lock()
 
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # Headers and body go out in separate writes; with Nagle's algorithm on, each answer
+        # would wait for the client's delayed acknowledgement (about 40 ms).
+        disable_nagle_algorithm = True
 
         def log_message(self, *args):
             pass
@@ -52,13 +59,13 @@ def main():
                 log.write(f"BODYHEX {body.hex()}\nEND\n")
             authorization = self.headers.get("Authorization")
 
-            def fits(r, method):
-                return (r["path"] == self.path and r.get("method", "GET") == method
-                        and r.get("authorization") in (None, authorization))
+            def first_fit(method):
+                candidates = routes_by_target.get((self.path, method), ())
+                return next((r for r in candidates if r.get("authorization") in (None, authorization)), None)
 
-            route = next((r for r in routes if fits(r, self.command)), None)
+            route = first_fit(self.command)
             if route is None and self.command == "HEAD":
-                route = next((r for r in routes if fits(r, "GET")), None)
+                route = first_fit("GET")
             if route is None:
                 route = {"status": 404, "body": "not found"}
             time.sleep(route.get("delay", 0))

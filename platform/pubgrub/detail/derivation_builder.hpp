@@ -76,8 +76,8 @@ private:
         return external(NoVersions<P, VS>{name(cause.package), cause.versions});
     }
     Tree convert(IncompatibilityId, const Incompatibility<VS>&, const DependencyCause<VS>& cause) const {
-        return external(FromDependencyOf<P, VS>{name(cause.package), cause.versions, name(cause.dependency),
-                                                cause.dependency_versions});
+        return external(FromDependencyOf<P, VS>{name(cause.package), VS::singleton(cause.version),
+                                                name(cause.dependency), cause.dependency_versions});
     }
     Tree convert(IncompatibilityId, const Incompatibility<VS>&, const UnavailableCause<VS>& cause) const {
         return external(UnavailableDependencies<P, VS>{name(cause.package), cause.versions, cause.reason});

@@ -27,11 +27,12 @@ struct NoVersionsCause {
     VS versions;
 };
 
-// Kept apart from the terms: a self-dependency merges both into one term.
+// Kept apart from the terms: a self-dependency merges both into one term. The depending
+// version alone is kept (not a set of it): one allocation less per dependency the solve meets.
 template <VersionSet VS>
 struct DependencyCause {
     PackageId package;
-    VS versions;
+    VersionOf<VS> version;
     PackageId dependency;
     VS dependency_versions;
 };
@@ -102,7 +103,7 @@ template <VersionSet VS>
 Incompatibility<VS> from_dependency(PackageId package, const VersionOf<VS>& version, PackageId dependency,
                                     const VS& dependency_versions) {
     Incompatibility<VS> result{{},
-                               DependencyCause<VS>{package, VS::singleton(version), dependency, dependency_versions}};
+                               DependencyCause<VS>{package, version, dependency, dependency_versions}};
     add_term(result.terms, package, Term<VS>::exactly(version));
     add_term(result.terms, dependency, Term<VS>{false, dependency_versions});
     return result;

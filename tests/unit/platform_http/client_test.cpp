@@ -239,5 +239,38 @@ TEST(HttpClient, OpenedBodyIsReadChunkByChunk) {
     EXPECT_EQ(client.send(get(server.url("/missing")))->body, "no such file");
 }
 
+// One client serves request after request on one kept handle: nothing of a request (method,
+// body, headers) carries over into the next, and a request made while another is still
+// running (here from its body sink) gets a handle of its own.
+TEST(HttpClient, RequestsOfOneClientDoNotLeakIntoEachOther) {
+    HttpFixture server({{.path = "/up", .method = "POST", .status = 201},
+                        {.path = "/file", .body = "abc"},
+                        {.path = "/outer", .body = "outer"},
+                        {.path = "/inner", .body = "inner"}});
+    const Client client = build_http_client().value();
+    Request post{Method::Post, server.url("/up"), {}, std::string("payload"), {}};
+    post.headers.add("X-Once", "1");
+    EXPECT_EQ(client.send(post)->status, 201);
+    EXPECT_TRUE(client.send(Request{Method::Head, server.url("/file"), {}, std::nullopt, {}})->body.empty());
+    EXPECT_EQ(client.send(get(server.url("/file")))->body, "abc");
+
+    std::string nested;
+    const auto outer = client.send_streaming(get(server.url("/outer")), [&](std::string_view) {
+        if (nested.empty()) nested = client.send(get(server.url("/inner"))).value().body;
+        return true;
+    });
+    ASSERT_TRUE(outer.has_value());
+    EXPECT_EQ(nested, "inner");
+    EXPECT_EQ(client.send(get(server.url("/file")))->body, "abc");
+
+    const auto log = server.requests();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log[1].method, "HEAD");
+    EXPECT_EQ(log[2].method, "GET");
+    EXPECT_EQ(log[2].body, "");
+    EXPECT_EQ(log[2].header("X-Once"), "");
+    EXPECT_EQ(log[4].path, "/inner");
+}
+
 } // namespace
 } // namespace platform::http

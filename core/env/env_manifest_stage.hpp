@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/env/env_entry_index.hpp"
+#include "core/env/local_directory_env.hpp"
+#include "platform/fs/fs_io_error.hpp"
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bundra::env {
+
+// Changes to an environment's manifest made in memory and written to `env.toml` when the caller
+// commits, so that an operation over many projects writes the file a bounded number of times
+// rather than once per project. The entries are indexed by identifier while the stage is open.
+//
+// What `env.toml` names on disk stays complete throughout: a directory it names is changed in
+// place only after a write that leaves its entry out (`release`), and the directories of entries
+// taken out are removed only after `commit` has written a manifest without them.
+//
+// Dropped entries keep their positions until `commit` or `settle`; taking entries out moves the
+// last entry into each place (as the removal operations do) and needs no entry dropped.
+class EnvManifestStage {
+public:
+    explicit EnvManifestStage(LocalDirectoryEnvironment& env);
+
+    LocalDirectoryEnvironment& env() { return env_; }
+    const LocalDirectoryEnvironment& env() const { return env_; }
+    const std::vector<EnvProject>& entries() const { return env_.manifest.project; }
+    const EnvEntryIndex& index() const { return index_; }
+
+    // The first entry in the manifest of `version` that carries `identifier`.
+    std::optional<std::size_t> find(std::string_view identifier, std::string_view version) const;
+
+    // The entry, for changes that leave its identifiers and path alone.
+    EnvProject& update(std::size_t position);
+    std::size_t append(EnvProject entry);
+    void add_identifiers(std::size_t position, const std::vector<std::string>& identifiers);
+
+    // Leaves the entry out of the manifest; `restore` puts it back in its place.
+    void drop(std::size_t position);
+    void restore(std::size_t position);
+
+    // Before the directories of these entries change in place: unless `env.toml` already leaves
+    // them out, it is written without them. They stay out of every write until `keep` says the
+    // record and the directory agree again, or until `commit`.
+    std::expected<void, platform::fs::FsIoError> release(std::span<const std::size_t> positions);
+    void keep(std::size_t position);
+
+    // Takes the entries out of the manifest, logging each with `iri`; the directories of those
+    // that are not editable are removed once `commit` has written the manifest without them.
+    void take_out(std::span<const std::size_t> ascending_positions, std::string_view iri);
+
+    // Whether the manifest changed since it was opened or last committed.
+    bool changed() const { return changed_; }
+
+    // Writes `env.toml` from the manifest (dropped entries gone), then removes the directories
+    // of the entries taken out. A failed write removes nothing.
+    std::expected<void, platform::fs::FsIoError> commit();
+    // Removes the dropped entries from the manifest in memory, writing nothing.
+    void settle();
+
+private:
+    struct EntryState {
+        bool dropped = false;
+        bool released = false;
+        bool named_on_disk = false;
+    };
+
+    std::expected<void, platform::fs::FsIoError> write(bool only_settled);
+    void move_entry(std::size_t from, std::size_t to);
+
+    LocalDirectoryEnvironment& env_;
+    EnvEntryIndex index_;
+    std::vector<EntryState> states_;
+    std::vector<std::string> doomed_dirs_; // entry paths to remove after the next write
+    std::size_t dropped_count_ = 0;
+    bool changed_ = false;
+};
+
+} // namespace bundra::env
