@@ -9,11 +9,12 @@ ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200
 carrying exactly that Authorization header; the first route that fits answers. "{port}" in header
 values and bodies is replaced by the server's port; "body_file" sends that file's bytes after the
 body; "body_size" sends that many "x"; "gzip" sends the body gzip-compressed.
-A route with "directory" or "git_root" takes its "path" (ending in "/") as a prefix: "directory"
-serves the files below that directory to GET and HEAD requests, byte for byte; "git_root" serves
-the repositories below that directory through `git http-backend` (smart HTTP). Such a route with
-"authorization" answers other requests under its prefix with a 401 page (with a Basic challenge
-for git, which asks for credentials only then).
+A route with "directory" or "git_root" takes its "path" (ending in "/") as a prefix. "directory"
+serves the files below that directory to GET and HEAD requests, byte for byte (a directory
+redirects to its "/" form and lists its entries); "git_root" serves the repositories below that
+directory through `git http-backend` (smart HTTP). Such a route with "authorization" answers
+other requests under its prefix with a 401 page (with a Basic challenge for git, which asks for
+credentials only then).
 Unknown paths answer 404. Each request is appended to LOG as:
     REQUEST <method> <path>
     HEADER <name>: <value>
@@ -101,8 +102,24 @@ def main():
             elif "git_root" in route:
                 self.send_payload(*git_backend_answer(route, self.command, rest, self.headers, body))
             else:
-                self.path, self.directory = rest, route["directory"]
-                SimpleHTTPRequestHandler.do_HEAD(self) if self.command == "HEAD" else SimpleHTTPRequestHandler.do_GET(self)
+                self.send_file(route["directory"], rest)
+
+        def send_file(self, directory, rest):
+            self.path, self.directory = rest, directory
+            path = self.translate_path(rest)
+            if os.path.isdir(path):  # the standard redirect to the "/" form, or a listing
+                standard = SimpleHTTPRequestHandler.do_HEAD if self.command == "HEAD" else SimpleHTTPRequestHandler.do_GET
+                standard(self)
+                return
+            # Read whole before answering, so that the length and the bytes sent agree even when a
+            # test rewrites the file as soon as it has its answer.
+            try:
+                with open(path, "rb") as f:
+                    payload = f.read()
+            except OSError:
+                self.send_error(404, "File not found")
+                return
+            self.send_payload(200, [("Content-Type", self.guess_type(path))], payload)
 
         def handle_any(self):
             length = int(self.headers.get("Content-Length") or 0)
