@@ -30,11 +30,11 @@ std::string CliError::message() const {
                     "project `{}` does not have a publisher,\nwhich is required to add it as a path usage",
                     error.project_path);
         },
-        variant_);
+        variant());
 }
 
 const platform::Error* CliError::source() const {
-    if (const auto* invalid = std::get_if<InvalidProject>(&variant_)) return invalid->source.get();
+    if (const auto* invalid = std::get_if<InvalidProject>(&variant())) return invalid->source.get();
     return nullptr;
 }
 

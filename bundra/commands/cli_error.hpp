@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -7,10 +8,7 @@
 
 namespace bundra::cli {
 
-// The failures the command line detects on its own, one fixed message each. Only
-// `InvalidProject` has a cause.
-class CliError final : public platform::Error {
-public:
+struct CliErrorVariants {
     struct InvalidDirectory {
         std::string path;
     };
@@ -43,16 +41,15 @@ public:
     using Variant =
         std::variant<InvalidDirectory, NoResolve, InvalidProject, InvalidIri, MissingProject, MissingProjectVersion,
                      OnlyPrereleaseVersions, MissingProjectCurrentDir, MissingPublisherForUsage>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> CliError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failures the command line detects on its own, one fixed message each. Only
+// `InvalidProject` has a cause.
+class CliError final : public model::VariantError<CliErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::cli

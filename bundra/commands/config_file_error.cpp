@@ -16,7 +16,7 @@ std::string ConfigFileError::message() const {
             else
                 return fmt::format("`{}` is not a file", v.path);
         },
-        variant_);
+        variant());
 }
 
 } // namespace bundra::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/toml/toml_error.hpp"
@@ -9,10 +10,7 @@
 
 namespace bundra::cli {
 
-// Why a project source could not be recorded in a configuration file. The file is then as it
-// was before.
-class ConfigFileError final : public platform::Error {
-public:
+struct ConfigFileErrorVariants {
     struct Io {
         platform::fs::FsIoError error;
     };
@@ -27,16 +25,14 @@ public:
         std::string path;
     };
     using Variant = std::variant<Io, TomlEdit, InvalidProjects, NotAFile>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&>
-    ConfigFileError(V&& variant) : variant_(std::forward<V>(variant)) {} // NOLINT(google-explicit-constructor)
-
-    const Variant& variant() const { return variant_; }
+// Why a project source could not be recorded in a configuration file. The file is then as it
+// was before.
+class ConfigFileError final : public model::VariantError<ConfigFileErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::cli

@@ -43,29 +43,29 @@ std::string validation_rejected_message(const AuthError::ValidationRejected& e) 
 } // namespace
 
 std::string AuthError::message() const {
-    if (const auto* e = std::get_if<NoStoredCredential>(&variant_))
+    if (const auto* e = std::get_if<NoStoredCredential>(&variant()))
         return fmt::format("no stored credential for `{}`", e->index);
-    if (const auto* e = std::get_if<NotHttpIndex>(&variant_))
+    if (const auto* e = std::get_if<NotHttpIndex>(&variant()))
         return fmt::format("`{}`: not an HTTP(S) index; nothing to authenticate to\n(use an https:// index URL)",
                            e->url);
-    if (const auto* e = std::get_if<InvalidIndexUrl>(&variant_))
+    if (const auto* e = std::get_if<InvalidIndexUrl>(&variant()))
         return fmt::format("invalid index URL for credential storage: {}", e->message);
-    if (const auto* e = std::get_if<ValidationRejected>(&variant_)) return validation_rejected_message(*e);
-    if (const auto* e = std::get_if<WhoamiDiscoveryFailed>(&variant_))
+    if (const auto* e = std::get_if<ValidationRejected>(&variant())) return validation_rejected_message(*e);
+    if (const auto* e = std::get_if<WhoamiDiscoveryFailed>(&variant()))
         return fmt::format("could not read the index configuration for `{}` ({}); cannot resolve its API", e->index,
                            e->error);
-    if (const auto* e = std::get_if<NoAdvertisedApi>(&variant_))
+    if (const auto* e = std::get_if<NoAdvertisedApi>(&variant()))
         return fmt::format("index `{}` does not advertise an API (`api_root`) in its\ndiscovery configuration, so "
                            "there is no identity endpoint to ask\n(a private index may also hide its configuration "
                            "from clients it\ncannot authenticate)",
                            e->index);
-    if (const auto* e = std::get_if<WhoamiCredential>(&variant_)) return e->error.message();
-    return std::get<Store>(variant_).error.message();
+    if (const auto* e = std::get_if<WhoamiCredential>(&variant())) return e->error.message();
+    return std::get<Store>(variant()).error.message();
 }
 
 const platform::Error* AuthError::source() const {
-    if (const auto* e = std::get_if<WhoamiCredential>(&variant_)) return e->error.source();
-    if (const auto* e = std::get_if<Store>(&variant_)) return e->error.source();
+    if (const auto* e = std::get_if<WhoamiCredential>(&variant())) return e->error.source();
+    if (const auto* e = std::get_if<Store>(&variant())) return e->error.source();
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "core/auth/bearer_selection.hpp"
 #include "core/auth/credential_store_error.hpp"
 #include "core/auth/probe_surface.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -12,10 +13,7 @@
 
 namespace bundra::auth {
 
-// The error of the credential commands: deriving an index's credential key, validating and
-// storing a login, choosing the one credential of `whoami`, and logout.
-class AuthError final : public platform::Error {
-public:
+struct AuthErrorVariants {
     struct NoStoredCredential {
         std::string index;
     };
@@ -49,17 +47,17 @@ public:
     };
     using Variant = std::variant<NoStoredCredential, NotHttpIndex, InvalidIndexUrl, ValidationRejected,
                                  WhoamiDiscoveryFailed, NoAdvertisedApi, WhoamiCredential, Store>;
+};
 
+// The error of the credential commands: deriving an index's credential key, validating and
+// storing a login, choosing the one credential of `whoami`, and logout.
+class AuthError final : public model::VariantError<AuthErrorVariants> {
+public:
+    using VariantError::VariantError;
     // From any one variant, as a returned or thrown value would be.
-    template <class V>
-    requires std::is_constructible_v<Variant, V&&> AuthError(V&& variant) : variant_(std::forward<V>(variant)) {}
-    const Variant& variant() const { return variant_; }
 
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::auth

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/http/http_error.hpp"
 #include "platform/json/error.hpp"
@@ -11,10 +12,7 @@
 
 namespace bundra::auth {
 
-// The publish failures of the authentication side: a bad API root and every step of trusted
-// publishing. The publish command's own error shows these unchanged.
-class PublishAuthError final : public platform::Error {
-public:
+struct PublishAuthErrorVariants {
     struct InvalidApiRoot {
         std::string url;
         std::string reason;
@@ -58,17 +56,17 @@ public:
                                  MultipleTrustedPublishingProviders, InvalidGithubOidcRequestUrl, TrustedPublishingHttp,
                                  TrustedPublishingProviderHttpStatus, TrustedPublishingExchangeHttpStatus,
                                  TrustedPublishingResponseBody, MalformedJsonResponse, MissingJsonField>;
+};
 
+// The publish failures of the authentication side: a bad API root and every step of trusted
+// publishing. The publish command's own error shows these unchanged.
+class PublishAuthError final : public model::VariantError<PublishAuthErrorVariants> {
+public:
+    using VariantError::VariantError;
     // From any one variant, as a returned or thrown value would be.
-    template <class V>
-    requires std::is_constructible_v<Variant, V&&> PublishAuthError(V&& variant) : variant_(std::forward<V>(variant)) {}
-    const Variant& variant() const { return variant_; }
 
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::auth

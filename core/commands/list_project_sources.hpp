@@ -3,6 +3,7 @@
 #include "core/model/project_error.hpp"
 #include "core/model/project_path_error.hpp"
 #include "core/model/validation_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "core/project/local_src_project.hpp"
 #include "platform/error/error.hpp"
 
@@ -13,27 +14,22 @@
 
 namespace bundra::commands {
 
-// Why a project's sources could not be listed: reading it, checking its metadata, or placing a
-// path under its directory. It prints exactly as the error it carries.
-class ListSourcesError final : public platform::Error {
-public:
+struct ListSourcesErrorVariants {
     using Variant =
         std::variant<model::ProjectError, model::InterchangeProjectValidationError, model::ProjectPathError>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ListSourcesError(V&& error)
-        : variant_(std::forward<V>(error)) {} // NOLINT(google-explicit-constructor)
-
-    const Variant& variant() const { return variant_; }
+// Why a project's sources could not be listed: reading it, checking its metadata, or placing a
+// path under its directory. It prints exactly as the error it carries.
+class ListSourcesError final : public model::VariantError<ListSourcesErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override {
-        return std::visit([](const auto& e) { return e.message(); }, variant_);
+        return std::visit([](const auto& e) { return e.message(); }, variant());
     }
     const platform::Error* source() const override {
-        return std::visit([](const auto& e) { return e.source(); }, variant_);
+        return std::visit([](const auto& e) { return e.source(); }, variant());
     }
-
-private:
-    Variant variant_;
 };
 
 // The absolute paths of the source files a project's `.meta.json` names (checksummed files,

@@ -5,7 +5,7 @@
 namespace bundra::index {
 
 std::optional<int> DiscoveryError::bad_status() const {
-    const auto* fetch = std::get_if<Fetch>(&variant_);
+    const auto* fetch = std::get_if<Fetch>(&variant());
     if (!fetch) return std::nullopt;
     const auto* status = std::get_if<JsonFetchError::BadHttpStatus>(&fetch->error.variant());
     if (!status) return std::nullopt;
@@ -13,30 +13,30 @@ std::optional<int> DiscoveryError::bad_status() const {
 }
 
 std::string DiscoveryError::message() const {
-    if (const auto* e = std::get_if<Fetch>(&variant_)) return e->error.message();
-    if (const auto* e = std::get_if<RelativeUrl>(&variant_))
+    if (const auto* e = std::get_if<Fetch>(&variant())) return e->error.message();
+    if (const auto* e = std::get_if<RelativeUrl>(&variant()))
         return fmt::format("discovery document at `{}` supplied a relative URL `{}` for `{}`;\nabsolute HTTP(S) URLs "
                            "are required",
                            e->url, e->value, e->field);
-    if (const auto* e = std::get_if<InvalidUrl>(&variant_))
+    if (const auto* e = std::get_if<InvalidUrl>(&variant()))
         return fmt::format("discovery document at `{}` supplied an invalid URL `{}` for `{}`:\n{}", e->url, e->value,
                            e->field, e->source.message());
-    if (const auto* e = std::get_if<UnsupportedScheme>(&variant_))
+    if (const auto* e = std::get_if<UnsupportedScheme>(&variant()))
         return fmt::format("discovery document at `{}` supplied a non-HTTP(S) URL `{}` for `{}`;\nonly `http` and "
                            "`https` are supported",
                            e->url, e->value, e->field);
-    if (const auto* e = std::get_if<Userinfo>(&variant_))
+    if (const auto* e = std::get_if<Userinfo>(&variant()))
         return fmt::format("discovery document at `{}` supplied URL userinfo in `{}` for `{}`;\nusername and "
                            "password are not allowed",
                            e->url, e->value, e->field);
-    const auto& invalid = std::get<InvalidLocation>(variant_);
+    const auto& invalid = std::get<InvalidLocation>(variant());
     return fmt::format("discovery document at `{}` supplied an invalid `{}`", invalid.url, invalid.field);
 }
 
 const platform::Error* DiscoveryError::source() const {
-    if (const auto* e = std::get_if<Fetch>(&variant_)) return e->error.source();
-    if (const auto* e = std::get_if<InvalidUrl>(&variant_)) return &e->source;
-    if (const auto* e = std::get_if<InvalidLocation>(&variant_)) return &e->source;
+    if (const auto* e = std::get_if<Fetch>(&variant())) return e->error.source();
+    if (const auto* e = std::get_if<InvalidUrl>(&variant())) return &e->source;
+    if (const auto* e = std::get_if<InvalidLocation>(&variant())) return &e->source;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/index/index_location_error.hpp"
 #include "core/index/json_fetch_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/url/parse_error.hpp"
 
@@ -10,10 +11,7 @@
 
 namespace bundra::index {
 
-// Why the endpoints of an index could not be discovered. `url` is the discovery document's URL,
-// `field` "index_root" or "api_root", `value` the text the document supplied.
-class DiscoveryError final : public platform::Error {
-public:
+struct DiscoveryErrorVariants {
     // Transparent: the fetch error's message and cause.
     struct Fetch {
         JsonFetchError error;
@@ -36,17 +34,18 @@ public:
         IndexLocationError source;
     };
     using Variant = std::variant<Fetch, RelativeUrl, InvalidUrl, UnsupportedScheme, Userinfo, InvalidLocation>;
+};
 
-    explicit DiscoveryError(Variant variant) : variant_(std::move(variant)) {}
-    const Variant& variant() const { return variant_; }
+// Why the endpoints of an index could not be discovered. `url` is the discovery document's URL,
+// `field` "index_root" or "api_root", `value` the text the document supplied.
+class DiscoveryError final : public model::VariantError<DiscoveryErrorVariants> {
+public:
+    using VariantError::VariantError;
     // The status of the discovery document's answer when it was an unwanted one.
     std::optional<int> bad_status() const;
 
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::index

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/index/json_fetch_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "core/project/kpar_download_error.hpp"
 #include "platform/error/error.hpp"
 
@@ -8,10 +9,7 @@
 
 namespace bundra::index {
 
-// The failure of reading an index-entry project. It stands for what it holds: message and
-// cause are the inner error's own.
-class IndexEntryError final : public platform::Error {
-public:
+struct IndexEntryErrorVariants {
     // `.project.json` or `.meta.json` could not be fetched or read.
     struct Fetch {
         JsonFetchError error;
@@ -21,20 +19,20 @@ public:
         project::KparDownloadError error;
     };
     using Variant = std::variant<Fetch, Downloaded>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> IndexEntryError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of reading an index-entry project. It stands for what it holds: message and
+// cause are the inner error's own.
+class IndexEntryError final : public model::VariantError<IndexEntryErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override { return inner().message(); }
     const platform::Error* source() const override { return inner().source(); }
 
 private:
     const platform::Error& inner() const {
-        return std::visit([](const auto& e) -> const platform::Error& { return e.error; }, variant_);
+        return std::visit([](const auto& e) -> const platform::Error& { return e.error; }, variant());
     }
-
-    Variant variant_;
 };
 
 } // namespace bundra::index

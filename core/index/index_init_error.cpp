@@ -5,13 +5,13 @@
 namespace bundra::index {
 
 std::string IndexInitError::message() const {
-    if (std::holds_alternative<AlreadyExists>(variant_))
+    if (std::holds_alternative<AlreadyExists>(variant()))
         return "`bundra index init` cannot be run on an existing index";
     return fmt::format("failed to write {}", "index.json");
 }
 
 const platform::Error* IndexInitError::source() const {
-    if (const auto* e = std::get_if<WriteFailure>(&variant_)) return &e->error;
+    if (const auto* e = std::get_if<WriteFailure>(&variant())) return &e->error;
     return nullptr;
 }
 

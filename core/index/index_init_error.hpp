@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
@@ -7,9 +8,7 @@
 
 namespace bundra::index {
 
-// The failure of initialising a local package index.
-class IndexInitError final : public platform::Error {
-public:
+struct IndexInitErrorVariants {
     // The directory already holds an `index.json`.
     struct AlreadyExists {};
     // Writing `index.json` failed; the file-system error is the cause.
@@ -17,16 +16,14 @@ public:
         platform::fs::FsIoError error;
     };
     using Variant = std::variant<AlreadyExists, WriteFailure>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> IndexInitError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of initialising a local package index.
+class IndexInitError final : public model::VariantError<IndexInitErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::index

@@ -13,16 +13,16 @@ IndexPathError::Variant from_canonical(const model::CanonicalIriError& error) {
 
 } // namespace
 
-IndexPathError::IndexPathError(const model::CanonicalIriError& error) : variant_(from_canonical(error)) {}
+IndexPathError::IndexPathError(const model::CanonicalIriError& error) : VariantError(from_canonical(error)) {}
 
 std::string IndexPathError::message() const {
-    if (const auto* e = std::get_if<MalformedBundraPurl>(&variant_))
+    if (const auto* e = std::get_if<MalformedBundraPurl>(&variant()))
         return fmt::format("malformed `pkg:bundra` IRI `{}`", e->iri);
-    return fmt::format("cannot canonicalize IRI `{}` for `_iri` bucket", std::get<MalformedIri>(variant_).iri);
+    return fmt::format("cannot canonicalize IRI `{}` for `_iri` bucket", std::get<MalformedIri>(variant()).iri);
 }
 
 const platform::Error* IndexPathError::source() const {
-    return std::visit([](const auto& e) -> const platform::Error* { return &e.source; }, variant_);
+    return std::visit([](const auto& e) -> const platform::Error* { return &e.source; }, variant());
 }
 
 } // namespace bundra::index

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/canonical_iri.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -8,10 +9,7 @@
 
 namespace bundra::index {
 
-// Why a project IRI has no place in an index. Both variants keep the IRI as given and the
-// reason as their cause.
-class IndexPathError final : public platform::Error {
-public:
+struct IndexPathErrorVariants {
     // A `pkg:bundra/` IRI that the package-URL rules reject.
     struct MalformedBundraPurl {
         std::string iri;
@@ -23,16 +21,17 @@ public:
         model::IriNormalizationError source;
     };
     using Variant = std::variant<MalformedBundraPurl, MalformedIri>;
+};
 
-    explicit IndexPathError(Variant variant) : variant_(std::move(variant)) {}
+// Why a project IRI has no place in an index. Both variants keep the IRI as given and the
+// reason as their cause.
+class IndexPathError final : public model::VariantError<IndexPathErrorVariants> {
+public:
+    using VariantError::VariantError;
     explicit IndexPathError(const model::CanonicalIriError& error);
 
-    const Variant& variant() const { return variant_; }
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::index

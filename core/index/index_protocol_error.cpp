@@ -32,7 +32,7 @@ const platform::Error* held_error(const E::Variant& variant) {
 } // namespace
 
 std::string IndexProtocolError::message() const {
-    if (const auto* held = held_error(variant_)) return held->message();
+    if (const auto* held = held_error(variant())) return held->message();
     return std::visit(
         Overloaded{
             [](const E::InvalidVersionEntry& e) {
@@ -76,12 +76,12 @@ std::string IndexProtocolError::message() const {
             },
             [](const auto&) -> std::string { throw platform::InternalError("a held error has its own message"); },
         },
-        variant_);
+        variant());
 }
 
 const platform::Error* IndexProtocolError::source() const {
-    if (const auto* held = held_error(variant_)) return held->source();
-    if (const auto* e = std::get_if<InvalidSemverVersion>(&variant_)) return &e->source;
+    if (const auto* held = held_error(variant())) return held->source();
+    if (const auto* e = std::get_if<InvalidSemverVersion>(&variant())) return &e->source;
     return nullptr;
 }
 

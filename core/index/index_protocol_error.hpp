@@ -4,6 +4,7 @@
 #include "core/index/index_entry_error.hpp"
 #include "core/index/index_path_error.hpp"
 #include "core/index/json_fetch_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/semver/semver_error.hpp"
 
@@ -13,11 +14,7 @@
 
 namespace bundra::index {
 
-// The failure of reading a project's data from an HTTP(S) index. `url` is always the text of the
-// project's `versions.json` URL. The variants that hold another error stand for it: message and
-// cause are the held error's own.
-class IndexProtocolError final : public platform::Error {
-public:
+struct IndexProtocolErrorVariants {
     struct Discovery {
         DiscoveryError error;
     };
@@ -64,17 +61,16 @@ public:
     using Variant = std::variant<Discovery, Fetch, InvalidVersionEntry, InvalidSemverVersion, VersionHasBuildMetadata,
                                  VersionsOutOfOrder, VersionNotInIndex, ProjectNotInIndex, VersionRemoved,
                                  DuplicateVersion, MalformedIri, Project, UnsafeVersion>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> IndexProtocolError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of reading a project's data from an HTTP(S) index. `url` is always the text of the
+// project's `versions.json` URL. The variants that hold another error stand for it: message and
+// cause are the held error's own.
+class IndexProtocolError final : public model::VariantError<IndexProtocolErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::index

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/http/http_error.hpp"
 #include "platform/json/error.hpp"
@@ -9,9 +10,7 @@
 
 namespace bundra::index {
 
-// The failure of one HTTP request for a JSON document of an index. `url` is the request URL.
-class JsonFetchError final : public platform::Error {
-public:
+struct JsonFetchErrorVariants {
     struct Request {
         std::string url;
         platform::http::HttpError source;
@@ -29,15 +28,14 @@ public:
         platform::json::Error source;
     };
     using Variant = std::variant<Request, BadHttpStatus, Body, JsonParse>;
+};
 
-    explicit JsonFetchError(Variant variant) : variant_(std::move(variant)) {}
-    const Variant& variant() const { return variant_; }
-
+// The failure of one HTTP request for a JSON document of an index. `url` is the request URL.
+class JsonFetchError final : public model::VariantError<JsonFetchErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::index

@@ -2,6 +2,7 @@
 
 #include "core/model/project_error.hpp"
 #include "core/model/validation_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -9,9 +10,7 @@
 
 namespace bundra::model {
 
-// Failure of the add command (adding a usage to `.project.json`).
-class AddError final : public platform::Error {
-public:
+struct AddErrorVariants {
     // Shown as it is, with its own cause.
     struct Project {
         ProjectError error;
@@ -29,16 +28,14 @@ public:
         std::string added;
     };
     using Variant = std::variant<Project, Validation, MissingInfo, DuplicateIdentifier>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> AddError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Failure of the add command (adding a usage to `.project.json`).
+class AddError final : public VariantError<AddErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

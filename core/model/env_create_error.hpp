@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -7,9 +8,7 @@
 
 namespace bundra::model {
 
-// Failure of creating the environment directory `.bundra` with its `env.toml`.
-class EnvCreateError final : public platform::Error {
-public:
+struct EnvCreateErrorVariants {
     struct AlreadyExists {
         std::string path;
     };
@@ -19,16 +18,14 @@ public:
         platform::ErrorPtr error;
     };
     using Variant = std::variant<AlreadyExists, Write>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> EnvCreateError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Failure of creating the environment directory `.bundra` with its `env.toml`.
+class EnvCreateError final : public VariantError<EnvCreateErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

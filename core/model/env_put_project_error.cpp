@@ -18,11 +18,11 @@ std::string text_of(const E::IriParse& e) {
 } // namespace
 
 std::string EnvPutProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* EnvPutProjectError::source() const {
-    const auto* write = std::get_if<Write>(&variant_);
+    const auto* write = std::get_if<Write>(&variant());
     return write ? held_error(write->error).source() : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/project_copy_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/iri/iri_parse_error.hpp"
 
@@ -9,10 +10,7 @@
 
 namespace bundra::model {
 
-// Failure of putting a project's files into the local environment. An install failure shows it
-// inline; printed on its own, `Write` forwards the environment error's cause.
-class EnvPutProjectError final : public platform::Error {
-public:
+struct EnvPutProjectErrorVariants {
     // The environment error (`LocalEnvError`), shown as it is.
     struct Write {
         platform::ErrorPtr error;
@@ -26,17 +24,15 @@ public:
         platform::iri::IriParseError error;
     };
     using Variant = std::variant<Write, Callback, IriParse>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> EnvPutProjectError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Failure of putting a project's files into the local environment. An install failure shows it
+// inline; printed on its own, `Write` forwards the environment error's cause.
+class EnvPutProjectError final : public VariantError<EnvPutProjectErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

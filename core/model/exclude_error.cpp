@@ -24,11 +24,11 @@ const platform::Error* cause_of(const V&) {
 } // namespace
 
 std::string ExcludeError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* ExcludeError::source() const {
-    return std::visit([](const auto& v) { return cause_of(v); }, variant_);
+    return std::visit([](const auto& v) { return cause_of(v); }, variant());
 }
 
 } // namespace bundra::model

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/project_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
@@ -9,10 +10,7 @@
 
 namespace bundra::model {
 
-// Failure of the exclude command (removing source files from the index and checksum list of
-// `.meta.json`).
-class ExcludeError final : public platform::Error {
-public:
+struct ExcludeErrorVariants {
     // Shown as it is, with its own cause.
     struct Project {
         ProjectError error;
@@ -25,16 +23,15 @@ public:
     };
     struct MissingMeta {};
     using Variant = std::variant<Project, Io, SourceNotFound, MissingMeta>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ExcludeError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Failure of the exclude command (removing source files from the index and checksum list of
+// `.meta.json`).
+class ExcludeError final : public VariantError<ExcludeErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

@@ -12,12 +12,12 @@ std::string text_of(const Failure& e) {
 } // namespace
 
 std::string InitError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 // Only `Project` has a cause: the one of the error it forwards.
 const platform::Error* InitError::source() const {
-    const auto* project = std::get_if<Project>(&variant_);
+    const auto* project = std::get_if<Project>(&variant());
     return project ? project->error.source() : nullptr;
 }
 

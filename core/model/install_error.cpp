@@ -32,7 +32,7 @@ std::string text_of(const E::Installation& e) {
 } // namespace
 
 std::string InstallError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 } // namespace bundra::model

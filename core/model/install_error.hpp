@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/env_put_project_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -8,10 +9,7 @@
 
 namespace bundra::model {
 
-// Failure of installing one project into the local environment. Every held error is inline,
-// so no variant has a cause.
-class InstallError final : public platform::Error {
-public:
+struct InstallErrorVariants {
     struct AlreadyInstalled {
         std::string iri;
     };
@@ -36,15 +34,14 @@ public:
     };
     using Variant = std::variant<AlreadyInstalled, AlreadyInstalledVersion, AlreadyInstalledUnknownVersion, EnvRead,
                                  ProjectRead, MissingSpec, Installation>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> InstallError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Failure of installing one project into the local environment. Every held error is inline,
+// so no variant has a cause.
+class InstallError final : public VariantError<InstallErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

@@ -16,7 +16,7 @@ std::string text_of(const LocalKparError::Deserialize& e) {
 } // namespace
 
 std::string LocalKparError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 } // namespace bundra::model

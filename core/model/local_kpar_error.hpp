@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/json/error.hpp"
 #include "platform/zip/zip_error.hpp"
@@ -9,9 +10,7 @@
 
 namespace bundra::model {
 
-// The failure of reading a project out of a local `.kpar` archive.
-class LocalKparError final : public platform::Error {
-public:
+struct LocalKparErrorVariants {
     // The archive library's failure; a failed entry lookup reads
     // "failed to retrieve file from zip archive: {}".
     struct Zip {
@@ -26,15 +25,13 @@ public:
     };
 
     using Variant = std::variant<Zip, Deserialize>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> LocalKparError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of reading a project out of a local `.kpar` archive.
+class LocalKparError final : public VariantError<LocalKparErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

@@ -14,7 +14,7 @@ const platform::Error& held_of(const E::LockError& e) { return held_error(e.erro
 } // namespace
 
 const platform::Error& LockProjectsError::held() const {
-    return std::visit([](const auto& v) -> const platform::Error& { return held_of(v); }, variant_);
+    return std::visit([](const auto& v) -> const platform::Error& { return held_of(v); }, variant());
 }
 
 std::string LockProjectsError::message() const { return held().message(); }

@@ -19,12 +19,12 @@ std::string text_of(const E::Io& e) { return e.error.message(); }
 } // namespace
 
 std::string ProjectCopyError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 // `Io` forwards the cause of its `FsIoError`, which never has one.
 const platform::Error* ProjectCopyError::source() const {
-    const auto* io = std::get_if<Io>(&variant_);
+    const auto* io = std::get_if<Io>(&variant());
     return io ? io->error.source() : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/project_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
@@ -9,9 +10,7 @@
 
 namespace bundra::model {
 
-// Failure of copying a project's files into a writable project directory.
-class ProjectCopyError final : public platform::Error {
-public:
+struct ProjectCopyErrorVariants {
     // The read error of the project being copied (any storage kind), inline.
     struct ProjectRead {
         platform::ErrorPtr error;
@@ -27,17 +26,15 @@ public:
         platform::fs::FsIoError error;
     };
     using Variant = std::variant<ProjectRead, EnvWrite, IncompleteSource, Io>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ProjectCopyError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Failure of copying a project's files into a writable project directory.
+class ProjectCopyError final : public VariantError<ProjectCopyErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     // Always empty: the inline variants print their error's message only.
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

@@ -29,12 +29,12 @@ std::string text_of(const E::UnsafePath& e) { return fmt::format("path `{}` is u
 } // namespace
 
 std::string ProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 // `Io` is transparent; the other variants hold no cause or show theirs inline.
 const platform::Error* ProjectError::source() const {
-    if (const auto* io = std::get_if<Io>(&variant_)) return io->source.source();
+    if (const auto* io = std::get_if<Io>(&variant())) return io->source.source();
     return nullptr;
 }
 

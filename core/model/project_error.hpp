@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/json/error.hpp"
@@ -10,9 +11,7 @@
 
 namespace bundra::model {
 
-// The failure of reading or writing a project held in a local directory or in memory.
-class ProjectError final : public platform::Error {
-public:
+struct ProjectErrorVariants {
     // The ready message alone ("`.project.json` already exists").
     struct AlreadyExists {
         std::string message;
@@ -51,16 +50,14 @@ public:
 
     using Variant = std::variant<AlreadyExists, Serialize, Io, Deserialize, PublisherMismatch, NameMismatch,
                                  AbsolutePath, UnsafePath>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ProjectError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of reading or writing a project held in a local directory or in memory.
+class ProjectError final : public VariantError<ProjectErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

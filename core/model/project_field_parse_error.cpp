@@ -14,7 +14,7 @@ std::string field_parse_message(const SPDXLicenseParse& failure) {
 }
 
 std::string ProjectFieldParseError::message() const {
-    return std::visit([](const auto& v) { return field_parse_message(v); }, variant_);
+    return std::visit([](const auto& v) { return field_parse_message(v); }, variant());
 }
 
 } // namespace bundra::model

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/semver/semver_error.hpp"
 #include "platform/spdx/spdx_error.hpp"
@@ -24,20 +25,15 @@ struct SPDXLicenseParse {
 std::string field_parse_message(const SemVerParse& failure);
 std::string field_parse_message(const SPDXLicenseParse& failure);
 
-// A version or licence that the information command is asked to set and that does not parse.
-class ProjectFieldParseError final : public platform::Error {
-public:
+struct ProjectFieldParseErrorVariants {
     using Variant = std::variant<SemVerParse, SPDXLicenseParse>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ProjectFieldParseError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// A version or licence that the information command is asked to set and that does not parse.
+class ProjectFieldParseError final : public VariantError<ProjectFieldParseErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

@@ -7,13 +7,13 @@
 namespace bundra::model {
 
 std::string ProjectFileReadError::message() const {
-    if (const auto* read = std::get_if<ProjectRead>(&variant_)) return held_error(read->error).message();
-    const auto& file = std::get<FileRead>(variant_);
+    if (const auto* read = std::get_if<ProjectRead>(&variant())) return held_error(read->error).message();
+    const auto& file = std::get<FileRead>(variant());
     return fmt::format("failed to read from file\n  `{}`:\n  {}", file.path, file.error.to_string());
 }
 
 const platform::Error* ProjectFileReadError::source() const {
-    const auto* read = std::get_if<ProjectRead>(&variant_);
+    const auto* read = std::get_if<ProjectRead>(&variant());
     return read ? held_error(read->error).source() : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/error/io_error.hpp"
 
@@ -8,9 +9,7 @@
 
 namespace bundra::model {
 
-// The read error of a project, or the failure of reading one of its files directly.
-class ProjectFileReadError final : public platform::Error {
-public:
+struct ProjectFileReadErrorVariants {
     struct FileRead {
         std::string path;
         platform::IoError error;
@@ -20,17 +19,14 @@ public:
         platform::ErrorPtr error;
     };
     using Variant = std::variant<FileRead, ProjectRead>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ProjectFileReadError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The read error of a project, or the failure of reading one of its files directly.
+class ProjectFileReadError final : public VariantError<ProjectFileReadErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

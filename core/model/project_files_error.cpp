@@ -15,11 +15,11 @@ std::string text_of(const E::InvalidProject& e) { return held_error(e.error).mes
 } // namespace
 
 std::string ProjectFilesError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* ProjectFilesError::source() const {
-    const auto* invalid = std::get_if<InvalidProject>(&variant_);
+    const auto* invalid = std::get_if<InvalidProject>(&variant());
     return invalid ? held_error(invalid->error).source() : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -7,9 +8,7 @@
 
 namespace bundra::model {
 
-// The state of a located project's two metadata files.
-class ProjectFilesError final : public platform::Error {
-public:
+struct ProjectFilesErrorVariants {
     struct MissingProject {};
     struct MissingInfo {};
     struct MissingMeta {};
@@ -18,17 +17,14 @@ public:
         platform::ErrorPtr error;
     };
     using Variant = std::variant<MissingProject, MissingInfo, MissingMeta, InvalidProject>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ProjectFilesError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The state of a located project's two metadata files.
+class ProjectFilesError final : public VariantError<ProjectFilesErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

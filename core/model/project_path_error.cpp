@@ -23,7 +23,7 @@ std::string_view unsafe_path_reason_text(UnsafePathReason reason) {
 }
 
 std::string ProjectPathError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 } // namespace bundra::model

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -13,10 +14,7 @@ enum class UnsafePathReason { InvalidFilename, EscapesOriginal, UnexpectedPrefix
 
 std::string_view unsafe_path_reason_text(UnsafePathReason reason);
 
-// A path that may not be placed under a project or environment directory. Paths are kept as
-// the caller wrote them.
-class ProjectPathError final : public platform::Error {
-public:
+struct ProjectPathErrorVariants {
     struct AbsolutePath {
         std::string path;
     };
@@ -25,15 +23,14 @@ public:
         UnsafePathReason reason;
     };
     using Variant = std::variant<AbsolutePath, UnsafePath>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ProjectPathError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// A path that may not be placed under a project or environment directory. Paths are kept as
+// the caller wrote them.
+class ProjectPathError final : public VariantError<ProjectPathErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

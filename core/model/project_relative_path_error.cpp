@@ -5,9 +5,9 @@
 namespace bundra::model {
 
 std::string ProjectRelativePathError::message() const {
-    if (const auto* outside = std::get_if<PathOutsideProject>(&variant_))
+    if (const auto* outside = std::get_if<PathOutsideProject>(&variant()))
         return fmt::format("path `{}`\n  is outside the project directory", outside->path);
-    const auto& failed = std::get<Canonicalize>(variant_);
+    const auto& failed = std::get<Canonicalize>(variant());
     return fmt::format("failed to canonicalize\n  `{}`:\n  {}", failed.path, failed.error.to_string());
 }
 

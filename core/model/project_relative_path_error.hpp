@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/error/io_error.hpp"
 
@@ -8,9 +9,7 @@
 
 namespace bundra::model {
 
-// Failure of placing a user's source path inside the project directory (include, exclude).
-class ProjectRelativePathError final : public platform::Error {
-public:
+struct ProjectRelativePathErrorVariants {
     struct Canonicalize {
         std::string path;
         platform::IoError error;
@@ -20,16 +19,13 @@ public:
         std::string path;
     };
     using Variant = std::variant<Canonicalize, PathOutsideProject>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ProjectRelativePathError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Failure of placing a user's source path inside the project directory (include, exclude).
+class ProjectRelativePathError final : public VariantError<ProjectRelativePathErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

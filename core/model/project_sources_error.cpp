@@ -18,11 +18,11 @@ const platform::Error* cause_of(const E::Path&) { return nullptr; }
 } // namespace
 
 std::string ProjectSourcesError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* ProjectSourcesError::source() const {
-    return std::visit([](const auto& v) { return cause_of(v); }, variant_);
+    return std::visit([](const auto& v) { return cause_of(v); }, variant());
 }
 
 } // namespace bundra::model

@@ -3,6 +3,7 @@
 #include "core/model/project_error.hpp"
 #include "core/model/project_path_error.hpp"
 #include "core/model/validation_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -10,9 +11,7 @@
 
 namespace bundra::model {
 
-// Failure of listing a project's source files.
-class ProjectSourcesError final : public platform::Error {
-public:
+struct ProjectSourcesErrorVariants {
     // Shown as it is, with its own cause.
     struct Project {
         ProjectError error;
@@ -27,17 +26,14 @@ public:
         ProjectPathError error;
     };
     using Variant = std::variant<Project, Validation, Path>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ProjectSourcesError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Failure of listing a project's source files.
+class ProjectSourcesError final : public VariantError<ProjectSourcesErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

@@ -30,11 +30,11 @@ const platform::Error* cause_of(const V&) {
 } // namespace
 
 std::string RemoveError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* RemoveError::source() const {
-    return std::visit([](const auto& v) { return cause_of(v); }, variant_);
+    return std::visit([](const auto& v) { return cause_of(v); }, variant());
 }
 
 } // namespace bundra::model

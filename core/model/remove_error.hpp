@@ -2,6 +2,7 @@
 
 #include "core/model/project_error.hpp"
 #include "core/model/validation_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -9,9 +10,7 @@
 
 namespace bundra::model {
 
-// Failure of the remove command (removing a usage from `.project.json`).
-class RemoveError final : public platform::Error {
-public:
+struct RemoveErrorVariants {
     // Shown as it is, with its own cause.
     struct Project {
         ProjectError error;
@@ -33,16 +32,14 @@ public:
     };
     struct MissingInfo {};
     using Variant = std::variant<Project, Validation, UsageNotFound, ExpUsageNotFound, UsageIsTyped, MissingInfo>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> RemoveError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Failure of the remove command (removing a usage from `.project.json`).
+class RemoveError final : public VariantError<RemoveErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

@@ -16,11 +16,11 @@ SetConstraintError io_failure(platform::fs::FsIoError error) {
 } // namespace
 
 std::string SetConstraintError::message() const {
-    return std::visit([](const auto& error) { return error.message(); }, variant_);
+    return std::visit([](const auto& error) { return error.message(); }, variant());
 }
 
 const platform::Error* SetConstraintError::source() const {
-    return std::visit([](const auto& error) { return error.source(); }, variant_);
+    return std::visit([](const auto& error) { return error.source(); }, variant());
 }
 
 std::expected<UsageConstraintOutcome, SetConstraintError>

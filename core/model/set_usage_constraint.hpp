@@ -2,6 +2,7 @@
 
 #include "core/model/project_error.hpp"
 #include "core/model/usage_constraint_edit.hpp"
+#include "core/model/variant_error.hpp"
 
 #include <expected>
 #include <optional>
@@ -10,21 +11,16 @@
 
 namespace bundra::model {
 
-// A failure of the file (reading, parsing, writing) or of its content; shows the held error.
-class SetConstraintError final : public platform::Error {
-public:
+struct SetConstraintErrorVariants {
     using Variant = std::variant<ProjectError, UsageConstraintError>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> SetConstraintError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// A failure of the file (reading, parsing, writing) or of its content; shows the held error.
+class SetConstraintError final : public VariantError<SetConstraintErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 // Sets, changes or removes the version constraint of one resource usage in

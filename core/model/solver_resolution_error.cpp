@@ -51,11 +51,11 @@ const platform::Error* cause_of(const V& e) {
 } // namespace
 
 std::string SolverResolutionError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* SolverResolutionError::source() const {
-    return std::visit([](const auto& v) { return cause_of(v); }, variant_);
+    return std::visit([](const auto& v) { return cause_of(v); }, variant());
 }
 
 } // namespace bundra::model

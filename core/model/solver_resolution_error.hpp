@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string>
@@ -7,11 +8,7 @@
 
 namespace bundra::model {
 
-// Failure of resolving one usage while versions are solved; shown inside the solver's own
-// failure messages. `usage` is the usage in its display form. The `source` errors are not part
-// of any message; they are the cause, so a printed chain keeps them.
-class SolverResolutionError final : public platform::Error {
-public:
+struct SolverResolutionErrorVariants {
     // The resolver's own error, inline.
     struct Resolution {
         platform::ErrorPtr error;
@@ -60,17 +57,16 @@ public:
     using Variant =
         std::variant<Resolution, NotFound, NoValidCandidates, UnsupportedUsageType, Unresolvable, ResolvedError,
                      InvalidProject, MissingVersion, MissingUsage, InvalidResolvedVersion, VersionObtain, UsageObtain>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> SolverResolutionError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Failure of resolving one usage while versions are solved; shown inside the solver's own
+// failure messages. `usage` is the usage in its display form. The `source` errors are not part
+// of any message; they are the cause, so a printed chain keeps them.
+class SolverResolutionError final : public VariantError<SolverResolutionErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

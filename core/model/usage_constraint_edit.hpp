@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/validation_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/json/value.hpp"
 #include "platform/semver/semver_error.hpp"
@@ -36,9 +37,7 @@ struct UsageConstraintOutcome {
     Status status;
 };
 
-// Why the constraint of a usage in `.project.json` cannot be set.
-class UsageConstraintError final : public platform::Error {
-public:
+struct UsageConstraintErrorVariants {
     struct InvalidConstraint {
         std::string constraint;
         platform::semver::SemverError source;
@@ -61,17 +60,14 @@ public:
 
     using Variant = std::variant<InvalidConstraint, MalformedUsage, NotAnObject, UsageNotAnArray, Ambiguous,
                                  UsageCannotHoldConstraint>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> UsageConstraintError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// Why the constraint of a usage in `.project.json` cannot be set.
+class UsageConstraintError final : public VariantError<UsageConstraintErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 // A `{publisher}/{name}` text without `:` becomes its `pkg:bundra/` package URL, which must be

@@ -25,12 +25,12 @@ std::string text_of(const E::UsageCannotHoldConstraint& e) {
 } // namespace
 
 std::string UsageConstraintError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* UsageConstraintError::source() const {
-    if (const auto* invalid = std::get_if<InvalidConstraint>(&variant_)) return &invalid->source;
-    if (const auto* malformed = std::get_if<MalformedUsage>(&variant_)) return malformed->source.source();
+    if (const auto* invalid = std::get_if<InvalidConstraint>(&variant())) return &invalid->source;
+    if (const auto* malformed = std::get_if<MalformedUsage>(&variant())) return malformed->source.source();
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/model/checksum_algorithm.hpp"
 #include "core/model/relative_path.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/semver/semver_error.hpp"
 #include "platform/time/time_parse_error.hpp"
@@ -13,11 +14,7 @@
 
 namespace bundra::model {
 
-// The one error of the checks that turn raw project records into checked ones. Owns copies of
-// its texts. Errors of the IRI and package-URL parsers are held as shared errors so that this
-// type does not depend on those parsers.
-class InterchangeProjectValidationError final : public platform::Error {
-public:
+struct InterchangeProjectValidationErrorVariants {
     // `keys`: the usage object's keys in backticks joined by ", ", or "no keys".
     struct UnknownUsageKind {
         std::string keys;
@@ -80,17 +77,16 @@ public:
                                  InvalidProjectVersion, InvalidUsageVersionConstraint, InvalidPathInIndex,
                                  InvalidPathInChecksum, InvalidUsagePath, InvalidCreatedTime, InvalidChecksumAlg,
                                  IncorrectChecksumLen, NonHexChecksumChars, MalformedUsageBundraPurl>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> InterchangeProjectValidationError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The one error of the checks that turn raw project records into checked ones. Owns copies of
+// its texts. Errors of the IRI and package-URL parsers are held as shared errors so that this
+// type does not depend on those parsers.
+class InterchangeProjectValidationError final : public VariantError<InterchangeProjectValidationErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::model

@@ -44,7 +44,7 @@ std::expected<void, GitProjectError> GitProject::clone() const {
     const std::string& dir = tmp_dir_.path();
     if (auto made = git.init(dir); !made)
         return std::unexpected(GitProjectError::Clone{url_.display(), made.error().message});
-    if (auto fetched = git.fetch_head_shallow(dir, url_.text_with_credentials()); !fetched)
+    if (auto fetched = git.fetch_head_shallow(dir, url_.transport_text(), url_.credentials()); !fetched)
         return std::unexpected(GitProjectError::Fetch{url_.display(), fetched.error().message});
     if (auto checked_out = git.checkout_fetched(dir); !checked_out)
         return std::unexpected(GitProjectError::Checkout{dir, checked_out.error().message});

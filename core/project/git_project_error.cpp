@@ -21,11 +21,11 @@ std::string text_of(const E::Local& e) { return e.error.message(); }
 } // namespace
 
 std::string GitProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* GitProjectError::source() const {
-    if (const auto* local = std::get_if<Local>(&variant_)) return local->error.source();
+    if (const auto* local = std::get_if<Local>(&variant())) return local->error.source();
     return nullptr;
 }
 

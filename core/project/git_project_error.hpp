@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "core/project/project_error.hpp"
 
 #include "platform/error/error.hpp"
@@ -9,11 +10,7 @@
 
 namespace bundra::project {
 
-// The failure of a project read from a git repository. The git program's own texts follow the
-// colon of `Clone`, `Fetch` and `Checkout`; failures of the checked-out tree keep the local
-// source project's error and its message.
-class GitProjectError final : public platform::Error {
-public:
+struct GitProjectErrorVariants {
     struct Clone {
         std::string url; // display text, never with credentials
         std::string error;
@@ -40,16 +37,16 @@ public:
     };
 
     using Variant = std::variant<Clone, UrlParse, Fetch, Checkout, Other, Local>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> GitProjectError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of a project read from a git repository. The git program's own texts follow the
+// colon of `Clone`, `Fetch` and `Checkout`; failures of the checked-out tree keep the local
+// source project's error and its message.
+class GitProjectError final : public model::VariantError<GitProjectErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 // A failure of the checked-out tree; an `AlreadyExists` cannot happen on a read and says so.

@@ -32,13 +32,13 @@ std::string text_of(const E::TooLarge& e) {
 } // namespace
 
 std::string KparDownloadError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* KparDownloadError::source() const {
-    if (const auto* body = std::get_if<HttpBody>(&variant_)) return &body->error;
-    if (const auto* request = std::get_if<HttpRequest>(&variant_)) return &request->error;
-    if (const auto* kpar = std::get_if<KPar>(&variant_)) return kpar->error.source();
+    if (const auto* body = std::get_if<HttpBody>(&variant())) return &body->error;
+    if (const auto* request = std::get_if<HttpRequest>(&variant())) return &request->error;
+    if (const auto* kpar = std::get_if<KPar>(&variant())) return kpar->error.source();
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "core/project/local_kpar_error.hpp"
 
 #include "platform/error/error.hpp"
@@ -12,10 +13,7 @@
 
 namespace bundra::project {
 
-// The failure of downloading a remote `.kpar` or reading it once downloaded. Every `url` is the
-// project's own URL text, also after a redirect.
-class KparDownloadError final : public platform::Error {
-public:
+struct KparDownloadErrorVariants {
     struct BadHttpStatus {
         std::string url;
         int status = 0;
@@ -57,17 +55,15 @@ public:
 
     using Variant = std::variant<BadHttpStatus, ParseUrl, HttpBody, HttpRequest, KPar, Io, DigestMismatch, SizeMismatch,
                                  EmptyKpar, TooLarge>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> KparDownloadError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of downloading a remote `.kpar` or reading it once downloaded. Every `url` is the
+// project's own URL text, also after a redirect.
+class KparDownloadError final : public model::VariantError<KparDownloadErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::project

@@ -27,11 +27,11 @@ std::string text_of(const E::Path& e) { return e.error.message(); }
 } // namespace
 
 std::string LocalKparError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* LocalKparError::source() const {
-    if (const auto* relative = std::get_if<ImpossibleRelativePath>(&variant_)) return relative->reason.get();
+    if (const auto* relative = std::get_if<ImpossibleRelativePath>(&variant())) return relative->reason.get();
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/project_path_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "core/project/zip_archive_error.hpp"
 
 #include "platform/error/error.hpp"
@@ -14,9 +15,7 @@
 
 namespace bundra::project {
 
-// The failure of reading a project out of a `.kpar` archive on disk.
-class LocalKparError final : public platform::Error {
-public:
+struct LocalKparErrorVariants {
     struct Zip {
         ZipArchiveError error;
     };
@@ -65,16 +64,14 @@ public:
 
     using Variant = std::variant<Zip, NotFound, Deserialize, Io, ImpossibleRelativePath, DigestMismatch, SizeMismatch,
                                  EmptyKpar, PublisherMismatch, NameMismatch, MissingInfo, Path>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> LocalKparError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of reading a project out of a `.kpar` archive on disk.
+class LocalKparError final : public model::VariantError<LocalKparErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::project

@@ -19,12 +19,12 @@ std::string text_of(const V& shared) {
 } // namespace
 
 std::string LocalProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* LocalProjectError::source() const {
-    if (const auto* relative = std::get_if<ImpossibleRelativePath>(&variant_)) return relative->reason.get();
-    if (const auto* local = std::get_if<LocalSrc>(&variant_)) return local->error.source();
+    if (const auto* relative = std::get_if<ImpossibleRelativePath>(&variant())) return relative->reason.get();
+    if (const auto* local = std::get_if<LocalSrc>(&variant())) return local->error.source();
     return nullptr;
 }
 

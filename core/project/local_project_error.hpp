@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/project_path_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "core/project/local_kpar_error.hpp"
 #include "core/project/project_error.hpp"
 
@@ -11,11 +12,7 @@
 
 namespace bundra::project {
 
-// The failure of a local project of either kind. The archive kind's failures keep their variant
-// and contents; a source directory's failure is either taken apart (reads) or carried whole.
-// Every variant prints as the failure it came from, except `Other`.
-class LocalProjectError final : public platform::Error {
-public:
+struct LocalProjectErrorVariants {
     using Zip = LocalKparError::Zip;
     using NotFound = LocalKparError::NotFound;
     using Deserialize = LocalKparError::Deserialize;
@@ -37,17 +34,16 @@ public:
 
     using Variant = std::variant<Zip, NotFound, Deserialize, LocalSrc, Io, Path, ImpossibleRelativePath, DigestMismatch,
                                  SizeMismatch, EmptyKpar, PublisherMismatch, NameMismatch, MissingInfo, Other>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> LocalProjectError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of a local project of either kind. The archive kind's failures keep their variant
+// and contents; a source directory's failure is either taken apart (reads) or carried whole.
+// Every variant prints as the failure it came from, except `Other`.
+class LocalProjectError final : public model::VariantError<LocalProjectErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 // An archive project's failure, under the variant of the same name.

@@ -17,7 +17,7 @@ std::string text_of(const E::MissingInfoMeta&) { return std::string(texts::missi
 } // namespace
 
 std::string MemoryProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 } // namespace bundra::project

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/error/io_error.hpp"
 
@@ -8,9 +9,7 @@
 
 namespace bundra::project {
 
-// The failure of a project held in memory.
-class MemoryProjectError final : public platform::Error {
-public:
+struct MemoryProjectErrorVariants {
     struct AlreadyExists {
         std::string message;
     };
@@ -23,16 +22,13 @@ public:
     struct MissingInfoMeta {};
 
     using Variant = std::variant<AlreadyExists, FileNotFound, IoRead, MissingInfoMeta>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> MemoryProjectError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of a project held in memory.
+class MemoryProjectError final : public model::VariantError<MemoryProjectErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::project

@@ -46,14 +46,14 @@ std::string text_of(const V& shared) {
 
 } // namespace
 
-ProjectError::ProjectError(model::ProjectError error) : variant_(from_model(error.variant())) {}
+ProjectError::ProjectError(model::ProjectError error) : VariantError(from_model(error.variant())) {}
 
 std::string ProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* ProjectError::source() const {
-    if (const auto* relative = std::get_if<ImpossibleRelativePath>(&variant_)) return &relative->error;
+    if (const auto* relative = std::get_if<ImpossibleRelativePath>(&variant())) return &relative->error;
     return nullptr;
 }
 

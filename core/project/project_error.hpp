@@ -3,6 +3,7 @@
 #include "core/model/no_common_prefix.hpp"
 #include "core/model/project_error.hpp"
 #include "core/model/project_path_error.hpp"
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>
@@ -10,11 +11,7 @@
 
 namespace bundra::project {
 
-// The failure of a project held in a local source directory, and of the kinds built on one.
-// The project files' readers and writers report a subset of it (`model::ProjectError`), taken
-// over variant for variant.
-class ProjectError final : public platform::Error {
-public:
+struct ProjectErrorVariants {
     using AlreadyExists = model::ProjectError::AlreadyExists;
     struct MissingMeta {};
     struct MissingInfoMeta {};
@@ -33,18 +30,19 @@ public:
 
     using Variant = std::variant<AlreadyExists, MissingMeta, MissingInfoMeta, Deserialize, Serialize, Path, Io,
                                  ImpossibleRelativePath, PublisherMismatch, NameMismatch>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ProjectError(V&& variant) : variant_(std::forward<V>(variant)) {}
+// The failure of a project held in a local source directory, and of the kinds built on one.
+// The project files' readers and writers report a subset of it (`model::ProjectError`), taken
+// over variant for variant.
+class ProjectError final : public model::VariantError<ProjectErrorVariants> {
+public:
+    using VariantError::VariantError;
     // The project files' own failure, in the variant of the same name.
     ProjectError(model::ProjectError error); // NOLINT(google-explicit-constructor)
 
-    const Variant& variant() const { return variant_; }
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 template <class T>

@@ -35,7 +35,7 @@ std::string text_of(const E::InvalidUrl&) { return "internal URL error"; }
 } // namespace
 
 std::string RemoteSrcError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 } // namespace bundra::project

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/http/http_error.hpp"
@@ -10,10 +11,7 @@
 
 namespace bundra::project {
 
-// The failure of reading a project's files under a base URL. It reports no cause: inner errors
-// show only inside its message.
-class RemoteSrcError final : public platform::Error {
-public:
+struct RemoteSrcErrorVariants {
     struct HttpRequest {
         platform::http::HttpError error;
     };
@@ -42,15 +40,14 @@ public:
 
     using Variant =
         std::variant<HttpRequest, HttpBody, Deserialize, BadStatus, MissingInfoMeta, Io, PathOutsideBase, InvalidUrl>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> RemoteSrcError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of reading a project's files under a base URL. It reports no cause: inner errors
+// show only inside its message.
+class RemoteSrcError final : public model::VariantError<RemoteSrcErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::project

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "core/project/git_project_error.hpp"
 #include "core/project/kpar_download_error.hpp"
 #include "core/project/local_kpar_error.hpp"
@@ -12,10 +13,7 @@
 
 namespace bundra::project {
 
-// The failure of a project opened from a recorded source, under the kind of that source. It
-// prints exactly as the carried error and passes on its causes.
-class SourcedProjectError final : public platform::Error {
-public:
+struct SourcedProjectErrorVariants {
     struct Editable {
         ProjectError error;
     };
@@ -39,21 +37,19 @@ public:
     };
 
     using Variant = std::variant<Editable, LocalSrc, LocalKpar, RemoteSrc, RemoteKpar, IndexKpar, RemoteGit>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> SourcedProjectError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of a project opened from a recorded source, under the kind of that source. It
+// prints exactly as the carried error and passes on its causes.
+class SourcedProjectError final : public model::VariantError<SourcedProjectErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override {
-        return std::visit([](const auto& v) { return v.error.message(); }, variant_);
+        return std::visit([](const auto& v) { return v.error.message(); }, variant());
     }
     const platform::Error* source() const override {
-        return std::visit([](const auto& v) { return v.error.source(); }, variant_);
+        return std::visit([](const auto& v) { return v.error.source(); }, variant());
     }
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::project

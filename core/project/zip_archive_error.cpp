@@ -28,7 +28,7 @@ std::string text_of(const ZipArchiveError::Finish& e) {
 } // namespace
 
 std::string ZipArchiveError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 } // namespace bundra::project

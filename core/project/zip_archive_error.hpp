@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/zip/zip_error.hpp"
 
@@ -8,9 +9,7 @@
 
 namespace bundra::project {
 
-// A failure of reading or writing a zip archive, in the archive kinds and the archive writer.
-class ZipArchiveError final : public platform::Error {
-public:
+struct ZipArchiveErrorVariants {
     struct ReadArchive {
         std::string archive_path;
         platform::zip::ZipError error;
@@ -37,15 +36,13 @@ public:
     };
 
     using Variant = std::variant<ReadArchive, FileMeta, NamedFileMeta, InvalidPath, Write, Finish>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> ZipArchiveError(V&& variant) : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// A failure of reading or writing a zip archive, in the archive kinds and the archive writer.
+class ZipArchiveError final : public model::VariantError<ZipArchiveErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::project

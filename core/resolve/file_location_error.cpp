@@ -21,12 +21,12 @@ std::string text_of(const E::Io& e) { return e.error.message(); }
 } // namespace
 
 std::string FileLocationError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 // The file-system error stands in for this one; the URL parser's reason is already in the text.
 const platform::Error* FileLocationError::source() const {
-    if (const auto* io = std::get_if<Io>(&variant_)) return io->error.source();
+    if (const auto* io = std::get_if<Io>(&variant())) return io->error.source();
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/url/parse_error.hpp"
@@ -9,9 +10,7 @@
 
 namespace bundra::resolve {
 
-// The failure of turning a `file:` IRI into a local path, or of making such a path canonical.
-class FileLocationError final : public platform::Error {
-public:
+struct FileLocationErrorVariants {
     // The decoded path as bytes; shown with its invalid bytes replaced.
     struct PathNotUtf8 {
         std::string path;
@@ -27,17 +26,14 @@ public:
     };
 
     using Variant = std::variant<PathNotUtf8, IriNotUrl, NoPathInUrl, Io>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> FileLocationError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of turning a `file:` IRI into a local path, or of making such a path canonical.
+class FileLocationError final : public model::VariantError<FileLocationErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::resolve

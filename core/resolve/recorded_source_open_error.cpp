@@ -24,11 +24,11 @@ const platform::Error* source_of(const Carrying& e) {
 } // namespace
 
 std::string RecordedSourceOpenError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant_);
+    return std::visit([](const auto& v) { return text_of(v); }, variant());
 }
 
 const platform::Error* RecordedSourceOpenError::source() const {
-    return std::visit([](const auto& v) { return source_of(v); }, variant_);
+    return std::visit([](const auto& v) { return source_of(v); }, variant());
 }
 
 } // namespace bundra::resolve

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/variant_error.hpp"
 #include "core/project/git_project_error.hpp"
 #include "core/project/kpar_download_error.hpp"
 
@@ -12,10 +13,7 @@
 
 namespace bundra::resolve {
 
-// The failure of opening a project from one source recorded in a lockfile. Every variant that
-// carries another failure prints exactly as it.
-class RecordedSourceOpenError final : public platform::Error {
-public:
+struct RecordedSourceOpenErrorVariants {
     struct UnsupportedSource {
         std::string description;
     };
@@ -38,17 +36,15 @@ public:
     };
 
     using Variant = std::variant<UnsupportedSource, LocalKpar, RemoteKpar, IndexKpar, UrlParse, RemoteGit>;
+};
 
-    template <class V>
-    requires std::constructible_from<Variant, V&&> RecordedSourceOpenError(V&& variant)
-        : variant_(std::forward<V>(variant)) {}
-
-    const Variant& variant() const { return variant_; }
+// The failure of opening a project from one source recorded in a lockfile. Every variant that
+// carries another failure prints exactly as it.
+class RecordedSourceOpenError final : public model::VariantError<RecordedSourceOpenErrorVariants> {
+public:
+    using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
-
-private:
-    Variant variant_;
 };
 
 } // namespace bundra::resolve

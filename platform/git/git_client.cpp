@@ -3,13 +3,18 @@
 #include "platform/process/subprocess.hpp"
 #include "platform/url/redact.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace platform::git {
 namespace {
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // Repositories are untrusted: no interactive prompts, no exotic transports.
-process::ProcessOptions base_options(const std::string& directory) {
+process::ProcessOptions base_options(const std::string& directory, Environment extra_env) {
     process::ProcessOptions options;
     options.working_dir = directory;
     options.env = {
@@ -18,7 +23,42 @@ process::ProcessOptions base_options(const std::string& directory) {
         {"GIT_ASKPASS", ""},
         {"LC_ALL", "C"},
     };
+    options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
     return options;
+}
+
+constexpr const char* username_variable = "BUNDRA_GIT_USERNAME";
+constexpr const char* password_variable = "BUNDRA_GIT_PASSWORD";
+
+// A credential helper, a fixed shell snippet: it answers git's `get` from the variables above,
+// which only git and its children see, and ignores `store` and `erase`.
+std::string credential_helper(bool with_password) {
+    std::string answer = fmt::format("printf 'username=%s\\n' \"${}\"; ", username_variable);
+    if (with_password) answer += fmt::format("printf 'password=%s\\n' \"${}\"; ", password_variable);
+    return "credential.helper=!f() { while read -r line; do :; done; test \"$1\" = get || return 0; " + answer +
+           "}; f";
+}
+
+bool has_control_character(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+struct CredentialInput {
+    std::vector<std::string> config_args;
+    Environment env;
+};
+
+// An empty helper first clears the user's helpers, so that none of them answers in place of ours
+// or stores the credentials afterwards.
+std::expected<CredentialInput, GitError> credential_input(const iri::GitUrlCredentials& credentials) {
+    // git's credential input is line based (git refuses such URLs itself).
+    if (has_control_character(credentials.username) || has_control_character(credentials.password.value_or("")))
+        return std::unexpected(GitError{"the user information of the URL contains a control character"});
+    CredentialInput input{{"-c", "credential.helper=", "-c", credential_helper(credentials.password.has_value())},
+                          {{username_variable, credentials.username}}};
+    if (credentials.password) input.env.emplace_back(password_variable, *credentials.password);
+    return input;
 }
 
 std::string last_lines(const std::string& text) {
@@ -28,10 +68,11 @@ std::string last_lines(const std::string& text) {
     return trimmed;
 }
 
-std::expected<void, GitError> run_git(const std::string& directory, std::vector<std::string> args) {
+std::expected<void, GitError> run_git(const std::string& directory, std::vector<std::string> args,
+                                      Environment extra_env = {}) {
     std::vector<std::string> argv{"git", "-c", "advice.detachedHead=false"};
     argv.insert(argv.end(), args.begin(), args.end());
-    auto result = process::run_process(argv, base_options(directory));
+    auto result = process::run_process(argv, base_options(directory, std::move(extra_env)));
     if (!result) return std::unexpected(GitError{"could not run git: " + result.error().to_string()});
     if (result->exit_code != 0) {
         // git repeats the URL it was given, so credentials could show in its messages.
@@ -48,8 +89,18 @@ std::expected<void, GitError> GitClient::init(const std::string& directory) cons
     return run_git(directory, {"init", "--quiet", "--", "."});
 }
 
-std::expected<void, GitError> GitClient::fetch_head_shallow(const std::string& directory, std::string_view url) const {
-    return run_git(directory, {"fetch", "--quiet", "--depth=1", "--no-tags", "--", std::string(url), "HEAD"});
+std::expected<void, GitError> GitClient::fetch_head_shallow(
+    const std::string& directory, std::string_view url,
+    const std::optional<iri::GitUrlCredentials>& credentials) const {
+    CredentialInput input;
+    if (credentials) {
+        auto made = credential_input(*credentials);
+        if (!made) return std::unexpected(made.error());
+        input = std::move(*made);
+    }
+    std::vector<std::string> args = std::move(input.config_args);
+    args.insert(args.end(), {"fetch", "--quiet", "--depth=1", "--no-tags", "--", std::string(url), "HEAD"});
+    return run_git(directory, std::move(args), std::move(input.env));
 }
 
 std::expected<void, GitError> GitClient::checkout_fetched(const std::string& directory) const {

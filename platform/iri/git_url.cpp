@@ -1,5 +1,7 @@
 #include "platform/iri/git_url.hpp"
 
+#include "platform/url/percent_encoding.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -109,16 +111,18 @@ std::expected<GitUrl, GitUrlError> parse_scp_like(std::string_view text) {
     return url;
 }
 
-std::string render(const GitUrl& url, bool with_credentials) {
-    const bool hide_userinfo = !with_credentials && carries_secrets_in_userinfo(url.scheme) && url.user;
-    std::string userinfo;
-    if (hide_userinfo) {
-        userinfo = "<redacted>@";
-    } else if (url.user) {
-        userinfo = *url.user;
-        if (url.password) userinfo += with_credentials ? ":" + *url.password : ":<redacted>";
-        userinfo += '@';
-    }
+enum class Userinfo { Redacted, ForTransport };
+
+std::string rendered_userinfo(const GitUrl& url, Userinfo mode) {
+    if (!url.user) return "";
+    if (carries_secrets_in_userinfo(url.scheme)) return mode == Userinfo::Redacted ? "<redacted>@" : "";
+    std::string userinfo = *url.user;
+    if (url.password) userinfo += mode == Userinfo::Redacted ? ":<redacted>" : ":" + *url.password;
+    return userinfo + '@';
+}
+
+std::string render(const GitUrl& url, Userinfo mode) {
+    const std::string userinfo = rendered_userinfo(url, mode);
     if (url.scp_like) return fmt::format("{}{}:{}", userinfo, url.host, url.path);
     const std::string port = url.port ? fmt::format(":{}", *url.port) : "";
     return fmt::format("{}://{}{}{}{}", url.scheme, userinfo, url.host, port, url.path);
@@ -126,8 +130,15 @@ std::string render(const GitUrl& url, bool with_credentials) {
 
 } // namespace
 
-std::string GitUrl::display() const { return render(*this, false); }
-std::string GitUrl::text_with_credentials() const { return render(*this, true); }
+std::string GitUrl::display() const { return render(*this, Userinfo::Redacted); }
+std::string GitUrl::transport_text() const { return render(*this, Userinfo::ForTransport); }
+
+std::optional<GitUrlCredentials> GitUrl::credentials() const {
+    if (!user || !carries_secrets_in_userinfo(scheme)) return std::nullopt;
+    GitUrlCredentials decoded{url::percent_decode(*user), std::nullopt};
+    if (password) decoded.password = url::percent_decode(*password);
+    return decoded;
+}
 
 std::expected<GitUrl, GitUrlError> parse_git_url(std::string_view text) {
     if (std::any_of(text.begin(), text.end(),

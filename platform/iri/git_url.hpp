@@ -10,6 +10,15 @@
 
 namespace platform::iri {
 
+// The user information of a web or ftp URL, percent-decoded. It goes to git through its
+// credential input, never on a command line (where any user of the machine could read it).
+struct GitUrlCredentials {
+    std::string username;
+    std::optional<std::string> password;
+
+    friend bool operator==(const GitUrlCredentials&, const GitUrlCredentials&) = default;
+};
+
 // A remote repository address as git accepts it: `scheme://[user[:password]@]host[:port]/path`
 // for ssh, git, http(s), ftp(s) and file (with the `git+ssh` / `ssh+git` spellings of ssh), or
 // the scp-like `[user@]host:path`.
@@ -25,8 +34,11 @@ struct GitUrl {
     // The canonical text for messages and records. Secrets are left out: the password, and for
     // web and ftp schemes the whole user information, which often carries a token.
     std::string display() const;
-    // The canonical text with its credentials, to hand to the git program and nowhere else.
-    std::string text_with_credentials() const;
+    // The canonical text to hand to the git program: as `display()`, but an ssh user and password
+    // stay, and web and ftp URLs have no user information at all (see `credentials()`).
+    std::string transport_text() const;
+    // The decoded user information of a web or ftp URL, if it carries any.
+    std::optional<GitUrlCredentials> credentials() const;
 
     friend bool operator==(const GitUrl&, const GitUrl&) = default;
 };

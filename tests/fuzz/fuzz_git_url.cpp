@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto url = platform::iri::parse_git_url(quarve_fuzz::text_of(data, size));
     if (!url) return 0;
-    (void)url->text_with_credentials();
+    (void)url->transport_text();
+    (void)url->credentials();
     auto shown = platform::iri::parse_git_url(url->display());
     if (shown && shown->password && *shown->password != "<redacted>") __builtin_trap();
     return 0;

@@ -30,6 +30,17 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
+std::string optional_json_string(const std::optional<std::string>& text) {
+    return text ? json_string(*text) : "null";
+}
+
+std::string prefix_route_fields(const HttpFixture::Route& route) {
+    std::string out;
+    if (route.directory) out += ", \"directory\": " + json_string(*route.directory);
+    if (route.git_root) out += ", \"git_root\": " + json_string(*route.git_root);
+    return out;
+}
+
 std::string routes_json(const std::vector<HttpFixture::Route>& routes) {
     std::string out = "{\"routes\": [";
     for (std::size_t i = 0; i < routes.size(); ++i) {
@@ -37,14 +48,13 @@ std::string routes_json(const std::vector<HttpFixture::Route>& routes) {
         std::string headers;
         for (const auto& [name, value] : r.headers)
             headers += (headers.empty() ? "" : ", ") + json_string(name) + ": " + json_string(value);
-        const std::string authorization = r.authorization ? json_string(*r.authorization) : "null";
         const std::string cut_after = r.cut_after ? std::to_string(*r.cut_after) : "null";
         out += fmt::format("{}{{\"path\": {}, \"method\": {}, \"status\": {}, \"headers\": {{{}}}, \"body\": {}, "
                            "\"body_size\": {}, \"delay\": {}, \"authorization\": {}, \"gzip\": {}, "
-                           "\"body_encoding\": {}, \"cut_after\": {}}}",
+                           "\"body_encoding\": {}, \"cut_after\": {}{}}}",
                            i == 0 ? "" : ", ", json_string(r.path), json_string(r.method), r.status, headers,
-                           json_string(r.body), r.body_size, r.delay_seconds, authorization, r.gzip ? "true" : "false",
-                           json_string(r.body_encoding), cut_after);
+                           json_string(r.body), r.body_size, r.delay_seconds, optional_json_string(r.authorization),
+                           r.gzip ? "true" : "false", json_string(r.body_encoding), cut_after, prefix_route_fields(r));
     }
     return out + "]}";
 }
@@ -96,6 +106,10 @@ HttpFixture::~HttpFixture() {
     ::waitpid(pid_, &status, 0);
 }
 
+HttpFixture::Route HttpFixture::files_route(std::string root, std::optional<std::string> authorization) {
+    return Route{.path = "/", .authorization = std::move(authorization), .directory = std::move(root)};
+}
+
 std::string HttpFixture::url(std::string_view path, std::string_view host) const {
     return fmt::format("http://{}:{}{}", host, port_, path);
 }
@@ -116,6 +130,13 @@ std::vector<HttpFixture::LoggedRequest> HttpFixture::requests() const {
         }
     }
     return out;
+}
+
+std::vector<std::string> HttpFixture::request_paths() const {
+    std::vector<std::string> paths;
+    for (const auto& request : requests())
+        paths.push_back(request.path);
+    return paths;
 }
 
 std::string HttpFixture::LoggedRequest::header(std::string_view name) const {

@@ -11,7 +11,8 @@
 namespace test_support {
 
 // A scripted HTTP server on 127.0.0.1 (tests/tools/http_fixture.py), stopped when the value
-// goes away. "{port}" in header values and bodies becomes the server's port.
+// goes away. "{port}" in header values and bodies becomes the server's port. Besides scripted
+// answers it serves a directory's files or git repositories below a path prefix.
 class HttpFixture {
 public:
     struct Route {
@@ -31,7 +32,18 @@ public:
         // When set, only this many bytes of the body are sent (the announced length stays that
         // of the whole body) before the connection is closed.
         std::optional<std::size_t> cut_after{};
+        // When set, `path` (ending in "/") is a prefix and GET and HEAD requests under it get the
+        // files below this directory, byte for byte. With `authorization`, other requests under
+        // the prefix get a 401 page.
+        std::optional<std::string> directory{};
+        // When set, `path` (ending in "/") is a prefix and `git http-backend` serves the
+        // repositories below this directory under it. With `authorization`, other requests get a
+        // 401 with a Basic challenge.
+        std::optional<std::string> git_root{};
     };
+    // Every path answered from the files below `root`.
+    static Route files_route(std::string root, std::optional<std::string> authorization = std::nullopt);
+
     struct LoggedRequest {
         std::string method;
         std::string path;
@@ -50,6 +62,8 @@ public:
     int port() const { return port_; }
     std::string url(std::string_view path, std::string_view host = "127.0.0.1") const;
     std::vector<LoggedRequest> requests() const;
+    // The paths (with their queries) of the requests, in the order they came.
+    std::vector<std::string> request_paths() const;
 
 private:
     platform::fs::TempDir dir_;

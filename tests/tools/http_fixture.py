@@ -7,11 +7,18 @@ ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200
 "headers": {"Name": "value"}, "body": "text", "body_file": "/path", "body_size": 0, "delay": 0.0,
 "authorization": "Bearer t", "gzip": false, "body_encoding": "utf-8", "cut_after": null}]}.
 A route with "authorization" answers only requests
-carrying exactly that Authorization header; the first route that fits answers. "{port}" in header
+carrying exactly that Authorization header; the first route that fits answers (exact paths before
+prefix routes). "{port}" in header
 values and bodies is replaced by the server's port; "body_file" sends that file's bytes after the
 body; "body_size" sends that many "x"; "gzip" sends the body gzip-compressed; "body_encoding"
 encodes the body text (a charset Python knows); "cut_after" sends only that many bytes of the body
 (its Content-Length still announces all of it) and then closes the connection.
+A route with "directory" or "git_root" takes its "path" (ending in "/") as a prefix. "directory"
+serves the files below that directory to GET and HEAD requests, byte for byte (a directory
+redirects to its "/" form and lists its entries); "git_root" serves the repositories below that
+directory through `git http-backend` (smart HTTP). Such a route with "authorization" answers
+other requests under its prefix with a 401 page (with a Basic challenge for git, which asks for
+credentials only then).
 Unknown paths answer 404. Each request is appended to LOG as:
     REQUEST <method> <path>
     HEADER <name>: <value>
@@ -23,10 +30,47 @@ standard input closes or after LIFETIME_SECONDS (default 300).
 
 import gzip
 import json
+import os
+import subprocess
 import sys
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
+
+
+def is_prefix_route(route):
+    return "directory" in route or "git_root" in route
+
+
+def git_backend_answer(route, method, rest, headers, body):
+    """Runs `git http-backend` as a CGI program; returns its status, headers and body."""
+    path_info, _, query = rest.partition("?")
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "GIT_PROJECT_ROOT": route["git_root"],
+        "GIT_HTTP_EXPORT_ALL": "1",
+        "GIT_CONFIG_NOSYSTEM": "1",
+        "REQUEST_METHOD": method,
+        "PATH_INFO": path_info,
+        "QUERY_STRING": query,
+        "CONTENT_TYPE": headers.get("Content-Type", ""),
+        "CONTENT_LENGTH": str(len(body)),
+        "REMOTE_ADDR": "127.0.0.1",
+        "REMOTE_USER": "fixture",
+    }
+    for name in ("Git-Protocol", "Content-Encoding"):
+        if name in headers:
+            env["HTTP_" + name.upper().replace("-", "_")] = headers[name]
+    output = subprocess.run(["git", "http-backend"], input=body, env=env, capture_output=True).stdout
+    head, _, payload = output.partition(b"\r\n\r\n")
+    status, answer_headers = 200, []
+    for line in head.decode("latin-1").split("\r\n"):
+        name, _, value = line.partition(": ")
+        if name.lower() == "status":
+            status = int(value.split()[0])
+        elif name:
+            answer_headers.append((name, value))
+    return status, answer_headers, payload
 
 
 def main():
@@ -38,9 +82,11 @@ def main():
     routes_by_target = {}
     for r in routes:
         routes_by_target.setdefault((r["path"], r.get("method", "GET")), []).append(r)
+    # Prefix routes answer what no exact route does, in file order.
+    prefix_routes = [r for r in routes if is_prefix_route(r)]
     log_lock = threading.Lock()
 
-    class Handler(BaseHTTPRequestHandler):
+    class Handler(SimpleHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
         # Headers and body go out in separate writes; with Nagle's algorithm on, each answer
         # would wait for the client's delayed acknowledgement (about 40 ms).
@@ -48,6 +94,45 @@ def main():
 
         def log_message(self, *args):
             pass
+
+        def send_payload(self, status, headers, payload):
+            self.send_response(status)
+            for name, value in headers:
+                self.send_header(name, value)
+            self.send_header("Content-Length", str(len(payload)))
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(payload)
+
+        def answer_prefix_route(self, route, body):
+            rest = "/" + self.path[len(route["path"]):]
+            wanted = route.get("authorization")
+            if wanted is not None and self.headers.get("Authorization") != wanted:
+                if "git_root" in route:
+                    self.send_payload(401, [("WWW-Authenticate", 'Basic realm="fixture"')], b"login required")
+                else:
+                    self.send_error(401, "login required")
+            elif "git_root" in route:
+                self.send_payload(*git_backend_answer(route, self.command, rest, self.headers, body))
+            else:
+                self.send_file(route["directory"], rest)
+
+        def send_file(self, directory, rest):
+            self.path, self.directory = rest, directory
+            path = self.translate_path(rest)
+            if os.path.isdir(path):  # the standard redirect to the "/" form, or a listing
+                standard = SimpleHTTPRequestHandler.do_HEAD if self.command == "HEAD" else SimpleHTTPRequestHandler.do_GET
+                standard(self)
+                return
+            # Read whole before answering, so that the length and the bytes sent agree even when a
+            # test rewrites the file as soon as it has its answer.
+            try:
+                with open(path, "rb") as f:
+                    payload = f.read()
+            except OSError:
+                self.send_error(404, "File not found")
+                return
+            self.send_payload(200, [("Content-Type", self.guess_type(path))], payload)
 
         def handle_any(self):
             length = int(self.headers.get("Content-Length") or 0)
@@ -63,7 +148,17 @@ def main():
                 candidates = routes_by_target.get((self.path, method), ())
                 return next((r for r in candidates if r.get("authorization") in (None, authorization)), None)
 
+            def prefix_fits(r, method):
+                if "directory" in r:
+                    return self.path.startswith(r["path"]) and method in ("GET", "HEAD")
+                return self.path.startswith(r["path"])
+
             route = first_fit(self.command)
+            if route is None:
+                route = next((r for r in prefix_routes if prefix_fits(r, self.command)), None)
+            if route is not None and is_prefix_route(route):
+                self.answer_prefix_route(route, body)
+                return
             if route is None and self.command == "HEAD":
                 route = first_fit("GET")
             if route is None:

@@ -35,7 +35,7 @@ std::string chain_of(const std::expected<void, SyncRunError>& result) {
 class SyncTest : public ::testing::Test {
 protected:
     SyncWorld world;
-    project_test::FileServer server{world.served};
+    test_support::HttpFixture server{{test_support::HttpFixture::files_route(world.served)}};
     lock::Lock lock = world.lock_of(server);
     std::string env_dir = join(world.root, ".bundra");
     env::LocalDirectoryEnvironment env = env::create_local_env(env_dir).value();

@@ -4,7 +4,7 @@
 // ones, a lock naming them, and a real environment to sync them into.
 
 #include "tests/unit/core_env/install_test_support.hpp"
-#include "tests/unit/core_project/file_server.hpp"
+#include "tests/support/http_fixture.hpp"
 
 #include "core/commands/sync_env_to_lock.hpp"
 #include "core/project/client_fetcher.hpp"
@@ -74,7 +74,7 @@ public:
 
     // One project of each kind, in this order: source directory, local archive, remote
     // archive, editable.
-    lock::Lock lock_of(const project_test::FileServer& server) const {
+    lock::Lock lock_of(const test_support::HttpFixture& server) const {
         lock::Lock lock = lock::new_lock();
         lock.projects = {
             locked("local", {lock::Source{lock::Source::LocalSrc{"deps/local", src_checksum_of(local)}}}),

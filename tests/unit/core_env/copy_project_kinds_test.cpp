@@ -1,7 +1,7 @@
 #include "core/env/copy_project_into_dir.hpp"
 
 #include "copy_test_support.hpp"
-#include "tests/unit/core_project/file_server.hpp"
+#include "tests/support/http_fixture.hpp"
 
 #include "core/model/project_info_json.hpp"
 #include "core/model/project_metadata_json.hpp"
@@ -87,7 +87,7 @@ protected:
 // and the licence text that exists; the missing licence text and the unnamed file are left out.
 // The served archive is downloaded once for the whole copy.
 TEST_F(CopyProjectKindsTest, EveryKindCopiesTheSameTree) {
-    FileServer server(served);
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(served)});
     const auto fetcher = std::make_shared<project::ClientFetcher>(platform::http::build_http_client().value());
     const auto runtime = project::make_runtime();
     const std::string git_tree = platform::fs::join(work.path(), "git-tree");
@@ -133,7 +133,7 @@ TEST_F(CopyProjectKindsTest, EveryKindCopiesTheSameTree) {
         ASSERT_TRUE(copied.has_value()) << copied.error().message();
         EXPECT_EQ(tree_of(target), expected_tree());
     }
-    EXPECT_EQ(std::ranges::count(server.requests(), "/project.kpar"), 1);
+    EXPECT_EQ(std::ranges::count(server.request_paths(), "/project.kpar"), 1);
 }
 
 } // namespace

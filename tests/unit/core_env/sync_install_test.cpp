@@ -1,7 +1,7 @@
 #include "core/env/sync_install.hpp"
 
 #include "tests/unit/core_env/install_test_support.hpp"
-#include "tests/unit/core_project/file_server.hpp"
+#include "tests/support/http_fixture.hpp"
 
 #include "core/env/local_env_error.hpp"
 #include "core/model/env_create_error.hpp"
@@ -53,7 +53,7 @@ protected:
 // key (none for git), and installs over an entry of the same version without asking. A remote
 // archive is downloaded once for both the checksum and the copy.
 TEST_F(SyncInstallTest, InstallsEachKindWithTheCheckedChecksum) {
-    project_test::FileServer server(served);
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(served)});
     const auto fetcher = std::make_shared<project::ClientFetcher>(platform::http::build_http_client().value());
     std::filesystem::copy(source, join(work.path(), "git-tree"), std::filesystem::copy_options::recursive);
     const std::string git_repo =
@@ -90,7 +90,7 @@ TEST_F(SyncInstallTest, InstallsEachKindWithTheCheckedChecksum) {
     EXPECT_EQ(recorded[0]->kind, EnvProjectChecksum::Kind::Src);
     EXPECT_EQ(recorded[1]->kind, EnvProjectChecksum::Kind::Kpar);
     EXPECT_EQ(dir.manifest_text(), write_env_toml(env.manifest));
-    EXPECT_EQ(std::ranges::count(server.requests(), "/demo.kpar"), 1);
+    EXPECT_EQ(std::ranges::count(server.request_paths(), "/demo.kpar"), 1);
     EXPECT_EQ(info_lines(log),
               (std::vector<std::string>{install_line("urn:sync:src", "1.0.0"), install_line("urn:sync:kpar", "1.0.0"),
                                         install_line("urn:sync:remote", "1.0.0"), install_line("urn:sync:git", "1.0.0"),

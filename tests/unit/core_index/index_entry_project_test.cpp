@@ -6,7 +6,7 @@
 #include "core/project/client_fetcher.hpp"
 #include "core/project/local_src_project.hpp"
 #include "platform/crypto/sha256.hpp"
-#include "tests/unit/core_project/file_server.hpp"
+#include "tests/support/http_fixture.hpp"
 #include "tests/unit/core_project/project_test_support.hpp"
 #include "tests/unit/core_project/scripted_fetcher.hpp"
 
@@ -119,7 +119,7 @@ TEST_F(IndexEntryTest, TheEntryAnswersWithoutTheIndex) {
 }
 
 TEST_F(IndexEntryTest, BothFilesAreFetchedUntilTheyArriveTogetherAndThenKept) {
-    project_test::FileServer server(root.path());
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(root.path())});
     const auto project = project_under(server.url("/"), version_entry(10, kHex));
     const std::string info_path = "/" + std::string(kVersionDir) + "/.project.json";
     const std::string meta_path = "/" + std::string(kVersionDir) + "/.meta.json";
@@ -129,7 +129,7 @@ TEST_F(IndexEntryTest, BothFilesAreFetchedUntilTheyArriveTogetherAndThenKept) {
     ASSERT_FALSE(no_info.has_value());
     EXPECT_EQ(no_info.error().message(),
               "HTTP request to `" + server.url(info_path) + "` returned status 404 Not Found");
-    EXPECT_EQ(server.requests(), std::vector<std::string>{info_path});
+    EXPECT_EQ(server.request_paths(), std::vector<std::string>{info_path});
 
     // A missing `.meta.json` fails reading the information too, although that file arrived.
     // The version differs from the entry's: nothing compares the two.
@@ -138,7 +138,7 @@ TEST_F(IndexEntryTest, BothFilesAreFetchedUntilTheyArriveTogetherAndThenKept) {
     ASSERT_FALSE(no_meta.has_value());
     EXPECT_EQ(no_meta.error().message(),
               "HTTP request to `" + server.url(meta_path) + "` returned status 404 Not Found");
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{info_path, info_path, meta_path}));
+    EXPECT_EQ(server.request_paths(), (std::vector<std::string>{info_path, info_path, meta_path}));
 
     // Nothing of a failed attempt was kept: both files are asked for again.
     write_file(served(""), ".meta.json", R"({"index": {"A": "a.sysml"}, "created": "2024-01-01T00:00:00Z"})");
@@ -154,18 +154,18 @@ TEST_F(IndexEntryTest, BothFilesAreFetchedUntilTheyArriveTogetherAndThenKept) {
     ASSERT_TRUE(both.has_value()) << both.error().message();
     EXPECT_EQ(both->first, *info);
     EXPECT_EQ(both->second, *meta);
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{info_path, info_path, meta_path, info_path, meta_path}));
+    EXPECT_EQ(server.request_paths(), (std::vector<std::string>{info_path, info_path, meta_path, info_path, meta_path}));
 
     // A stored pair is never fetched again, whatever the server says now.
     std::filesystem::remove(served(".meta.json"));
     EXPECT_TRUE(project.read_info().has_value());
-    EXPECT_EQ(server.requests().size(), 5u);
+    EXPECT_EQ(server.request_paths().size(), 5u);
 }
 
 TEST_F(IndexEntryTest, SourcesComeFromTheArchiveDownloadedOnceAndCheckedAgainstTheEntry) {
     const std::string dir = sample_project_copy();
     const std::string kpar = publish(dir);
-    project_test::FileServer server(root.path());
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(root.path())});
     const project::BlockingProjectReader blocking(
         project_under(server.url("/"), version_entry(kpar.size(), platform::crypto::sha256_hex(kpar))),
         project::make_runtime());
@@ -183,7 +183,7 @@ TEST_F(IndexEntryTest, SourcesComeFromTheArchiveDownloadedOnceAndCheckedAgainstT
     EXPECT_EQ(*from_index, *from_dir);
 
     const std::string version = "/" + std::string(kVersionDir) + "/";
-    EXPECT_EQ(server.requests(),
+    EXPECT_EQ(server.request_paths(),
               (std::vector<std::string>{version + "project.kpar", version + ".project.json", version + ".meta.json"}));
 }
 
@@ -192,7 +192,7 @@ TEST_F(IndexEntryTest, AnArchiveThatIsNotTheEntrysIsRefused) {
     const std::string digest = platform::crypto::sha256_hex(kpar);
     std::string altered = kpar;
     altered[altered.size() / 2] ^= 1;
-    project_test::FileServer server(root.path());
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(root.path())});
     const std::string url = server.url("/" + std::string(kVersionDir) + "/project.kpar");
     const std::string n = std::to_string(kpar.size());
     const std::size_t temp_dirs = tmp.leftovers();

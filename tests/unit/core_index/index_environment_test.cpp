@@ -5,7 +5,6 @@
 #include "platform/log/capture_logger.hpp"
 #include "platform/semver/version.hpp"
 #include "tests/support/http_fixture.hpp"
-#include "tests/unit/core_project/file_server.hpp"
 #include "tests/unit/core_project/project_test_support.hpp"
 
 #include <fmt/format.h>
@@ -44,13 +43,6 @@ std::shared_ptr<const project::RemoteFetcher> client_sender() {
     return std::make_shared<project::ClientFetcher>(platform::http::build_http_client().value());
 }
 
-std::vector<std::string> paths_of(const HttpFixture& server) {
-    std::vector<std::string> paths;
-    for (const auto& request : server.requests())
-        paths.push_back(request.path);
-    return paths;
-}
-
 // The Debug records of the environment; every other record is left out.
 struct CapturedLog {
     std::shared_ptr<CaptureLogger> logger = std::make_shared<CaptureLogger>();
@@ -72,7 +64,7 @@ struct CapturedLog {
 class IndexEnvTest : public ::testing::Test {
 protected:
     platform::fs::TempDir root = platform::fs::TempDir::create().value();
-    project_test::FileServer server{root.path()};
+    HttpFixture server{{HttpFixture::files_route(root.path())}};
     CapturedLog log;
 
     IndexEnvironment environment() const {
@@ -115,11 +107,11 @@ TEST_F(IndexEnvTest, OnlyAvailableVersionsAreOfferedFromOneFetchAndAYankedOneIsS
     // discovery and one `versions.json` for all of it.
     EXPECT_EQ(env.fetch_versions_json(kIri).value().value(), env.fetch_versions_json(kIri).value().value());
     EXPECT_EQ(index_env_versions(env, kIri).value(), *versions);
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/bundra-index-config.json", "/acme/lib/versions.json"}));
+    EXPECT_EQ(server.request_paths(), (std::vector<std::string>{"/bundra-index-config.json", "/acme/lib/versions.json"}));
 
     // Another environment value keeps its own.
     EXPECT_EQ(index_env_versions(environment(), kIri).value(), *versions);
-    EXPECT_EQ(server.requests().size(), 4u);
+    EXPECT_EQ(server.request_paths().size(), 4u);
 }
 
 TEST_F(IndexEnvTest, A404MeansNotInThisIndexAndIsAskedAgainNextTime) {
@@ -140,7 +132,7 @@ TEST_F(IndexEnvTest, A404MeansNotInThisIndexAndIsAskedAgainNextTime) {
     serve("acme/lib/versions.json", versions_json({entry_json("1.0.0")}));
     EXPECT_EQ(index_env_versions(env, kIri).value(), std::vector<std::string>{"1.0.0"});
     const std::vector<std::string> asked(4, "/acme/lib/versions.json");
-    auto requests = server.requests();
+    auto requests = server.request_paths();
     EXPECT_EQ(requests.front(), "/bundra-index-config.json");
     EXPECT_EQ(std::vector<std::string>(requests.begin() + 1, requests.end()), asked);
 }
@@ -195,7 +187,7 @@ TEST_F(IndexEnvTest, AVersionIsFoundByItsExactTextAndARemovedOneIsRefused) {
         }
     }
     EXPECT_TRUE(index_env_get_project(env, kIri, "2.0.0").has_value());
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/bundra-index-config.json", "/acme/lib/versions.json"}));
+    EXPECT_EQ(server.request_paths(), (std::vector<std::string>{"/bundra-index-config.json", "/acme/lib/versions.json"}));
 }
 
 TEST_F(IndexEnvTest, TwoTextsOfOneIriAreKeptApart) {
@@ -208,7 +200,7 @@ TEST_F(IndexEnvTest, TwoTextsOfOneIriAreKeptApart) {
             EXPECT_EQ(index_env_versions(env, iri).value(), std::vector<std::string>{"1.0.0"}) << iri;
     }
     const std::string path = "/" + bucket + "/versions.json";
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/bundra-index-config.json", path, path}));
+    EXPECT_EQ(server.request_paths(), (std::vector<std::string>{"/bundra-index-config.json", path, path}));
 }
 
 TEST_F(IndexEnvTest, AProjectOfTheIndexIsReadEndToEnd) {
@@ -230,7 +222,7 @@ TEST_F(IndexEnvTest, AProjectOfTheIndexIsReadEndToEnd) {
     const IndexEnvironment env = environment();
     auto project = index_env_get_project(env, kIri, "1.0.0");
     ASSERT_TRUE(project.has_value()) << project.error().message();
-    EXPECT_EQ(server.requests().size(), 2u); // making the project asks for nothing
+    EXPECT_EQ(server.request_paths().size(), 2u); // making the project asks for nothing
     auto files = project->read_project();
     ASSERT_TRUE(files.has_value()) << files.error().message();
     ASSERT_TRUE(files->first.has_value());
@@ -238,7 +230,7 @@ TEST_F(IndexEnvTest, AProjectOfTheIndexIsReadEndToEnd) {
     auto member = project->read_source("Collections.kerml");
     ASSERT_TRUE(member.has_value()) << member.error().message();
     EXPECT_EQ(member->read_to_end().value(), read_file(source + "/Collections.kerml"));
-    EXPECT_EQ(server.requests(),
+    EXPECT_EQ(server.request_paths(),
               (std::vector<std::string>{"/bundra-index-config.json", "/acme/lib/versions.json",
                                         "/acme/lib/1.0.0/.project.json", "/acme/lib/1.0.0/.meta.json",
                                         "/acme/lib/1.0.0/project.kpar"}));
@@ -275,7 +267,7 @@ TEST(IndexEnv, FailedFetchesAndRefusedFilesAreErrorsAndKeepNothing) {
         EXPECT_EQ(one.error().message(), message);
     }
     // One discovery; every question about a failed file asked the index again.
-    const auto paths = paths_of(server);
+    const auto paths = server.request_paths();
     ASSERT_EQ(paths.size(), 1 + 2 * std::size(cases));
     EXPECT_EQ(paths.front(), "/bundra-index-config.json");
     for (const auto& [project, message] : cases)
@@ -299,7 +291,7 @@ TEST(IndexEnv, EndpointsAreDiscoveredOnceAndTheIndexRootHoldsTheFiles) {
     const auto* endpoints = env.index_endpoints_once().value();
     EXPECT_EQ(endpoints->index_root.text(), server.url("/files/{path}?ref=main"));
     EXPECT_EQ(env.index_endpoints_once().value(), endpoints);
-    EXPECT_EQ(paths_of(server),
+    EXPECT_EQ(server.request_paths(),
               (std::vector<std::string>{"/bundra-index-config.json", "/files/acme%2Flib%2Fversions.json?ref=main"}));
 }
 
@@ -317,7 +309,7 @@ TEST(IndexEnv, AFailedDiscoveryIsTriedAgainByTheNextQuestion) {
     ASSERT_FALSE(project.has_value());
     EXPECT_EQ(project.error().message(), message);
     EXPECT_FALSE(env.index_endpoints_once().has_value());
-    EXPECT_EQ(paths_of(server), std::vector<std::string>(3, "/bundra-index-config.json"));
+    EXPECT_EQ(server.request_paths(), std::vector<std::string>(3, "/bundra-index-config.json"));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "core/project/remote_kpar_project.hpp"
 #include "core/project/remote_src_project.hpp"
 
-#include "file_server.hpp"
 #include "served_kpar_fixture.hpp"
 
 #include "core/auth/credential_keyring.hpp"
@@ -105,7 +104,7 @@ TEST_F(AuthFetcherTest, RemoteSourceTreeBehindAUrlGlobBasicCredential) {
 TEST_F(AuthFetcherTest, RemoteArchiveBehindAStoredBearerCredential) {
     const std::string served = platform::fs::join(work.path(), "served");
     write_file(served, "p/project.kpar", kpar_bytes);
-    FileServer server(served, "Bearer tok-1");
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(served, "Bearer tok-1")});
     store_bearer(server.url("/**"), "tok-1");
     const auto remote = fetcher({});
     const std::string url = server.url("/p/project.kpar");

@@ -9,7 +9,7 @@
 #include "core/project/remote_kpar_project.hpp"
 #include "core/project/remote_src_project.hpp"
 
-#include "file_server.hpp"
+#include "tests/support/http_fixture.hpp"
 #include "independent_checksum.hpp"
 #include "project_test_support.hpp"
 
@@ -89,7 +89,7 @@ TEST(CrossKindChecksum, EveryKindAgreesWithAnIndependentComputation) {
     std::filesystem::copy(dir, tree, std::filesystem::copy_options::recursive);
     const std::string git_url = bare_repository_of(tree, fs::join(work.path(), "p.git"));
 
-    FileServer server(served);
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(served)});
     auto fetcher = std::make_shared<ClientFetcher>(platform::http::build_http_client().value());
 
     const auto local = LocalSrcProject::at(dir);
@@ -131,7 +131,7 @@ TEST(CrossKindChecksum, EveryKindAgreesWithAnIndependentComputation) {
 
     // Each archive project downloaded once, whatever it was asked; the trusted entry's file,
     // which does not exist, was never requested.
-    const auto requests = server.requests();
+    const auto requests = server.request_paths();
     EXPECT_EQ(std::ranges::count(requests, "/p.kpar"), 2);
     EXPECT_EQ(std::ranges::count(requests, "/p/src/gone.sysml"), 0);
 }

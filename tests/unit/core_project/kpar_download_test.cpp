@@ -1,7 +1,7 @@
 #include "core/project/client_fetcher.hpp"
 #include "core/project/kpar_download_cell.hpp"
 
-#include "file_server.hpp"
+#include "tests/support/http_fixture.hpp"
 #include "scripted_fetcher.hpp"
 #include "served_kpar_fixture.hpp"
 
@@ -140,7 +140,7 @@ TEST_F(KparDownloadTest, AnArchiveWithoutProjectFileFailsAsKpar) {
 TEST_F(KparDownloadTest, LoopbackDownloadsAreCheckedAndStreamedToDisk) {
     const std::string served = platform::fs::join(work.path(), "served");
     write_file(served, "p/project.kpar", kpar_bytes);
-    FileServer server(served);
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(served)});
     const std::size_t baseline = tmp.leftovers();
     auto fetcher = std::make_shared<ClientFetcher>(platform::http::build_http_client().value());
     const std::string url = server.url("/p/project.kpar");

@@ -2,7 +2,7 @@
 #include "core/project/index_kpar_project.hpp"
 #include "core/project/remote_kpar_project.hpp"
 
-#include "file_server.hpp"
+#include "tests/support/http_fixture.hpp"
 #include "scripted_fetcher.hpp"
 #include "served_kpar_fixture.hpp"
 
@@ -63,13 +63,13 @@ TEST_F(RemoteKparTest, AFailedDownloadIsTriedAgain) {
 TEST_F(RemoteKparTest, LoopbackMismatchesFailEveryTimeAndAMatchIsFetchedOnce) {
     const std::string served = platform::fs::join(work.path(), "served");
     write_file(served, "p/project.kpar", kpar_bytes);
-    FileServer server(served);
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(served)});
     auto fetcher = std::make_shared<ClientFetcher>(platform::http::build_http_client().value());
     const std::string url = server.url("/p/project.kpar");
     const std::uint64_t size = kpar_bytes.size();
     const std::string other(64, 'a');
     const std::size_t baseline = tmp.leftovers();
-    const auto gets = [&] { return std::ranges::count(server.requests(), "/p/project.kpar"); };
+    const auto gets = [&] { return std::ranges::count(server.request_paths(), "/p/project.kpar"); };
 
     const std::string too_short =
         fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", url, size, size + 1);

@@ -194,7 +194,7 @@ TEST_F(CombinedResolverTest, InstalledCopiesAloneComeOutInListingOrder) {
 TEST_F(CombinedResolverTest, AValidRemoteCandidateIsServedByItsInstalledCopy) {
     const std::string served = work.path() + "/srv";
     write_demo(served + "/p", "1.0.0", "package A;\n");
-    project_test::FileServer server(served);
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(served)});
     const std::string iri = server.url("/p/");
     installed.install(demo("other", "0.9.0", "other"), "0.9.0", iri);
     installed.install(served + "/p", "1.0.0", iri);

@@ -11,7 +11,7 @@
 #include "platform/crypto/sha256.hpp"
 #include "platform/log/capture_logger.hpp"
 
-#include "tests/unit/core_project/file_server.hpp"
+#include "tests/support/http_fixture.hpp"
 #include "tests/unit/core_project/project_test_support.hpp"
 
 #include <fmt/format.h>
@@ -75,7 +75,7 @@ private:
 // entry, both project files and a real archive.
 class ServedIndex {
 public:
-    ServedIndex() : server_(root_.path()) {}
+    ServedIndex() : server_({test_support::HttpFixture::files_route(root_.path())}) {}
 
     // Publishes the project in `dir` under `acme/demo` in `version`; `versions` lists all the
     // versions of the project, highest first, once the last one is published.
@@ -96,11 +96,11 @@ public:
     void serve(const std::string& relative, std::string_view bytes) const { write_file(root_.path(), relative, bytes); }
 
     std::string url() const { return server_.url("/"); }
-    std::vector<std::string> requests() const { return server_.requests(); }
+    std::vector<std::string> requests() const { return server_.request_paths(); }
 
 private:
     platform::fs::TempDir root_ = platform::fs::TempDir::create().value();
-    project_test::FileServer server_;
+    test_support::HttpFixture server_;
     std::vector<std::string> entries_;
 };
 

@@ -54,7 +54,7 @@ TEST_F(HttpProjectTest, AnArchiveIsDownloadedOnceByTheProbeAndStoresTheArchiveDi
     const auto size = static_cast<std::uint64_t>(read_file(kpar_path).size());
     EXPECT_EQ(project.lock_sources({}).value(),
               (std::vector<Source>{Source{Source::RemoteKpar{kpar_url(), size, kpar_digest}}}));
-    EXPECT_EQ(server->requests(), std::vector<std::string>{"/project.kpar"});
+    EXPECT_EQ(server->request_paths(), std::vector<std::string>{"/project.kpar"});
 }
 
 // The text, the causes and the chain are the held kind's; only the debug form names the variant.

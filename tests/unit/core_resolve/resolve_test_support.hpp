@@ -9,7 +9,7 @@
 #include "core/project/remote_src_project.hpp"
 #include "core/resolve/http_project.hpp"
 
-#include "tests/unit/core_project/file_server.hpp"
+#include "tests/support/http_fixture.hpp"
 #include "tests/unit/core_project/project_test_support.hpp"
 
 #include "platform/crypto/sha256.hpp"
@@ -63,13 +63,14 @@ protected:
     std::string project_dir = platform::fs::join(served, "p");
     std::string kpar_path = platform::fs::join(served, "project.kpar");
     std::string kpar_digest;
-    std::unique_ptr<FileServer> server;
+    std::unique_ptr<test_support::HttpFixture> server;
 
     void SetUp() override {
         write_project(project_dir);
         run({"zip", "-q", "-r", kpar_path, "."}, project_dir);
         kpar_digest = platform::crypto::sha256_hex(read_file(kpar_path));
-        server = std::make_unique<FileServer>(served);
+        server = std::make_unique<test_support::HttpFixture>(
+            std::vector{test_support::HttpFixture::files_route(served)});
     }
 
     std::string src_url() const { return server->url("/p/"); }

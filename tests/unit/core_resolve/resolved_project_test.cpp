@@ -190,7 +190,7 @@ TEST_F(ResolvedProjectTest, ABrokenMetadataFileFailsSingleReadsExceptOverHttp) {
     EXPECT_EQ(over_http.read_info().value()->name, "demo");
     EXPECT_EQ(over_http.read_version().value(), "1.0.0");
     EXPECT_EQ(over_http.read_usages().value(), std::vector<model::InterchangeProjectUsageRaw>{});
-    EXPECT_EQ(server->requests(), std::vector<std::string>(3, "/p/.project.json"));
+    EXPECT_EQ(server->request_paths(), std::vector<std::string>(3, "/p/.project.json"));
     EXPECT_EQ(over_http.read_meta().error().message(), remote_src_at(src_url()).read_meta().error().message());
 }
 

@@ -42,8 +42,31 @@ TEST(GitUrl, AcceptedFormsAndTheirDisplay) {
         EXPECT_EQ(url->path, c.path);
         EXPECT_EQ(url->display(), c.display);
     }
-    EXPECT_EQ(parse_git_url("http://u:pw@host:8080/r")->text_with_credentials(), "http://u:pw@host:8080/r");
     EXPECT_EQ(parse_git_url("git@h:r")->user, "git");
+}
+
+// What the git program is given: web and ftp credentials leave the URL (decoded, for git's
+// credential input); an ssh user is part of the address and stays.
+TEST(GitUrl, TransportTextAndCredentials) {
+    struct Case {
+        const char* text;
+        const char* transport;
+        std::optional<GitUrlCredentials> credentials;
+    };
+    const Case cases[] = {
+        {"http://u:p%40ss%3A@host:8080/r", "http://host:8080/r", GitUrlCredentials{"u", "p@ss:"}},
+        {"https://to%2Fken@host/r", "https://host/r", GitUrlCredentials{"to/ken", std::nullopt}},
+        {"ftps://u:@host/r", "ftps://host/r", GitUrlCredentials{"u", ""}},
+        {"https://host/r", "https://host/r", std::nullopt},
+        {"ssh://git:pw@host:2222/r.git", "ssh://git:pw@host:2222/r.git", std::nullopt},
+        {"git@h:r", "git@h:r", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto url = parse_git_url(c.text).value();
+        EXPECT_EQ(url.transport_text(), c.transport);
+        EXPECT_EQ(url.credentials(), c.credentials);
+    }
 }
 
 TEST(GitUrl, Refusals) {
