@@ -1,8 +1,10 @@
 """The loaded model and the document kinds its node query can be limited to."""
 
 import enum
+import weakref
 
 from .core import DocumentTier, Element, SharedMutex, Stdlib
+from .core._structure import structure_generation
 
 
 class DocumentKind(enum.Enum):
@@ -53,8 +55,7 @@ class Model:
         tiers = set().union(*(_TIERS[k] for k in kinds))
         for document in self.documents:
             if document.document_tier in tiers:
-                for root in document.roots:
-                    yield from _matching(root, cls, include_subtypes)
+                yield from _document_nodes(document, cls, include_subtypes)
 
 
 def _unlocked(document):
@@ -64,8 +65,39 @@ def _unlocked(document):
     return document
 
 
-def _matching(element, cls, include_subtypes):
-    if type(element) is cls or (include_subtypes and isinstance(element, cls)):
-        yield element
-    for member in element.owned_elements:
-        yield from _matching(member, cls, include_subtypes)
+class _DocumentNodes:
+    """The elements of one document in walk order, and what each node query selected of them,
+    kept until an ownership list anywhere changes: queries repeat over large, unchanged models."""
+
+    def __init__(self, document):
+        self.generation = structure_generation()
+        self.elements = _walk(document.roots)
+        self.selections = {}
+
+
+_node_indexes = weakref.WeakKeyDictionary()
+
+
+def _document_nodes(document, cls, include_subtypes):
+    index = _node_indexes.get(document)
+    if index is None or index.generation != structure_generation():
+        index = _node_indexes[document] = _DocumentNodes(document)
+    key = (cls, include_subtypes)
+    selection = index.selections.get(key)
+    if selection is None:
+        if include_subtypes:
+            selection = tuple(e for e in index.elements if isinstance(e, cls))
+        else:
+            selection = tuple(e for e in index.elements if type(e) is cls)
+        index.selections[key] = selection
+    return selection
+
+
+def _walk(roots):
+    """Every element under `roots`, depth first, each before the elements it owns."""
+    found, pending = [], list(reversed(roots))
+    while pending:
+        element = pending.pop()
+        found.append(element)
+        pending.extend(reversed(element._owned_elements()))
+    return found

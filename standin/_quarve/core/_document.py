@@ -2,6 +2,7 @@
 
 from ._enums import BuildState, DocumentTier
 from ._names import Url
+from ._structure import TrackedList, note_structure_change
 from ._text_documents import SharedMutex
 
 
@@ -27,6 +28,15 @@ class Document:
     def create_st(cls, options):
         """A new document behind its lock, as the pipeline shares it."""
         return SharedMutex(cls(options.url, options.tier, options.language))
+
+    @property
+    def roots(self):
+        return self._roots
+
+    @roots.setter
+    def roots(self, elements):
+        self._roots = TrackedList(elements)
+        note_structure_change()
 
     def __repr__(self):
         return f"Document({str(self.url)!r}, {self.document_tier.name})"

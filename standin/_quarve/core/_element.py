@@ -5,6 +5,7 @@ import uuid
 from ._collections import ContainerView, LazyIterator
 from ._enums import DocumentTier
 from ._names import Path, QualifiedName
+from ._structure import TrackedList
 
 _next_id = 0
 
@@ -30,7 +31,7 @@ class Element(AstNode):
         self.owning_membership = None
         self.cst_node = None
         self._document = None
-        self._comments = []
+        self._comments = TrackedList()
 
     def __repr__(self):
         return f"<{type(self).__name__} {self.declared_name or self.element_id}>"
@@ -105,7 +106,7 @@ class _MemberList:
 
     def __init__(self, owner):
         self._owner = owner
-        self._members = []
+        self._members = TrackedList()
         self._memberships = []
 
     @property

@@ -70,6 +70,24 @@ class BuilderTest(unittest.TestCase):
         with self.assertRaises(TypeError):
             list(m.model.nodes(core.Element, considered_document_kinds="ALL"))
 
+    def test_node_query_follows_every_change_of_the_ownership_tree(self):
+        m = vehicle_model()
+        parts = lambda: list(m.model.nodes(core.PartUsage))  # noqa: E731
+        self.assertEqual(parts(), [m.wheel, m.car])
+        truck = m.builder.usage("truck", owner=m.pkg)
+        self.assertEqual(parts(), [m.wheel, m.car, truck])
+        m.car_def.children.remove_element(m.wheel)
+        self.assertEqual(parts(), [m.car, truck])
+        _, appended = m.car.children.append(core.OwningMembership, core.PartUsage)
+        self.assertEqual(parts(), [m.car, appended, truck])
+        m.car._comments.append(core.PartUsage("noted"))
+        self.assertEqual([p.name for p in parts()], ["car", None, "noted", "truck"])
+        document = m.pkg.document
+        document.roots = [r for r in document.roots if r is not m.pkg]
+        self.assertEqual(parts(), [])
+        document.roots.append(m.pkg)
+        self.assertEqual(len(parts()), 4)
+
     def test_exposed_elements_are_lazy_and_single_use(self):
         m = vehicle_model()
         exposed = m.view.exposed_elements
