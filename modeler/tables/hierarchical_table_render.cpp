@@ -7,6 +7,7 @@
 #include "modeler/tables/cell_support.hpp"
 #include "modeler/tables/chain_vocabulary.hpp"
 #include "modeler/tables/column_compiler.hpp"
+#include "modeler/tables/document_tier_scope.hpp"
 #include "modeler/tables/document_tiers.hpp"
 #include "modeler/tables/feature_plan.hpp"
 #include "modeler/tables/filter_errors_note.hpp"
@@ -130,6 +131,7 @@ struct RowEmitter {
 TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const ViewDefinitions& definitions,
                                                   std::string_view view_path, TableCsvSink& sink,
                                                   const TableRowObserver& observe) {
+    DocumentTierScope tiers;
     QUARVE_TABLES_TRY(found, find_view_by_path(model, view_path));
     if (!found) return std::unexpected(TablesError(TablesError::ViewNotFound{std::string(view_path)}));
     bridge::ViewUsageRef view = found->view();

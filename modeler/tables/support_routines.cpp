@@ -3,6 +3,7 @@
 #include "modeler/bridge/lazy_collections.hpp"
 #include "modeler/bridge/named_casts.hpp"
 #include "modeler/bridge/property_getters.hpp"
+#include "modeler/tables/document_tier_scope.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -66,9 +67,15 @@ bridge::TypeRef expect_type_upcast(std::expected<bridge::TypeRef, bridge::CastEr
 pyapi::PyResult<bridge::DocumentTier> document_tier_of(bridge::ElementRef element) {
     auto document = bridge::element_document(element);
     if (!document) return std::unexpected(std::move(document.error()));
-    auto tier = bridge::py_getattr(document->object(), "document_tier");
-    if (!tier) return std::unexpected(std::move(tier.error()));
-    return bridge::document_tier_from_py(*tier);
+    DocumentTierScope* scope = DocumentTierScope::active();
+    if (scope) {
+        if (const bridge::DocumentTier* kept = scope->find(document->object())) return *kept;
+    }
+    auto tier_object = bridge::py_getattr(document->object(), "document_tier");
+    if (!tier_object) return std::unexpected(std::move(tier_object.error()));
+    auto tier = bridge::document_tier_from_py(*tier_object);
+    if (tier && scope) scope->keep(document->object(), *tier);
+    return tier;
 }
 
 pyapi::PyResult<bool> is_standard_library_element(bridge::ElementRef element) {

@@ -8,6 +8,7 @@
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/chain_vocabulary.hpp"
 #include "modeler/tables/column_compiler.hpp"
+#include "modeler/tables/document_tier_scope.hpp"
 #include "modeler/tables/document_tiers.hpp"
 #include "modeler/tables/expose_filter.hpp"
 #include "modeler/tables/legacy_column.hpp"
@@ -44,6 +45,7 @@ TablesResult<std::string> row_key(const std::string& row_id, const std::vector<b
 
 TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitions& definitions,
                                      std::string_view view_path, TableCsvSink& sink) {
+    DocumentTierScope tiers;
     auto clock = ProfilingClock::now();
     QUARVE_TABLES_TRY(found, find_view_by_path(model, view_path));
     if (!found) return std::unexpected(TablesError(TablesError::ViewNotFound{std::string(view_path)}));

@@ -1,12 +1,9 @@
 """Texts that name things: qualified names, element paths and document URLs."""
 
-import re
-
-_BASIC_NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
-
 
 def quote_name(name):
-    if _BASIC_NAME.match(name):
+    # An ASCII identifier is exactly a basic name: [A-Za-z_][A-Za-z0-9_]*.
+    if name.isascii() and name.isidentifier():
         return name
     escaped = name.replace("\\", "\\\\").replace("'", "\\'")
     return f"'{escaped}'"
@@ -19,7 +16,7 @@ class QualifiedName:
         self.segments = tuple(segments)
 
     def __str__(self):
-        return "::".join(quote_name(s) for s in self.segments)
+        return "::".join([quote_name(s) for s in self.segments])
 
     def __repr__(self):
         return f"QualifiedName({str(self)!r})"
