@@ -1,5 +1,6 @@
 #include "core/commands/build_kpar.hpp"
 
+#include "core/commands/file_counter.hpp"
 #include "core/commands/project_source_text.hpp"
 #include "core/commands/source_symbols.hpp"
 #include "core/commands/symbol_index_edit.hpp"
@@ -238,15 +239,17 @@ Built<void> pack_sources(const project::LocalSrcProject& project, Meta& meta, bo
     if (!update_index) kept.emplace(meta.index, &exact_path_key);
     platform::json::OrderedMap<std::string> rebuilt;
     platform::json::OrderedMap<model::InterchangeProjectChecksumRaw> checksums;
+    FileCounter counter(verb, paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
-        fmt::print(stderr, "\r{} ({}/{})", verb, i + 1, paths.size());
+        counter.count(i + 1);
         auto text = source_text(project, path);
         if (!text) return std::unexpected(std::move(text.error()));
         std::string digest = platform::crypto::sha256_hex(*text);
         auto names = file_symbols(path, *text);
         if (!names) return std::unexpected(std::move(names.error()));
         if (kept) {
+            counter.flush(); // its warnings follow the counters written so far
             if (auto checked = check_kept_index(*kept, path, *names); !checked)
                 return std::unexpected(std::move(checked.error()));
         }
@@ -257,7 +260,7 @@ Built<void> pack_sources(const project::LocalSrcProject& project, Meta& meta, bo
         }
         checksums.insert_or_assign(path, {std::move(digest), sha256});
     }
-    fmt::print(stderr, "\n");
+    counter.flush("\n");
     if (!kept) meta.index = std::move(rebuilt);
     meta.checksum = std::move(checksums);
     return {};

@@ -47,7 +47,6 @@ bool is_numeric_category(char32_t c) {
 }
 
 std::size_t sequence_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
     if (lead >= 0xF0) return 4;
     if (lead >= 0xE0) return 3;
     return 2;
@@ -55,10 +54,8 @@ std::size_t sequence_length(unsigned char lead) {
 
 } // namespace
 
-std::optional<DecodedChar> decode_char(std::string_view text, std::size_t pos) {
-    if (pos >= text.size()) return std::nullopt;
+std::optional<DecodedChar> decode_multibyte_char(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80) return DecodedChar{lead, 1};
     const std::size_t length = sequence_length(lead);
     if (pos + length > text.size() || !platform::text::is_valid_utf8(text.substr(pos, length))) return std::nullopt;
     std::size_t next = pos;

@@ -11,8 +11,18 @@ struct DecodedChar {
     std::size_t length; // in bytes
 };
 
+// The character of two or more bytes that starts at byte `pos`, or nothing when the bytes there
+// do not form one.
+std::optional<DecodedChar> decode_multibyte_char(std::string_view text, std::size_t pos);
+
 // The character that starts at byte `pos`, or nothing when the bytes there do not form one.
-std::optional<DecodedChar> decode_char(std::string_view text, std::size_t pos);
+// Inline for ASCII, which is nearly all of a source text.
+inline std::optional<DecodedChar> decode_char(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80) return DecodedChar{lead, 1};
+    return decode_multibyte_char(text, pos);
+}
 
 // The White_Space characters.
 bool is_whitespace(char32_t c);

@@ -1,6 +1,9 @@
 #include "platform/fs/file.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <span>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::fs {
@@ -46,16 +49,26 @@ std::expected<std::size_t, IoError> File::read(std::span<char> buffer) {
 }
 
 std::expected<std::string, IoError> File::read_to_end(std::uint64_t max_bytes) {
-    std::string content;
-    char chunk[65536];
+    // Read straight into the text, sized by the file's length when it has one (a file can still
+    // grow or shrink while it is read: the loop goes on to the end it finds). The size is only a
+    // hint: never reserve more than the bound allows.
+    struct stat st {};
+    const std::uint64_t expected_size =
+        ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? std::min<std::uint64_t>(st.st_size, max_bytes) : 0;
+    std::string content(expected_size > 0 ? static_cast<std::size_t>(expected_size) + 1 : 65536, '\0');
+    std::size_t filled = 0;
     for (;;) {
-        auto n = read(chunk);
+        if (filled == content.size()) content.resize(content.size() * 2);
+        auto n = read(std::span<char>(content.data() + filled, content.size() - filled));
         if (!n) return std::unexpected(n.error());
-        if (*n == 0) return content;
-        if (*n > max_bytes - content.size())
+        if (*n == 0) {
+            content.resize(filled);
+            return content;
+        }
+        if (*n > max_bytes - filled)
             return std::unexpected(IoError::with_message(
                 ErrorKind::InvalidData, "file is larger than the limit of " + std::to_string(max_bytes) + " bytes"));
-        content.append(chunk, *n);
+        filled += *n;
     }
 }
 

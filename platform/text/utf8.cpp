@@ -1,5 +1,8 @@
 #include "platform/text/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform::text {
 namespace {
 
@@ -35,6 +38,15 @@ std::size_t valid_sequence_length(std::string_view s, std::size_t pos) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
+        // Source texts are mostly ASCII: pass eight such bytes at a time.
+        std::uint64_t word = 0;
+        if (bytes.size() - pos >= sizeof word) {
+            std::memcpy(&word, bytes.data() + pos, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                pos += sizeof word;
+                continue;
+            }
+        }
         const std::size_t length = valid_sequence_length(bytes, pos);
         if (length == 0) return false;
         pos += length;

@@ -164,6 +164,27 @@ TEST_F(BuildKpar, ProgressCountersOnStandardError) {
     EXPECT_TRUE(meta.checksum->empty());
 }
 
+// Counters gathered off a terminal still come out in order with the records logged between them:
+// a kept index's warning about a file follows that file's counter.
+TEST_F(BuildKpar, CountersAndRecordsKeepTheirOrderOnStandardError) {
+    struct StderrLogger final : platform::log::Logger {
+        bool enabled(Level, std::string_view) const override { return true; }
+        void log(const platform::log::Record& record) override {
+            std::fputs(fmt::format("<{}>", record.message.substr(0, record.message.find(';'))).c_str(), stderr);
+        }
+    };
+    platform::log::ScopedLoggerForTesting scope(std::make_shared<StderrLogger>(), platform::log::LevelFilter::Warn);
+    write_file(dir, ".meta.json",
+               R"({"index":{"K":"lib/k.kerml","B":"src/b.sysml","A":"src/a.sysml"},"created":"2024-01-01T00:00:00Z"})");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(build(false).has_value());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "\rupdating file checksums (1/3)\rupdating file checksums (2/3)<index is missing symbol `Shared` found "
+              "in file `src/b.sysml`>\rupdating file checksums (3/3)<index is missing symbol `Shared` found in file "
+              "`src/a.sysml`>\n<license file `LICENSES/Apache-2.0.txt` referenced by project license `MIT OR Apache-2.0 "
+              "WITH LLVM-exception OR MIT` was not found>");
+}
+
 // A kept index is written as it is, after checking it against the sources: a symbol it gives a
 // file that the file does not declare fails; one the file declares but the index lacks warns.
 TEST_F(BuildKpar, AKeptIndexIsCheckedAgainstTheSources) {
