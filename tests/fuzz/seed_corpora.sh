@@ -26,6 +26,10 @@ seed json nested '{"a":[1,-2.5e3,true,null,{"b":"\u00e9\n"}],"c":922337203685477
 copy_found toml "$root/tests" -name '*.toml'
 seed toml doc $'# c\n[a]\nb = 1\nc = [1.5, "x", {d = true}]\n[[e]]\nf = 1979-05-27T07:32:00Z\n'
 
+seed body_text latin1 $'text/plain; charset="ISO-8859-1"\n\xe9t\xe9'
+seed body_text bom $'application/json\n\xef\xbb\xbf{"a": 1}'
+seed body_text utf16 $'text/plain;charset=utf-16le\na\x00b\x00'
+
 for t in url iri git_url; do
   seed "$t" https 'https://user:pw@example.com:8080/a/b?c=d#e'
   seed "$t" urn 'urn:kpar:acme:lib'
