@@ -1,5 +1,6 @@
 #include "core/solve/discrete_hash_set.hpp"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace bundra::solve {
@@ -13,6 +14,14 @@ Positions without(const Positions& kept, const Positions& removed) {
         if (!removed.contains(position)) result.insert(position);
     }
     return result;
+}
+
+bool all_in(const Positions& some, const Positions& all) {
+    return std::ranges::all_of(some, [&](CandidatePosition position) { return all.contains(position); });
+}
+
+bool none_in(const Positions& some, const Positions& others) {
+    return std::ranges::none_of(some, [&](CandidatePosition position) { return others.contains(position); });
 }
 
 // "4, and 7"; "1, 2, and 3": the word goes only before the last position.
@@ -45,6 +54,22 @@ DiscreteHashSet DiscreteHashSet::intersection(const DiscreteHashSet& other) cons
     Positions excluded = larger;
     excluded.insert(smaller.begin(), smaller.end());
     return exclusion(std::move(excluded));
+}
+
+// An exclusion set always keeps infinitely many positions, so it is never inside an inclusion set.
+bool DiscreteHashSet::is_subset_of(const DiscreteHashSet& other) const {
+    if (!complement_) return other.complement_ ? none_in(positions_, other.positions_) : all_in(positions_, other.positions_);
+    return other.complement_ && all_in(other.positions_, positions_);
+}
+
+bool DiscreteHashSet::is_disjoint_from(const DiscreteHashSet& other) const {
+    if (!complement_ && !other.complement_) {
+        const bool this_smaller = positions_.size() <= other.positions_.size();
+        return none_in(this_smaller ? positions_ : other.positions_, this_smaller ? other.positions_ : positions_);
+    }
+    if (!complement_) return all_in(positions_, other.positions_);
+    if (!other.complement_) return all_in(other.positions_, positions_);
+    return false;
 }
 
 std::string discrete_hash_set_fmt(const DiscreteHashSet& set) {

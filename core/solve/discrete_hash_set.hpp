@@ -33,6 +33,9 @@ public:
     DiscreteHashSet complement() const { return DiscreteHashSet(!complement_, positions_); }
     DiscreteHashSet intersection(const DiscreteHashSet& other) const;
     bool contains(CandidatePosition position) const { return positions_.contains(position) != complement_; }
+    // What comparing the intersection would answer, without building it.
+    bool is_subset_of(const DiscreteHashSet& other) const;
+    bool is_disjoint_from(const DiscreteHashSet& other) const;
 
     // True for an exclusion set: the set is every position except `positions()`.
     bool is_complement() const { return complement_; }

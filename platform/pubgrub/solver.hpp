@@ -183,7 +183,8 @@ private:
     // selects it unless its dependencies conflict with what is already known.
     std::optional<Error> decide_next(PackageId package) {
         const P& name = packages_.package(package);
-        const VS range = allowed(package);
+        // Only read before anything is assigned below, so the reference stays valid.
+        const VS& range = allowed(package);
         auto chosen = provider_.choose_version(name, range);
         if (!chosen) return Error{ErrorChoosingVersion<P, typename DP::Error>{name, std::move(chosen.error())}};
         if (!*chosen) {

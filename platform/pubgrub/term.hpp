@@ -32,9 +32,26 @@ struct Term {
     bool is_never() const { return positive && set == VS::empty(); }
 
     // Every selection that satisfies this term satisfies `other`.
-    bool subset_of(const Term& other) const { return intersection(other) == *this; }
+    bool subset_of(const Term& other) const {
+        if constexpr (DirectlyComparableVersionSet<VS>) {
+            if (positive) return other.positive ? set.is_subset_of(other.set) : set.is_disjoint_from(other.set);
+            // Not selecting the package satisfies a negative term but no positive one.
+            return !other.positive && other.set.is_subset_of(set);
+        } else {
+            return intersection(other) == *this;
+        }
+    }
+
     // No selection satisfies both terms.
-    bool disjoint_from(const Term& other) const { return intersection(other).is_never(); }
+    bool disjoint_from(const Term& other) const {
+        if constexpr (DirectlyComparableVersionSet<VS>) {
+            if (positive) return other.positive ? set.is_disjoint_from(other.set) : set.is_subset_of(other.set);
+            // Both negative: not selecting the package satisfies both.
+            return other.positive && other.set.is_subset_of(set);
+        } else {
+            return intersection(other).is_never();
+        }
+    }
 
     bool operator==(const Term&) const = default;
 };

@@ -75,9 +75,9 @@ private:
     Tree convert(IncompatibilityId, const Incompatibility<VS>&, const NoVersionsCause<VS>& cause) const {
         return external(NoVersions<P, VS>{name(cause.package), cause.versions});
     }
-    Tree convert(IncompatibilityId, const Incompatibility<VS>&, const DependencyCause<VS>& cause) const {
+    Tree convert(IncompatibilityId, const Incompatibility<VS>& incompatibility, const DependencyCause<VS>& cause) const {
         return external(FromDependencyOf<P, VS>{name(cause.package), VS::singleton(cause.version),
-                                                name(cause.dependency), cause.dependency_versions});
+                                                name(cause.dependency), dependency_versions(incompatibility, cause)});
     }
     Tree convert(IncompatibilityId, const Incompatibility<VS>&, const UnavailableCause<VS>& cause) const {
         return external(UnavailableDependencies<P, VS>{name(cause.package), cause.versions, cause.reason});

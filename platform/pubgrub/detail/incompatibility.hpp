@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/error/internal_error.hpp"
 #include "platform/pubgrub/detail/package_interner.hpp"
 #include "platform/pubgrub/term.hpp"
 
@@ -27,14 +28,16 @@ struct NoVersionsCause {
     VS versions;
 };
 
-// Kept apart from the terms: a self-dependency merges both into one term. The depending
-// version alone is kept (not a set of it): one allocation less per dependency the solve meets.
+// The depending version alone is kept (not a set of it), and the dependency's versions are
+// read from its term: two allocations less per dependency the solve meets. They are kept apart
+// only where the terms do not hold them as given: a self-dependency merges both into one term,
+// and an empty set leaves no term.
 template <VersionSet VS>
 struct DependencyCause {
     PackageId package;
     VersionOf<VS> version;
     PackageId dependency;
-    VS dependency_versions;
+    std::optional<VS> versions_apart;
 };
 
 template <VersionSet VS>
@@ -74,10 +77,10 @@ struct Incompatibility {
 // Adds `term` for `package` to `terms`: intersected with an existing term of the package
 // (both must hold), dropped when the result holds for any selection.
 template <VersionSet VS>
-void add_term(PackageTerms<VS>& terms, PackageId package, const Term<VS>& term) {
+void add_term(PackageTerms<VS>& terms, PackageId package, Term<VS> term) {
     auto existing = std::ranges::find(terms, package, &std::pair<PackageId, Term<VS>>::first);
     if (existing == terms.end()) {
-        if (!term.is_any()) terms.emplace_back(package, term);
+        if (!term.is_any()) terms.emplace_back(package, std::move(term));
         return;
     }
     existing->second = existing->second.intersection(term);
@@ -102,11 +105,23 @@ Incompatibility<VS> unavailable(PackageId package, const VersionOf<VS>& version,
 template <VersionSet VS>
 Incompatibility<VS> from_dependency(PackageId package, const VersionOf<VS>& version, PackageId dependency,
                                     const VS& dependency_versions) {
-    Incompatibility<VS> result{{},
-                               DependencyCause<VS>{package, version, dependency, dependency_versions}};
+    Term<VS> needed{false, dependency_versions};
+    std::optional<VS> versions_apart;
+    if (package == dependency || needed.is_any()) versions_apart = dependency_versions;
+    Incompatibility<VS> result{{}, DependencyCause<VS>{package, version, dependency, std::move(versions_apart)}};
+    result.terms.reserve(2);
     add_term(result.terms, package, Term<VS>::exactly(version));
-    add_term(result.terms, dependency, Term<VS>{false, dependency_versions});
+    add_term(result.terms, dependency, std::move(needed));
     return result;
+}
+
+// The versions of the dependency that `incompatibility`, of `cause`, asks for.
+template <VersionSet VS>
+const VS& dependency_versions(const Incompatibility<VS>& incompatibility, const DependencyCause<VS>& cause) {
+    if (cause.versions_apart) return *cause.versions_apart;
+    const auto term = std::ranges::find(incompatibility.terms, cause.dependency, &std::pair<PackageId, Term<VS>>::first);
+    if (term == incompatibility.terms.end()) throw InternalError("pubgrub: a dependency lost its term");
+    return term->second.set;
 }
 
 // Resolution of two incompatibilities on `package`: if the first needs `t1` and the second
@@ -118,6 +133,7 @@ Incompatibility<VS> prior_cause(const Incompatibility<VS>& conflict, Incompatibi
     Incompatibility<VS> result{{}, DerivedCause{conflict_id, cause_id}};
     std::optional<Term<VS>> resolved;
     int resolved_count = 0; // a side without a term on `package` accepts any selection of it
+    result.terms.reserve(conflict.terms.size() + cause.terms.size());
     const auto take = [&](const PackageTerms<VS>& terms) {
         for (const auto& [id, term] : terms) {
             if (id != package) {

@@ -72,19 +72,20 @@ public:
     const Assignment& assignment(PackageId package, std::size_t index) const { return histories_[package][index]; }
 
     // Records `term` for `package`; returns false (and records nothing) when it narrows nothing.
-    bool derive(PackageId package, const Term<VS>& term, IncompatibilityId cause) {
+    bool derive(PackageId package, Term<VS> term, IncompatibilityId cause) {
         const Term<VS>* previous = accumulated(package);
         Term<VS> narrowed = previous ? previous->intersection(term) : term;
         if (previous && narrowed == *previous) return false;
-        push(package, term, std::move(narrowed), cause);
+        push(package, std::move(term), std::move(narrowed), cause);
         return true;
     }
 
     void decide(PackageId package, const Version& version) {
         level_starts_.push_back(static_cast<std::uint32_t>(trail_.size()));
-        const Term<VS> term = Term<VS>::exactly(version);
+        Term<VS> term = Term<VS>::exactly(version);
         const Term<VS>* previous = accumulated(package);
-        push(package, term, previous ? previous->intersection(term) : term, kDecision);
+        Term<VS> narrowed = previous ? previous->intersection(term) : term;
+        push(package, std::move(term), std::move(narrowed), kDecision);
         decisions_[package] = version;
     }
 
@@ -164,9 +165,9 @@ public:
     }
 
 private:
-    void push(PackageId package, const Term<VS>& term, Term<VS> accumulated, IncompatibilityId cause) {
-        histories_[package].push_back(
-            Assignment{level(), static_cast<std::uint32_t>(trail_.size()), cause, term, std::move(accumulated)});
+    void push(PackageId package, Term<VS> term, Term<VS> accumulated, IncompatibilityId cause) {
+        histories_[package].push_back(Assignment{level(), static_cast<std::uint32_t>(trail_.size()), cause,
+                                                 std::move(term), std::move(accumulated)});
         trail_.push_back(package);
     }
 
@@ -176,9 +177,15 @@ private:
             if (term.is_any()) return RelationKind::Satisfied;
             return term.is_never() ? RelationKind::Contradicted : RelationKind::Inconclusive;
         }
-        const Term<VS> both = known->intersection(term);
-        if (both == *known) return RelationKind::Satisfied;
-        return both.is_never() ? RelationKind::Contradicted : RelationKind::Inconclusive;
+        if constexpr (DirectlyComparableVersionSet<VS>) {
+            if (known->subset_of(term)) return RelationKind::Satisfied;
+            return known->disjoint_from(term) ? RelationKind::Contradicted : RelationKind::Inconclusive;
+        } else {
+            // One intersection answers both questions.
+            const Term<VS> both = known->intersection(term);
+            if (both == *known) return RelationKind::Satisfied;
+            return both.is_never() ? RelationKind::Contradicted : RelationKind::Inconclusive;
+        }
     }
 
     // Accumulated terms only narrow, so the first satisfying prefix is found by bisection.

@@ -74,6 +74,9 @@ TEST(VersionSetAlgebra, OperationsAgreeWithSetLogicOnEveryPair) {
             // The probes reach past every listed position, so they stand for all positions.
             EXPECT_EQ(pubgrub::is_disjoint(a, b), disjoint);
             EXPECT_EQ(pubgrub::is_subset(a, b), subset);
+            // The solver relies on the direct answers matching the built intersection.
+            EXPECT_EQ(a.is_disjoint_from(b), both == S::empty());
+            EXPECT_EQ(a.is_subset_of(b), both == a);
         }
     }
 }

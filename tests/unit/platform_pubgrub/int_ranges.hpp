@@ -30,6 +30,7 @@ constexpr Version ver(std::uint64_t major, std::uint64_t minor = 0, std::uint64_
 class Ranges {
 public:
     using Version = testing::Version;
+    using Interval = std::pair<std::uint64_t, std::uint64_t>; // half-open
     static constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
 
     static Ranges empty() { return Ranges{}; }
@@ -53,15 +54,25 @@ public:
 
     Ranges intersection(const Ranges& other) const {
         Ranges result;
-        auto left = intervals_.begin();
-        auto right = other.intervals_.begin();
-        while (left != intervals_.end() && right != other.intervals_.end()) {
-            const std::uint64_t low = std::max(left->first, right->first);
-            const std::uint64_t high = std::min(left->second, right->second);
-            if (low < high) result.intervals_.emplace_back(low, high);
-            (left->second < right->second ? left : right)++;
-        }
+        for_each_overlap(other, [&](const Interval& overlap) { result.intervals_.push_back(overlap); });
         return result;
+    }
+
+    // The same answers as comparing the intersection, without building it.
+    bool is_subset_of(const Ranges& other) const {
+        std::size_t matched = 0;
+        bool same = true;
+        for_each_overlap(other, [&](const Interval& overlap) {
+            same = same && matched < intervals_.size() && intervals_[matched] == overlap;
+            ++matched;
+        });
+        return same && matched == intervals_.size();
+    }
+
+    bool is_disjoint_from(const Ranges& other) const {
+        bool overlaps = false;
+        for_each_overlap(other, [&](const Interval&) { overlaps = true; });
+        return !overlaps;
     }
 
     bool contains(const Version& version) const {
@@ -70,17 +81,29 @@ public:
         });
     }
 
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>>& intervals() const { return intervals_; }
+    const std::vector<Interval>& intervals() const { return intervals_; }
     bool operator==(const Ranges&) const = default;
 
 private:
+    template <class Visit>
+    void for_each_overlap(const Ranges& other, Visit&& visit) const {
+        auto left = intervals_.begin();
+        auto right = other.intervals_.begin();
+        while (left != intervals_.end() && right != other.intervals_.end()) {
+            const std::uint64_t low = std::max(left->first, right->first);
+            const std::uint64_t high = std::min(left->second, right->second);
+            if (low < high) visit(Interval{low, high});
+            (left->second < right->second ? left : right)++;
+        }
+    }
+
     static Ranges between(std::uint64_t low, std::uint64_t high) {
         Ranges result;
         if (low < high) result.intervals_.emplace_back(low, high);
         return result;
     }
 
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> intervals_;
+    std::vector<Interval> intervals_;
 };
 
 } // namespace platform::pubgrub::testing
