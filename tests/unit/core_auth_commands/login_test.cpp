@@ -222,7 +222,8 @@ TEST_F(LoginTest, AnUnreadableWhoamiBodyLeavesTheApiAcceptedWithoutIdentity) {
         login({kDiscoveryWithApi, {.path = "/api/v1/whoami", .body = kWhoami, .authorization = kBearer, .cut_after = 8}});
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message();
     EXPECT_EQ(std::get<LoginStored>(*outcome).validated, std::vector<ProbeSurface>{ProbeSurface::Api});
-    const CredentialRecord& record = stored_blob().credentials.at(0);
+    const CredentialBlob blob = stored_blob();
+    const CredentialRecord& record = blob.credentials.at(0);
     EXPECT_EQ(record.subject, std::nullopt);
     EXPECT_EQ(record.token_name, std::nullopt);
     bool logged = false;

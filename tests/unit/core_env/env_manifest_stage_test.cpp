@@ -17,7 +17,8 @@ using testing::exists;
 
 std::vector<std::string> names_on_disk(const EnvDir& dir) {
     std::vector<std::string> names;
-    for (const EnvProject& entry : parse_env_toml(dir.manifest_text()).value().project)
+    const auto manifest = parse_env_toml(dir.manifest_text()).value();
+    for (const EnvProject& entry : manifest.project)
         names.push_back(entry.name + "@" + entry.version);
     return names;
 }
