@@ -34,8 +34,9 @@ CliResult missing_project() { return std::unexpected(cli_error_ptr(CliError(CliE
 
 CliResult include_sources(const commands::Include& include, const RunContext& context) {
     if (!context.project) return missing_project();
-    const auto paths = project_source_paths(include.paths, context);
-    if (auto included = bundra::commands::include_sources_cmd(*context.project, paths, include.compute_checksum,
+    const auto paths = project_source_paths(include.paths, context, SourcePathCheck::ExistingFile);
+    if (!paths) return std::unexpected(paths.error());
+    if (auto included = bundra::commands::include_sources_cmd(*context.project, *paths, include.compute_checksum,
                                                               !include.no_index_symbols);
         !included)
         return std::unexpected(cli_error_ptr(std::move(included.error())));
@@ -44,15 +45,14 @@ CliResult include_sources(const commands::Include& include, const RunContext& co
 
 CliResult exclude_sources(const commands::Exclude& exclude, const RunContext& context) {
     if (!context.project) return missing_project();
-    const auto paths = project_source_paths(exclude.paths, context);
-    if (auto excluded = bundra::commands::exclude_sources_cmd(*context.project, paths); !excluded)
+    const auto paths = project_source_paths(exclude.paths, context, SourcePathCheck::AnyPath);
+    if (!paths) return std::unexpected(paths.error());
+    if (auto excluded = bundra::commands::exclude_sources_cmd(*context.project, *paths); !excluded)
         return std::unexpected(cli_error_ptr(std::move(excluded.error())));
     return {};
 }
 
 CliResult print_root(const RunContext& context) {
-    if (!context.project)
-        return std::unexpected(cli_error_ptr(CliError(CliError::InvalidDirectory{"not inside a project"})));
     std::ostringstream out;
     if (auto printed = config::cli_print_root_command(context.current_dir, out); !printed) return printed;
     print_stdout(out.str());

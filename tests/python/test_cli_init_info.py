@@ -26,7 +26,8 @@ class InitAndInfoTest(CliTestCase):
         again = self.bundra("init", "--name", "other", "--publisher", "acme", cwd=project)
         self.assertEqual(again.returncode, 1)
         self.assertIn("error: `.project.json` already exists", again.stderr)
-        self.assertIn("found an existing project in one of target path's parent\n         directories", again.stderr)
+        self.assertIn("found an existing project in one of target path's parent\n         directories "
+                      f"`{os.path.realpath(project)}`", again.stderr)
         self.assertEqual(read_text(os.path.join(project, ".project.json")), text)
 
     def test_init_path_name_from_directory_and_checks(self):

@@ -72,7 +72,7 @@ class RunCliExitCodesTest(CliTestCase):
             (("lock",), NOT_IN_PROJECT),
             (("build",), "unable to find interchange project in current directory"),
             (("info",), "run outside of an active project, did you mean to use `--path` or `--iri`?"),
-            (("print-root",), "invalid directory: not inside a project"),
+            (("print-root",), "not inside a project"),
             (("include", "a.sysml"), "unable to find interchange project in current directory"),
         ]
         for args, message in cases:
@@ -111,6 +111,37 @@ class SourceFilesTest(CliTestCase):
         meta = json.loads(read_text(os.path.join(project, ".meta.json")))
         self.assertNotIn("src/extra.sysml", meta["checksum"])
         self.assertNotIn("Extra", meta["index"])
+
+    def test_include_checks_every_path_before_reading_the_project(self):
+        project = write_project(self.path("proj"), "proj")
+        with open(os.path.join(project, "a.sysml"), "w", encoding="utf-8") as f:
+            f.write("package A;\n")
+        with open(self.path("outside.sysml"), "w", encoding="utf-8") as f:
+            f.write("package O;\n")
+        meta_before = read_text(os.path.join(project, ".meta.json"))
+        cases = [
+            (("a.sysml", "missing.sysml"), "`missing.sysml` does not exist or is not a file"),
+            (("a.sysml", "."), "`.` does not exist or is not a file"),
+            (("a.sysml", "../outside.sysml"), "path `../outside.sysml`\n  is outside the project directory"),
+        ]
+        for paths, message in cases:
+            with self.subTest(paths=paths):
+                result = self.bundra("include", *paths, cwd=project)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.endswith(f"error: {message}\n" + NOTE), result.stderr)
+                self.assertNotIn("Including", result.stderr)
+                self.assertEqual(read_text(os.path.join(project, ".meta.json")), meta_before)
+
+    def test_include_stores_the_normal_form_that_build_accepts(self):
+        project = write_project(self.path("proj"), "proj")
+        os.makedirs(os.path.join(project, "sub"))
+        with open(os.path.join(project, "q.sysml"), "w", encoding="utf-8") as f:
+            f.write("package Q;\n")
+        self.assert_ok(self.bundra("include", "sub/../q.sysml", cwd=project))
+        meta = json.loads(read_text(os.path.join(project, ".meta.json")))
+        self.assertEqual(meta["index"]["Q"], "q.sysml")
+        self.assertEqual(list(meta["checksum"]), ["proj.sysml", "q.sysml"])
+        self.assert_ok(self.bundra("build", cwd=project))
 
 
 class EnvCreationTest(CliTestCase):
