@@ -15,6 +15,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
 #include "platform/log/style.hpp"
+#include "platform/text/utf8.hpp"
 
 #include <fmt/format.h>
 #include <mutex>
@@ -87,6 +88,21 @@ std::expected<config::Config, platform::ErrorPtr> load_run_config(const GlobalOp
     return std::move(*loaded);
 }
 
+// Every path the commands build starts from here, and they hold paths as UTF-8 text: a directory
+// name that is not UTF-8 is refused before anything is created.
+std::expected<std::string, platform::ErrorPtr> utf8_current_dir() {
+    using platform::fs::FsIoError;
+    auto current_dir = platform::fs::fs_current_dir();
+    if (!current_dir) return std::unexpected(error_ptr(std::move(current_dir.error())));
+    if (!platform::text::is_valid_utf8(*current_dir))
+        return std::unexpected(error_ptr(FsIoError(
+            FsIoError::Kind::CurrentDir,
+            platform::IoError::with_message(platform::ErrorKind::InvalidData,
+                                            "path contains invalid UTF-8 characters: " +
+                                                platform::text::to_utf8_lossy(*current_dir)))));
+    return std::move(*current_dir);
+}
+
 std::expected<RunState, platform::ErrorPtr> prepare_run(const GlobalOptions& globals, std::string current_dir) {
     auto context = discover_context(std::move(current_dir));
     if (!context) return std::unexpected(std::move(context.error()));
@@ -103,8 +119,8 @@ std::expected<RunState, platform::ErrorPtr> prepare_run(const GlobalOptions& glo
 
 CliResult run_cli(Args arguments, bool hosted) {
     set_cli_terminal_styles();
-    auto current_dir = platform::fs::fs_current_dir();
-    if (!current_dir) return std::unexpected(error_ptr(std::move(current_dir.error())));
+    auto current_dir = utf8_current_dir();
+    if (!current_dir) return std::unexpected(std::move(current_dir.error()));
     set_up_logger(run_level(arguments.global_options), hosted);
     platform::log::debug(run_log_target, "bundra v{}", bundra_version);
 
