@@ -118,6 +118,14 @@ std::expected<project::LocalProject, platform::ErrorPtr> local_project_at(const 
     return std::unexpected(failure(fmt::format("path `{}` is neither a directory nor a file", path)));
 }
 
+// The lock records where a local dependency lies relative to the project root, which is only
+// defined between canonical paths: the typed path may be relative or pass through links.
+std::expected<project::LocalProject, platform::ErrorPtr> canonical_local_project(const std::string& path) {
+    auto canonical = platform::fs::fs_canonicalize(path);
+    if (!canonical) return std::unexpected(cli_error_ptr(std::move(canonical.error())));
+    return local_project_at(*canonical);
+}
+
 // The local project installed, then its dependencies locked and synced unless `--no-deps`.
 CliResult install_local_project(const EnvInstall& args, const project::LocalProject& project,
                                 const config::Config& config, const std::string& sync_base, RunContext& context,
@@ -141,7 +149,9 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
 
     auto resolver = install_resolver(args, config, sync_base, context, provided, resources);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
-    const lock::LockInputProject input{std::vector<std::string>{args.iri.as_str()}, std::cref(project)};
+    auto canonical = canonical_local_project(args.path->string());
+    if (!canonical) return std::unexpected(std::move(canonical.error()));
+    const lock::LockInputProject input{std::vector<std::string>{args.iri.as_str()}, std::cref(*canonical)};
     auto locked = lock::lock_local_project(input, std::move(*resolver), provided, install_roots(context, sync_base));
     if (!locked) return std::unexpected(cli_error_ptr(std::move(locked.error())));
     // The project itself is installed already: only its dependencies are synced.

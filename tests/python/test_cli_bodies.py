@@ -299,5 +299,18 @@ class IndexCommandsTest(CliTest):
         self.assertIn("error: project `urn:kpar:other` not found in env", missing.stderr)
 
 
+    def test_install_from_a_relative_path_locks_its_dependencies(self):
+        app, lib, dep = (os.path.join(self.root, name) for name in ("app", "lib", "dep"))
+        make_project(app, "app")
+        make_project(dep, "dep")
+        make_project(lib, "lib", usage=[{"resource": "file://" + dep}])
+        installed = self.run_cli("env", "install", "urn:kpar:lib", "--path", "../lib", "--no-index", cwd=app)
+        self.assert_ok(installed)
+        self.assertIn(f"Installing `file://{dep}` 1.0.0", installed.stderr)
+        env_toml = read(os.path.join(app, ".bundra", "env.toml"))
+        self.assertIn('"urn:kpar:lib"', env_toml)
+        self.assertIn(f'"file://{dep}"', env_toml)
+
+
 if __name__ == "__main__":
     unittest.main()
