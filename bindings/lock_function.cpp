@@ -51,7 +51,7 @@ LockOutcome lock_released(const std::string& path, const ResolutionSpec& resolut
     auto text = lock::lock_to_toml(*lock);
     if (!text) return raised(raise_project_error_with_lock(platform::format_error_chain(text.error())));
     if (write) {
-        auto written = platform::fs::fs_write_atomic(platform::fs::join(located->project_root, "bundra-lock.toml"), *text);
+        auto written = platform::fs::fs_write_atomic_through_links(platform::fs::join(located->project_root, "bundra-lock.toml"), *text);
         if (!written)
             return std::unexpected(OperationFailure{OperationFailure::LockWrite{platform::format_error_chain(written.error())}});
     }

@@ -91,7 +91,7 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
     auto text = lock::lock_to_toml(*canonical);
     if (!text) return std::unexpected(platform::make_error<lock::LockWriteError>(std::move(text.error())));
     const std::string lockfile = platform::fs::join(project_root, "bundra-lock.toml");
-    if (auto written = platform::fs::fs_write_atomic(lockfile, *text); !written)
+    if (auto written = platform::fs::fs_write_atomic_through_links(lockfile, *text); !written)
         return std::unexpected(platform::make_error<platform::fs::FsIoError>(std::move(written.error())));
     return canonical;
 }

@@ -49,7 +49,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     auto relocked = lock_and_sync_after_add(switches.no_sync, switches.no_prune, options, config,
                                             project.project_path, context, resources);
     if (relocked) return {};
-    if (auto restored = platform::fs::fs_write_atomic(info_path, *before); !restored)
+    if (auto restored = platform::fs::fs_write_atomic_through_links(info_path, *before); !restored)
         return std::unexpected(cli_error_ptr(std::move(restored.error())));
     return relocked;
 }

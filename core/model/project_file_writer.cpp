@@ -8,33 +8,11 @@
 
 #include <fmt/format.h>
 
-#include <climits>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace bundra::model {
 namespace {
 
 namespace fs = platform::fs;
 using Kind = fs::FsIoError::Kind;
-
-// Linux's own limit on links followed while resolving one path.
-constexpr int kMaxLinkHops = 40;
-
-// The file that writing `path` would reach: symbolic links are followed, even dangling ones,
-// so that a rename replaces the target and never the link itself.
-std::string follow_links(std::string path) {
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        char buffer[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
-        if (length < 0 || static_cast<std::size_t>(length) == sizeof buffer) return path;
-        const std::string_view target(buffer, static_cast<std::size_t>(length));
-        path = fs::join(fs::parent(path).value_or(""), target);
-    }
-    return path;
-}
 
 fs::FsIoError with_path(Kind kind, std::string_view path, const fs::FsIoError& error) {
     return fs::FsIoError(kind, std::string(path), error.error());
@@ -53,7 +31,7 @@ write_project_json_file(std::string_view dir, std::string_view file_name, bool o
     if (!overwrite && fs::fs_metadata(path)) {
         return std::unexpected(ProjectError(ProjectError::AlreadyExists{std::string(texts.already_exists)}));
     }
-    auto file = fs::AtomicFileWriter::open(follow_links(path));
+    auto file = fs::AtomicFileWriter::open(fs::follow_links(path));
     if (!file) return std::unexpected(io(Kind::CreateFile, path, file.error()));
     platform::json::AtomicFileSink sink(*file);
     platform::json::Writer writer(sink, platform::json::Writer::Style::Pretty);
@@ -78,7 +56,7 @@ ProjectError project_file_write_failure(const ProjectFileTexts& texts, std::stri
 }
 
 std::expected<void, fs::FsIoError> replace_file_content(std::string_view path, std::string_view bytes) {
-    auto written = fs::fs_write_atomic(follow_links(std::string(path)), bytes);
+    auto written = fs::fs_write_atomic_through_links(path, bytes);
     if (!written) return std::unexpected(with_path(Kind::WriteFile, path, written.error()));
     return {};
 }

@@ -39,4 +39,12 @@ private:
 // Replaces the whole content of `target` atomically.
 std::expected<void, FsIoError> fs_write_atomic(std::string_view target, std::string_view bytes);
 
+// The file that writing `path` reaches: symbolic links are followed, dangling ones included, so
+// that a rename over the result replaces the link's target and never the link itself.
+std::string follow_links(std::string path);
+
+// `fs_write_atomic` for a user's file: a symbolic link at `target` stays a link and its target gets
+// the content. Failures name `target` as given.
+std::expected<void, FsIoError> fs_write_atomic_through_links(std::string_view target, std::string_view bytes);
+
 } // namespace platform::fs

@@ -87,6 +87,39 @@ class CliTest(unittest.TestCase):
 
 
 class AddTest(CliTest):
+    def link_to_store(self, app, name, content):
+        """`app/name` as a symbolic link into a separate folder, whose file holds `content`."""
+        store = os.path.join(self.root, "store")
+        os.makedirs(store, exist_ok=True)
+        with open(os.path.join(store, name), "w", encoding="utf-8") as f:
+            f.write(content)
+        if os.path.exists(os.path.join(app, name)):
+            os.remove(os.path.join(app, name))
+        os.symlink(os.path.join(store, name), os.path.join(app, name))
+        return os.path.join(store, name)
+
+    def test_writes_of_the_users_files_keep_their_links(self):
+        app, lib = os.path.join(self.root, "app"), os.path.join(self.root, "lib")
+        make_project(app, "app")
+        make_project(lib, "lib")
+        info_text = read(os.path.join(app, ".project.json"))
+        info = self.link_to_store(app, ".project.json", info_text)
+        config = self.link_to_store(app, "bundra.toml", "# mine\n")
+        lockfile = self.link_to_store(app, "bundra-lock.toml", "")
+        self.assert_ok(self.run_cli("add", "urn:kpar:lib", "--as-local-src", "../lib", "--no-index", cwd=app))
+        for name, target, expected in ((".project.json", info, "urn:kpar:lib"), ("bundra.toml", config, "../lib"),
+                                       ("bundra-lock.toml", lockfile, "urn:kpar:lib")):
+            with self.subTest(file=name):
+                self.assertTrue(os.path.islink(os.path.join(app, name)))
+                self.assertIn(expected, read(target))
+
+        # A failed add restores `.project.json` through its link.
+        before = read(info)
+        failed = self.run_cli("add", "urn:kpar:missing", "--no-index", cwd=app)
+        self.assertEqual(failed.returncode, 1)
+        self.assertTrue(os.path.islink(os.path.join(app, ".project.json")))
+        self.assertEqual(read(info), before)
+
     def test_add_records_the_source_locks_and_syncs(self):
         app, lib = os.path.join(self.root, "app"), os.path.join(self.root, "lib")
         make_project(app, "app")
