@@ -10,7 +10,9 @@ namespace bundra::cli {
 CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionOptions& options,
                                   const config::Config& config, const std::string& project_dir, RunContext& context,
                                   const RunResources& resources) {
-    auto lock = cli_lock_command(options, config, project_dir, context, resources);
+    auto lock = cli_lock_command(options, config, project_dir, context, resources,
+                                 provided_projects_table(options.include_std),
+                                 workspace_iris_of_member_dir(context, project_dir));
     if (!lock) return std::unexpected(std::move(lock.error()));
     if (no_sync) return {};
     return sync_env_after_usage_change(*lock, no_prune, options.include_std, project_dir, context, resources);

@@ -9,6 +9,8 @@
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 
+#include <algorithm>
+
 namespace bundra::cli {
 namespace {
 
@@ -63,6 +65,22 @@ std::optional<std::vector<std::string>> workspace_iris_of_project(const RunConte
     for (const auto& member : context.workspace->info.projects)
         if (platform::fs::components(platform::fs::join(context.workspace->root, member.path)) == project)
             return iri_texts(member.iris);
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> workspace_iris_of_member_dir(const RunContext& context,
+                                                                     const std::string& project_dir) {
+    if (!context.workspace) return std::nullopt;
+    using Kind = platform::fs::Component::Kind;
+    const auto project = platform::fs::components(project_dir);
+    for (const auto& member : context.workspace->info.projects) {
+        auto tail = platform::fs::components(member.path);
+        std::erase_if(tail, [](const auto& component) { return component.kind == Kind::CurDir; });
+        const bool names_it = tail.empty() ? platform::fs::paths_equal(project_dir, context.workspace->root)
+                                           : tail.size() <= project.size() &&
+                                                 std::equal(tail.rbegin(), tail.rend(), project.rbegin());
+        if (names_it) return iri_texts(member.iris);
+    }
     return std::nullopt;
 }
 

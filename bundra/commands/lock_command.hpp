@@ -40,4 +40,11 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
 std::optional<std::vector<std::string>> workspace_iris_of_project(const RunContext& context,
                                                                   const std::string& project_root);
 
+// The IRIs the workspace lists for the project in `project_dir` as `add` relocks it: those of the
+// first member whose path is the trailing part of that directory (`projects/a` names
+// `/ws/projects/a`; `.` names the workspace root). Nothing outside a workspace or for a directory
+// it does not list.
+std::optional<std::vector<std::string>> workspace_iris_of_member_dir(const RunContext& context,
+                                                                     const std::string& project_dir);
+
 } // namespace bundra::cli

@@ -1,28 +1,47 @@
 #include "core/commands/refresh_editable_entries.hpp"
 
 #include "core/env/env_entry_dir_name.hpp"
+#include "core/env/env_entry_queries.hpp"
+#include "core/project/relative_path_between.hpp"
+#include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 
 #include <algorithm>
 #include <variant>
 
 namespace bundra::commands {
+namespace {
+
+// The lock names an editable directory relative to the locked project; the entry names it
+// relative to the environment's base, which differs when a workspace member syncs into the
+// workspace's environment. Where the two coincide the lock's text is kept as written.
+std::string entry_path_of(std::string_view editable, std::string_view project_root, std::string_view env_base) {
+    auto canonical_root = platform::fs::fs_canonicalize(project_root);
+    const std::string root = canonical_root ? std::move(*canonical_root) : std::string(project_root);
+    if (platform::fs::paths_equal(root, env_base)) return std::string(editable);
+    auto relative = project::relative_path_between(env::apply_path_components(root, editable), env_base);
+    return relative ? std::move(*relative) : std::string(editable);
+}
+
+} // namespace
 
 void refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
-                                  const config::WorkspaceInfo* workspace) {
+                                  std::string_view project_root, const config::WorkspaceInfo* workspace) {
+    const std::string_view env_base = env::editable_entry_base(env);
     auto& entries = env.manifest.project;
     std::erase_if(entries, [](const env::EnvProject& e) { return !env::env_entry_in_lib_dir(e); });
     for (const lock::Project& project : lock.projects) {
         if (project.sources.empty()) continue;
         const auto* editable = std::get_if<lock::Source::Editable>(&project.sources.front().variant);
         if (!editable) continue;
+        std::string path = entry_path_of(editable->editable, project_root, env_base);
         const bool in_workspace = workspace && std::ranges::any_of(workspace->projects, [&](const auto& member) {
-                                      return platform::fs::paths_equal(member.path, editable->editable);
+                                      return platform::fs::paths_equal(member.path, path);
                                   });
         entries.push_back(env::EnvProject{.publisher = project.publisher,
                                           .name = project.name,
                                           .version = project.version,
-                                          .path = editable->editable,
+                                          .path = std::move(path),
                                           .identifiers = project.identifiers,
                                           .usages = project.usages,
                                           .editable = true,

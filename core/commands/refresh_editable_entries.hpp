@@ -8,8 +8,9 @@ namespace bundra::commands {
 
 // Rebuilds the manifest's entries of the user's own directories from the lock, in memory only:
 // every entry outside `lib` goes, then each locked project whose first source is editable gets
-// an entry at that path, marked as a workspace entry when the workspace lists the same path.
+// an entry naming that directory (locked relative to `project_root`) as seen from the directory
+// that holds the environment, marked as a workspace entry when the workspace lists that path.
 void refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
-                                  const config::WorkspaceInfo* workspace);
+                                  std::string_view project_root, const config::WorkspaceInfo* workspace);
 
 } // namespace bundra::commands

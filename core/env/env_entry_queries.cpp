@@ -6,27 +6,6 @@
 #include <unordered_set>
 
 namespace bundra::env {
-namespace {
-
-// `path` applied to `base`: a name descends, `..` ascends (not above the root), a root starts
-// again from the root.
-std::string apply_components(std::string_view base, std::string_view path) {
-    using Kind = platform::fs::Component::Kind;
-    std::string dir(base);
-    for (const auto& component : platform::fs::components(path)) {
-        switch (component.kind) {
-        case Kind::RootDir: dir.assign(1, '/'); break;
-        case Kind::CurDir: break;
-        case Kind::ParentDir:
-            if (const auto up = platform::fs::parent(dir)) dir = std::string(*up);
-            break;
-        case Kind::Normal: dir = platform::fs::join(dir, component.text); break;
-        }
-    }
-    return dir;
-}
-
-} // namespace
 
 std::vector<std::string> env_installed_iris(const LocalDirectoryEnvironment& env) {
     std::vector<std::string> iris;
@@ -44,12 +23,29 @@ std::vector<std::string> env_iri_versions(const std::vector<EnvProject>& entries
     return versions;
 }
 
+std::string apply_path_components(std::string_view base, std::string_view path) {
+    using Kind = platform::fs::Component::Kind;
+    std::string dir(base);
+    for (const auto& component : platform::fs::components(path)) {
+        switch (component.kind) {
+        case Kind::RootDir: dir.assign(1, '/'); break;
+        case Kind::CurDir: break;
+        case Kind::ParentDir:
+            if (const auto up = platform::fs::parent(dir)) dir = std::string(*up);
+            break;
+        case Kind::Normal: dir = platform::fs::join(dir, component.text); break;
+        }
+    }
+    return dir;
+}
+
+std::string_view editable_entry_base(const LocalDirectoryEnvironment& env) {
+    return platform::fs::parent(env.root).value_or(env.root);
+}
+
 project::LocalSrcProject env_entry_path(const LocalDirectoryEnvironment& env, const EnvProject& entry) {
     if (entry.editable) {
-        // An environment directory at the file-system root has no containing directory; its
-        // editable entries are taken from the root itself.
-        const std::string_view base = platform::fs::parent(env.root).value_or(env.root);
-        auto project = project::LocalSrcProject::at(apply_components(base, entry.path));
+        auto project = project::LocalSrcProject::at(apply_path_components(editable_entry_base(env), entry.path));
         project.nominal_path = entry.path;
         return project;
     }

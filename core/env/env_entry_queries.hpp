@@ -23,4 +23,12 @@ std::vector<std::string> env_iri_versions(const std::vector<EnvProject>& entries
 // source checksum when it has one.
 project::LocalSrcProject env_entry_path(const LocalDirectoryEnvironment& env, const EnvProject& entry);
 
+// The directory that editable entries' paths start from: the one that holds the environment
+// directory (the root itself for an environment at the file-system root).
+std::string_view editable_entry_base(const LocalDirectoryEnvironment& env);
+
+// `path` applied to `base` without touching the disk: a name descends, `..` ascends (not above
+// the root), a root starts again from the root.
+std::string apply_path_components(std::string_view base, std::string_view path);
+
 } // namespace bundra::env

@@ -117,6 +117,17 @@ class LockSyncWithoutIndexTest(CliTestCase):
         self.assert_ok(self.bundra("lock", "--no-index", cwd=self.path("ws")))
         self.assertIn('identifiers = [\n    "urn:kpar:app",\n]', read_text(self.path("ws", "bundra-lock.toml")))
 
+    def test_add_in_a_member_locks_under_its_identifiers_and_records_its_own_directory(self):
+        member = write_project(self.path("ws", "projects", "a"), "a")
+        write_project(self.path("ws", "lib"), "lib")
+        with open(self.path("ws", ".workspace.json"), "w", encoding="utf-8") as f:
+            f.write('{"projects": [{"path": "projects/a", "iris": ["urn:kpar:a"]}]}')
+        self.assert_ok(self.bundra("add", "urn:kpar:lib", "--as-local-src", "../../lib", "--no-index", cwd=member))
+        self.assertIn('identifiers = [\n    "urn:kpar:a",\n]', read_text(os.path.join(member, "bundra-lock.toml")))
+        env_toml = read_text(self.path("ws", ".bundra", "env.toml"))
+        self.assertIn('name = "a"\nversion = "1.0.0"\npath = "projects/a"\nidentifiers = [\n    "urn:kpar:a",\n]\n'
+                      'usages = [\n    "urn:kpar:lib",\n]\neditable = true\nworkspace = true\n', env_toml)
+
     def test_sync_refuses_a_broken_lockfile_and_creates_nothing(self):
         app = write_project(self.path("app"), "app")
         with open(os.path.join(app, "bundra-lock.toml"), "w", encoding="utf-8") as f:

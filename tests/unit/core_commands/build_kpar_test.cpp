@@ -30,7 +30,7 @@ constexpr std::string_view demo_meta =
     R"("checksum":{"src/b.sysml":{"value":"","algorithm":"NONE"},"src/a.sysml":{"value":"","algorithm":"NONE"}}})";
 constexpr std::string_view a_text = "package A;\npackage Shared;\n";
 constexpr std::string_view b_text = "package B;\npackage Shared;\n";
-constexpr std::string_view k_text = "classifier K;\n";
+constexpr std::string_view k_text = "package K;\n";
 
 IndexEntries index_of(const model::InterchangeProjectMetadataRaw& meta) {
     return IndexEntries(meta.index.begin(), meta.index.end());

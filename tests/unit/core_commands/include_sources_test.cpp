@@ -93,8 +93,8 @@ TEST_F(IncludeSources, ReindexingReplacesAFilesSymbols) {
 // The language comes from the extension in any letter case, or from the forced format.
 TEST_F(IncludeSources, LanguageByExtensionOrForcedFormat) {
     write_file(work.path(), "Model.SYSML", "package M;\n");
-    write_file(work.path(), "lib.KerMl", "classifier K;\n");
-    write_file(work.path(), "notes.txt", "classifier N;\n");
+    write_file(work.path(), "lib.KerMl", "package K;\n");
+    write_file(work.path(), "notes.txt", "package N;\n");
     ASSERT_TRUE(include({"Model.SYSML", "lib.KerMl"}, false, true).has_value());
     ASSERT_TRUE(include({"notes.txt"}, false, true, SourceFormat::KerML).has_value());
     EXPECT_EQ(index_of(meta_of(work.path())),
