@@ -3,6 +3,7 @@
 #include "bindings/project_model_values.hpp"
 #include "bindings/registered_errors.hpp"
 #include "bindings/value_extract.hpp"
+#include "platform/url/redact.hpp"
 
 namespace bundra::py {
 namespace {
@@ -83,7 +84,9 @@ PythonError lock_outcome_to_python(OperationFailure failure) {
                 return raise_with_keywords(ErrorKind::Solve, variant.message, [&] {
                     return make_dict({
                         {"conflicts", [&] { return solver_conflicts_to_python(variant.conflicts); }},
-                        {"report", [&] { return text_to_python(variant.report); }},
+                        // Shown like the message; the conflicts keep IRIs as the usages name them.
+                        {"report",
+                         [&] { return text_to_python(platform::url::redact_userinfo_in_text(variant.report)); }},
                         {"kind", [&] { return text_to_python(variant.kind); }},
                     });
                 });

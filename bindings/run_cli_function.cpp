@@ -13,6 +13,7 @@
 #include "platform/error/io_error.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/style.hpp"
+#include "platform/url/redact.hpp"
 #include "pyapi/argument_binding.hpp"
 #include "pyapi/guard.hpp"
 
@@ -38,7 +39,10 @@ auto convert_argument(const char* name, PyObject* value, Convert&& convert) {
     return pyapi::value_or_raise(std::move(converted));
 }
 
-void write_fd_all(int fd, std::string_view text) {
+// Parse errors and run errors repeat what the user typed; no URL's user information is shown.
+void write_fd_all(int fd, std::string_view unredacted) {
+    const std::string shown = platform::url::redact_userinfo_in_text(unredacted);
+    std::string_view text = shown;
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;

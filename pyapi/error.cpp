@@ -1,9 +1,11 @@
 #include "pyapi/error.hpp"
 
+#include "platform/url/redact.hpp"
+
 namespace pyapi {
 
 void raise(PyObject* type, const std::string& message) {
-    PyErr_SetString(type, message.c_str());
+    PyErr_SetString(type, platform::url::redact_userinfo_in_text(message).c_str());
     throw PythonErrorSet();
 }
 

@@ -2,6 +2,8 @@
 
 #include "pyapi/error.hpp"
 
+#include "platform/url/redact.hpp"
+
 namespace pyapi {
 
 PythonError PythonError::fetch() {
@@ -14,7 +16,7 @@ PythonError PythonError::fetch() {
 }
 
 PythonError PythonError::make(PyObject* type, const std::string& message) {
-    PyErr_SetString(type, message.c_str());
+    PyErr_SetString(type, platform::url::redact_userinfo_in_text(message).c_str());
     return fetch();
 }
 

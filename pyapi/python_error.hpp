@@ -14,7 +14,7 @@ class PythonError {
 public:
     // Takes the pending exception. A failure that set none becomes a RuntimeError saying so.
     static PythonError fetch();
-    // A new exception of `type` with `message`, not raised.
+    // A new exception of `type` with `message` (URL user information redacted), not raised.
     static PythonError make(PyObject* type, const std::string& message);
 
     Borrowed exception() const { return exception_; }

@@ -4,6 +4,7 @@
 #include "bundra/cli/suggestions.hpp"
 #include "bundra/cli/usage.hpp"
 #include "platform/text/utf8.hpp"
+#include "platform/url/redact.hpp"
 
 #include <fmt/format.h>
 
@@ -157,9 +158,21 @@ ParseError empty_value(const Command& command, const Arg& argument) {
     return refusal(ErrorKind::InvalidValue, command, std::move(message), std::nullopt);
 }
 
+namespace {
+
+// A refused value is repeated to the user; a URL in it loses its user information as a whole,
+// even where a password holds characters that end a URL in free text.
+std::string shown_value(const std::string& word) {
+    std::string text = platform::text::to_utf8_lossy(word);
+    if (text.find("://") == std::string::npos) return text;
+    return platform::url::redact_url_userinfo(text);
+}
+
+} // namespace
+
 ParseError rejected_value(const Command& command, const Arg& argument, const std::string& word,
                           const ValueError& error) {
-    const std::string shown = platform::text::to_utf8_lossy(word);
+    const std::string shown = shown_value(word);
     Message message;
     switch (error.kind()) {
     case ValueError::Kind::InvalidValue: return invalid_value(command, argument, shown);

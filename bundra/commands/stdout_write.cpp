@@ -2,6 +2,7 @@
 
 #include "platform/error/internal_error.hpp"
 #include "platform/error/io_error.hpp"
+#include "platform/url/redact.hpp"
 
 #include <fmt/format.h>
 
@@ -11,7 +12,9 @@
 
 namespace bundra::cli {
 
-void write_stdout_all(std::string_view text) {
+void write_stdout_all(std::string_view unredacted) {
+    const std::string shown = platform::url::redact_userinfo_in_text(unredacted);
+    std::string_view text = shown;
     std::fflush(stdout);
     while (!text.empty()) {
         const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());

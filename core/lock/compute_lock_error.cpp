@@ -26,6 +26,7 @@ std::string text_of(const E::SelfNameCollision& e) { return model::held_error(e.
 const platform::Error* cause_of(const E::DependencyProject& e) { return model::held_error(e.error).source(); }
 const platform::Error* cause_of(const E::DependencyProjectCanonicalization& e) { return e.error.source(); }
 const platform::Error* cause_of(const E::InvalidProject& e) { return &e.source; }
+const platform::Error* cause_of(const E::Solver& e) { return e.error.source(); }
 template <class V>
 const platform::Error* cause_of(const V&) {
     return nullptr;

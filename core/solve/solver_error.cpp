@@ -59,6 +59,17 @@ struct FailureText {
 
 std::string SolverError::message() const { return solver_failure_fmt(*this); }
 
+const platform::Error* SolverError::source() const {
+    return std::visit(
+        []<class F>(const F& failure) -> const platform::Error* {
+            if constexpr (requires { failure.error.source(); })
+                return failure.error.source();
+            else
+                return nullptr;
+        },
+        inner());
+}
+
 std::string solver_failure_fmt(const SolverError& error) { return std::visit(FailureText{error}, error.inner()); }
 
 } // namespace bundra::solve

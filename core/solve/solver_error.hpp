@@ -32,8 +32,10 @@ public:
     const SolverFailure& inner() const { return *inner_; }
     const CandidateSnapshots& candidates() const { return candidates_; }
 
-    // `solver_failure_fmt`. No cause: a provider error is shown by its own text only.
+    // `solver_failure_fmt`, which shows a provider error by its own text only.
     std::string message() const override;
+    // The provider error's cause, so that a printed chain says why a usage resolved to an error.
+    const platform::Error* source() const override;
 
 private:
     std::shared_ptr<const SolverFailure> inner_; // shared: proofs are large and errors are copied

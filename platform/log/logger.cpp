@@ -1,5 +1,7 @@
 #include "platform/log/logger.hpp"
 
+#include "platform/url/redact.hpp"
+
 #include <atomic>
 #include <mutex>
 
@@ -44,8 +46,12 @@ bool enabled(Level level, std::string_view target) {
     return logger && logger->enabled(level, target);
 }
 
+// Every record passes here, whoever formatted it, so no sink can show a URL's user information.
 void dispatch(Level level, std::string_view target, std::string_view message) {
-    if (const auto logger = current()) logger->log(Record{level, target, message});
+    const auto logger = current();
+    if (!logger) return;
+    const std::string shown = url::redact_userinfo_in_text(message);
+    logger->log(Record{level, target, shown});
 }
 
 ScopedLoggerForTesting::ScopedLoggerForTesting(std::shared_ptr<Logger> logger, LevelFilter filter)

@@ -76,7 +76,8 @@ std::vector<MessageCase> compute_lock_cases() {
          "incomplete project app: missing canonical digest", "incomplete project app: missing canonical digest"},
         {"invalid", error_of<E>(E::InvalidProject{"urn:a", invalid_algorithm()}), invalid,
          invalid + "  caused by: " + invalid_algorithm().message() + "\n"},
-        {"solver", error_of<E>(E::Solver{solver_failure()}), kSolverText, kSolverText},
+        {"solver", error_of<E>(E::Solver{solver_failure()}), kSolverText,
+         kSolverText + "  caused by: inner\n  caused by: root\n"},
         {"collision", error_of<E>(E::NameCollision{collision}), collision->message(), collision->message()},
         {"self collision", error_of<E>(E::SelfNameCollision{self_collision}), self_collision->message(),
          self_collision->message()},
@@ -90,7 +91,8 @@ TEST(ComputeLockErrorText, EveryVariantItsMessageAndCauses) {
 }
 
 // The lock command's error shows the computation's error as it is: the identifier in backticks,
-// then the validation error as the first cause, each once.
+// then the validation error as the first cause, each once; a solver failure keeps the causes of
+// its provider's error.
 TEST(ComputeLockErrorText, TheLockCommandShowsItUnchanged) {
     using L = model::LockProjectsError;
     const auto invalid =
@@ -99,7 +101,8 @@ TEST(ComputeLockErrorText, TheLockCommandShowsItUnchanged) {
     expect_messages({
         {"invalid", error_of<L>(L::LockError{invalid}), "project `urn:a` has invalid metadata",
          "project `urn:a` has invalid metadata  caused by: " + invalid_algorithm().message() + "\n"},
-        {"solver", error_of<L>(L::LockError{solver}), kSolverText, kSolverText},
+        {"solver", error_of<L>(L::LockError{solver}), kSolverText,
+         kSolverText + "  caused by: inner\n  caused by: root\n"},
     });
 }
 

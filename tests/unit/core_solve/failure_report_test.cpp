@@ -186,6 +186,7 @@ struct ProviderFailureCase {
     model::SolverResolutionError failure; // of fetching c's candidates
     std::string text;
     Conflicts conflicts;
+    std::string causes; // of the printed chain, after the text
 };
 
 // a 1.0.0 needs b and then c; c cannot be fetched.
@@ -198,7 +199,8 @@ TEST(ProviderFailures, NameThePackageAndTheUsageThatFailed) {
          "failed to retrieve usages of `IRI `urn:kpar:a` (^1)`: usage IRI `urn:kpar:c` resolved to a project that "
          "has an invalid version",
          {{NotFound{kC, "usage IRI `urn:kpar:c` resolved to a project that has an invalid version  caused by: "
-                        "unexpected character 'x'\n"}}}},
+                        "unexpected character 'x'\n"}}},
+         "  caused by: unexpected character 'x'\n"},
         {"ResolverFailed",
          {uses(kA, "^1")},
          E::Resolution{message_error("index offline")},
@@ -208,7 +210,8 @@ TEST(ProviderFailures, NameThePackageAndTheUsageThatFailed) {
          {uses(kA, "^1")},
          E::ResolvedError{"IRI `urn:kpar:c`", message_error("archive truncated")},
          "failed to retrieve usages of `IRI `urn:kpar:a` (^1)`: usage IRI `urn:kpar:c` resolved to an error",
-         {}},
+         {},
+         "  caused by: archive truncated\n"},
         {"RequestedUsage",
          {uses(kB), uses(kC, "^2")},
          E::NotFound{"IRI `urn:kpar:c` (^2)", "project is not present in this memory resolver"},
@@ -222,7 +225,8 @@ TEST(ProviderFailures, NameThePackageAndTheUsageThatFailed) {
         provider.fail(kC, c.failure);
         const SolverError error = expect_failure(provider, c.requested);
         EXPECT_EQ(error.message(), c.text);
-        EXPECT_EQ(platform::format_error_chain(error), c.text); // the provider error's causes stay out
+        // The text shows the provider error's own message; its causes follow in the chain.
+        EXPECT_EQ(platform::format_error_chain(error), c.text + c.causes);
         EXPECT_EQ(solver_error_conflicts(error), c.conflicts);
     }
 }

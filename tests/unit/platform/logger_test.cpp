@@ -49,6 +49,23 @@ TEST(Logger, FirstInstallationWins) {
     EXPECT_EQ(capture->messages(), std::vector<std::string>{"still here"});
 }
 
+// Whoever formats a record, what reaches a logger shows no URL's user information; texts
+// without it pass unchanged.
+TEST(Logger, RecordsOfEveryLevelShowNoUserInformation) {
+    auto capture = std::make_shared<CaptureLogger>();
+    ScopedLoggerForTesting scope(capture, LevelFilter::Trace);
+    trace("t", "GET `{}`", "https://user:secret@host/x");
+    error("t", "usage IRI `{}` resolved to an error", "git+http://token@host:8080/r.git");
+    log_progress("t", "Cloning", "project with IRI `https://u:p@h` to");
+    info("t", "IRI `https://host/x` by support@example.org");
+    EXPECT_EQ(capture->messages(), (std::vector<std::string>{
+                                       "GET `https://<redacted>@host/x`",
+                                       "usage IRI `git+http://<redacted>@host:8080/r.git` resolved to an error",
+                                       "     Cloning project with IRI `https://<redacted>@h` to",
+                                       "IRI `https://host/x` by support@example.org",
+                                   }));
+}
+
 TEST(TargetFilter, LongestTargetPrefixDecides) {
     const auto filter = TargetFilter::parse("warn,bundra_core=debug,bundra_core::auth=error", LevelFilter::Error);
     EXPECT_TRUE(filter.enabled(Level::Warn, "other"));
