@@ -9,6 +9,7 @@
 #include "bundra/commands/long_help.hpp"
 #include "bundra/commands/run_cli.hpp"
 #include "bundra/commands/stderr_write.hpp"
+#include "bundra/commands/terminal_text.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/log/logger.hpp"
@@ -75,9 +76,9 @@ void report_run_error(const platform::Error& error) {
     const bool colour = stderr_takes_colour();
     const auto error_style = colour ? platform::log::Style::bold_red() : platform::log::Style::plain();
     const auto note_style = colour ? platform::log::Style::bold_green() : platform::log::Style::plain();
-    std::string text = error_style.apply("error") + ": " + error.message() + "\n";
+    std::string text = error_style.apply("error") + ": " + cli::terminal_message_text(error.message()) + "\n";
     for (const platform::Error* cause = error.source(); cause != nullptr; cause = cause->source())
-        text += "  " + error_style.apply("caused by:") + " " + cause->message() + "\n";
+        text += "  " + error_style.apply("caused by:") + " " + cli::terminal_message_text(cause->message()) + "\n";
     if (!platform::log::passes(platform::log::Level::Debug, platform::log::max_level()))
         text += "\n" + note_style.apply("note") + ": pass `-v`/`--verbose` to output additional logs\n";
     write_fd_all(STDERR_FILENO, text);

@@ -1,6 +1,7 @@
 #include "bundra/commands/cli_logger.hpp"
 
 #include "bundra/commands/stderr_write.hpp"
+#include "bundra/commands/terminal_text.hpp"
 
 #include "platform/log/style.hpp"
 
@@ -67,7 +68,8 @@ platform::log::TargetFilter cli_log_filter(LevelFilter level, std::optional<std:
 }
 
 std::string cli_log_format(const platform::log::Record& record, bool colour) {
-    const std::string message = colour ? std::string(record.message) : platform::log::strip_styles(record.message);
+    const std::string message =
+        terminal_message_text(colour ? std::string(record.message) : platform::log::strip_styles(record.message));
     const auto word = level_word(record.level);
     if (!word) return fmt::format("{}\n", message);
     const Style style = colour ? word->style : Style::plain();

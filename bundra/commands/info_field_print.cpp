@@ -3,6 +3,7 @@
 #include "bundra/commands/stdout_write.hpp"
 #include "core/model/usage_display.hpp"
 #include "platform/error/internal_error.hpp"
+#include "platform/text/control_escape.hpp"
 
 #include <fmt/format.h>
 
@@ -21,13 +22,15 @@ std::vector<std::string> flag_value(std::optional<bool> flag) {
 
 } // namespace
 
+// One value per line, its control characters escaped so that a project's text cannot forge one.
 std::string info_field_lines(const std::vector<std::string>& values, bool numbered) {
     std::string text;
     for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string shown = platform::text::escape_control_characters(values[i]);
         if (numbered)
-            text += fmt::format("{}: {}\n", i + 1, values[i]);
+            text += fmt::format("{}: {}\n", i + 1, shown);
         else
-            text += values[i] + "\n";
+            text += shown + "\n";
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include "bundra/commands/stdout_write.hpp"
 #include "core/model/usage_display.hpp"
 #include "platform/log/style.hpp"
+#include "platform/text/control_escape.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -38,7 +39,7 @@ void append_usages(std::string& text, const std::vector<model::InterchangeProjec
         if (is_hidden(usage, hidden))
             ++hidden_count;
         else
-            listed += "    " + model::display_usage(usage) + "\n";
+            listed += "    " + platform::text::escape_control_characters(model::display_usage(usage)) + "\n";
     }
     if (hidden_count == usages.size()) {
         text += "All usages are ignored. " + std::string(usages_hidden_note);
@@ -54,8 +55,9 @@ std::string info_usages_text(const model::InterchangeProjectInfoRaw& info,
                              const std::unordered_set<std::string>& hidden) {
     const auto style = label_style();
     std::string text;
+    // A project's texts are shown with their control characters escaped: one field, one line.
     const auto line = [&](std::string_view label, std::string_view value) {
-        text += style.apply(label) + " " + std::string(value) + "\n";
+        text += style.apply(label) + " " + platform::text::escape_control_characters(value) + "\n";
     };
     const auto optional_line = [&](std::string_view label, const std::optional<std::string>& value) {
         if (value) line(label, *value);

@@ -11,6 +11,7 @@
 
 #include "platform/log/logger.hpp"
 #include "platform/semver/version.hpp"
+#include "platform/text/control_escape.hpp"
 
 #include <fmt/format.h>
 
@@ -23,9 +24,12 @@ namespace {
 
 using bundra::commands::DependencyScope;
 
+// One path per line: a control character in a path from a project's files is shown escaped, so
+// that no path can forge a line of the listing.
 void print_paths(const std::vector<std::string>& paths) {
     std::string text;
-    for (const std::string& path : paths) text += path + "\n";
+    for (const std::string& path : paths)
+        text += platform::text::escape_control_characters(path) + "\n";
     print_stdout(text);
 }
 

@@ -53,11 +53,11 @@ concept CopySource = requires(const P& project, std::string_view path) {
 // Puts a project of any kind into the existing directory `target_dir` in the layout of a source
 // directory: `.project.json` and `.meta.json` written anew from the records, every source file
 // `.meta.json` names, and `README.md` and the licence texts under `LICENSES/` where the project
-// has them. Each file is streamed through one buffer. A project without one of its records is
-// refused before anything is written; any other failure stops the copy and leaves what was
-// written for the caller to clear. Files already in the directory that the copy does not write
-// stay. A project's `README.md` or licence text that cannot be read is skipped after debug
-// records, as is a `license` value that does not parse.
+// has them. Each file is streamed through one buffer. A project without one of its records, or
+// whose archive fails its check, is refused before anything is written; any other failure stops the copy and leaves
+// what was written for the caller to clear. Files already in the directory that the copy does not write stay. A
+// project's `README.md` or licence text that cannot be read is skipped after debug records, as is a `license` value
+// that does not parse.
 template <CopySource P>
 std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, std::string_view target_dir) {
     using detail::env_write_error;
@@ -68,6 +68,12 @@ std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, st
     const auto& [info, meta] = *files;
     if (const auto missing = detail::incomplete_project_text(info.has_value(), meta.has_value()))
         return std::unexpected(CopyProjectError(CopyProjectError::IncompleteSource{std::string(*missing)}));
+    // A kind whose records come apart from its archive (an index version) has the archive checked
+    // first: a project listing no source would otherwise be installed without it ever being read.
+    if constexpr (requires { project.verify_archive(); }) {
+        if (auto verified = project.verify_archive(); !verified)
+            return std::unexpected(project_read_error(std::move(verified.error())));
+    }
 
     if (auto written = model::write_project_info_file(target_dir, *info, true); !written)
         return std::unexpected(env_write_error(std::move(written.error())));

@@ -73,6 +73,12 @@ std::expected<std::optional<project::StoredChecksum>, IndexEntryError> IndexEntr
     return project::StoredChecksum::kpar(entry_.kpar_digest);
 }
 
+std::expected<void, IndexEntryError> IndexEntryProject::verify_archive() const {
+    auto verified = archive_.stored_checksum_hex();
+    if (!verified) return std::unexpected(IndexEntryError::Downloaded{std::move(verified.error())});
+    return {};
+}
+
 std::expected<platform::fs::File, IndexEntryError> IndexEntryProject::read_source(std::string_view path) const {
     auto file = archive_.read_source(path);
     if (!file) return std::unexpected(IndexEntryError::Downloaded{std::move(file.error())});

@@ -57,6 +57,11 @@ public:
     // against it whenever it is read.
     std::expected<std::optional<project::StoredChecksum>, IndexEntryError> stored_checksum_hex() const;
 
+    // Downloads the archive once per project value and checks it against the entry's size and
+    // digest. An install asks for it before anything is copied, since a project that lists no
+    // source would otherwise never read the archive the entry vouches for.
+    std::expected<void, IndexEntryError> verify_archive() const;
+
     // A member of the archive, downloaded once per project value.
     std::expected<platform::fs::File, IndexEntryError> read_source(std::string_view path) const;
 

@@ -1,6 +1,7 @@
 #include "core/index/index_protocol_error.hpp"
 
 #include "platform/error/internal_error.hpp"
+#include "platform/text/control_escape.hpp"
 
 #include <fmt/format.h>
 
@@ -29,6 +30,9 @@ const platform::Error* held_error(const E::Variant& variant) {
         variant);
 }
 
+// A text an index served, shown on one line: a line break in it cannot forge a line of the report.
+std::string served(std::string_view text) { return platform::text::escape_control_characters(text); }
+
 } // namespace
 
 std::string IndexProtocolError::message() const {
@@ -38,21 +42,21 @@ std::string IndexProtocolError::message() const {
             [](const E::InvalidVersionEntry& e) {
                 return fmt::format("versions.json at `{}` has entry for version `{}` with malformed `{}` = `{}` "
                                    "(expected `sha256:<64-hex>`)",
-                                   e.url, e.version, e.field, e.value);
+                                   e.url, served(e.version), served(e.field), served(e.value));
             },
             [](const E::InvalidSemverVersion& e) {
-                return fmt::format("versions.json at `{}` has entry with non-semver version `{}`: {}", e.url, e.value,
-                                   e.source.message());
+                return fmt::format("versions.json at `{}` has entry with non-semver version `{}`: {}", e.url,
+                                   served(e.value), e.source.message());
             },
             [](const E::VersionHasBuildMetadata& e) {
                 return fmt::format("versions.json at `{}` has entry with version `{}` carrying build metadata; build "
                                    "metadata is not permitted in index-advertised versions",
-                                   e.url, e.value);
+                                   e.url, served(e.value));
             },
             [](const E::VersionsOutOfOrder& e) {
                 return fmt::format("versions.json at `{}` is not in descending semver precedence: `{}` precedes `{}` "
                                    "in wire order",
-                                   e.url, e.prev, e.curr);
+                                   e.url, served(e.prev), served(e.curr));
             },
             [](const E::VersionNotInIndex& e) {
                 return fmt::format("versions.json at `{}` does not list version `{}`", e.url, e.version);
@@ -67,12 +71,12 @@ std::string IndexProtocolError::message() const {
                     e.version, e.iri, e.url);
             },
             [](const E::DuplicateVersion& e) {
-                return fmt::format("versions.json at `{}` lists version `{}` more than once", e.url, e.version);
+                return fmt::format("versions.json at `{}` lists version `{}` more than once", e.url, served(e.version));
             },
             [](const E::UnsafeVersion& e) {
                 return fmt::format("version `{}` cannot name a directory of the index: it must be one path component "
                                    "without `/`, `\\`, `..` or NUL that does not start with `.`",
-                                   e.version);
+                                   served(e.version));
             },
             [](const auto&) -> std::string { throw platform::InternalError("a held error has its own message"); },
         },

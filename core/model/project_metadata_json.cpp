@@ -1,6 +1,10 @@
 #include "core/model/project_metadata_json.hpp"
 
 #include "platform/json/record.hpp"
+#include "platform/text/control_escape.hpp"
+#include "platform/text/debug_quote.hpp"
+
+#include <fmt/format.h>
 
 namespace bundra::model {
 namespace {
@@ -16,15 +20,43 @@ const json::Record<Checksum>& checksum_record() {
     return record;
 }
 
+// Source paths become file names on install and are listed one per line: a control character in
+// one could forge a line of such a listing, so the reading refuses it.
+json::Result<void> check_source_path(const std::string& path) {
+    if (!platform::text::has_control_character(path)) return {};
+    return std::unexpected(json::Error::data(fmt::format(
+        "invalid value: string {}, expected a path without control characters", platform::text::debug_quote(path))));
+}
+
+json::Result<std::string> decode_source_path(json::Decoder& d) {
+    auto path = d.string();
+    if (!path) return path;
+    if (auto checked = check_source_path(*path); !checked) return std::unexpected(checked.error());
+    return path;
+}
+
+json::Result<json::OrderedMap<std::string>> decode_index(json::Decoder& d) {
+    return json::decode_map<std::string>(d, &decode_source_path);
+}
+
+json::Result<std::optional<json::OrderedMap<Checksum>>> decode_checksums(json::Decoder& d) {
+    auto is_null = d.null();
+    if (!is_null) return std::unexpected(is_null.error());
+    if (*is_null) return std::nullopt;
+    auto checksums = json::decode_checked_map<Checksum>(d, &decode_checksum, &check_source_path);
+    if (!checksums) return std::unexpected(checksums.error());
+    return std::optional(std::move(*checksums));
+}
+
 const json::Record<Metadata>& metadata_record() {
     static const json::Record<Metadata> record("InterchangeProjectMetadataG",
                                                {
-                                                   json::required("index", &Metadata::index),
+                                                   json::required("index", &Metadata::index, &decode_index),
                                                    json::required("created", &Metadata::created),
                                                    json::optional("metamodel", &Metadata::metamodel),
                                                    json::optional("includesDerived", &Metadata::includes_derived),
                                                    json::optional("includesImplied", &Metadata::includes_implied),
-                                                   json::optional("checksum", &Metadata::checksum),
+                                                   json::optional("checksum", &Metadata::checksum, &decode_checksums),
                                                });
     return record;
 }

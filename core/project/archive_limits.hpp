@@ -17,7 +17,7 @@ struct ArchiveLimits {
     static std::uint64_t default_unpacked_limit();
 };
 
-// The bound on an archive download whose size nobody told us.
-std::uint64_t default_unsized_download_limit();
+// The bound on an archive download: what a server sends, and what an index or a lockfile declares.
+std::uint64_t default_download_limit();
 
 } // namespace bundra::project

@@ -26,6 +26,7 @@ std::string_view kind_name(platform::http::HttpError::Kind kind) {
 std::string http_request_failure_text(const platform::http::HttpError& error) {
     std::string text = fmt::format("error making an HTTP request:\nHttpError {{\n    kind: {},\n    url: {},\n",
                                    kind_name(error.kind()), platform::text::debug_quote(error.url()));
+    if (const auto limit = error.body_limit()) text += fmt::format("    limit: {},\n", *limit);
     if (const auto* cause = error.source())
         text += fmt::format("    source: {},\n", platform::text::debug_quote(cause->message()));
     text += "}";

@@ -49,6 +49,10 @@ struct BodyWriter {
             announced_mismatch = *response.content_length;
             return false;
         }
+        if (response.content_length && *response.content_length > limit) {
+            oversize = true;
+            return false;
+        }
         io_error = archive.create();
         return !io_error;
     }
@@ -70,7 +74,7 @@ struct BodyWriter {
 KparDownloadError transfer_failure(const BodyWriter& body, const platform::http::HttpError& error,
                                    const std::string& url, const DownloadExpectation& expected) {
     if (body.announced_mismatch) return KparDownloadError::SizeMismatch{url, *expected.size, *body.announced_mismatch};
-    if (body.oversize && !expected.size) return KparDownloadError::TooLarge{url, expected.max_unsized_bytes};
+    if (body.oversize && !expected.size) return KparDownloadError::TooLarge{url, expected.max_bytes};
     if (body.oversize) return KparDownloadError::SizeMismatch{url, *expected.size, body.count};
     if (body.io_error) return KparDownloadError::Io{*body.io_error};
     if (error.kind() == platform::http::HttpError::Kind::Body) return KparDownloadError::HttpBody{error};
@@ -92,8 +96,11 @@ std::optional<KparDownloadError> check_response(const ResponseHead& head, std::u
 
 DownloadResult download_kpar(const RemoteFetcher& fetcher, const std::string& url,
                              const DownloadExpectation& expected) {
+    // A declared size is bounded like a sent one, before a byte is asked for.
+    if (expected.size && *expected.size > expected.max_bytes)
+        return std::unexpected(KparDownloadError::TooLarge{url, expected.max_bytes});
     ArchiveFile archive;
-    BodyWriter body{archive, expected.size, expected.size.value_or(expected.max_unsized_bytes)};
+    BodyWriter body{archive, expected.size, expected.size.value_or(expected.max_bytes)};
     auto head = fetcher.get_streaming(
         url, kpar_accept, [&](std::string_view chunk) { return body.take(chunk); },
         [&](const platform::http::ResponseStart& start) { return body.start(start); });

@@ -15,8 +15,9 @@ namespace bundra::project {
 struct DownloadExpectation {
     std::optional<std::uint64_t> size{};
     std::optional<std::string> digest{}; // compared byte for byte with the lowercase digest
-    // The bound when `size` is unknown: a server chooses how much it sends (a build setting).
-    std::uint64_t max_unsized_bytes = default_unsized_download_limit();
+    // The bound on any download (a build setting): a server chooses how much it sends, and an
+    // index or lockfile which size it declares.
+    std::uint64_t max_bytes = default_download_limit();
 };
 
 // A checked download: the archive (in its own temporary directory, as `project.kpar`) with the
@@ -30,7 +31,8 @@ struct DownloadedKpar {
 // Downloads `url` into a new temporary directory, counting, hashing and writing each chunk as
 // it arrives, and checks in order: status, announced length (before any of the body is read;
 // the directory is made only after it), emptiness, length, digest, then that the archive holds
-// a project. A failure removes everything the attempt wrote.
+// a project. A declared size over the bound is refused before anything is requested. A failure
+// removes everything the attempt wrote.
 std::expected<DownloadedKpar, KparDownloadError> download_kpar(const RemoteFetcher& fetcher, const std::string& url,
                                                                const DownloadExpectation& expected);
 

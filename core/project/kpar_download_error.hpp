@@ -47,7 +47,7 @@ struct KparDownloadErrorVariants {
     struct EmptyKpar {
         std::string url;
     };
-    // An archive of unknown size grew past the bound for such downloads.
+    // An archive whose declared, announced or received size passes the bound on downloads.
     struct TooLarge {
         std::string url;
         std::uint64_t limit = 0;

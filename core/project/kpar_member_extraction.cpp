@@ -6,6 +6,8 @@
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -38,9 +40,16 @@ LocalKparError write_failure(const std::string& path, IoError error) {
     return LocalKparError::Io{FsIoError(FsIoError::Kind::WriteFile, path, std::move(error))};
 }
 
+// The refusal names the archive's limit rather than what was left of it when the member came.
+platform::zip::ZipError unpacked_limit_passed(const KparArchive& archive, std::string_view member) {
+    return platform::zip::ZipError(platform::zip::ZipError::Kind::TooLarge,
+                                   fmt::format("`{}` takes the archive past its limit of {} unpacked bytes", member,
+                                               archive.limits().unpacked_bytes));
+}
+
 // Copies the member within what the archive may still unpack, and counts what it wrote.
 std::expected<void, LocalKparError> copy_member(const KparArchive& archive, platform::zip::ZipReader& zip,
-                                                std::size_t index, platform::fs::File& out,
+                                                std::size_t index, std::string_view member, platform::fs::File& out,
                                                 const std::string& shown_path) {
     std::optional<IoError> write_error;
     std::uint64_t written_bytes = 0;
@@ -55,7 +64,7 @@ std::expected<void, LocalKparError> copy_member(const KparArchive& archive, plat
     archive.count_unpacked(written_bytes);
     if (write_error) return std::unexpected(write_failure(shown_path, *write_error));
     if (!streamed && streamed.error().kind() == platform::zip::ZipError::Kind::TooLarge)
-        return std::unexpected(LocalKparError::Zip{ZipArchiveError::FileMeta{streamed.error()}});
+        return std::unexpected(LocalKparError::Zip{ZipArchiveError::FileMeta{unpacked_limit_passed(archive, member)}});
     if (!streamed)
         return std::unexpected(
             write_failure(shown_path, IoError::with_message(platform::ErrorKind::Other, streamed.error().message())));
@@ -76,7 +85,7 @@ std::expected<void, LocalKparError> extract_member(const KparArchive& archive, s
     auto out = platform::fs::fs_create_file(partial.path());
     if (!out)
         return std::unexpected(LocalKparError::Io{FsIoError(FsIoError::Kind::CreateFile, target, out.error().error())});
-    if (auto copied = copy_member(archive, *zip, *index, *out, target); !copied) return copied;
+    if (auto copied = copy_member(archive, *zip, *index, name, *out, target); !copied) return copied;
     *out = platform::fs::File();
     if (std::rename(partial.path().c_str(), target.c_str()) != 0)
         return std::unexpected(

@@ -35,12 +35,14 @@ RemoteSrcProject::fetch_record(std::string_view file,
                                platform::json::Result<Record> (*decode)(std::string_view)) const {
     auto url = remote_src_file_url(url_, file);
     if (!url) return std::unexpected(url.error());
-    auto response = fetcher_->get(*url, project_file_accept);
+    // The status decides first: an absent file's body is dropped unread, so a broken or oversized
+    // error page cannot turn an absent file into a failure.
+    auto response = fetcher_->open(*url, project_file_accept);
     if (!response) return std::unexpected(request_failure(response.error()));
     if (!is_success(response->status)) return std::optional<Record>();
-    const auto content_type = response->headers.get("Content-Type");
-    auto record = decode(platform::http::decode_body_text(
-        response->body, content_type ? std::optional<std::string_view>(*content_type) : std::nullopt));
+    auto text = platform::http::read_body_text(*response);
+    if (!text) return std::unexpected(RemoteSrcError::HttpBody{std::move(text.error())});
+    auto record = decode(*text);
     if (!record) return std::unexpected(RemoteSrcError::Deserialize{*url, record.error()});
     return std::optional<Record>(std::move(*record));
 }
@@ -66,7 +68,8 @@ std::expected<BodyReader, RemoteSrcError> RemoteSrcProject::read_source(std::str
     if (!url) return std::unexpected(url.error());
     auto response = fetcher_->open(*url, source_file_accept);
     if (!response) return std::unexpected(request_failure(response.error()));
-    if (!is_success(response->status)) return std::unexpected(RemoteSrcError::BadStatus{response->url, response->status});
+    if (!is_success(response->status))
+        return std::unexpected(RemoteSrcError::BadStatus{response->url, response->status});
     return BodyReader(std::move(response->body_stream));
 }
 

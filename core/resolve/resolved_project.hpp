@@ -79,6 +79,22 @@ public:
 
     const Kind& kind() const { return kind_; }
 
+    // An index version's archive, downloaded and checked against the index's size and digest; the
+    // other kinds check what they hold as they read it.
+    std::expected<void, ResolvedProjectError> verify_archive() const {
+        auto verified = dispatch<std::monostate, ResolvedProjectError>(kind_, [](const auto& k) {
+            using K = std::remove_cvref_t<decltype(k)>;
+            using Answer = std::expected<std::monostate, decltype(K::Failure::error)>;
+            if constexpr (std::is_same_v<K, IndexProject>) {
+                if (auto verified = k.project.inner().verify_archive(); !verified)
+                    return Answer(std::unexpect, std::move(verified.error()));
+            }
+            return Answer();
+        });
+        if (!verified) return std::unexpected(std::move(verified.error()));
+        return {};
+    }
+
 private:
     Kind kind_;
 };

@@ -15,8 +15,7 @@ std::expected<std::string, HttpError> BodyStream::read_to_end(std::uint64_t max_
 }
 
 HttpError body_too_large(std::string url, std::uint64_t max_bytes) {
-    return HttpError(HttpError::Kind::Body, std::move(url),
-                     "response body is larger than the limit of " + std::to_string(max_bytes) + " bytes");
+    return HttpError::body_over_limit(std::move(url), max_bytes);
 }
 
 } // namespace platform::http

@@ -10,13 +10,24 @@ HttpError::HttpError(Kind kind, std::string url, std::string cause)
     : kind_(kind), url_(url::redact_url_userinfo(url)),
       cause_(cause.empty() ? nullptr : make_error<MessageError>(std::move(cause))) {}
 
+HttpError HttpError::body_over_limit(std::string url, std::uint64_t limit) {
+    HttpError error(Kind::Body, std::move(url), {});
+    error.body_limit_ = limit;
+    return error;
+}
+
 std::string HttpError::message() const {
     switch (kind_) {
     case Kind::Build: return "builder error";
     case Kind::Request: return fmt::format("error sending request for url ({})", url_);
     case Kind::Redirect: return fmt::format("error following redirect for url ({})", url_);
     case Kind::Timeout: return fmt::format("operation timed out for url ({})", url_);
-    case Kind::Body: return fmt::format("error reading a body from connection for url ({})", url_);
+    case Kind::Body:
+        if (body_limit_)
+            return fmt::format("error reading a body from connection for url ({}): the body is larger than the limit "
+                               "of {} bytes",
+                               url_, *body_limit_);
+        return fmt::format("error reading a body from connection for url ({})", url_);
     case Kind::BodyRejected: return fmt::format("response body refused for url ({})", url_);
     }
     return {};

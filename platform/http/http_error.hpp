@@ -2,6 +2,8 @@
 
 #include "platform/error/error.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform::http {
@@ -13,11 +15,15 @@ public:
     enum class Kind { Build, Request, Redirect, Timeout, Body, BodyRejected };
 
     HttpError(Kind kind, std::string url, std::string cause);
+    // A body refused because it would grow past `limit` bytes; the message names the limit.
+    static HttpError body_over_limit(std::string url, std::uint64_t limit);
 
     Kind kind() const { return kind_; }
     bool is_timeout() const { return kind_ == Kind::Timeout; }
     // Already redacted: never holds a password.
     const std::string& url() const { return url_; }
+    // The bound a refused body would have passed, when that was the failure.
+    std::optional<std::uint64_t> body_limit() const { return body_limit_; }
     std::string message() const override;
     const Error* source() const override { return cause_.get(); }
 
@@ -25,6 +31,7 @@ private:
     Kind kind_;
     std::string url_;
     ErrorPtr cause_;
+    std::optional<std::uint64_t> body_limit_{};
 };
 
 } // namespace platform::http

@@ -103,10 +103,11 @@ struct Decode<std::vector<T>> {
     static Result<std::vector<T>> decode(Decoder& d) { return decode_list<T>(d, &Decode<T>::decode); }
 };
 
-// An object read into an insertion-ordered map, each value read by `value` (Decoder& → Result<T>);
-// a repeated key keeps its first position and takes the last value.
-template <class T, class F>
-Result<OrderedMap<T>> decode_map(Decoder& d, F&& value) {
+// An object read into an insertion-ordered map, each key accepted by `check_key`
+// (const std::string& → Result<void>) as it is read and each value read by `value`
+// (Decoder& → Result<T>); a repeated key keeps its first position and takes the last value.
+template <class T, class F, class K>
+Result<OrderedMap<T>> decode_checked_map(Decoder& d, F&& value, K&& check_key) {
     OrderedMap<T> entries;
     auto visited = d.object("a map", [&](MapAccess& map) -> Result<void> {
         std::string key;
@@ -114,6 +115,7 @@ Result<OrderedMap<T>> decode_map(Decoder& d, F&& value) {
             auto more = map.next_key(key);
             if (!more) return std::unexpected(more.error());
             if (!*more) return {};
+            if (auto accepted = check_key(key); !accepted) return accepted;
             if (auto colon = map.begin_value(); !colon) return colon;
             auto item = value(d);
             if (!item) return std::unexpected(item.error());
@@ -122,6 +124,12 @@ Result<OrderedMap<T>> decode_map(Decoder& d, F&& value) {
     });
     if (!visited) return std::unexpected(visited.error());
     return entries;
+}
+
+// An object read into an insertion-ordered map, every key accepted.
+template <class T, class F>
+Result<OrderedMap<T>> decode_map(Decoder& d, F&& value) {
+    return decode_checked_map<T>(d, std::forward<F>(value), [](const std::string&) { return Result<void>(); });
 }
 
 template <class T>

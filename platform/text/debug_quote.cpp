@@ -1,5 +1,6 @@
 #include "platform/text/debug_quote.hpp"
 
+#include "platform/text/control_escape.hpp"
 #include "platform/text/utf8.hpp"
 
 #include <fmt/format.h>
@@ -27,11 +28,11 @@ void append_escaped(std::string& out, char32_t cp) {
     switch (cp) {
     case U'"': out += "\\\""; return;
     case U'\\': out += "\\\\"; return;
-    case U'\t': out += "\\t"; return;
-    case U'\r': out += "\\r"; return;
-    case U'\n': out += "\\n"; return;
-    case U'\0': out += "\\0"; return;
     default: break;
+    }
+    if (is_control_character(cp)) {
+        append_control_escape(out, cp);
+        return;
     }
     // Combining marks are escaped everywhere, so that each one shows as itself.
     const bool extends = u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND);

@@ -1,5 +1,6 @@
 #include "platform/zip/entry_name.hpp"
 
+#include "platform/text/control_escape.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace platform::zip {
@@ -35,7 +36,7 @@ std::string decode_cp437(std::string_view bytes) {
 }
 
 bool is_safe_entry_name(std::string_view name) {
-    if (name.find('\0') != std::string_view::npos) return false;
+    if (text::has_control_character(name)) return false;
     int depth = 0;
     std::size_t pos = 0;
     while (pos <= name.size()) {

@@ -1,6 +1,7 @@
 #include "platform/zip/zip_reader.hpp"
 
 #include "platform/error/io_error.hpp"
+#include "platform/text/control_escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/zip/entry_name.hpp"
 
@@ -97,8 +98,12 @@ std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
         unzGetCurrentFileInfo64(state->file, &entry.info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
                                 nullptr, 0);
         entry.name = decode_name(raw, entry.info.flag);
-        // Tools disagree on which of two same-named entries wins, so a checked entry could be
-        // swapped for another; and an absolute name is never a member of a project.
+        // A control character in a name could forge lines or terminal commands wherever the name
+        // is shown; tools disagree on which of two same-named entries wins, so a checked entry
+        // could be swapped for another; and an absolute name is never a member of a project.
+        if (text::has_control_character(entry.name))
+            return std::unexpected(
+                invalid("Entry name with a control character: " + text::escape_control_characters(entry.name)));
         if (is_absolute_name(entry.name)) return std::unexpected(invalid("Absolute entry name: " + entry.name));
         if (!state->by_name.emplace(entry.name, state->entries.size()).second)
             return std::unexpected(invalid("Duplicate entry name: " + entry.name));

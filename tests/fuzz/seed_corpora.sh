@@ -68,6 +68,8 @@ seed quarve_toml config $'[lsp]\ninclude = ["src/**/*.sysml"]\nexclude = ["build
 
 seed index_files index '{"projects":[{"iri":"urn:kpar:demo","status":"available"}]}'
 seed index_files versions '{"versions":[{"version":"1.0.1","digest":"sha256:0000000000000000000000000000000000000000000000000000000000000000","status":"available"},{"version":"1.0.0","digest":"sha256:1111111111111111111111111111111111111111111111111111111111111111"}]}'
+copy_found project_files "$library" -name '.*.json'
+seed project_files control_key '{"index":{},"created":"2025-01-01T00:00:00Z","checksum":{"x.sysml\n/etc/passwd":{"value":"0","algorithm":"SHA256"}}}'
 seed index_files discovery '{"index_root":"https://index.bundra.example/","api_root":"https://api.bundra.example/v1/"}'
 
 seed cli add $'add\0urn:kpar:demo\0--version\0^1'

@@ -18,6 +18,7 @@
 #include "core/project/auth_fetcher.hpp"
 
 #include "platform/log/logger.hpp"
+#include "platform/text/control_escape.hpp"
 #include "platform/time/time_format.hpp"
 
 #include <fmt/format.h>
@@ -85,16 +86,23 @@ WhoamiOutcome ask_whoami(const std::string& url, const std::string& token) {
     if (status == 401) return {Kind::Rejected, {}, {}};
     if (status >= 300 && status <= 399)
         return {Kind::Failed, {},
-                fmt::format("redirected to `{}`; whoami does not follow redirects", auth::location_header_text(*response))};
+                fmt::format("redirected to `{}`; whoami does not follow redirects",
+                            platform::text::escape_control_characters(auth::location_header_text(*response)))};
     if (status == 429) return {Kind::Failed, {}, "rate limited (HTTP 429)"};
     return {Kind::Failed, {}, fmt::format("unexpected status {}", status)};
 }
 
+// The server's texts are shown with their control characters escaped: an answer cannot forge a
+// line or send the terminal a command.
 std::string identity_text(const auth::WhoamiIdentity& identity) {
-    std::string text =
-        fmt::format("{} {} {}\n", header_verb("Subject"), identity.subject.type, identity.subject.name);
-    if (identity.token.name) text += fmt::format("{} {}\n", header_verb("Token name"), *identity.token.name);
-    if (identity.token.prefix) text += fmt::format("{} {}\n", header_verb("Token prefix"), *identity.token.prefix);
+    using platform::text::escape_control_characters;
+    std::string text = fmt::format("{} {} {}\n", header_verb("Subject"),
+                                   escape_control_characters(identity.subject.type),
+                                   escape_control_characters(identity.subject.name));
+    if (identity.token.name)
+        text += fmt::format("{} {}\n", header_verb("Token name"), escape_control_characters(*identity.token.name));
+    if (identity.token.prefix)
+        text += fmt::format("{} {}\n", header_verb("Token prefix"), escape_control_characters(*identity.token.prefix));
     if (const auto& expiry = identity.token.expires_at) {
         const platform::time::Instant now = platform::time::Instant::now();
         const std::int64_t days = (expiry->seconds - now.seconds) / 86400;

@@ -86,6 +86,17 @@ TEST(CliLogFormat, LevelWordsAndStyles) {
     EXPECT_EQ(cli_log_format(progress, true), "\x1b[1m\x1b[32m     Syncing\x1b[0m env\n");
 }
 
+// A name from outside inside a record cannot send the terminal a command or forge a record of its
+// own: its control characters are escaped; the program's own colours and line breaks stay.
+TEST(CliLogFormat, ControlCharactersFromOutsideAreEscaped) {
+    using namespace std::string_literals;
+    const std::string message = "skipping `a\x1b]0;owned\x07\rb\0`\n  next"s;
+    const platform::log::Record record{Level::Warn, "t", message};
+    EXPECT_EQ(cli_log_format(record, false), "warning: skipping `a\\u{1b}]0;owned\\u{7}\\rb\\0`\n  next\n");
+    const platform::log::Record styled{Level::Info, "t", "\x1b[1m\x1b[32m  Installing\x1b[0m `x\x1b[2Jy`"};
+    EXPECT_EQ(cli_log_format(styled, true), "\x1b[1m\x1b[32m  Installing\x1b[0m `x\\u{1b}[2Jy`\n");
+}
+
 // The logger is process-wide and installed once, so every case runs in a fresh child.
 TEST(CliLogger, WritesRecordsToStandardErrorAndKeepsTheFirstLogger) {
     const auto outcome = testing::run_in_child([] {

@@ -80,6 +80,39 @@ TEST(FetchJson, OneGetPerFetchAnd404MeansAbsentOnlyWhenAllowed) {
     }
 }
 
+// The status decides before the body is read: the body of an absent or refused file is dropped
+// unread, however it ends and however long it is. Only a body the answer needs can fail.
+TEST(FetchJson, TheStatusDecidesBeforeAnyBodyIsRead) {
+    constexpr std::size_t over_bound = 16 * 1024 * 1024 + 1;
+    HttpFixture server({
+        {.path = "/cut.json", .status = 404, .body = "not found, and more", .cut_after = 4},
+        {.path = "/huge.json", .status = 404, .body_size = over_bound},
+        {.path = "/refused.json", .status = 500, .body = "0123456789", .cut_after = 4},
+        {.path = "/short.json", .body = std::string(kVersions), .cut_after = 10},
+        {.path = "/large.json", .body_size = over_bound},
+    });
+    const auto sender = client_fetcher();
+    const auto url = [&](std::string_view path) { return server.url(path); };
+    for (const std::string_view path : {"/cut.json", "/huge.json"}) {
+        auto absent = fetch_json<VersionsJson>(sender, url(path), FetchMode::AllowAbsent);
+        ASSERT_TRUE(absent.has_value()) << path << ": " << absent.error().message();
+        EXPECT_FALSE(absent->has_value()) << path;
+    }
+    const std::pair<std::string_view, std::string> failures[] = {
+        {"/refused.json", "HTTP request to `" + url("/refused.json") + "` returned status 500 Internal Server Error"},
+        {"/short.json", "failed to read HTTP response body from `" + url("/short.json") +
+                            "`: error reading a body from connection for url (" + url("/short.json") + ")"},
+        {"/large.json", "failed to read HTTP response body from `" + url("/large.json") +
+                            "`: error reading a body from connection for url (" + url("/large.json") +
+                            "): the body is larger than the limit of 16777216 bytes"},
+    };
+    for (const auto& [path, message] : failures) {
+        auto failed = fetch_json<VersionsJson>(sender, url(path), FetchMode::AllowAbsent);
+        ASSERT_FALSE(failed.has_value()) << path;
+        EXPECT_EQ(failed.error().message(), message);
+    }
+}
+
 TEST(FetchJson, ReadsEachKindOfIndexFile) {
     HttpFixture server({
         {.path = "/.project.json", .body = R"({"name": "lib", "version": "1.0.0", "usage": []})"},

@@ -34,6 +34,13 @@ TEST(ProjectMetadataJson, Refusals) {
         {R"([{},"x",null,null,null,null,null])", "trailing characters at line 1 column 29"},
         {"null", "invalid type: null, expected struct InterchangeProjectMetadataG at line 1 column 4"},
         {R"({"index":{},"created":"x"}])", "trailing characters at line 1 column 27"},
+        // Source paths with control characters would forge lines wherever they are listed.
+        {R"({"index":{},"created":"x","checksum":{"x.sysml\n/etc/passwd":{"value":"v","algorithm":"NONE"}}})",
+         "invalid value: string \"x.sysml\\n/etc/passwd\", expected a path without control characters at line 1 "
+         "column 61"},
+        {R"({"index":{"A":"a\u001b]0;t\u0007.sysml"},"created":"x"})",
+         "invalid value: string \"a\\u{1b}]0;t\\u{7}.sysml\", expected a path without control characters at line "
+         "1 column 40"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(decode_error(text), message) << text;

@@ -1,4 +1,5 @@
 #include "core/project/client_fetcher.hpp"
+#include "core/project/index_kpar_project.hpp"
 #include "core/project/kpar_download_cell.hpp"
 
 #include "tests/support/http_fixture.hpp"
@@ -76,6 +77,11 @@ TEST_F(KparDownloadTest, DownloadChecksComeInTheirOrderAndLeaveNothing) {
          DownloadExpectation{std::nullopt, std::nullopt, 6},
          fmt::format("archive at `{}` is larger than the limit of 6 bytes", url),
          2},
+        {"an announced length over the bound, size unknown",
+         {200, {"abcd", "efgh"}, 8},
+         DownloadExpectation{std::nullopt, std::nullopt, 6},
+         fmt::format("archive at `{}` is larger than the limit of 6 bytes", url),
+         0},
         {"not an archive", {200, {"<html>"}}, DownloadExpectation{}, "failed to parse zip archive `", 1},
         {"transfer failure",
          {200, {}, std::nullopt, HttpError(HttpError::Kind::Request, url, "refused")},
@@ -92,6 +98,25 @@ TEST_F(KparDownloadTest, DownloadChecksComeInTheirOrderAndLeaveNothing) {
         EXPECT_EQ(fetcher->chunks_taken, c.chunks_taken) << c.what;
         EXPECT_EQ(tmp.leftovers(), 0u) << c.what;
     }
+}
+
+// A size that an index or lockfile declares is bounded like one a server sends: past the bound
+// nothing is even requested.
+TEST_F(KparDownloadTest, DeclaredSizesOverTheBoundAreRefusedBeforeAnyRequest) {
+    const std::string url(kpar_url);
+    auto fetcher = std::make_shared<ScriptedFetcher>(std::vector<ScriptedResponse>{{200, {"abcd"}}});
+    const auto small = remote(fetcher, DownloadExpectation{10, "0", 6}).read_project();
+    ASSERT_FALSE(small.has_value());
+    EXPECT_EQ(small.error().message(), fmt::format("archive at `{}` is larger than the limit of 6 bytes", url));
+
+    // The default bound, for an index entry declaring a terabyte.
+    auto index = index_kpar_project_from_url(url, fetcher, std::uint64_t{1} << 40, std::string(64, '0')).value();
+    const auto stored = index.stored_checksum_hex();
+    ASSERT_FALSE(stored.has_value());
+    EXPECT_EQ(stored.error().message(),
+              fmt::format("archive at `{}` is larger than the limit of {} bytes", url, default_download_limit()));
+    EXPECT_TRUE(fetcher->urls.empty());
+    EXPECT_EQ(tmp.leftovers(), 0u);
 }
 
 // The temporary directory is made only once the response is accepted: with no place to make it,

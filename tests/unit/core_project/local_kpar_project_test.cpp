@@ -127,9 +127,10 @@ TEST_F(LocalKparTest, SizeBoundsRefuseLargeRecordsAndExtractions) {
                                         {"src/b.sysml", std::string(600, 'b')}}));
     project.limits.unpacked_bytes = 1000;
     ASSERT_TRUE(project.read_source("src/a.sysml").has_value());
-    EXPECT_EQ(
-        project.read_source("src/b.sysml").error().message(),
-        "failed to retrieve file from zip archive: entry too large: `src/b.sysml` unpacks to more than 400 bytes");
+    // The refusal names the archive's limit, not what was left of it.
+    EXPECT_EQ(project.read_source("src/b.sysml").error().message(),
+              "failed to retrieve file from zip archive: entry too large: `src/b.sysml` takes the archive past its "
+              "limit of 1000 unpacked bytes");
     EXPECT_EQ(entry_count(project.open_archive().value()->archive.temp_dir()), 1u);
     // The first member is extracted once and stays readable.
     EXPECT_EQ(read_all(project.read_source("src/a.sysml").value()), std::string(600, 'a'));

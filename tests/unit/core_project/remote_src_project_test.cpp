@@ -100,6 +100,28 @@ TEST(RemoteSrcProject, RefusedProjectFilesAreAbsentButRefusedSourcesFail) {
                           server.url("/p/src/none.sysml")));
 }
 
+// A refused project file is absent whatever its body: cut short or past the bound on bodies, it
+// is dropped unread. The body of a success that passes the bound fails naming the bound.
+TEST(RemoteSrcProject, TheStatusDecidesBeforeAProjectFileBodyIsRead) {
+    constexpr std::size_t over_bound = 16 * 1024 * 1024 + 1;
+    test_support::HttpFixture server({
+        {.path = "/c/.project.json", .status = 404, .body = "not found, and more", .cut_after = 4},
+        {.path = "/c/.meta.json", .status = 500, .body_size = over_bound},
+        {.path = "/d/.project.json", .body_size = over_bound},
+    });
+    auto refused = project_at(server, "/c/").read_project();
+    ASSERT_TRUE(refused.has_value()) << refused.error().message();
+    EXPECT_FALSE(refused->first.has_value());
+    EXPECT_FALSE(refused->second.has_value());
+
+    auto large = project_at(server, "/d/").read_info();
+    ASSERT_FALSE(large.has_value());
+    EXPECT_EQ(large.error().message(),
+              fmt::format("error making an HTTP request:\nHttpError {{\n    kind: Body,\n    url: \"{}\",\n    limit: "
+                          "16777216,\n}}",
+                          server.url("/d/.project.json")));
+}
+
 TEST(RemoteSrcProject, AKnownChecksumIsRecordedWithoutRequests) {
     test_support::HttpFixture server({});
     auto project = project_at(server, "/a/b", "0123");
@@ -156,7 +178,8 @@ TEST(RemoteSrcProject, ProbeSendsBothGetRequestsAndAcceptsOnlyTwoSuccesses) {
         bool invalid;
     };
     std::size_t seen = 0;
-    for (const Case c : {Case{"/ok/", false}, Case{"/nometa/", true}, Case{"/noinfo/", true}, Case{"/nohead/", false}}) {
+    for (const Case c :
+         {Case{"/ok/", false}, Case{"/nometa/", true}, Case{"/noinfo/", true}, Case{"/nohead/", false}}) {
         EXPECT_EQ(project_at(server, c.base).probe_invalid(), c.invalid) << c.base;
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), seen + 2) << c.base; // the second file is asked for after a refusal too
@@ -197,8 +220,8 @@ TEST(RemoteSrcProject, ABrokenBodySurfacesFromTheReaderOnce) {
 // A source file is read as its body arrives: nothing is received before the first read, each
 // read takes from one chunk at a time, and an empty chunk changes nothing.
 TEST(RemoteSrcProject, SourcesAreReadChunkByChunk) {
-    auto fetcher = std::make_shared<ScriptedFetcher>(std::vector<ScriptedResponse>{
-        {200, {"abcde", "fgh"}}, {200, {"ab", "", "c"}}, {200, {}}});
+    auto fetcher = std::make_shared<ScriptedFetcher>(
+        std::vector<ScriptedResponse>{{200, {"abcde", "fgh"}}, {200, {"ab", "", "c"}}, {200, {}}});
     RemoteSrcProject project(platform::url::Url::parse("http://h/p/").value(), fetcher);
     auto reader = project.read_source("a.sysml").value();
     EXPECT_EQ(fetcher->chunks_taken, 0u);

@@ -95,8 +95,9 @@ TEST(HttpClient, BodiesInMemoryAreBoundedAfterDecoding) {
     const auto bomb = build_http_client()->send(get(server.url("/bomb")));
     ASSERT_FALSE(bomb.has_value());
     EXPECT_EQ(bomb.error().kind(), HttpError::Kind::Body);
-    EXPECT_NE(format_error_chain(bomb.error()).find("response body is larger than the limit of 16777216 bytes"),
-              std::string::npos);
+    // The message itself names the limit: callers that quote only the message keep it.
+    EXPECT_EQ(bomb.error().message(), "error reading a body from connection for url (" + server.url("/bomb") +
+                                          "): the body is larger than the limit of 16777216 bytes");
     EXPECT_EQ(build_http_client()->send(get(server.url("/small")))->body, "abc");
 
     std::size_t streamed = 0;

@@ -108,12 +108,16 @@ TEST_F(ZipTest, ReadFailures) {
               "i/o error: No such file or directory (os error 2)");
 }
 
-TEST_F(ZipTest, DuplicateAndAbsoluteNamesRefuseTheWholeArchive) {
+TEST_F(ZipTest, DuplicateAbsoluteAndControlNamesRefuseTheWholeArchive) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"a.txt", "b.txt", "a.txt"}, "invalid Zip archive: Duplicate entry name: a.txt"},
         {{"ok.txt", "/etc/passwd"}, "invalid Zip archive: Absolute entry name: /etc/passwd"},
         {{"\\x.txt"}, "invalid Zip archive: Absolute entry name: \\x.txt"},
         {{"C:/x.txt"}, "invalid Zip archive: Absolute entry name: C:/x.txt"},
+        // A listing would show a forged line; the message shows the name escaped.
+        {{"x.sysml\n/etc/passwd"}, "invalid Zip archive: Entry name with a control character: x.sysml\\n/etc/passwd"},
+        {{"ok.txt", "\x1b]0;owned\x07.sysml"},
+         "invalid Zip archive: Entry name with a control character: \\u{1b}]0;owned\\u{7}.sysml"},
     };
     for (const auto& [names, message] : cases) {
         auto writer = ZipWriter::create(at("bad.zip")).value();
@@ -138,6 +142,8 @@ TEST(EntryName, SafeNames) {
         {"../.project.json", false},
         {"a/../../.project.json", false},
         {std::string("a\0b", 3), false},
+        {"x.sysml\n/etc/passwd", false},
+        {"a\rb", false},
     };
     for (const auto& [name, safe] : cases)
         EXPECT_EQ(is_safe_entry_name(name), safe) << name;
