@@ -1,6 +1,7 @@
 #include "bundra/commands/usage_addition.hpp"
 
 #include "bundra/commands/cli_error.hpp"
+#include "bundra/commands/file_snapshot.hpp"
 #include "bundra/commands/lock_and_sync_after_add.hpp"
 #include "bundra/commands/stdlib_iris.hpp"
 #include "core/commands/add_usage.hpp"
@@ -41,6 +42,9 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     const std::string info_path = platform::fs::join(project.project_path, ".project.json");
     auto before = platform::fs::fs_read_to_string(info_path);
     if (!before) return std::unexpected(cli_error_ptr(std::move(before.error())));
+    // A lock of the usage that is taken back must not stay behind either.
+    auto lock_before = take_file_snapshot(platform::fs::join(project.project_path, "bundra-lock.toml"));
+    if (!lock_before) return std::unexpected(cli_error_ptr(std::move(lock_before.error())));
     auto added = commands::add_usage_cmd(project, usage);
     if (!added) return std::unexpected(cli_error_ptr(std::move(added.error())));
     if (!*added) return {};
@@ -50,6 +54,8 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
                                             project.project_path, context, resources);
     if (relocked) return {};
     if (auto restored = platform::fs::fs_write_atomic_through_links(info_path, *before); !restored)
+        return std::unexpected(cli_error_ptr(std::move(restored.error())));
+    if (auto restored = restore_file_snapshot(*lock_before); !restored)
         return std::unexpected(cli_error_ptr(std::move(restored.error())));
     return relocked;
 }

@@ -16,8 +16,8 @@ struct UsageAdditionSwitches {
 };
 
 // Adds `usage` to the current project's `.project.json`, then (unless `no_lock`, and only when
-// the file changed) locks and syncs. A failed lock or sync puts `.project.json` back byte for
-// byte; the lockfile and the environment keep what was done. With `note_stdlib`, a usage of a
+// the file changed) locks and syncs. A failed lock or sync puts `.project.json` and the lockfile
+// back byte for byte (no lockfile when there was none); the environment keeps what was done. With `note_stdlib`, a usage of a
 // standard library (without `--include-std`) gets the note that sync leaves it to the tooling.
 CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, bool note_stdlib,
                                UsageAdditionSwitches switches,

@@ -24,12 +24,16 @@ bool may_carry_credentials(const platform::url::Url& url) {
     return url.scheme() == "http" && url.host() && is_loopback_host(*url.host());
 }
 
+void warn_userinfo_not_sent(std::string_view url) {
+    platform::log::warn("bundra_core::auth", "not sending the user information of `{}` over plain HTTP",
+                        platform::url::redact_url_userinfo(url));
+}
+
 std::string url_for_transport(const std::string& url) {
     auto parsed = platform::url::Url::parse(url);
     if (!parsed || (parsed->username().empty() && parsed->password().empty()) || may_carry_credentials(*parsed))
         return url;
-    platform::log::warn("bundra_core::auth", "not sending the user information of `{}` over plain HTTP",
-                        platform::url::redact_url_userinfo(url));
+    warn_userinfo_not_sent(url);
     parsed->clear_userinfo();
     return parsed->href();
 }

@@ -86,7 +86,7 @@ std::expected<SourcedProject, SyncError> open_sync_index_kpar(const RemoteSyncSt
 
 std::expected<SourcedProject, SyncError> open_sync_remote_git(const GitSyncStorage&,
                                                               const lock::Source::RemoteGit& source) {
-    auto project = project::git_project_new(source.remote_git, project::GitUrlOrigin::Recorded);
+    auto project = project::git_project_new(source.remote_git);
     if (!project)
         return std::unexpected(SyncError(SyncError::GitDownload{
             source.remote_git, platform::make_error<project::GitProjectError>(std::move(project.error()))}));

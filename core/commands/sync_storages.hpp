@@ -42,9 +42,10 @@ struct SyncStorages {
 SyncStorages sync_storages_over(std::string base_dir, std::shared_ptr<const project::RemoteFetcher> fetcher,
                                 project::RuntimeHandle runtime);
 
-// Opens a project from one recorded source, touching neither disk nor network. Local paths are
-// the user's own (a usage of `../lib` beside the project locks as written), so they may leave the
-// base directory; paths inside the projects opened stay confined by their readers.
+// Opens a project from one recorded source, touching neither disk nor network. Local paths and
+// git URLs are the user's own (a usage of `../lib` beside the project, or of a repository of this
+// machine, locks as written; a downloaded project's local usages never reach a lock), so they may
+// leave the base directory; paths inside the projects opened stay confined by their readers.
 // A URL that does not parse is `InvalidRemoteSource`, a git URL `GitDownload`, an absolute path
 // `ProjectRead`. `Editable` sources are not installed and have no storage here.
 std::expected<project::SourcedProject, env::SyncError> open_sync_src_path(const LocalSyncStorage& storage,

@@ -1,6 +1,7 @@
 #include "core/project/git_project.hpp"
 
 #include "core/project/checkout_path.hpp"
+#include "core/project/git_fetch_credentials.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -22,21 +23,17 @@ GitProjectError checksum_failure(CanonicalizationError<GitProjectError> error) {
 
 } // namespace
 
-std::expected<GitProject, GitProjectError> git_project_new(std::string_view url, GitUrlOrigin origin) {
+std::expected<GitProject, GitProjectError> git_project_new(std::string_view url) {
     auto tmp_dir = platform::fs::TempDir::create();
     if (!tmp_dir) return std::unexpected(local_failure(model::ProjectError::Io{tmp_dir.error()}));
     auto parsed = platform::iri::parse_git_url(url);
     if (!parsed)
         return std::unexpected(GitProjectError::UrlParse{
             std::string(url), platform::make_error<platform::iri::GitUrlError>(std::move(parsed.error()))});
-    if (origin == GitUrlOrigin::Recorded && parsed->scheme == "file")
-        return std::unexpected(GitProjectError::Fetch{
-            parsed->display(), "the `file` transport is used only for repositories the user names; this URL comes "
-                               "from a lockfile or an index"});
     auto canonical = platform::fs::fs_canonicalize(tmp_dir->path());
     if (!canonical) return std::unexpected(local_failure(model::ProjectError::Io{canonical.error()}));
     model::LocalSrcProject project{std::move(*canonical)};
-    return GitProject(std::move(*parsed), std::move(project), std::move(*tmp_dir));
+    return GitProject(std::string(url), std::move(*parsed), std::move(project), std::move(*tmp_dir));
 }
 
 std::expected<void, GitProjectError> GitProject::clone() const {
@@ -44,7 +41,7 @@ std::expected<void, GitProjectError> GitProject::clone() const {
     const std::string& dir = tmp_dir_.path();
     if (auto made = git.init(dir); !made)
         return std::unexpected(GitProjectError::Clone{url_.display(), made.error().message});
-    if (auto fetched = git.fetch_head_shallow(dir, url_.transport_text(), url_.credentials()); !fetched)
+    if (auto fetched = git.fetch_head_shallow(dir, url_.transport_text(), git_fetch_credentials(url_)); !fetched)
         return std::unexpected(GitProjectError::Fetch{url_.display(), fetched.error().message});
     if (auto checked_out = git.checkout_fetched(dir); !checked_out)
         return std::unexpected(GitProjectError::Checkout{dir, checked_out.error().message});
@@ -103,7 +100,7 @@ std::expected<platform::fs::File, GitProjectError> GitProject::read_source(std::
 }
 
 std::expected<std::vector<Source>, GitProjectError> GitProject::lock_sources(const LockContext&) const {
-    return std::vector<Source>{Source{Source::RemoteGit{url_.display()}}};
+    return std::vector<Source>{Source{Source::RemoteGit{url_text_}}};
 }
 
 std::expected<std::optional<std::string>, CanonicalizationError<GitProjectError>>

@@ -18,10 +18,6 @@
 
 namespace bundra::project {
 
-// Where a repository URL comes from. A URL recorded by someone else (a lockfile, an index) may
-// not use git's `file` transport, which would copy a repository of this machine into a lock.
-enum class GitUrlOrigin { UserConfigured, Recorded };
-
 // A project in a remote git repository, cloned (history depth 1, the remote's default branch)
 // into a private temporary directory the first time its files are needed, then read like a
 // source directory. Files of the checkout are never read through links that leave it.
@@ -42,25 +38,28 @@ public:
     std::expected<std::optional<std::string>, GitProjectError> read_version() const;
     std::expected<std::optional<std::vector<model::InterchangeProjectUsageRaw>>, GitProjectError> read_usages() const;
     std::expected<platform::fs::File, GitProjectError> read_source(std::string_view path) const;
-    // The repository URL; nothing is cloned.
+    // The repository URL as it was given, user information included, so that a lock made from it
+    // clones the same repository with the same credentials; nothing is cloned.
     std::expected<std::vector<Source>, GitProjectError> lock_sources(const LockContext& context) const;
     std::expected<std::optional<StoredChecksum>, GitProjectError> stored_checksum_hex() const;
     std::expected<std::optional<std::string>, CanonicalizationError<GitProjectError>> checksum_canonical_hex() const;
 
 private:
-    friend std::expected<GitProject, GitProjectError> git_project_new(std::string_view url, GitUrlOrigin origin);
-    GitProject(platform::iri::GitUrl url, model::LocalSrcProject project, platform::fs::TempDir tmp_dir)
-        : url_(std::move(url)), project_(std::move(project)), tmp_dir_(std::move(tmp_dir)) {}
+    friend std::expected<GitProject, GitProjectError> git_project_new(std::string_view url);
+    GitProject(std::string url_text, platform::iri::GitUrl url, model::LocalSrcProject project,
+               platform::fs::TempDir tmp_dir)
+        : url_text_(std::move(url_text)), url_(std::move(url)), project_(std::move(project)),
+          tmp_dir_(std::move(tmp_dir)) {}
     std::expected<void, GitProjectError> clone() const;
     std::expected<void, GitProjectError> check_project_files_inside() const;
 
+    std::string url_text_;
     platform::iri::GitUrl url_;
     model::LocalSrcProject project_;
     platform::fs::TempDir tmp_dir_;
 };
 
 // Parses the URL and makes the project's directory; never touches the network.
-std::expected<GitProject, GitProjectError> git_project_new(std::string_view url,
-                                                           GitUrlOrigin origin = GitUrlOrigin::UserConfigured);
+std::expected<GitProject, GitProjectError> git_project_new(std::string_view url);
 
 } // namespace bundra::project

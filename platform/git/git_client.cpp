@@ -50,12 +50,14 @@ struct CredentialInput {
 };
 
 // An empty helper first clears the user's helpers, so that none of them answers in place of ours
-// or stores the credentials afterwards.
+// or stores the credentials afterwards. git keeps sending the credentials after a redirect, to
+// whichever server it leads to, and cannot limit redirects to one origin: it follows none.
 std::expected<CredentialInput, GitError> credential_input(const iri::GitUrlCredentials& credentials) {
     // git's credential input is line based (git refuses such URLs itself).
     if (has_control_character(credentials.username) || has_control_character(credentials.password.value_or("")))
         return std::unexpected(GitError{"the user information of the URL contains a control character"});
-    CredentialInput input{{"-c", "credential.helper=", "-c", credential_helper(credentials.password.has_value())},
+    CredentialInput input{{"-c", "http.followRedirects=false", "-c", "credential.helper=", "-c",
+                           credential_helper(credentials.password.has_value())},
                           {{username_variable, credentials.username}}};
     if (credentials.password) input.env.emplace_back(password_variable, *credentials.password);
     return input;

@@ -23,6 +23,7 @@ public:
     // Fetches only the commit the remote's HEAD points to (history depth 1). `credentials` reach
     // git through its credential input and the child's environment, never its command line; they
     // then replace the user's configured credential helpers, which could otherwise store them.
+    // A fetch with credentials follows no redirect.
     std::expected<void, GitError> fetch_head_shallow(
         const std::string& directory, std::string_view url,
         const std::optional<iri::GitUrlCredentials>& credentials = std::nullopt) const;

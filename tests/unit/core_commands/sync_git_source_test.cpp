@@ -5,16 +5,16 @@
 namespace bundra::commands {
 namespace {
 
-// A lockfile is written by whoever made the project: its git sources may not point git at a
-// repository of this machine. Nothing is cloned.
-TEST(SyncGitSource, LockfileUrlsMayNotUseTheFileTransport) {
-    const auto refused = open_sync_remote_git(GitSyncStorage{}, lock::Source::RemoteGit{"file:///srv/private.git"});
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().message(),
-              "failed to download git project from file:///srv/private.git: git fetch from `file:///srv/private.git` "
-              "failed: the `file` transport is used only for repositories the user names; this URL comes from a "
-              "lockfile or an index");
+// A lockfile's git sources are the user's own, a repository of this machine included (a
+// downloaded project's local usages never reach a lock). Nothing is cloned on opening.
+TEST(SyncGitSource, LockfileUrlsOpenWithoutCloningAndBadOnesFail) {
+    EXPECT_TRUE(open_sync_remote_git(GitSyncStorage{}, lock::Source::RemoteGit{"file:///srv/own.git"}));
     EXPECT_TRUE(open_sync_remote_git(GitSyncStorage{}, lock::Source::RemoteGit{"https://git.example/x.git"}));
+    const auto refused = open_sync_remote_git(GitSyncStorage{}, lock::Source::RemoteGit{"not a url"});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().message().starts_with(
+        "failed to download git project from not a url: failed to parse git URL `not a url`: "))
+        << refused.error().message();
 }
 
 } // namespace

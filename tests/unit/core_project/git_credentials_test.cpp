@@ -48,7 +48,10 @@ protected:
 };
 
 TEST_F(GitCredentialsTest, UrlCredentialsReachTheServerButNoCommandLine) {
-    auto project = git_project_new(url_with(fmt::format("{}:{}", kUser, kEncodedToken))).value();
+    const std::string url = url_with(fmt::format("{}:{}", kUser, kEncodedToken));
+    auto project = git_project_new(url).value();
+    // A lock records the URL as given: a sync clones it with the same credentials.
+    EXPECT_EQ(project.lock_sources({}).value(), (std::vector<Source>{Source{Source::RemoteGit{url}}}));
     auto info = project.read_info();
     ASSERT_TRUE(info.has_value()) << info.error().message();
     EXPECT_EQ((*info)->name, "demo");
@@ -94,6 +97,48 @@ TEST_F(GitCredentialsTest, RefusedOrUnusableCredentialsFailWithoutShowingThem) {
         EXPECT_EQ(server.requests().size() - before, c.requests);
     }
     EXPECT_EQ(trace().find(kEncodedToken), std::string::npos);
+}
+
+// A server that redirects the repository to another origin (here another port) must not lead git
+// to that origin: git's credential input would answer its request for credentials there too.
+TEST_F(GitCredentialsTest, CredentialsFollowNoRedirectToAnotherOrigin) {
+    const std::string refs = "/git/demo.git/info/refs?service=git-upload-pack";
+    const HttpFixture other{{HttpFixture::Route{
+        .path = "/git/", .authorization = basic, .git_root = platform::fs::join(work.path(), "repos")}}};
+    const HttpFixture redirecting{
+        {HttpFixture::Route{.path = refs,
+                            .status = 302,
+                            .headers = {{"Location", fmt::format("http://127.0.0.1:{}{}", other.port(), refs)}}}}};
+
+    const std::string url =
+        fmt::format("http://{}:{}@127.0.0.1:{}/git/demo.git", kUser, kEncodedToken, redirecting.port());
+    auto info = git_project_new(url).value().read_info();
+    EXPECT_FALSE(info.has_value());
+    EXPECT_EQ(redirecting.request_paths(), std::vector<std::string>{refs});
+    for (const auto& request : other.requests())
+        EXPECT_FALSE(request.has_header("Authorization")) << request.path;
+}
+
+// Over plain HTTP to a host other than this machine anyone on the way could read the credentials:
+// git gets none. The request goes through a loopback proxy, which asks for them.
+TEST_F(GitCredentialsTest, PlainHttpToAnotherHostCarriesNoCredentials) {
+    const std::string target = "http://git.example/git/demo.git";
+    HttpFixture proxy{{HttpFixture::Route{.path = target + "/info/refs?service=git-upload-pack",
+                                          .status = 401,
+                                          .headers = {{"WWW-Authenticate", "Basic realm=\"git\""}}}}};
+    ScopedEnv http_proxy{"http_proxy", fmt::format("http://127.0.0.1:{}", proxy.port())};
+    ScopedEnv no_proxy{"no_proxy", std::nullopt};
+    ScopedEnv no_proxy_upper{"NO_PROXY", std::nullopt};
+
+    const std::string url = fmt::format("http://{}:{}@git.example/git/demo.git", kUser, kEncodedToken);
+    auto info = git_project_new(url).value().read_info();
+    ASSERT_FALSE(info.has_value());
+    EXPECT_EQ(info.error().message().find(kEncodedToken), std::string::npos) << info.error().message();
+    const auto requests = proxy.requests();
+    ASSERT_FALSE(requests.empty());
+    for (const auto& request : requests)
+        EXPECT_FALSE(request.has_header("Authorization")) << request.path;
+    EXPECT_FALSE(platform::fs::fs_is_file(stored).value());
 }
 
 } // namespace

@@ -119,21 +119,6 @@ TEST_F(GitProjectTest, MagicLinksAreRefusedUnread) {
     ::close(fds[0]);
 }
 
-// A lockfile or an index may not point git at a repository of this machine; the user may.
-TEST_F(GitProjectTest, RecordedUrlsMayNotUseTheFileTransport) {
-    const std::string url = repository("local", [](const std::string& tree) { write_project(tree); });
-    const std::size_t baseline = tmp.leftovers();
-    auto recorded = git_project_new(url, GitUrlOrigin::Recorded);
-    ASSERT_FALSE(recorded.has_value());
-    EXPECT_EQ(recorded.error().message(),
-              fmt::format("git fetch from `{}` failed: the `file` transport is used only for repositories the user "
-                          "names; this URL comes from a lockfile or an index",
-                          url));
-    EXPECT_EQ(tmp.leftovers(), baseline);
-    EXPECT_EQ(git_project_new(url, GitUrlOrigin::UserConfigured).value().read_version().value(), "1.0.0");
-    EXPECT_TRUE(git_project_new("https://git.example/x.git", GitUrlOrigin::Recorded).has_value());
-}
-
 TEST_F(GitProjectTest, FailuresAreReportedAndRetried) {
     auto bad = git_project_new("not a url");
     ASSERT_FALSE(bad.has_value());
