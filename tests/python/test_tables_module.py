@@ -456,6 +456,11 @@ class NonUtf8DirectoryTest(unittest.TestCase):
                 files, root = quarve_ext.resolve_model_source(patterns, [], [])
                 self.assertEqual([os.fsencode(path) for path in files], expected)
                 self.assertIsNone(root)
+        with open(b"quarve.toml", "w", encoding="utf-8") as f:
+            f.write('std = "lib"\ninclude = ["a.sysml"]\n')
+        files, root = quarve_ext.resolve_model_source([], [], [])
+        self.assertEqual([os.fsencode(path) for path in files], expected)
+        self.assertEqual(os.fsencode(root), os.path.join(self.here, b"lib"))
 
 
 class ProfilingEventsTest(unittest.TestCase):
