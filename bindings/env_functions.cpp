@@ -66,10 +66,18 @@ void install_directory(env::LocalDirectoryEnvironment& env, const std::string& i
     put_project(env, iri, *version, checksum, project);
 }
 
+// An archive without `.project.json` has no root to open; like one whose root lacks the file,
+// it lacks project information.
+bool lacks_project_file(const project::LocalKparError& error) {
+    return std::holds_alternative<project::LocalKparError::NotFound>(error.variant());
+}
+
 void install_archive(env::LocalDirectoryEnvironment& env, const std::string& iri, const std::string& location) {
     project::LocalKparProject project(location);
-    project::KparInfo info = value_or_runtime_error(project.read_info());
-    if (!info) pyapi::raise(PyExc_RuntimeError, fmt::format("project at `{}` lacks project information", location));
+    auto read = project.read_info();
+    if ((!read && lacks_project_file(read.error())) || (read && !*read))
+        pyapi::raise(PyExc_RuntimeError, fmt::format("project at `{}` lacks project information", location));
+    project::KparInfo info = value_or_runtime_error(std::move(read));
     std::optional<project::StoredChecksum> checksum = value_or_runtime_error(project.stored_checksum_hex());
     if (!checksum) pyapi::raise(PyExc_RuntimeError, fmt::format("unable to find project at `{}`", location));
     put_project(env, iri, info->version, *checksum, project);
@@ -98,14 +106,14 @@ PyObject* do_env_install_path_py(PyObject*, PyObject* const* args, Py_ssize_t na
 
 PyMethodDef& env_local_dir_method() {
     static PyMethodDef method =
-        fast_method("do_env_py_local_dir", &do_env_py_local_dir, "do_env_py_local_dir($module, path)\n--\n\n");
+        fast_method("do_env_py_local_dir", &do_env_py_local_dir, "do_env_py_local_dir(path)\n--\n\n");
     return method;
 }
 
 PyMethodDef& env_projects_method() {
     static PyMethodDef method = fast_method(
         "do_env_projects_py", &do_env_projects_py,
-        "do_env_projects_py($module, env_path)\n--\n\n"
+        "do_env_projects_py(env_path)\n--\n\n"
         "The entries of the environment's `env.toml`, in file order. Each is\nconverted to a dict by the entry "
         "record's own Python conversion.\n`path` is returned verbatim (relative to the\nenvironment directory, or to "
         "the workspace/project root for editable\nentries).");
@@ -114,7 +122,7 @@ PyMethodDef& env_projects_method() {
 
 PyMethodDef& env_install_path_method() {
     static PyMethodDef method = fast_method("do_env_install_path_py", &do_env_install_path_py,
-                                            "do_env_install_path_py($module, env_path, iri, location)\n--\n\n");
+                                            "do_env_install_path_py(env_path, iri, location)\n--\n\n");
     return method;
 }
 

@@ -161,14 +161,14 @@ PyObject* do_versions_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyO
 
 PyMethodDef& info_method() {
     static PyMethodDef method =
-        fast_method("do_info_py", &do_info_py, "do_info_py($module, uri, resolution, auth)\n--\n\n");
+        fast_method("do_info_py", &do_info_py, "do_info_py(uri, resolution, auth)\n--\n\n");
     return method;
 }
 
 PyMethodDef& versions_method() {
     static PyMethodDef method =
         fast_method("do_versions_py", &do_versions_py,
-                    "do_versions_py($module, iri, resolution, auth)\n--\n\n"
+                    "do_versions_py(iri, resolution, auth)\n--\n\n"
                     "`(iri, versions highest first, ignored non-semver strings)`.");
     return method;
 }

@@ -1,5 +1,6 @@
 #include "bindings/json_values.hpp"
 
+#include "bindings/usage_shape.hpp"
 #include "bindings/value_extract.hpp"
 
 #include <fmt/format.h>
@@ -117,6 +118,7 @@ PyResult<Object> unknown_usage_from_python(PyObject* object) {
     if (!PyDict_Check(object))
         return std::unexpected(
             PythonError::make(PyExc_TypeError, "a usage must be a dict, as `.project.json` requires"));
+    if (auto shape = check_usage_shape(object); !shape) return std::unexpected(std::move(shape.error()));
     return object_from_python(object);
 }
 

@@ -110,25 +110,25 @@ PyObject* do_model_roundtrip_py(PyObject*, PyObject* const* args, Py_ssize_t nar
 PyMethodDef& init_local_file_method() {
     static PyMethodDef method =
         fast_method("do_init_py_local_file", &do_init_py_local_file,
-                    "do_init_py_local_file($module, name, publisher, version, path, license=None)\n--\n\n");
+                    "do_init_py_local_file(name, publisher, version, path, license=None)\n--\n\n");
     return method;
 }
 
 PyMethodDef& build_method() {
     static PyMethodDef method = fast_method("do_build_py", &do_build_py,
-                                            "do_build_py($module, output_path, project_path, compression)\n--\n\n");
+                                            "do_build_py(output_path, project_path, compression)\n--\n\n");
     return method;
 }
 
 PyMethodDef& info_path_method() {
     static PyMethodDef method =
-        fast_method("do_info_py_path", &do_info_py_path, "do_info_py_path($module, path)\n--\n\n");
+        fast_method("do_info_py_path", &do_info_py_path, "do_info_py_path(path)\n--\n\n");
     return method;
 }
 
 PyMethodDef& model_roundtrip_method() {
     static PyMethodDef method = fast_method("_do_model_roundtrip_py", &do_model_roundtrip_py,
-                                            "_do_model_roundtrip_py($module, info, metadata)\n--\n\n");
+                                            "_do_model_roundtrip_py(info, metadata)\n--\n\n");
     return method;
 }
 

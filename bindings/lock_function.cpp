@@ -85,7 +85,7 @@ PyObject* do_lock_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
 PyMethodDef& lock_method() {
     static PyMethodDef method =
         fast_method("do_lock_py", &do_lock_py,
-                    "do_lock_py($module, path, resolution, auth, provided, write)\n--\n\n"
+                    "do_lock_py(path, resolution, auth, provided, write)\n--\n\n"
                     "Returns `(canonical lockfile text, projects)`");
     return method;
 }

@@ -1,6 +1,7 @@
 #include "bindings/project_model_values.hpp"
 
 #include "bindings/json_values.hpp"
+#include "bindings/usage_shape.hpp"
 #include "bindings/value_extract.hpp"
 
 #include <fmt/format.h>
@@ -231,6 +232,8 @@ PyResult<Usage> usage_from_python(PyObject* object) {
          }},
         {"Unknown", &unknown_usage},
     };
+    // A shape no variant could hold is refused as itself, not as a failure of every variant.
+    if (auto shape = check_usage_shape(object); !shape) return std::unexpected(std::move(shape.error()));
     std::string message =
         "failed to extract enum InterchangeProjectUsageG ('Resource | Directory | KparPath | Unknown')";
     for (const auto& [name, convert] : variants) {

@@ -41,8 +41,10 @@ public:
         return std::move(*value);
     }
 
-    std::string text(std::size_t slot) const { return convert(slot, extract_text); }
-    std::optional<std::string> optional_text(std::size_t slot) const { return convert(slot, extract_optional_text); }
+    std::string text(std::size_t slot) const { return convert(slot, extract_argument_text); }
+    std::optional<std::string> optional_text(std::size_t slot) const {
+        return convert(slot, extract_optional_argument_text);
+    }
     bool flag(std::size_t slot) const { return convert(slot, extract_bool); }
 
 private:

@@ -55,7 +55,7 @@ PyMethodDef register_errors_method = {
     "_register_errors",
     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&register_errors)),
     METH_FASTCALL | METH_KEYWORDS,
-    "_register_errors($module, *, project, env, resolution, not_found, auth, index_protocol, solve, sync)\n--\n\n"
+    "_register_errors(*, project, env, resolution, not_found, auth, index_protocol, solve, sync)\n--\n\n"
     "Hand this extension the exception classes it should raise.\n\nCalled by `_errors.py` when the package is "
     "imported.\n\nThe first registration wins. All subsequent ones are ignored, since\nthe calling module may be "
     "initialized multiple times (e.g. `importlib.reload`)",

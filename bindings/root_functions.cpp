@@ -57,14 +57,14 @@ PyObject* do_discover_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyO
 } // namespace
 
 PyMethodDef& root_method() {
-    static PyMethodDef method = fast_method("do_root_py", &do_root_py, "do_root_py($module, path)\n--\n\n");
+    static PyMethodDef method = fast_method("do_root_py", &do_root_py, "do_root_py(path)\n--\n\n");
     return method;
 }
 
 PyMethodDef& discover_method() {
     static PyMethodDef method = fast_method(
         "do_discover_py", &do_discover_py,
-        "do_discover_py($module, path)\n--\n\n"
+        "do_discover_py(path)\n--\n\n"
         "`(project_root, workspace_root)`, both canonicalized as `do_root_py` does,\nfound by walking up from `path` "
         "exactly as the CLI does before every\ncommand.");
     return method;

@@ -108,7 +108,7 @@ PyObject* run_cli(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
     return pyapi::guarded([&]() -> PyObject* {
         const auto bound =
             pyapi::value_or_raise(pyapi::bind_arguments({"_run_cli", run_cli_parameters, 1}, args, nargs, kwnames));
-        const std::vector<std::string> argv = convert_argument("args", bound[0], extract_text_list);
+        const std::vector<std::string> argv = convert_argument("args", bound[0], extract_argument_text_list);
         int code = 0;
         {
             pyapi::ReleaseGil released;
@@ -149,8 +149,8 @@ PyObject* render_long_help(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
     return pyapi::guarded([&]() -> PyObject* {
         const auto bound = pyapi::value_or_raise(
             pyapi::bind_arguments({"_render_long_help", long_help_parameters, 2}, args, nargs, kwnames));
-        const std::string prog = convert_argument("prog", bound[0], extract_text);
-        const std::vector<std::string> words = convert_argument("args", bound[1], extract_text_list);
+        const std::string prog = convert_argument("prog", bound[0], extract_argument_text);
+        const std::vector<std::string> words = convert_argument("args", bound[1], extract_argument_text_list);
         return pyapi::value_or_raise(text_to_python(long_help_text(prog, words))).release();
     });
 }
@@ -161,14 +161,14 @@ PyMethodDef run_cli_method = {
     "_run_cli",
     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&run_cli)),
     METH_FASTCALL | METH_KEYWORDS,
-    "_run_cli($module, args)\n--\n\n",
+    "_run_cli(args)\n--\n\n",
 };
 
 PyMethodDef render_long_help_method = {
     "_render_long_help",
     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&render_long_help)),
     METH_FASTCALL | METH_KEYWORDS,
-    "_render_long_help($module, prog, args)\n--\n\n"
+    "_render_long_help(prog, args)\n--\n\n"
     "Return the command-line parser's long help for the command that `args` names, as a string.\n\n"
     "An embedding front end must return help text rather than let it be printed: the parser writes\n"
     "to the process's file descriptors, which a Python-level redirect of `sys.stdout` /\n"

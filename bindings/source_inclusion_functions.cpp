@@ -61,14 +61,14 @@ PyObject* do_exclude_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
 
 PyMethodDef& include_method() {
     static const std::string doc =
-        std::string("do_include_py($module, path, src_path, compute_checksum, index_symbols, force_format)\n--\n\n") +
+        std::string("do_include_py(path, src_path, compute_checksum, index_symbols, force_format)\n--\n\n") +
         src_path_doc;
     static PyMethodDef method = fast_method("do_include_py", &do_include_py, doc.c_str());
     return method;
 }
 
 PyMethodDef& exclude_method() {
-    static const std::string doc = std::string("do_exclude_py($module, path, src_path)\n--\n\n") + src_path_doc;
+    static const std::string doc = std::string("do_exclude_py(path, src_path)\n--\n\n") + src_path_doc;
     static PyMethodDef method = fast_method("do_exclude_py", &do_exclude_py, doc.c_str());
     return method;
 }

@@ -148,14 +148,14 @@ PyObject* do_sources_project_py(PyObject*, PyObject* const* args, Py_ssize_t nar
 PyMethodDef& sources_env_method() {
     static PyMethodDef method =
         fast_method("do_sources_env_py", &do_sources_env_py,
-                    "do_sources_env_py($module, env_path, iri, version, no_own, dependencies)\n--\n\n");
+                    "do_sources_env_py(env_path, iri, version, no_own, dependencies)\n--\n\n");
     return method;
 }
 
 PyMethodDef& sources_project_method() {
     static PyMethodDef method =
         fast_method("do_sources_project_py", &do_sources_project_py,
-                    "do_sources_project_py($module, path, no_own, dependencies, env_path)\n--\n\n");
+                    "do_sources_project_py(path, no_own, dependencies, env_path)\n--\n\n");
     return method;
 }
 

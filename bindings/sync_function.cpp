@@ -138,7 +138,7 @@ PyObject* do_sync_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
 PyMethodDef& sync_method() {
     static PyMethodDef method = fast_method(
         "do_sync_py", &do_sync_py,
-        "do_sync_py($module, path, lock_text, resolution, auth, provided, no_prune)\n--\n\n"
+        "do_sync_py(path, lock_text, resolution, auth, provided, no_prune)\n--\n\n"
         "The outcome as a `SyncOutcome` dict, and the environment's entries once\nit is written, from which the Python "
         "side takes each synced project's\ninstall path.");
     return method;

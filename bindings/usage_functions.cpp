@@ -110,14 +110,14 @@ PyObject* do_remove_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObj
 
 PyMethodDef& add_method() {
     static PyMethodDef method =
-        fast_method("do_add_py", &do_add_py, "do_add_py($module, path, iri, version_constraint)\n--\n\n");
+        fast_method("do_add_py", &do_add_py, "do_add_py(path, iri, version_constraint)\n--\n\n");
     return method;
 }
 
 PyMethodDef& add_usage_method() {
     static PyMethodDef method = fast_method(
         "do_add_usage_py", &do_add_usage_py,
-        "do_add_usage_py($module, path, usage)\n--\n\n"
+        "do_add_usage_py(path, usage)\n--\n\n"
         "Add a usage of any kind, given as the model dict itself rather than an\nIRI, so that a new usage kind needs no "
         "new entry point here.");
     return method;
@@ -126,7 +126,7 @@ PyMethodDef& add_usage_method() {
 PyMethodDef& set_usage_constraint_method() {
     static PyMethodDef method = fast_method(
         "do_set_usage_constraint_py", &do_set_usage_constraint_py,
-        "do_set_usage_constraint_py($module, path, identifier, constraint)\n--\n\n"
+        "do_set_usage_constraint_py(path, identifier, constraint)\n--\n\n"
         "Returns `(matched_identifier, found, changed, old_constraint, new_constraint)`.\n\nEvery failure raises "
         "`ProjectError` (`wrote` stays `False`: nothing is\nwritten unless the edit succeeds), matching `do_add_py` "
         "and\n`do_remove_py`, which reject a malformed shorthand or an invalid version\nrequirement the same way. A "
@@ -137,7 +137,7 @@ PyMethodDef& set_usage_constraint_method() {
 PyMethodDef& remove_method() {
     static PyMethodDef method =
         fast_method("do_remove_py", &do_remove_py,
-                    "do_remove_py($module, path, iri)\n--\n\nReturns the usages that were removed, in declaration order.");
+                    "do_remove_py(path, iri)\n--\n\nReturns the usages that were removed, in declaration order.");
     return method;
 }
 

@@ -77,6 +77,29 @@ PyResult<std::vector<std::string>> extract_text_list(PyObject* object) {
     return extract_list<std::string>(object, extract_text);
 }
 
+PyResult<void> refuse_embedded_nul(std::string_view text) {
+    if (text.find('\0') == std::string_view::npos) return {};
+    return std::unexpected(PythonError::make(PyExc_ValueError, "embedded null byte"));
+}
+
+PyResult<std::string> extract_argument_text(PyObject* object) {
+    PyResult<std::string> text = extract_text(object);
+    if (!text) return text;
+    if (auto refused = refuse_embedded_nul(*text); !refused) return std::unexpected(std::move(refused.error()));
+    return text;
+}
+
+PyResult<std::optional<std::string>> extract_optional_argument_text(PyObject* object) {
+    if (object == Py_None) return std::optional<std::string>();
+    PyResult<std::string> text = extract_argument_text(object);
+    if (!text) return std::unexpected(std::move(text.error()));
+    return std::optional<std::string>(std::move(*text));
+}
+
+PyResult<std::vector<std::string>> extract_argument_text_list(PyObject* object) {
+    return extract_list<std::string>(object, extract_argument_text);
+}
+
 PyResult<Ref> get_item(PyObject* mapping, const char* key) {
     Ref value = Ref::steal(PyMapping_GetItemString(mapping, key));
     if (!value) return pyapi::fetch_error();

@@ -34,6 +34,13 @@ pyapi::PyResult<std::optional<bool>> extract_optional_bool(PyObject* object);
 // Any sequence except `str`, item by item.
 pyapi::PyResult<std::vector<std::string>> extract_text_list(PyObject* object);
 
+// A text with a NUL would be cut short where it meets the operating system, so text arguments
+// of the functions refuse one, as Python's `open` does: ValueError "embedded null byte".
+pyapi::PyResult<void> refuse_embedded_nul(std::string_view text);
+pyapi::PyResult<std::string> extract_argument_text(PyObject* object);
+pyapi::PyResult<std::optional<std::string>> extract_optional_argument_text(PyObject* object);
+pyapi::PyResult<std::vector<std::string>> extract_argument_text_list(PyObject* object);
+
 // `mapping[key]` by item access; a missing key gives the mapping's own lookup error.
 pyapi::PyResult<pyapi::Ref> get_item(PyObject* mapping, const char* key);
 

@@ -15,7 +15,7 @@ std::string expected_class_name(pyapi::Borrowed classinfo) {
 } // namespace
 
 pyapi::PythonError CastFailure::to_python_error() const {
-    std::string subject = from_.get() == Py_None ? std::string("None")
+    std::string subject = from_.get() == Py_None ? std::string("'None'")
                                                  : fmt::format("'{}' object", type_qualified_name_of_instance(from_));
     return pyapi::PythonError::make(
         PyExc_TypeError, fmt::format("{} is not an instance of {}", subject, expected_class_name(classinfo_)));

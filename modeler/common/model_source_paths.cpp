@@ -42,17 +42,17 @@ std::expected<void, ModelSourceError> missing_source(const SourceOrigin& origin,
 
 std::expected<void, ModelSourceError> collect_pattern(const std::string& pattern, const SourceOrigin& origin,
                                                       std::vector<MissingSource>& missing, Files& files) {
-    if (auto canonical = platform::fs::fs_canonicalize(pattern)) return add_existing(*canonical, files);
+    if (auto canonical = platform::fs::fs_canonicalize_native(pattern)) return add_existing(*canonical, files);
     auto translated = glob_to_regex(pattern);
     if (!translated) return std::unexpected(ModelSourceError(Kind::InvalidGlob, pattern, translated.error().message));
     if (const auto* literal = std::get_if<std::string>(&*translated)) {
-        auto canonical = platform::fs::fs_canonicalize(*literal);
+        auto canonical = platform::fs::fs_canonicalize_native(*literal);
         if (!canonical) return missing_source(origin, *literal, canonical.error().error(), missing);
         return add_existing(*canonical, files);
     }
     const auto& glob = std::get<CompiledGlob>(*translated);
     const std::string root = glob.base.empty() ? "." : glob.base;
-    auto canonical_root = platform::fs::fs_canonicalize(root);
+    auto canonical_root = platform::fs::fs_canonicalize_native(root);
     if (!canonical_root) return missing_source(origin, root, canonical_root.error().error(), missing);
     return collect_glob_matches(glob, *canonical_root, files);
 }
@@ -115,7 +115,7 @@ std::expected<std::string, std::string> canonical_current_dir() {
     auto cwd = platform::fs::fs_current_dir();
     if (!cwd)
         return std::unexpected(fmt::format("failed to get current directory: {}", cwd.error().error().to_string()));
-    auto canonical = platform::fs::fs_canonicalize(*cwd);
+    auto canonical = platform::fs::fs_canonicalize_native(*cwd);
     if (!canonical)
         return std::unexpected(
             fmt::format("failed to canonicalize current directory: {}", canonical.error().error().to_string()));
@@ -129,7 +129,7 @@ std::expected<std::string, std::string> canonicalize_path_keep_last(std::string_
         base = canonical_current_dir();
         if (!base) return base;
     } else {
-        auto canonical = platform::fs::fs_canonicalize(*parent);
+        auto canonical = platform::fs::fs_canonicalize_native(*parent);
         if (!canonical)
             return std::unexpected(fmt::format("failed to canonicalize parent path `{}`: {}", display(*parent),
                                                canonical.error().error().to_string()));

@@ -54,7 +54,7 @@ SourceResult add_file(const std::string& path, bool is_link, std::vector<std::st
         files.push_back(path);
         return {};
     }
-    auto canonical = platform::fs::fs_canonicalize(path);
+    auto canonical = platform::fs::fs_canonicalize_native(path);
     if (!canonical)
         return std::unexpected(
             ModelSourceError(Kind::PathCanonicalization, display(path), canonical.error().error().to_string()));

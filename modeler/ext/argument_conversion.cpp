@@ -17,13 +17,41 @@ pyapi::PyResult<bridge::ModelRef> extract_model(PyObject* object) {
     return *model;
 }
 
-pyapi::PyResult<std::filesystem::path> extract_path(PyObject* object) {
+namespace {
+
+// The path protocol's result as the operating system's bytes (a `str` encoded as Python's own
+// `open` does, undecodable names included); a NUL would cut the path short, so it is refused.
+pyapi::PyResult<std::filesystem::path> native_path(PyObject* fs_path) {
+    pyapi::Ref bytes = PyBytes_Check(fs_path) ? pyapi::Ref::borrow(fs_path)
+                                              : pyapi::Ref::steal(PyUnicode_EncodeFSDefault(fs_path));
+    if (!bytes) return pyapi::fetch_error();
+    std::string text(PyBytes_AsString(bytes.get()), static_cast<std::size_t>(PyBytes_Size(bytes.get())));
+    if (auto refused = bundra::py::refuse_embedded_nul(text); !refused)
+        return std::unexpected(std::move(refused.error()));
+    return std::filesystem::path(std::move(text));
+}
+
+// The path protocol's own text for None would not say what was expected.
+pyapi::PyResult<pyapi::Ref> fs_path_of(PyObject* object) {
+    if (object == Py_None) return std::unexpected(bundra::py::wrong_type_error(object, "str"));
     pyapi::Ref path = pyapi::Ref::steal(PyOS_FSPath(object));
     if (!path) return pyapi::fetch_error();
-    if (!PyUnicode_Check(path.get())) return std::unexpected(bundra::py::wrong_type_error(path.get(), "str"));
-    pyapi::Ref bytes = pyapi::Ref::steal(PyUnicode_EncodeFSDefault(path.get()));
-    if (!bytes) return pyapi::fetch_error();
-    return std::filesystem::path(std::string(PyBytes_AsString(bytes.get()), PyBytes_Size(bytes.get())));
+    return path;
+}
+
+} // namespace
+
+pyapi::PyResult<std::filesystem::path> extract_path(PyObject* object) {
+    pyapi::PyResult<pyapi::Ref> path = fs_path_of(object);
+    if (!path) return std::unexpected(std::move(path.error()));
+    if (!PyUnicode_Check(path->get())) return std::unexpected(bundra::py::wrong_type_error(path->get(), "str"));
+    return native_path(path->get());
+}
+
+pyapi::PyResult<std::filesystem::path> extract_any_path(PyObject* object) {
+    pyapi::PyResult<pyapi::Ref> path = fs_path_of(object);
+    if (!path) return std::unexpected(std::move(path.error()));
+    return native_path(path->get());
 }
 
 pyapi::PyResult<std::vector<pyapi::Ref>> extract_qualified_names(PyObject* object) {
@@ -42,7 +70,7 @@ pyapi::PyResult<bool> extract_flag(PyObject* object) {
         if (truth < 0) return pyapi::fetch_error();
         return truth == 1;
     }
-    return std::unexpected(bundra::py::wrong_type_error(object, "PyBool"));
+    return std::unexpected(bundra::py::wrong_type_error(object, "bool"));
 }
 
 pyapi::PyResult<std::uint64_t> extract_count(PyObject* object) {

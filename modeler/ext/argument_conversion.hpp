@@ -15,8 +15,10 @@ namespace quarve::ext {
 // exception; `converted` adds the note naming the argument and raises it.
 
 pyapi::PyResult<bridge::ModelRef> extract_model(PyObject* object);
-// A `str`, or an `os.PathLike` whose path is a `str`.
+// A `str`, or an `os.PathLike` whose path is a `str`; a NUL is refused (ValueError).
 pyapi::PyResult<std::filesystem::path> extract_path(PyObject* object);
+// Anything the path protocol takes, `bytes` included; a NUL is refused (ValueError).
+pyapi::PyResult<std::filesystem::path> extract_any_path(PyObject* object);
 // Any sequence of `QualifiedName` objects except a `str`.
 pyapi::PyResult<std::vector<pyapi::Ref>> extract_qualified_names(PyObject* object);
 // A `bool`, or NumPy's boolean scalar by its truth value; an `int` is refused.

@@ -58,7 +58,7 @@ PyObject* tables_session_new(PyTypeObject* type, PyObject* args, PyObject* kwarg
         PyObject* stdlib_root = Py_None;
         parse_arguments(args, kwargs, "|O:TablesSession", keywords, &stdlib_root);
         std::optional<std::filesystem::path> root;
-        if (stdlib_root != Py_None) root = converted("stdlib_root", extract_path(stdlib_root));
+        if (stdlib_root != Py_None) root = converted("stdlib_root", extract_any_path(stdlib_root));
         auto* cls = reinterpret_cast<PyObject*>(type);
         TablesSessionRecord record{std::make_shared<SessionShared>(std::move(root))};
         return pyapi::value_or_raise(new_record_object<TablesSessionRecord>(pyapi::Borrowed(cls), std::move(record)))

@@ -61,14 +61,19 @@ IoError from_error_code(const std::error_code& ec) { return IoError::from_errno(
 
 } // namespace
 
-FsResult<std::string> fs_canonicalize(std::string_view path) {
+FsResult<std::string> fs_canonicalize_native(std::string_view path) {
     auto c = c_path(path);
     if (!c) return std::unexpected(fail(Kind::Canonicalize, path, c.error()));
     char* resolved = ::realpath(c->c_str(), nullptr);
     if (resolved == nullptr) return std::unexpected(fail(Kind::Canonicalize, path, IoError::last_os_error()));
     std::string result(resolved);
     std::free(resolved);
-    if (!text::is_valid_utf8(result))
+    return result;
+}
+
+FsResult<std::string> fs_canonicalize(std::string_view path) {
+    auto result = fs_canonicalize_native(path);
+    if (result && !text::is_valid_utf8(*result))
         return std::unexpected(fail(Kind::Canonicalize, path, IoError::from_kind(ErrorKind::InvalidData)));
     return result;
 }

@@ -16,6 +16,9 @@ using FsResult = std::expected<T, FsIoError>;
 // Each wrapper performs one operating-system operation on a UTF-8 path and reports a failure
 // as the FsIoError of its kind, with the path exactly as passed.
 FsResult<std::string> fs_canonicalize(std::string_view path);
+// The canonical path as the system's bytes, whether or not they are UTF-8 (the modeller hands
+// paths back to Python losslessly).
+FsResult<std::string> fs_canonicalize_native(std::string_view path);
 FsResult<std::string> fs_absolute(std::string_view path);
 FsResult<void> fs_create_dir(std::string_view path);
 FsResult<void> fs_create_dir_all(std::string_view path);

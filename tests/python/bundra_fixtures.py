@@ -59,6 +59,14 @@ def make_project(directory, name, version, text=None, usages=(), publisher="acme
     return directory
 
 
+def nested(levels):
+    """A dict that holds a dict, `levels` deep in all."""
+    value = {}
+    for _ in range(levels - 1):
+        value = {"x": value}
+    return value
+
+
 def project_info(name, version, usage=(), publisher="acme"):
     return {"name": name, "publisher": publisher, "description": None, "version": version, "license": None,
             "maintainer": [], "website": None, "topic": [], "usage": list(usage)}

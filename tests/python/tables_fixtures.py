@@ -19,6 +19,16 @@ class OwnFeaturesView(core.ViewUsage):
         return self.owned_features
 
 
+def assert_refused_for_nul(test, cases):
+    """Each `(call, argument)` raises ValueError "embedded null byte" noting the argument."""
+    for call, argument in cases:
+        with test.subTest(argument=argument):
+            with test.assertRaises(ValueError) as raised:
+                call()
+            test.assertEqual(str(raised.exception), "embedded null byte")
+            test.assertEqual(raised.exception.__notes__, [f"while processing '{argument}'"])
+
+
 def add_view_library(b, url=LIBRARY_URL, with_cell_view=True, with_hierarchical_column=True):
     """Adds the library's document and definitions to the builder `b`."""
     b.document(url, tier=core.DocumentTier.External)

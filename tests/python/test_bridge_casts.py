@@ -27,7 +27,7 @@ class CastTest(unittest.TestCase):
     def test_refused_objects(self):
         self.assertFalse(probe.is_instance("Element", None))
         self.assertIsNone(probe.cast("Element", "optional", None))
-        cases = [("Element", None, "None is not an instance of 'Element'"),
+        cases = [("Element", None, "'None' is not an instance of 'Element'"),
                  ("Element", 5, "'int' object is not an instance of 'Element'"),
                  ("Usage", self.m.car_def, "'PartDefinition' object is not an instance of 'Usage'")]
         for name, obj, message in cases:

@@ -113,7 +113,7 @@ class ConversionTest(unittest.TestCase):
         detached = core.PartUsage("loose")
         with self.assertRaises(TypeError) as raised:
             probe.get("element_document", detached)
-        self.assertEqual(str(raised.exception), "None is not an instance of 'Document'")
+        self.assertEqual(str(raised.exception), "'None' is not an instance of 'Document'")
         self.assertIs(type(probe.get("element_owned_elements", m.pkg)), core.LazyIterator)
         self.assertEqual(probe.get("requirement_constraint_membership_kind", core.RequirementConstraintMembership(
             core.RequirementConstraintKind.Assumption)), 0)

@@ -3,6 +3,7 @@
 import os
 import tempfile
 import unittest
+import zipfile
 
 import _bundra_core as bundra_core
 import bundra
@@ -59,11 +60,16 @@ class EnvironmentFunctions(EnvTestCase):
         with open(self.path("meta_only", ".meta.json"), "w", encoding="utf-8") as f:
             f.write('{"index": {}, "created": "2024-01-01T00:00:00Z"}')
         make_project(self.path("geo"), "geo", "1.0.0")
+        with zipfile.ZipFile(self.path("bare.kpar"), "w") as archive:
+            archive.writestr(".meta.json", '{"index": {}, "created": "2024-01-01T00:00:00Z"}')
+            archive.writestr("bare.sysml", "package Bare;")
         cases = [
             (self.path("missing_env"), "urn:kpar:x", self.path("geo"), bundra.EnvError, None),
             (self.env, "urn:kpar:x", self.path("nothing"), OSError, "failed to get metadata for\n"),
             (self.env, "urn:kpar:x", self.path("meta_only"), RuntimeError,
              f"project at {self.path('meta_only')} lacks project information"),
+            (self.env, "urn:kpar:x", self.path("bare.kpar"), RuntimeError,
+             f"project at `{self.path('bare.kpar')}` lacks project information"),
             (self.env, "not an iri", self.path("geo"), RuntimeError, "failed to parse `not an iri` as IRI"),
         ]
         for env, iri, location, kind, start in cases:
@@ -72,6 +78,8 @@ class EnvironmentFunctions(EnvTestCase):
                     bundra_core.do_env_install_path_py(env, iri, location)
                 if start is not None:
                     self.assertTrue(str(caught.exception).startswith(start), str(caught.exception))
+                if start is not None and start.endswith("information"):
+                    self.assertEqual(str(caught.exception), start)
         self.assertEqual(bundra_core.do_env_projects_py(self.env), [])
 
 

@@ -80,7 +80,7 @@ class RegisterArgumentsTest(unittest.TestCase):
         self.assertEqual(_bundra_core.__all__[0], "_register_errors")
         self.assertEqual(_bundra_core._register_errors.__module__, "_bundra_core")
         self.assertEqual(_bundra_core._register_errors.__text_signature__,
-                         "($module, *, project, env, resolution, not_found, auth, index_protocol, solve, sync)")
+                         "(*, project, env, resolution, not_found, auth, index_protocol, solve, sync)")
         self.assertTrue(_bundra_core._register_errors.__doc__.startswith(
             "Hand this extension the exception classes it should raise."))
 

@@ -10,7 +10,7 @@ import unittest
 import _bundra_core as bundra_core
 import bundra
 
-from bundra_fixtures import make_project
+from bundra_fixtures import make_project, nested, project_info, project_meta
 
 
 def read_json(path):
@@ -179,6 +179,38 @@ class UsageEdits(LocalTestCase):
                          [{"resource": "pkg:bundra/acme/geo", "version_constraint": "^1"}])
         self.assertEqual(read_json(self.path("p", ".project.json"))["usage"],
                          [{"resource": "urn:kpar:other", "versionConstraint": "^2"}])
+
+    def test_usages_json_cannot_hold_raise_value_error_and_write_nothing(self):
+        project = make_project(self.path("p"), "p", "1.0.0")
+        before = read_json(self.path("p", ".project.json"))
+        looped = []
+        looped.append(looped)
+        for usage in (nested(10_000), {"resource": "urn:kpar:a", "version_constraint": None, "x": looped}):
+            with self.assertRaises(ValueError) as caught:
+                bundra_core.do_add_usage_py(project, usage)
+            self.assertEqual(caught.exception.__notes__, ["while processing 'usage'"])
+        self.assertEqual(read_json(self.path("p", ".project.json")), before)
+
+    def test_the_deepest_usage_accepted_is_the_deepest_the_project_file_reads_back(self):
+        project = make_project(self.path("p"), "p", "1.0.0")
+        for levels, readable in ((125, True), (126, False)):
+            with self.subTest(levels=levels):
+                info = read_json(self.path("p", ".project.json"))
+                info["usage"] = [nested(levels)]
+                with open(self.path("p", ".project.json"), "w", encoding="utf-8") as f:
+                    json.dump(info, f)
+                if readable:
+                    self.assertEqual(bundra_core.do_info_py_path(project)[0]["usage"], [nested(levels)])
+                    self.assertEqual(bundra_core._do_model_roundtrip_py(
+                        dict(project_info("p", "1.0.0"), usage=[nested(levels)]), project_meta())[0]["usage"],
+                        [nested(levels)])
+                else:
+                    with self.assertRaisesRegex(RuntimeError, "recursion limit exceeded"):
+                        bundra_core.do_info_py_path(project)
+                    with self.assertRaises(TypeError) as caught:
+                        bundra_core._do_model_roundtrip_py(
+                            dict(project_info("p", "1.0.0"), usage=[nested(levels)]), project_meta())
+                    self.assertIs(type(caught.exception.__cause__), ValueError)
 
     def test_failures_raise_the_project_class_and_write_nothing(self):
         project = make_project(self.path("p"), "p", "1.0.0")

@@ -5,6 +5,8 @@ import unittest
 
 import _bundra_probe as probe
 
+from bundra_fixtures import nested
+
 
 def info(**changes):
     base = {
@@ -172,6 +174,43 @@ class UsageTest(unittest.TestCase):
                     self.assertTrue(lines[4].startswith(unknown), lines[4])
                 else:
                     self.assertEqual(lines[4], unknown)
+
+    def test_shapes_json_cannot_hold_are_value_errors(self):
+        looped = []
+        looped.append(looped)
+        loop_in_dict = {}
+        loop_in_dict["self"] = {"again": loop_in_dict}
+        shared = []
+        for _ in range(64):  # 2**64 leaves once written out
+            shared = [shared, shared]
+        depth = "a usage nested more than 125 levels deep cannot be read back from `.project.json`, which is " \
+                "read to 127 levels"
+        cases = [
+            (nested(126), depth),
+            (nested(10_000), depth),
+            ({"resource": "urn:kpar:a", "version_constraint": None, "extra": nested(200)}, depth),
+            ({"x": looped}, "a usage that contains itself cannot be written as JSON"),
+            (looped, "a usage that contains itself cannot be written as JSON"),
+            (loop_in_dict, "a usage that contains itself cannot be written as JSON"),
+            ({"x": shared}, "a usage with more than 16777216 values cannot be read back from `.project.json`"),
+        ]
+        for usage, text in cases:
+            with self.subTest(text=text):
+                with self.assertRaises(ValueError) as caught:
+                    probe.usage_roundtrip(usage)
+                self.assertIs(type(caught.exception), ValueError)
+                self.assertEqual(str(caught.exception), text)
+        # Within a project's information the usage's own failure is the cause, as for any other.
+        with self.assertRaises(TypeError) as caught:
+            probe.model_roundtrip(info(usage=[looped]), meta())
+        self.assertIs(type(caught.exception.__cause__), ValueError)
+
+    def test_deepest_usage_the_project_file_can_hold_converts(self):
+        kind, back = probe.usage_roundtrip(nested(125))
+        self.assertEqual((kind, back), ("Unknown", nested(125)))
+        twice = {"k": 1}
+        self.assertEqual(probe.usage_roundtrip({"a": twice, "b": [twice, twice]})[1],
+                         {"a": {"k": 1}, "b": [{"k": 1}, {"k": 1}]})
 
     def test_bad_usage_inside_information(self):
         with self.assertRaises(TypeError) as caught:

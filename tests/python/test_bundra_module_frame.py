@@ -52,6 +52,14 @@ class FunctionTable(unittest.TestCase):
                          "`(iri, versions highest first, ignored non-semver strings)`.")
         self.assertFalse(_bundra_core.do_root_py.__doc__)
 
+    def test_text_signatures_name_only_the_parameters(self):
+        self.assertEqual(_bundra_core.do_lock_py.__text_signature__, "(path, resolution, auth, provided, write)")
+        self.assertEqual(_bundra_core.do_env_install_path_py.__text_signature__, "(env_path, iri, location)")
+        for module in (_bundra_core, _quarve_ext.project):
+            for name in NAMES[:-1]:
+                with self.subTest(module=module.__name__, name=name):
+                    self.assertNotIn("$", getattr(module, name).__text_signature__)
+
 
 class ArgumentBinding(unittest.TestCase):
     def test_binding_texts(self):
@@ -104,6 +112,24 @@ class ArgumentBinding(unittest.TestCase):
                 error = raised(call)
                 self.assertIs(type(error), kind)
                 self.assertEqual(str(error), text)
+                self.assertEqual(error.__notes__, [f"while processing '{parameter}'"])
+
+    def test_text_arguments_with_a_nul_are_refused_whole(self):
+        f = _bundra_core
+        cases = [
+            (lambda: f.do_root_py("pro\0ject"), "path"),
+            (lambda: f.do_env_py_local_dir("env\0/../x"), "path"),
+            (lambda: f.do_env_install_path_py(".", "urn:kpar:a\0b", "."), "iri"),
+            (lambda: f.do_init_py_local_file("p", "acme", "1.0.0", ".", "MIT\0"), "license"),
+            (lambda: f.do_sync_py(".", "lock_version = 1\0", RESOLUTION, None, [], False), "lock_text"),
+            (lambda: f._run_cli(["bundra", "print-root\0"]), "args"),
+            (lambda: f._render_long_help("bun\0dra", []), "prog"),
+        ]
+        for call, parameter in cases:
+            with self.subTest(parameter=parameter):
+                error = raised(call)
+                self.assertIs(type(error), ValueError)
+                self.assertEqual(str(error), "embedded null byte")
                 self.assertEqual(error.__notes__, [f"while processing '{parameter}'"])
 
     def test_record_fields_name_the_record_and_keep_the_cause(self):

@@ -13,7 +13,7 @@ import quarve._quarve_ext as quarve_ext
 from _quarve import core
 from _quarve._diagnostics import DiagnosticMessage, Diagnostics
 
-from tables_fixtures import view
+from tables_fixtures import assert_refused_for_nul, view
 from test_tables_columns import Model
 from test_tables_hierarchy import vehicle_model
 from test_tables_matrix import matrix_model
@@ -385,6 +385,82 @@ class StatelessFunctionsTest(unittest.TestCase):
             with self.assertRaises(TypeError) as raised:
                 quarve_ext.resolve_model_source("a.sysml", [], [])
             self.assertEqual(raised.exception.__notes__, ["while processing 'patterns'"])
+
+
+class ArgumentRefusalTest(unittest.TestCase):
+    def setUp(self):
+        directory = tempfile.TemporaryDirectory()
+        self.addCleanup(directory.cleanup)
+        self.dir = directory.name
+
+    def test_paths_with_a_nul_are_refused_whole(self):
+        m = export_model()
+        matrix = matrix_model()
+        cases = [
+            (lambda: quarve_ext.canonicalize_path(os.path.join(self.dir, "a\0b")), "path"),
+            (lambda: quarve_ext.export_views_from_model(m.model, os.path.join(self.dir, "sub\0", "..", "x")),
+             "output_dir"),
+            (lambda: quarve_ext.export_matrix_csv_from_model(matrix.model, matrix.path,
+                                                             os.path.join(self.dir, "m\0.csv")), "output_file"),
+            (lambda: quarve_ext.resolve_model_source([], [], [], config=os.path.join(self.dir, "q\0.toml")),
+             "config"),
+        ]
+        assert_refused_for_nul(self, cases)
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_wrong_types_name_the_expected_class(self):
+        m = export_model()
+        cases = [
+            (lambda: quarve_ext.canonicalize_path(None), "'None' is not an instance of 'str'", "path"),
+            (lambda: quarve_ext.export_views_from_model(m.model, None), "'None' is not an instance of 'str'",
+             "output_dir"),
+            (lambda: quarve_ext.export_table_csv_from_model(None, "P/T"), "'None' is not an instance of 'Model'",
+             "model"),
+            (lambda: quarve_ext.export_table_csv_from_model(m.model, "P/T", 1),
+             "'int' object is not an instance of 'bool'", "hierarchical"),
+            (lambda: quarve_ext.export_views_from_model(m.model, self.dir, bom="yes"),
+             "'str' object is not an instance of 'bool'", "bom"),
+        ]
+        for call, text, argument in cases:
+            with self.subTest(argument=argument):
+                with self.assertRaises(TypeError) as raised:
+                    call()
+                self.assertEqual(str(raised.exception), text)
+                self.assertEqual(raised.exception.__notes__, [f"while processing '{argument}'"])
+
+
+class NonUtf8DirectoryTest(unittest.TestCase):
+    """A current directory whose name is not UTF-8 is canonicalised and walked byte for byte."""
+
+    def setUp(self):
+        directory = tempfile.TemporaryDirectory()
+        self.addCleanup(directory.cleanup)
+        self.here = os.path.join(os.fsencode(os.path.realpath(directory.name)), b"caf\xe9")
+        os.mkdir(self.here)
+        with open(os.path.join(self.here, b"a.sysml"), "w", encoding="utf-8") as f:
+            f.write("package A;")
+        previous = os.getcwd()
+        os.chdir(self.here)
+        self.addCleanup(os.chdir, previous)
+
+    def test_canonicalize_path(self):
+        for given in ("a.sysml", "absent.sysml", os.path.join("..", "caf\udce9", "a.sysml")):
+            with self.subTest(given=given):
+                name = os.fsencode(given).rsplit(b"/", 1)[-1]
+                self.assertEqual(os.fsencode(quarve_ext.canonicalize_path(given)), os.path.join(self.here, name))
+
+    def test_resolve_model_source(self):
+        expected = [os.path.join(self.here, b"a.sysml")]
+        for patterns in (["."], ["a.sysml"], ["*.sysml"], [os.path.join("..", "*", "*.sysml")]):
+            with self.subTest(patterns=patterns):
+                files, root = quarve_ext.resolve_model_source(patterns, [], [])
+                self.assertEqual([os.fsencode(path) for path in files], expected)
+                self.assertIsNone(root)
+        with open(b"quarve.toml", "w", encoding="utf-8") as f:
+            f.write('std = "lib"\ninclude = ["a.sysml"]\n')
+        files, root = quarve_ext.resolve_model_source([], [], [])
+        self.assertEqual([os.fsencode(path) for path in files], expected)
+        self.assertEqual(os.fsencode(root), os.path.join(self.here, b"lib"))
 
 
 class ProfilingEventsTest(unittest.TestCase):

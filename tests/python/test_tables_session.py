@@ -13,6 +13,8 @@ import _quarve
 from _quarve import core
 from quarve import _quarve_ext as ext
 
+from tables_fixtures import assert_refused_for_nul
+
 LIBRARY = pathlib.Path(_quarve.__file__).resolve().parent / "QuarveViews.sysml"
 VIRTUAL_PACKAGE = "package '__quarve_virtual_test_namespace_';"
 
@@ -78,6 +80,16 @@ class BuildCounter:
 
         core.Pipeline.execute = counting
         test.addCleanup(setattr, core.Pipeline, "execute", original)
+
+
+class BytesPath:
+    """A path-like object whose path is bytes."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def __fspath__(self):
+        return self.path
 
 
 class SessionFixture(unittest.TestCase):
@@ -148,6 +160,13 @@ class SessionTest(SessionFixture):
         (std / "QuarveViews.sysml").write_text(LIBRARY.read_text(encoding="utf-8"), encoding="utf-8")
         with_library = ext.TablesSession(stdlib_root=std)
         self.assertEqual(with_library.export_table_csv([self.model], "Demo/cars"), self.export())
+        odd = os.path.join(os.fsencode(self.root), b"std\xff")
+        os.symlink(std, odd)
+        # Whatever the path protocol takes, names that are not UTF-8 included.
+        for root in (str(std), os.fsencode(std), BytesPath(os.fsencode(std)), odd, BytesPath(odd)):
+            with self.subTest(root=root):
+                self.assertEqual(ext.TablesSession(stdlib_root=root).export_table_csv([self.model], "Demo/cars"),
+                                 self.export())
         missing = ext.TablesSession(self.root / "none")
         with warnings.catch_warnings(record=True) as caught, self.assertRaises(RuntimeError) as raised:
             warnings.simplefilter("always")
@@ -172,6 +191,17 @@ class SessionTest(SessionFixture):
             self.export()
         self.assertTrue(str(raised.exception).startswith(GATE_SENTENCE + "\n"))
         self.assertEqual(self.builds.count, 1)
+
+    def test_paths_with_a_nul_are_refused_whole(self):
+        cases = [
+            (lambda: ext.TablesSession(stdlib_root=os.fsencode(self.root) + b"/std\0/.."), "stdlib_root"),
+            (lambda: ext.TablesSession(stdlib_root=BytesPath(b"std\0")), "stdlib_root"),
+            (lambda: self.session.list_views([self.model, str(self.model) + "\0.sysml"]), "paths"),
+            (lambda: self.session.export_table_csv_to_file(self.files, "Demo/cars", str(self.root / "out\0.csv")),
+             "output_file"),
+        ]
+        assert_refused_for_nul(self, cases)
+        self.assertEqual(self.builds.count, 0)
 
     def test_argument_errors_come_before_any_work(self):
         for length in (15, 256):
