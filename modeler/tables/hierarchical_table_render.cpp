@@ -126,16 +126,10 @@ struct RowEmitter {
                 row.cells.insert_or_assign(columns[c].name, std::move(cell));
             }
             building += ProfilingClock::now() - clock;
-            row.key = node.row_id;
-            for (const bridge::Element& element : expansion.path) {
-                QUARVE_TABLES_TRY(id, bridge::element_element_id(element.view()));
-                row.key += '#';
-                row.key += id.text();
-            }
+            row.key = expansion_row_key(node.row_id, expansion);
             row.location = location;
             row.group_indices = std::move(expansion.group_indices);
-            row.groups.assign(registry.groups.begin() + static_cast<std::ptrdiff_t>(registry.start),
-                              registry.groups.end());
+            row.groups = registry.rows_view();
             row.level = level;
             row.parent_row = parent;
             if (observe) observe(row);
