@@ -29,9 +29,13 @@ std::string_view gate_scope_fmt(GateScope scope) {
     return "all";
 }
 
-GatePartition partition_gate_diagnostics(bridge::DiagnosticsRef diagnostics, const SoundnessGateConfig& config) {
+tables::TablesResult<GatePartition> partition_gate_diagnostics(bridge::DiagnosticsRef diagnostics,
+                                                               const SoundnessGateConfig& config) {
+    // A list or diagnostic the gate cannot read fails it: it never passes a model it could not read.
+    auto collected = tables::read_model_diagnostics(diagnostics, true, tables::UnreadableDiagnostics::Fail);
+    if (!collected) return std::unexpected(TablesError(std::move(collected.error())));
     GatePartition partition;
-    for (tables::ModelDiagnostic& diagnostic : tables::collect_model_diagnostics(diagnostics, true)) {
+    for (tables::ModelDiagnostic& diagnostic : *collected) {
         bool non_blocking = is_non_blocking(diagnostic, config);
         tables::DiagnosticRecord record = std::move(static_cast<tables::DiagnosticRecord&>(diagnostic));
         (non_blocking ? partition.non_blocking : partition.blocking).push_back(std::move(record));
@@ -41,7 +45,9 @@ GatePartition partition_gate_diagnostics(bridge::DiagnosticsRef diagnostics, con
 
 tables::TablesResult<std::vector<tables::DiagnosticRecord>> check_soundness_gate(bridge::DiagnosticsRef diagnostics,
                                                                                  const SoundnessGateConfig& config) {
-    GatePartition partition = partition_gate_diagnostics(diagnostics, config);
+    auto partitioned = partition_gate_diagnostics(diagnostics, config);
+    if (!partitioned) return std::unexpected(std::move(partitioned.error()));
+    GatePartition& partition = *partitioned;
     if (partition.blocking.empty()) return std::move(partition.non_blocking);
     auto text = bridge::object_str(diagnostics.object());
     if (!text) return std::unexpected(TablesError(std::move(text.error())));

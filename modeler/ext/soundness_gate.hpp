@@ -34,10 +34,13 @@ struct GatePartition {
 
 // The model's errors and warnings, split: only a validation diagnostic of an exempt file under
 // the scope `Project` does not block. Each list keeps the order the diagnostics were collected in.
-GatePartition partition_gate_diagnostics(bridge::DiagnosticsRef diagnostics, const SoundnessGateConfig& config);
+// A list or a diagnostic's severity that cannot be read fails with its Python error.
+tables::TablesResult<GatePartition> partition_gate_diagnostics(bridge::DiagnosticsRef diagnostics,
+                                                               const SoundnessGateConfig& config);
 
 // The non-blocking diagnostics, or `ModelHasErrors` with the diagnostics' own text when any
-// diagnostic blocks (and a warning event saying how many).
+// diagnostic blocks (and a warning event saying how many), or the Python error of a list or
+// diagnostic that could not be read.
 tables::TablesResult<std::vector<tables::DiagnosticRecord>> check_soundness_gate(bridge::DiagnosticsRef diagnostics,
                                                                                  const SoundnessGateConfig& config);
 

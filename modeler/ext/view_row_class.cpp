@@ -106,11 +106,14 @@ pyapi::Ref view_row_into_py(ViewRow row) {
 }
 
 std::string view_row_repr_text(const ViewRow& row) {
-    using platform::text::debug_option;
+    // Names are shown as a user wrote them: a combining mark stays on its letter, and only what
+    // does not print is escaped.
+    constexpr auto marks = platform::text::CombiningMarks::Unchanged;
+    auto option = [&](const std::optional<std::string>& text) { return platform::text::debug_option(text, marks); };
     return fmt::format("ViewRow(path={}, qualified_name={}, display_name={}, view_type={}, planned_file_name={})",
-                       platform::text::debug_quote(row.path), debug_option(row.qualified_name),
-                       debug_option(row.display_name), view_type_member_name(row.view_type),
-                       debug_option(row.planned_file_name));
+                       platform::text::debug_quote(row.path, marks), option(row.qualified_name),
+                       option(row.display_name), view_type_member_name(row.view_type),
+                       option(row.planned_file_name));
 }
 
 } // namespace quarve::ext

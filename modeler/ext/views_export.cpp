@@ -57,6 +57,10 @@ pyapi::PyResult<bool> export_one_view(bridge::ModelRef model, const ViewRow& row
     return true;
 }
 
+// Only errors of the export itself are kept in an outcome; an interruption, an exit request or
+// anything else that is not an `Exception` goes to the caller, as an `except Exception` would let it.
+bool kept_in_outcome(const pyapi::PythonError& error) { return error.is_instance_of(PyExc_Exception); }
+
 ExportOutcome outcome_of(const ViewRow& row, pyapi::Ref qualified_name) {
     ExportOutcome outcome;
     outcome.display_name = row.display_name;
@@ -104,6 +108,7 @@ pyapi::PyResult<ViewsExport> export_views_to_directory(bridge::ModelRef model, c
             outcome.skip_reason = "not_a_grid_view";
         } else {
             auto exported = export_one_view(model, row, output_dir / *row.planned_file_name, bom);
+            if (!exported && !kept_in_outcome(exported.error())) return std::unexpected(std::move(exported.error()));
             if (exported && !*exported) {
                 outcome.skip_reason = "empty";
             } else {

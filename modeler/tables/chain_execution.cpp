@@ -132,6 +132,8 @@ pyapi::PyResult<StepResult> execute_navigation_step(bridge::ElementRef element, 
 pyapi::PyResult<bool> is_owned_elsewhere(bridge::ElementRef element, bridge::ElementRef reference) {
     QUARVE_TABLES_TRY(owner, bridge::element_owner(element));
     if (!owner) return false;
+    // The same object is the same element: its id need not be asked for again, once per result.
+    if (owner->object().get() == reference.object().get()) return false;
     QUARVE_TABLES_TRY(owner_id, bridge::element_element_id(owner->view()));
     QUARVE_TABLES_TRY(reference_id, bridge::element_element_id(reference));
     return owner_id != reference_id;

@@ -22,4 +22,13 @@ void DocumentTierScope::keep(pyapi::Borrowed document, bridge::DocumentTier tier
     tiers_.try_emplace(document.get(), Kept{document.new_ref(), tier});
 }
 
+const bridge::Document* DocumentTierScope::find_document(pyapi::Borrowed element) const {
+    auto found = documents_.find(element.get());
+    return found == documents_.end() ? nullptr : &found->second.document;
+}
+
+void DocumentTierScope::keep_document(pyapi::Borrowed element, const bridge::Document& document) {
+    documents_.try_emplace(element.get(), KeptDocument{element.new_ref(), document.view().to_owned()});
+}
+
 } // namespace quarve::tables

@@ -71,7 +71,36 @@ struct RowEmitter {
         stage_duration_count("render_stream_send", sending, count);
     }
 
-    TablesResult<void> emit(const PlannedNode& node, std::uint32_t level, std::int32_t parent) {
+    // The rows of every planned node, depth first, a node before its children. The walk keeps its
+    // own stack: plans nest up to the feature tree's depth limit, deeper than a small thread's
+    // call stack holds frames for.
+    TablesResult<void> emit_forest(const std::vector<PlannedNode>& roots) {
+        struct Siblings {
+            const std::vector<PlannedNode>* nodes;
+            std::size_t next;
+            std::uint32_t level;
+            std::int32_t parent;
+        };
+        std::vector<Siblings> stack{{&roots, 0, 0, -1}};
+        while (!stack.empty()) {
+            Siblings& siblings = stack.back();
+            if (siblings.next == siblings.nodes->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const PlannedNode& node = (*siblings.nodes)[siblings.next++];
+            const std::uint32_t level = siblings.level;
+            QUARVE_TABLES_TRY_VOID(emit_node_rows(node, level, siblings.parent));
+            if (node.children.empty()) continue;
+            if (level == std::numeric_limits<std::uint32_t>::max())
+                return std::unexpected(TablesError::internal("hierarchy level overflow"));
+            // The children point at this node's last row, or at the last row written before it.
+            stack.push_back(Siblings{&node.children, 0, level + 1, rows - 1});
+        }
+        return {};
+    }
+
+    TablesResult<void> emit_node_rows(const PlannedNode& node, std::uint32_t level, std::int32_t parent) {
         QUARVE_TABLES_TRY(project, is_project_element(node.element.view()));
         std::optional<SourceLink> location = element_source_link(node.element.view());
         std::optional<bridge::ElementRef> usage;
@@ -97,16 +126,10 @@ struct RowEmitter {
                 row.cells.insert_or_assign(columns[c].name, std::move(cell));
             }
             building += ProfilingClock::now() - clock;
-            row.key = node.row_id;
-            for (const bridge::Element& element : expansion.path) {
-                QUARVE_TABLES_TRY(id, bridge::element_element_id(element.view()));
-                row.key += '#';
-                row.key += id.text();
-            }
+            row.key = expansion_row_key(node.row_id, expansion);
             row.location = location;
             row.group_indices = std::move(expansion.group_indices);
-            row.groups.assign(registry.groups.begin() + static_cast<std::ptrdiff_t>(registry.start),
-                              registry.groups.end());
+            row.groups = registry.rows_view();
             row.level = level;
             row.parent_row = parent;
             if (observe) observe(row);
@@ -115,13 +138,6 @@ struct RowEmitter {
             sending += ProfilingClock::now() - clock;
             if (rows % 1000 == 0) report_durations();
         }
-        if (node.children.empty()) return {};
-        if (level == std::numeric_limits<std::uint32_t>::max())
-            return std::unexpected(TablesError::internal("hierarchy level overflow"));
-        // The children point at this node's last row, or at the last row written before it.
-        std::int32_t child_parent = rows - 1;
-        for (const PlannedNode& child : node.children)
-            QUARVE_TABLES_TRY_VOID(emit(child, level + 1, child_parent));
         return {};
     }
 };
@@ -190,8 +206,7 @@ TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const 
     auto clock = ProfilingClock::now();
     QUARVE_TABLES_TRY(compiler, bridge::new_expression_compiler(100000, 1000));
     RowEmitter emitter{columns, fan, {}, stdlib.view(), compiler.view(), sink, observe};
-    for (const PlannedNode& root : plan.planned)
-        QUARVE_TABLES_TRY_VOID(emitter.emit(root, 0, -1));
+    QUARVE_TABLES_TRY_VOID(emitter.emit_forest(plan.planned));
     stage_elapsed_count("render_rows", clock, emitter.rows < 1 ? 0 : static_cast<std::uint64_t>(emitter.rows));
     emitter.report_durations();
     return {};

@@ -30,10 +30,25 @@ std::optional<T> attribute_as(pyapi::Borrowed object, const char* attribute,
     return std::move(*converted);
 }
 
-// A list that cannot be read contributes nothing.
-std::vector<bridge::DiagnosticMessage> read_list(bridge::DiagnosticsRef diagnostics, const char* attribute) {
-    return attribute_as(diagnostics.object(), attribute, &bridge::diagnostic_message_vec_from_sequence)
-        .value_or(std::vector<bridge::DiagnosticMessage>());
+// A list that cannot be read contributes nothing, or fails.
+pyapi::PyResult<std::vector<bridge::DiagnosticMessage>> read_list(bridge::DiagnosticsRef diagnostics,
+                                                                  const char* attribute,
+                                                                  UnreadableDiagnostics unreadable) {
+    auto value = bridge::py_getattr(diagnostics.object(), attribute);
+    auto list = value ? bridge::diagnostic_message_vec_from_sequence(*value)
+                      : std::unexpected(std::move(value.error()));
+    if (!list && unreadable == UnreadableDiagnostics::Skip) return std::vector<bridge::DiagnosticMessage>();
+    return list;
+}
+
+// The diagnostic's severity; nothing (skip it) or a failure when it cannot be read.
+pyapi::PyResult<std::optional<bridge::DiagnosticSeverity>> severity_of(pyapi::Borrowed diagnostic,
+                                                                      UnreadableDiagnostics unreadable) {
+    auto value = bridge::py_getattr(diagnostic, "severity");
+    auto severity = value ? bridge::diagnostic_severity_from_py(*value) : std::unexpected(std::move(value.error()));
+    if (severity) return *severity;
+    if (unreadable == UnreadableDiagnostics::Skip) return std::nullopt;
+    return std::unexpected(std::move(severity.error()));
 }
 
 std::optional<std::string> text_attribute(pyapi::Borrowed object, const char* attribute) {
@@ -75,25 +90,29 @@ std::optional<DiagnosticLocation> location_of(pyapi::Borrowed diagnostic, const 
 
 } // namespace
 
-std::vector<ModelDiagnostic> collect_model_diagnostics(bridge::DiagnosticsRef diagnostics, bool include_warnings) {
+pyapi::PyResult<std::vector<ModelDiagnostic>> read_model_diagnostics(bridge::DiagnosticsRef diagnostics,
+                                                                    bool include_warnings,
+                                                                    UnreadableDiagnostics unreadable) {
     // All three lists are read before any diagnostic is.
     std::vector<bridge::DiagnosticMessage> lists[std::size(stage_lists)];
-    for (std::size_t i = 0; i < std::size(stage_lists); ++i)
-        lists[i] = read_list(diagnostics, stage_lists[i].attribute);
+    for (std::size_t i = 0; i < std::size(stage_lists); ++i) {
+        auto list = read_list(diagnostics, stage_lists[i].attribute, unreadable);
+        if (!list) return std::unexpected(std::move(list.error()));
+        lists[i] = std::move(*list);
+    }
 
     std::vector<ModelDiagnostic> records;
     for (std::size_t i = 0; i < std::size(stage_lists); ++i) {
         for (const bridge::DiagnosticMessage& diagnostic : lists[i]) {
             pyapi::Borrowed object = diagnostic.object();
-            auto severity_value = bridge::py_getattr(object, "severity");
-            if (!severity_value) continue;
-            auto severity = bridge::diagnostic_severity_from_py(*severity_value);
-            if (!severity) continue;
-            bool kept = *severity == bridge::DiagnosticSeverity::Error ||
-                        (include_warnings && *severity == bridge::DiagnosticSeverity::Warning);
+            auto severity = severity_of(object, unreadable);
+            if (!severity) return std::unexpected(std::move(severity.error()));
+            if (!*severity) continue;
+            bool kept = **severity == bridge::DiagnosticSeverity::Error ||
+                        (include_warnings && **severity == bridge::DiagnosticSeverity::Warning);
             if (!kept) continue;
             ModelDiagnostic record;
-            record.severity = *severity;
+            record.severity = **severity;
             record.stage = stage_lists[i].stage;
             record.message = message_of(object);
             record.full_message = text_attribute(object, "full_message");
@@ -103,6 +122,10 @@ std::vector<ModelDiagnostic> collect_model_diagnostics(bridge::DiagnosticsRef di
         }
     }
     return records;
+}
+
+std::vector<ModelDiagnostic> collect_model_diagnostics(bridge::DiagnosticsRef diagnostics, bool include_warnings) {
+    return std::move(*read_model_diagnostics(diagnostics, include_warnings, UnreadableDiagnostics::Skip));
 }
 
 std::vector<DiagnosticRecord> collect_diagnostic_records(bridge::DiagnosticsRef diagnostics, bool include_warnings) {

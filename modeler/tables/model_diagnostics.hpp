@@ -38,9 +38,19 @@ struct ModelDiagnostic : DiagnosticRecord {
     DiagnosticStage stage = DiagnosticStage::Parser;
 };
 
+// What a collection does with a list it cannot read, or a diagnostic whose severity it cannot
+// read: leave it out, or fail with its Python error (for a caller that must not pass what it
+// could not read).
+enum class UnreadableDiagnostics { Skip, Fail };
+
 // The errors (and, when asked, the warnings) of the parser, sema and validation lists, in that
-// order. Never fails: unreadable lists contribute nothing, unreadable diagnostics are skipped or
-// their parts replaced, and no Python error is left pending.
+// order. Unreadable lists and severities are left out or fail as `unreadable` says; other
+// unreadable parts of a diagnostic are replaced or left absent. No Python error is left pending.
+pyapi::PyResult<std::vector<ModelDiagnostic>> read_model_diagnostics(bridge::DiagnosticsRef diagnostics,
+                                                                    bool include_warnings,
+                                                                    UnreadableDiagnostics unreadable);
+
+// `read_model_diagnostics` leaving out what it cannot read; never fails.
 std::vector<ModelDiagnostic> collect_model_diagnostics(bridge::DiagnosticsRef diagnostics, bool include_warnings);
 
 // The same records without their path and stage.

@@ -4,6 +4,7 @@
 #include "modeler/bridge/named_casts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/document_tiers.hpp"
+#include "modeler/tables/support_routines.hpp"
 
 #include <limits>
 
@@ -50,7 +51,7 @@ TablesResult<Position> range_end(pyapi::Borrowed range, const char* attribute) {
 }
 
 TablesResult<std::string> document_url_text(bridge::ElementRef element) {
-    auto document = bridge::element_document(element);
+    auto document = document_of(element);
     if (!document) return std::unexpected(std::move(document.error()));
     auto url = bridge::document_url(document->view());
     if (!url) return std::unexpected(std::move(url.error()));

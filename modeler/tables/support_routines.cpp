@@ -64,8 +64,18 @@ bridge::TypeRef expect_type_upcast(std::expected<bridge::TypeRef, bridge::CastEr
     return bridge::expect_upcast(std::move(outcome));
 }
 
-pyapi::PyResult<bridge::DocumentTier> document_tier_of(bridge::ElementRef element) {
+pyapi::PyResult<bridge::Document> document_of(bridge::ElementRef element) {
+    DocumentTierScope* scope = DocumentTierScope::active();
+    if (scope) {
+        if (const bridge::Document* kept = scope->find_document(element.object())) return kept->view().to_owned();
+    }
     auto document = bridge::element_document(element);
+    if (document && scope) scope->keep_document(element.object(), *document);
+    return document;
+}
+
+pyapi::PyResult<bridge::DocumentTier> document_tier_of(bridge::ElementRef element) {
+    auto document = document_of(element);
     if (!document) return std::unexpected(std::move(document.error()));
     DocumentTierScope* scope = DocumentTierScope::active();
     if (scope) {

@@ -66,6 +66,9 @@ pyapi::PyResult<OwnedFeatures> owned_features_of(bridge::TypeRef type);
 // upcast invariant's internal error.
 bridge::TypeRef expect_type_upcast(std::expected<bridge::TypeRef, bridge::CastError>&& outcome);
 
+// The element's document (`document`), read once per element while a `DocumentTierScope` lives.
+pyapi::PyResult<bridge::Document> document_of(bridge::ElementRef element);
+
 // The tier of the element's document (`document.document_tier`).
 pyapi::PyResult<bridge::DocumentTier> document_tier_of(bridge::ElementRef element);
 pyapi::PyResult<bool> is_standard_library_element(bridge::ElementRef element);

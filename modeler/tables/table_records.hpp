@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -74,18 +75,50 @@ struct RowGroup {
     std::optional<SourceLink> location;
 };
 
+// A row's view of its render's group records, from the registry's start position to its end when
+// the row was made. Rows share the records rather than copy them: a copy per row made a fanned-out
+// table quadratic in its rows. The records are only ever appended to, so the view never changes.
+class RowGroupsView {
+public:
+    RowGroupsView() = default;
+    RowGroupsView(std::shared_ptr<const std::vector<RowGroup>> records, std::size_t begin, std::size_t end)
+        : records_(std::move(records)), begin_(begin), end_(end) {}
+
+    std::size_t size() const { return end_ - begin_; }
+    bool empty() const { return begin_ == end_; }
+    const RowGroup& operator[](std::size_t index) const { return (*records_)[begin_ + index]; }
+
+private:
+    std::shared_ptr<const std::vector<RowGroup>> records_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
+
 // The groups of one render, each made once per (row prefix, path of element ids) and never
 // reused for another.
-struct RowGroupRegistry {
-    std::vector<RowGroup> groups;
+class RowGroupRegistry {
+public:
     std::map<std::pair<std::string, std::vector<std::string>>, std::uint32_t> index;
     std::size_t start = 0;
+
+    std::size_t size() const { return groups_->size(); }
+    // Appends a record; its position.
+    std::uint32_t add(RowGroup group) {
+        groups_->push_back(std::move(group));
+        return static_cast<std::uint32_t>(groups_->size() - 1);
+    }
+    const RowGroup& operator[](std::size_t position) const { return (*groups_)[position]; }
+    // The records from the start position to now, for a row.
+    RowGroupsView rows_view() const { return RowGroupsView(groups_, start, groups_->size()); }
+
+private:
+    std::shared_ptr<std::vector<RowGroup>> groups_ = std::make_shared<std::vector<RowGroup>>();
 };
 
 struct TableRow {
     std::string key;
     std::vector<std::uint32_t> group_indices;
-    std::vector<RowGroup> groups;
+    RowGroupsView groups;
     std::optional<SourceLink> location;
     std::unordered_map<std::string, TableCell> cells;
     std::uint32_t level = 0;

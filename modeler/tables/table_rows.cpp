@@ -45,6 +45,14 @@ ChainOutcome clone_outcome(const ChainOutcome& outcome) {
                         outcome.owned_elsewhere, outcome.feature_exists};
 }
 
+std::string expansion_row_key(std::string row_key, const RowExpansion& expansion) {
+    for (const std::string& id : expansion.path_ids) {
+        row_key += '#';
+        row_key += id;
+    }
+    return row_key;
+}
+
 ColumnDescriptors build_column_descriptors(const std::vector<ColumnSpec>& columns) {
     ColumnDescriptors descriptors;
     descriptors.reserve(columns.size());
@@ -125,15 +133,14 @@ TablesResult<std::vector<RowExpansion>> build_table_rows(bridge::ElementRef row,
             auto key = std::make_pair(std::string(row_prefix), ids);
             auto found = registry.index.find(key);
             if (found == registry.index.end()) {
-                if (registry.groups.size() > std::numeric_limits<std::uint32_t>::max())
+                if (registry.size() > std::numeric_limits<std::uint32_t>::max())
                     return std::unexpected(TablesError::internal("more table groups than a u32 can index"));
                 std::optional<SourceLink> location;
                 if (depth > 0)
                     location = element_source_link(elements[node]->view());
                 else
                     location = element_source_link(row);
-                registry.groups.push_back(RowGroup{tree.id(node), std::move(location)});
-                found = registry.index.emplace(std::move(key), static_cast<std::uint32_t>(registry.groups.size() - 1))
+                found = registry.index.emplace(std::move(key), registry.add(RowGroup{tree.id(node), std::move(location)}))
                             .first;
             }
             expansion.group_indices.push_back(found->second);
@@ -150,6 +157,7 @@ TablesResult<std::vector<RowExpansion>> build_table_rows(bridge::ElementRef row,
             }
             expansion.values.push_back(std::move(value));
         }
+        expansion.path_ids = std::move(ids);
         expansions.push_back(std::move(expansion));
         return {};
     };

@@ -13,9 +13,11 @@
 namespace quarve::tables {
 
 // One row a row element yields: the elements its fan-out went through (from the row element
-// down), the group of each level, and each column's value (nothing where the column has none).
+// down) with their element id texts, the group of each level, and each column's value (nothing
+// where the column has none).
 struct RowExpansion {
     std::vector<bridge::Element> path;
+    std::vector<std::string> path_ids;
     std::vector<std::uint32_t> group_indices;
     std::vector<std::optional<ChainOutcome>> values;
 };
@@ -32,5 +34,9 @@ ColumnDescriptors build_column_descriptors(const std::vector<ColumnSpec>& column
 
 // A copy of a chain outcome sharing the same Python objects.
 ChainOutcome clone_outcome(const ChainOutcome& outcome);
+
+// The row key of an expansion: the row's own key, then "#" and the id of each element its
+// fan-out went through.
+std::string expansion_row_key(std::string row_key, const RowExpansion& expansion);
 
 } // namespace quarve::tables

@@ -30,17 +30,6 @@ namespace {
 // Where the flat renderer reports what it assumed.
 constexpr std::string_view table_render_target = "quarve_modeler_py::tables::table_view";
 
-// The row element's id, then "#" and the id of each element its fan-out went through.
-TablesResult<std::string> row_key(const std::string& row_id, const std::vector<bridge::Element>& path) {
-    std::string key = row_id;
-    for (const bridge::Element& element : path) {
-        QUARVE_TABLES_TRY(id, bridge::element_element_id(element.view()));
-        key += '#';
-        key += id.text();
-    }
-    return key;
-}
-
 } // namespace
 
 TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitions& definitions,
@@ -122,13 +111,12 @@ TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitio
                 if (!project) library_elements_read_only_error(cell);
                 table_row.cells.insert_or_assign(columns[c].name, std::move(cell));
             }
-            QUARVE_TABLES_TRY(key, row_key(row_id, expansion.path));
+            std::string key = expansion_row_key(row_id, expansion);
             if (!seen_keys.insert(key).second) continue;
             table_row.key = std::move(key);
             table_row.location = location;
             table_row.group_indices = std::move(expansion.group_indices);
-            table_row.groups.assign(registry.groups.begin() + static_cast<std::ptrdiff_t>(registry.start),
-                                    registry.groups.end());
+            table_row.groups = registry.rows_view();
             QUARVE_TABLES_TRY_VOID(write_table_csv_row(sink, std::move(table_row)));
             ++written;
         }

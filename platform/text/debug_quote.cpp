@@ -24,7 +24,7 @@ bool prints(char32_t cp) {
     }
 }
 
-void append_escaped(std::string& out, char32_t cp) {
+void append_escaped(std::string& out, char32_t cp, CombiningMarks marks) {
     switch (cp) {
     case U'"': out += "\\\""; return;
     case U'\\': out += "\\\\"; return;
@@ -34,8 +34,8 @@ void append_escaped(std::string& out, char32_t cp) {
         append_control_escape(out, cp);
         return;
     }
-    // Combining marks are escaped everywhere, so that each one shows as itself.
-    const bool extends = u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND);
+    const bool extends = marks == CombiningMarks::Escaped &&
+                         u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND);
     if (!prints(cp) || extends) {
         out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
         return;
@@ -45,18 +45,18 @@ void append_escaped(std::string& out, char32_t cp) {
 
 } // namespace
 
-std::string debug_quote(std::string_view text) {
+std::string debug_quote(std::string_view text, CombiningMarks marks) {
     std::string out = "\"";
     const std::string valid = is_valid_utf8(text) ? std::string(text) : to_utf8_lossy(text);
     for (std::size_t pos = 0; pos < valid.size();) {
-        append_escaped(out, next_code_point(valid, pos));
+        append_escaped(out, next_code_point(valid, pos), marks);
     }
     out += '"';
     return out;
 }
 
-std::string debug_option(const std::optional<std::string>& value) {
-    return value ? "Some(" + debug_quote(*value) + ")" : "None";
+std::string debug_option(const std::optional<std::string>& value, CombiningMarks marks) {
+    return value ? "Some(" + debug_quote(*value, marks) + ")" : "None";
 }
 
 std::string debug_list(const std::vector<std::string>& items) {

@@ -5,9 +5,8 @@ inherited features, then imports), then among the top-level elements of every do
 imports of the reference's own document. Each name that finds nothing is an error diagnostic.
 """
 
-import collections
-
 from . import core
+from ._sysml_name_index import NameIndexes
 
 _UNRESOLVED = object()
 
@@ -84,6 +83,7 @@ class _Scope:
         self._import_targets = {}  # id(Reference) -> element or _UNRESOLVED
         self._alias_references = {}  # id(Alias) -> Reference
         self._active = set()
+        self._names = NameIndexes()
 
     # Registration and application.
 
@@ -107,7 +107,10 @@ class _Scope:
             target = self._resolve(reference.names, self._start_of(reference), document)
         if target is None:
             return self._unresolved(reference)
-        return _APPLY[reference.kind](reference, target)
+        problem = _APPLY[reference.kind](reference, target)
+        if reference.kind == "redefine":
+            self._names.note_redefinition(reference.element, target)
+        return problem
 
     def _start_of(self, reference):
         scope = reference.extra.get("scope")
@@ -157,17 +160,18 @@ class _Scope:
             self._active.discard(key)
 
     def _member_uncached(self, namespace, name, document):
-        for member in getattr(getattr(namespace, "children", None), "_members", ()):
-            if name in (member.declared_name, member.declared_short_name):
-                return self._alias_target(member, document) if isinstance(member, core.Alias) else member
+        member = self._names.member(namespace, name)
+        if member is not None:
+            return self._alias_target(member, document) if isinstance(member, core.Alias) else member
         if isinstance(namespace, core.Type):
-            for feature in namespace._inherited_features():
-                if name in (feature.declared_name, feature.declared_short_name):
-                    return feature
+            feature = self._names.inherited_feature(namespace, name)
+            if feature is not None:
+                return feature
         return self._through_imports(id(namespace), name, document)
 
     def _through_imports(self, holder_id, name, document):
-        for reference in self._imports.get(holder_id, ()):
+        references = self._imports.get(holder_id, ())
+        for reference in references:
             target = self._import_target(reference, document)
             if target is None:
                 continue
@@ -177,23 +181,18 @@ class _Scope:
                 continue
             found = self._member(target, name, document)
             if found is None and reference.extra.get("recursive"):
-                found = self._nested_member(target, name, document)
+                found = self._names.nested_member(target, name)
             if found is not None:
                 return found
+        self._forget_unresolved_imports(holder_id, references)
         return None
 
-    def _nested_member(self, namespace, name, document):
-        pending = collections.deque(getattr(getattr(namespace, "children", None), "_members", ()))
-        seen = set()
-        while pending:
-            member = pending.popleft()
-            if id(member) in seen:
-                continue
-            seen.add(id(member))
-            if name in (member.declared_name, member.declared_short_name):
-                return member
-            pending.extend(getattr(getattr(member, "children", None), "_members", ()))
-        return None
+    def _forget_unresolved_imports(self, holder_id, references):
+        """Drops the imports whose names resolved to nothing from later lookups, which would
+        otherwise pass over them once per name. A new list: outer lookups may be walking this one."""
+        live = [r for r in references if self._import_targets.get(id(r), _UNRESOLVED) is not None]
+        if len(live) < len(references):
+            self._imports[holder_id] = live
 
     def _import_target(self, reference, document):
         key = id(reference)
@@ -216,9 +215,9 @@ class _Scope:
         if len(reference.names) == 1 and isinstance(element.owner, core.Type):
             owner = element.owner
             for general in owner._general_types({id(owner)}):
-                for feature in general.owned_features.collect():
-                    if reference.names[0] in (feature.declared_name, feature.declared_short_name):
-                        return feature
+                feature = self._names.owned_feature(general, reference.names[0])
+                if feature is not None:
+                    return feature
             return None
         return self._resolve(reference.names, element.owner or _DocumentRoot(element), document)
 

@@ -1,6 +1,7 @@
 """Hierarchical table views: the feature tree of the one exposed definition rendered depth first,
 with levels, parent rows, repeated-row and library notes."""
 
+import threading
 import types
 import unittest
 
@@ -170,6 +171,32 @@ class HierarchicalRenderTest(unittest.TestCase):
                     r.b.package("__quarve_virtual_test_namespace_", owner=r.m.pkg)
                 *_, warnings = probe.hierarchy("render", r.m.model, str(r.view.path))
                 self.assertEqual(warnings, [] if present else [warning])
+
+    def test_a_deep_chain_renders_on_a_small_thread_stack(self):
+        # 510 nested features, each one row a level below the last: the rows are written without a
+        # stack frame per level.
+        m = Model()
+        definitions = [m.b.definition(f"D{level}", owner=m.pkg) for level in range(511)]
+        for level, (owner, typed_by) in enumerate(zip(definitions, definitions[1:])):
+            m.b.usage(f"f{level}", owner=owner, typed_by=typed_by)
+        v = m.view("deep", hierarchical=True)
+        m.b.expose(v, definitions[0])
+        m.column(v, "name", m.base(), featureRepresentation=m.member(m.lib.rep["name"]))
+        answers = {}
+
+        def run():
+            answers["rows"] = probe.hierarchy("render", m.model, str(v.path))[2]
+
+        previous = threading.stack_size(512 * 1024)
+        try:
+            thread = threading.Thread(target=run)
+            thread.start()
+            thread.join()
+        finally:
+            threading.stack_size(previous)
+        rows = answers["rows"]
+        self.assertEqual([(row["level"], row["parent"]) for row in rows], [(i, i - 1) for i in range(510)])
+        self.assertEqual(rows[-1]["cells"][-1][1], "D510")
 
     def test_definition_without_features_gives_header_only(self):
         m = Model()

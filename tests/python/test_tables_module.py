@@ -109,6 +109,24 @@ class ListViewsTest(unittest.TestCase):
                     if row.display_name == views.long_name][0]
         self.assertIn('path="P/x/y\\u{1}\u00e9', repr(long_row))
 
+    def test_row_repr_writes_graphic_characters_and_escapes_the_rest(self):
+        cases = [
+            ("combining mark", "e\u0301", "e\u0301"),
+            ("combining mark first", "\u0301x", "\u0301x"),
+            ("enclosing mark", "a\u20dd", "a\u20dd"),
+            ("control character", "a\x7fb", "a\\u{7f}b"),
+            ("format character", "a\u200bb", "a\\u{200b}b"),
+            ("line separator", "a\u2028b", "a\\u{2028}b"),
+            ("quote, backslash and tab", 'a"\\\t', 'a\\"\\\\\\t'),
+        ]
+        for label, name, shown in cases:
+            with self.subTest(label):
+                m = Model()
+                m.view(name)
+                (row,) = [row for row in quarve_ext.list_views_from_model(m.model) if row.display_name == name]
+                self.assertIn(f'ViewRow(path="P/{shown}", ', repr(row))
+                self.assertIn(f'display_name=Some("{shown}")', repr(row))
+
     def test_anonymous_and_hierarchical_views(self):
         m = Model()
         b = m.b
@@ -211,6 +229,25 @@ class SupportRoutinesTest(unittest.TestCase):
                         f"quarve_modeler_py::tables::soundness: model failed tiered soundness gate ({expected[1]} "
                         f"blocking, {expected[2]} non-blocking, tier {tier}); diagnostics:\n3 problems"])
 
+    def test_soundness_gate_fails_on_what_it_cannot_read(self):
+        error = self.message("e")
+        without_sema = self.Texted([], [], [])
+        del without_sema.sema
+        not_a_list = self.Texted([], [], [])
+        not_a_list.validation = 5
+        plain_severity = self.message("s")
+        plain_severity.severity = "error"
+        cases = [
+            ("an item that is not a diagnostic", self.Texted([], [error, "not a diagnostic"], []), TypeError),
+            ("a list that is missing", without_sema, AttributeError),
+            ("a list that is not a sequence", not_a_list, TypeError),
+            ("a severity that is not a member", self.Texted([plain_severity], [], []), ValueError),
+        ]
+        for label, diagnostics, raised in cases:
+            with self.subTest(label):
+                with self.assertRaises(raised):
+                    probe.support("soundness_gate", diagnostics, [], 0)
+
     def test_unique_node_path(self):
         leaf = ("leaf", "k", [])
         cases = [
@@ -255,6 +292,26 @@ class ExportViewsTest(unittest.TestCase):
         self.assertEqual(stat.S_IMODE(os.stat(kept).st_mode), 0o640)
         self.assertEqual(sorted(os.listdir(self.dir)), ["table-P__T.csv"])
         self.assertEqual([str(name) for name in available], ["P::T", "P::N", "P::E"])
+
+    def test_interruptions_are_raised_not_kept(self):
+        for raised, kept in ((KeyboardInterrupt, False), (SystemExit, False), (LookupError, True)):
+            with self.subTest(raised.__name__):
+                m = export_model()
+                car = m.pkg.get_member("Car")
+
+                class Interrupting(type(car)):
+                    @property
+                    def qualified_name(self):
+                        raise raised("stop")
+
+                car.__class__ = Interrupting
+                if kept:
+                    outcomes, _ = quarve_ext.export_views_from_model(m.model, self.dir)
+                    self.assertIsInstance(outcomes[-1].error, raised)
+                    continue
+                with self.assertRaises(raised):
+                    quarve_ext.export_views_from_model(m.model, self.dir)
+                self.assertEqual(os.listdir(self.dir), [])
 
     def test_without_selection_every_view_is_tried_and_names_stay_apart(self):
         views = listed_model()

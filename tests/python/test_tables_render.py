@@ -1,9 +1,12 @@
 """The table path: the CSV dialect, the formula guard and the byte-order mark, the table sink,
 flat table views rendered to CSV text, the cell value texts and the attribute checks behind them."""
 
+import collections
 import os
+import pathlib
 import re
 import stat
+import sys
 import tempfile
 import types
 import threading
@@ -15,6 +18,8 @@ from _quarve.builder import ModelBuilder
 
 from tables_fixtures import add_trial_support, add_view_library, view
 from test_tables_columns import COL_REPS, Model
+
+STANDIN = str(pathlib.Path(core.__file__).resolve().parents[2])
 
 REP = {name: code for code, name in enumerate(COL_REPS)}
 SINGLE, MULTI, UNKNOWN = range(3)
@@ -177,6 +182,46 @@ class RenderTableViewTest(unittest.TestCase):
                                "wheel,P::Cars,,'-\r\n"
                                "'=formula,P::Cars,,'-\r\n")
         self.assertEqual(notes, [])
+
+    def test_each_fact_of_a_row_is_asked_once_per_row(self):
+        for fan in (False, True):
+            with self.subTest(fan=fan):
+                m = Model()
+                wheel = m.b.definition("Wheel", owner=m.pkg)
+                cars = m.b.package("Cars", owner=m.pkg)
+                definitions = [m.b.definition(f"car{i}", owner=cars) for i in range(2)]
+                usages = [m.b.usage(f"w{w}", owner=car, typed_by=wheel) for car in definitions for w in range(3)]
+                v = m.view()
+                m.b.expose(v, cars, members=True)
+                m.column(v, "name", m.base())
+                if fan:
+                    m.column(v, "wheel", m.b.reference(m.ref(v, "wheels", m.call("UsageFan", m.base()))))
+                # The second definition and its usages: the check of the columns' applicability,
+                # before the rows, asks about the first row element too.
+                watched = {id(element): element for element in [definitions[1]] + (usages[3:] if fan else [])}
+                reads = collections.Counter()
+                plain_read = object.__getattribute__
+
+                def counting(element, name):
+                    value = plain_read(element, name)
+                    # Properties only: a method's calls with different arguments ask different things.
+                    asked = id(element) in watched and not callable(value)
+                    if asked and not sys._getframe(1).f_code.co_filename.startswith(STANDIN):
+                        reads[(id(element), name)] += 1
+                    return value
+
+                core.Element.__getattribute__ = counting
+                try:
+                    text, _ = render(m, v)
+                finally:
+                    del core.Element.__getattribute__
+                self.assertEqual(len(text.splitlines()), 1 + (len(usages) if fan else len(definitions)))
+                # With the fan-out a definition shows in three rows, each of its usages in one.
+                rows_showing = {id(e): 3 if fan and e is definitions[1] else 1 for e in watched.values()}
+                repeated = {(str(watched[element].qualified_name), name): count
+                            for (element, name), count in reads.items() if count > rows_showing[element]}
+                self.assertEqual(repeated, {})
+                self.assertIn((id(definitions[1]), "document"), reads)
 
     def test_missing_view(self):
         r = render_model()

@@ -151,6 +151,22 @@ class BuildTest(unittest.TestCase):
             workspace.remove_file(self.a)
         self.assertEqual(str(raised.exception), f"Document not in workspace: {self.a.resolve()}")
 
+    def test_messages_on_one_long_line_show_their_own_bounded_excerpt(self):
+        count = 2000
+        path = self.files.write("long.sysml", "package P { " + " ".join(f"part a{i} : U{i};" for i in range(count))
+                                + " }")
+        _, diagnostics = Workspace([path]).build()
+        self.assertEqual(len(diagnostics.sema), count)
+        for i in (0, count // 2, count - 1):
+            with self.subTest(i):
+                message = diagnostics.sema[i]
+                excerpt = message.full_message.split("\n")[-1].removeprefix("   | ")
+                self.assertLessEqual(len(excerpt), 122)
+                self.assertIn(f"part a{i} : U{i};", excerpt)
+        self.assertEqual(diagnostics.sema[count // 2].full_message.split("\n")[:2], [
+            f"error[unresolved-name]: cannot resolve `U{count // 2}`",
+            f"  --> {path.absolute()}:1:{diagnostics.sema[count // 2].col}"])
+
     def test_second_full_build_parses_everything_again(self):
         workspace = Workspace([self.a])
         first, _ = workspace.build()

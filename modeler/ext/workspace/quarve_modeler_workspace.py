@@ -197,7 +197,9 @@ class Workspace:
         if not self._dirty and self._last is not None:
             return self._last
         documents = [self._entries[key].doc for key in self._pending]
-        invalidated = [doc for doc in self._docs if all(doc is not d for d in documents)]
+        # Identity, as the pipeline compares them; a set keeps this linear in the documents.
+        scheduled = {id(doc) for doc in documents}
+        invalidated = [doc for doc in self._docs if id(doc) not in scheduled]
         return self._run(documents, invalidated)
 
     def _run(self, documents, invalidated):

@@ -61,9 +61,10 @@ class Element(AstNode):
         segments = []
         element = self
         while element is not None:
-            if element.name is None:
+            name = element.name
+            if name is None:
                 return None
-            segments.append(element.name)
+            segments.append(name)
             element = element.owner
         return QualifiedName(reversed(segments))
 

@@ -74,10 +74,11 @@ class Type(Namespace):
     def _inherited_features(self):
         owned = self.owned_features.collect()
         redefined = {id(g) for f in owned for g in f._redefined()}
-        result, seen = [], {id(self)}
+        result, seen, taken = [], {id(self)}, set()
         for general in self._general_types(seen):
             for feature in general.owned_features.collect():
-                if id(feature) not in redefined and all(feature is not r for r in result):
+                if id(feature) not in redefined and id(feature) not in taken:
+                    taken.add(id(feature))
                     result.append(feature)
         return result
 

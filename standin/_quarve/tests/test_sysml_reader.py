@@ -168,6 +168,55 @@ class ViewsAndTraceabilityTest(unittest.TestCase):
         self.assertEqual(tag.metadata_definition.declared_name, "Tag")
 
 
+class NameLookupTest(unittest.TestCase):
+    """Which element a name finds: a namespace's first member of that name, inherited features
+    less redefined ones, nested members of a recursive import breadth first, imports that resolve
+    to nothing passed over."""
+
+    def test_which_element_a_name_finds(self):
+        def typed(package, usage):
+            return lambda roots: roots[package].get_member(usage).heritage.elements[0]
+
+        def member(*path, position=0):
+            def find(roots):
+                found = roots[path[0]]
+                for segment in path[1:-1]:
+                    found = found.get_member(segment)
+                return [m for m in found.children.elements if path[-1] in (m.declared_name, m.declared_short_name)][
+                    position]
+            return find
+
+        cases = [
+            ("the first member of a name wins, short names included",
+             "package P { part def K; part def <k> K; part def <K> Other; part a : K; part b : k; }",
+             [(typed("P", "a"), member("P", "K")), (typed("P", "b"), member("P", "K", position=1))], []),
+            ("a feature found only through heritage",
+             "part def B { attribute m; } part def D :> B { attribute v = m; }",
+             [(lambda roots: roots["D"].get_member("v").feature_value_expression.referent, member("B", "m"))], []),
+            ("nested members breadth first through a recursive import",
+             "package L { package A { package Deep { part def T; } } package B { part def T; } }"
+             " package P { import L::**; part x : T; }",
+             [(typed("P", "x"), member("L", "B", "T"))], []),
+            ("an import that resolves to nothing hides none after it",
+             "package L { part def T; } package P { import Missing::*; import L::*; part x : T; part y : T; }",
+             [(typed("P", "x"), member("L", "T")), (typed("P", "y"), member("L", "T"))],
+             ["cannot resolve `Missing`"]),
+        ]
+        for label, text, findings, messages in cases:
+            with self.subTest(label):
+                roots, problems = read(text)
+                self.assertEqual([p[3] for p in problems], messages)
+                for found, expected in findings:
+                    self.assertIs(found(roots), expected(roots))
+
+    def test_a_redefined_feature_is_no_longer_inherited(self):
+        roots, problems = read("part def B { attribute m; }\n"
+                               "part def D :> B { attribute w = m; attribute n :>> m; attribute v = m; }")
+        # `w` is read before `n` redefines `m`, `v` after it.
+        self.assertEqual(problems, [(0, 2, 69, "cannot resolve `m`")])
+        self.assertIs(roots["D"].get_member("w").feature_value_expression.referent, roots["B"].get_member("m"))
+
+
 class ErrorTest(unittest.TestCase):
     def test_text_outside_the_subset_is_an_error_at_its_place(self):
         cases = [

@@ -1,6 +1,7 @@
 """CSV export of a 100 000-row table view (`export_table_csv_from_model`, model built with the
 `_quarve` stand-in) against Python's `csv` module writing the same rows. It runs in the build's
-Python with the stand-in on the path (it starts that Python itself). Usage:
+Python with the stand-in on the path (it starts that Python itself); then one export with every
+read of a model element counted (`model_calls.py`). Usage:
 python3 tests/bench/compare/csv_vs_python.py [--runs N] [--rows N]"""
 
 import csv
@@ -9,6 +10,7 @@ import os
 import subprocess
 import sys
 
+from model_calls import print_model_calls
 from side_by_side import BUILD_PYTHON_DIR, ROOT, build_python, compare, runs_from_argv
 
 ROW_COUNT = int(sys.argv[sys.argv.index("--rows") + 1]) if "--rows" in sys.argv else 100_000
@@ -47,6 +49,7 @@ def measure():
 
     compare(f"CSV export of {ROW_COUNT} rows vs Python's csv writer",
             lambda: ext.export_table_csv_from_model(model, "P/parts"), python_writer, runs=runs_from_argv())
+    print_model_calls(model, lambda: ext.export_table_csv_from_model(model, "P/parts"))
 
 
 def main():

@@ -24,6 +24,18 @@ TEST(DebugQuote, Escapes) {
         EXPECT_EQ(debug_quote(text), expected);
 }
 
+TEST(DebugQuote, CombiningMarksUnchanged) {
+    // Marks stay on their letter (or stand first); what does not print is still escaped.
+    const std::pair<std::string, std::string> cases[] = {
+        {"x\xcc\x81", "\"x\xcc\x81\""},
+        {"\xcc\x81x", "\"\xcc\x81x\""},
+        {"a\xe2\x80\x8b\x7f", R"("a\u{200b}\u{7f}")"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(debug_quote(text, CombiningMarks::Unchanged), expected);
+    EXPECT_EQ(debug_option(std::string("e\xcc\x81"), CombiningMarks::Unchanged), "Some(\"e\xcc\x81\")");
+}
+
 TEST(DebugQuote, OptionAndList) {
     EXPECT_EQ(debug_option(std::string("x")), R"(Some("x"))");
     EXPECT_EQ(debug_option(std::nullopt), "None");
