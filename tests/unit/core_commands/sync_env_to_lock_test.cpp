@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace bundra::commands {
 namespace {
 
@@ -88,9 +91,20 @@ TEST_F(SyncTest, SyncsEveryKindIntoAFreshEnvironmentThenHasNothingToDo) {
 
     const std::string first = manifest();
     const auto requests = server.requests().size();
+    // An old time stamp, so that a rewrite within the same clock tick shows too.
+    const std::string manifest_path = join(env_dir, "env.toml");
+    const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, manifest_path.c_str(), old_times, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(manifest_path.c_str(), &before), 0);
     LogCapture again;
     SyncOutcome second;
     ASSERT_TRUE(run(second));
+    struct stat after {};
+    ASSERT_EQ(::stat(manifest_path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(second, (SyncOutcome{.installed = {},
                                    .pruned = {},
                                    .kept = {{"urn:acme:local", "1.0.0"},
