@@ -149,10 +149,8 @@ public:
     }
 
     Built<void> add(const std::string& name, std::string_view bytes) {
-        if (auto started = writer_.start_entry(name, options_); !started)
-            return std::unexpected(E(E::Zip{project::ZipArchiveError::Write{name, std::move(started.error())}}));
-        if (auto written = writer_.write(bytes); !written)
-            return std::unexpected(io(FsIoError::Kind::WriteFile, output_path_, as_io_error(written.error())));
+        if (auto added = writer_.add_entry(name, options_, bytes); !added)
+            return std::unexpected(E(E::Zip{project::ZipArchiveError::Write{name, std::move(added.error())}}));
         return {};
     }
 

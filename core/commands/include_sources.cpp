@@ -6,6 +6,7 @@
 #include "core/model/checksum_algorithm.hpp"
 #include "core/model/project_metadata_conversion.hpp"
 #include "core/model/project_metadata_file.hpp"
+#include "platform/crypto/hex.hpp"
 #include "platform/crypto/sha256.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
@@ -26,10 +27,38 @@ IncludeError source_text_error(SourceTextError error) {
     return IncludeError::io(std::get<platform::fs::FsIoError>(std::move(error)));
 }
 
-model::InterchangeProjectChecksumRaw checksum_entry(std::string_view text, bool compute_checksum) {
+model::InterchangeProjectChecksumRaw checksum_entry(const std::optional<std::string>& sha256_hex) {
     using model::ChecksumAlgorithm;
-    if (!compute_checksum) return {"", std::string(model::checksum_algorithm_name(ChecksumAlgorithm::None))};
-    return {platform::crypto::sha256_hex(text), std::string(model::checksum_algorithm_name(ChecksumAlgorithm::Sha256))};
+    if (!sha256_hex) return {"", std::string(model::checksum_algorithm_name(ChecksumAlgorithm::None))};
+    return {*sha256_hex, std::string(model::checksum_algorithm_name(ChecksumAlgorithm::Sha256))};
+}
+
+// The file's text when its symbols are wanted; otherwise it is only read through, block by
+// block, for its checks and, when asked, its digest.
+struct IncludedFile {
+    std::optional<std::string> text;
+    std::optional<std::string> sha256_hex;
+};
+
+std::expected<IncludedFile, IncludeError> read_included_file(const project::LocalSrcProject& project,
+                                                             std::string_view path, bool compute_checksum,
+                                                             bool whole_text) {
+    if (whole_text) {
+        auto text = read_project_source_text(project, path);
+        if (!text) return std::unexpected(source_text_error(std::move(text.error())));
+        std::optional<std::string> digest;
+        if (compute_checksum) digest = platform::crypto::sha256_hex(*text);
+        return IncludedFile{std::move(*text), std::move(digest)};
+    }
+    std::optional<platform::crypto::Sha256> hasher;
+    if (compute_checksum) hasher.emplace();
+    auto scanned = scan_project_source_text(project, path, [&](std::string_view block) {
+        if (hasher) hasher->update(block);
+    });
+    if (!scanned) return std::unexpected(source_text_error(std::move(scanned.error())));
+    std::optional<std::string> digest;
+    if (hasher) digest = platform::crypto::hex_encode(hasher->finish());
+    return IncludedFile{std::nullopt, std::move(digest)};
 }
 
 } // namespace
@@ -48,15 +77,15 @@ std::expected<void, IncludeError> include_sources_cmd(const project::LocalSrcPro
 
     for (const auto& path : paths) {
         platform::log::log_progress(kTarget, "Including", fmt::format("file `{}`", path));
-        auto text = read_project_source_text(project, path);
-        if (!text) return std::unexpected(source_text_error(std::move(text.error())));
+        auto file = read_included_file(project, path, compute_checksum, index.has_value());
+        if (!file) return std::unexpected(std::move(file.error()));
         if (!meta.checksum) meta.checksum.emplace();
-        meta.checksum->insert_or_assign(path, checksum_entry(*text, compute_checksum));
+        meta.checksum->insert_or_assign(path, checksum_entry(file->sha256_hex));
         if (!index) continue;
         for (const auto& obsolete : index->remove_file(path))
             platform::log::debug(kTarget, "meta.index: removing obsolete symbol `{}` (file `{}`)", obsolete.symbol,
                                  obsolete.path);
-        auto names = source_symbols(path, *text, format);
+        auto names = source_symbols(path, *file->text, format);
         if (!names) return std::unexpected(std::move(names.error()));
         for (auto& name : *names)
             index->insert(std::move(name), path);

@@ -4,6 +4,7 @@
 #include "platform/fs/fs_io_error.hpp"
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,5 +19,11 @@ using SourceTextError = std::variant<project::ProjectError, platform::fs::FsIoEr
 // The whole text of the project-relative `path`, confined to the project directory.
 std::expected<std::string, SourceTextError> read_project_source_text(const project::LocalSrcProject& project,
                                                                      std::string_view path);
+
+// The same checks, with the text handed to `each_block` a block at a time as it is read: memory
+// stays bounded whatever the file's size.
+std::expected<void, SourceTextError> scan_project_source_text(const project::LocalSrcProject& project,
+                                                              std::string_view path,
+                                                              const std::function<void(std::string_view)>& each_block);
 
 } // namespace bundra::commands

@@ -18,7 +18,7 @@ std::expected<void, SyncRunError> run_sync_for_python(const lock::Lock& lock, co
     if (auto synced = sync_env_to_lock(lock.projects, env, storages, provided, no_prune, outcome); !synced)
         return std::unexpected(SyncRunError(std::move(synced.error())));
     refresh_editable_env_entries(env, lock, project_root, workspace ? &workspace->info : nullptr);
-    if (auto written = env::write_env_toml_file(env); !written)
+    if (auto written = env::update_env_toml_file(env); !written)
         return std::unexpected(SyncRunError(std::move(written.error())));
     return {};
 }

@@ -40,7 +40,9 @@ struct Kind<Source::LocalSrc> {
     static std::optional<StoredChecksum> expected(const Source::LocalSrc& s) {
         return StoredChecksum::project(s.checksum);
     }
-    static auto open(const LocalSyncStorage& st, const Source::LocalSrc& s) { return open_sync_src_path(st, s); }
+    static auto open(const LocalSyncStorage& st, const Source::LocalSrc& s, const lock::Project& p) {
+        return open_sync_src_path(st, s, p);
+    }
 };
 
 template <>
@@ -58,7 +60,9 @@ struct Kind<Source::LocalKpar> {
     static std::optional<StoredChecksum> expected(const Source::LocalKpar& s) {
         return StoredChecksum::kpar(s.kpar_digest);
     }
-    static auto open(const LocalSyncStorage& st, const Source::LocalKpar& s) { return open_sync_kpar_path(st, s); }
+    static auto open(const LocalSyncStorage& st, const Source::LocalKpar& s, const lock::Project& p) {
+        return open_sync_kpar_path(st, s, p);
+    }
 };
 
 template <>
@@ -76,7 +80,9 @@ struct Kind<Source::RemoteSrc> {
     static std::optional<StoredChecksum> expected(const Source::RemoteSrc& s) {
         return StoredChecksum::project(s.checksum);
     }
-    static auto open(const RemoteSyncStorage& st, const Source::RemoteSrc& s) { return open_sync_remote_src(st, s); }
+    static auto open(const RemoteSyncStorage& st, const Source::RemoteSrc& s, const lock::Project&) {
+        return open_sync_remote_src(st, s);
+    }
 };
 
 template <>
@@ -94,7 +100,9 @@ struct Kind<Source::RemoteKpar> {
     static std::optional<StoredChecksum> expected(const Source::RemoteKpar& s) {
         return StoredChecksum::kpar(s.kpar_digest);
     }
-    static auto open(const RemoteSyncStorage& st, const Source::RemoteKpar& s) { return open_sync_remote_kpar(st, s); }
+    static auto open(const RemoteSyncStorage& st, const Source::RemoteKpar& s, const lock::Project&) {
+        return open_sync_remote_kpar(st, s);
+    }
 };
 
 template <>
@@ -112,7 +120,9 @@ struct Kind<Source::IndexKpar> {
     static std::optional<StoredChecksum> expected(const Source::IndexKpar& s) {
         return StoredChecksum::kpar(s.kpar_digest);
     }
-    static auto open(const RemoteSyncStorage& st, const Source::IndexKpar& s) { return open_sync_index_kpar(st, s); }
+    static auto open(const RemoteSyncStorage& st, const Source::IndexKpar& s, const lock::Project&) {
+        return open_sync_index_kpar(st, s);
+    }
 };
 
 template <>
@@ -128,7 +138,9 @@ struct Kind<Source::RemoteGit> {
         platform::log::debug(sync_log_target, "trying to install `{}` from remote_git: {}", iri, s.remote_git);
     }
     static std::optional<StoredChecksum> expected(const Source::RemoteGit&) { return std::nullopt; }
-    static auto open(const GitSyncStorage& st, const Source::RemoteGit& s) { return open_sync_remote_git(st, s); }
+    static auto open(const GitSyncStorage& st, const Source::RemoteGit& s, const lock::Project&) {
+        return open_sync_remote_git(st, s);
+    }
 };
 
 std::optional<StoredChecksum> expected_checksum(const Source& source) {
@@ -202,7 +214,7 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
     const std::string& iri = project.identifiers.front();
     const auto& storage = K::storage(storages);
     if (!storage) return std::unexpected(K::missing_storage(iri));
-    auto opened = K::open(*storage, source);
+    auto opened = K::open(*storage, source, project);
     if (!opened) return std::unexpected(std::move(opened.error()));
     K::log_trying(iri, source);
     const auto dropped = drop_user_entries(stage, iri, project.version);
@@ -322,33 +334,21 @@ private:
     std::unordered_set<std::string> keys_;
 };
 
-// The installed versions of `iri` that pruning may remove: workspace entries, and any version
-// one of them holds, are left for the caller's rebuild; so is every version this sync kept or
-// installed.
-std::vector<std::string> prunable_versions(const env::EnvManifestStage& stage, std::string_view iri,
-                                           const SyncedEntries& synced) {
-    const auto positions = stage.index().positions(iri);
-    std::vector<std::string_view> staying;
-    for (const std::size_t position : positions) {
+// The entries of `iri` that pruning removes, ascending. Each entry is judged on its own: the
+// user's workspace entries stay for the caller's rebuild, an entry this sync kept or installed
+// stays, and so does one of a version the lock names for `iri` (`locked_versions`, absent when
+// the lock does not name `iri`). Another entry's fate never carries over through a shared version.
+std::vector<std::size_t> prunable_entries(const env::EnvManifestStage& stage, std::string_view iri,
+                                          const SyncedEntries& synced,
+                                          const std::vector<std::string_view>* locked_versions) {
+    std::vector<std::size_t> positions;
+    for (const std::size_t position : stage.index().positions(iri)) {
         const env::EnvProject& e = stage.entries()[position];
-        if (e.workspace || synced.contains(e)) staying.push_back(e.version);
+        if (e.workspace || synced.contains(e)) continue;
+        if (locked_versions && std::ranges::find(*locked_versions, e.version) != locked_versions->end()) continue;
+        positions.push_back(position);
     }
-    std::vector<std::string> versions;
-    for (const std::size_t position : positions) {
-        const env::EnvProject& e = stage.entries()[position];
-        if (std::ranges::find(staying, e.version) == staying.end()) versions.push_back(e.version);
-    }
-    return versions;
-}
-
-// Takes out the first entry of `version` that carries `iri`, as `remove_project_from_env` does.
-std::expected<void, SyncError> take_out_version(env::EnvManifestStage& stage, std::string_view iri,
-                                                std::string_view version) {
-    const auto position = stage.find(iri, version);
-    if (!position || stage.entries()[*position].workspace)
-        return std::unexpected(env_write_error(env::LocalEnvError(env::LocalEnvError::ProjectNotFound{std::string(iri)})));
-    stage.take_out({&*position, 1}, iri);
-    return {};
+    return positions;
 }
 
 // Removes what the lock does not name, in memory; then writes `env.toml` once and only then
@@ -363,30 +363,20 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
     bool removed = false;
     for (const std::string& iri : env::env_installed_iris(stage.env())) {
         const auto found = locked.find(iri);
-        if (found == locked.end()) {
+        const std::vector<std::string_view>* locked_versions = found == locked.end() ? nullptr : &found->second;
+        if (!locked_versions)
             platform::log::debug(sync_log_target, "deleting project `{}` from env: not present in lock", iri);
-            const auto versions = prunable_versions(stage, iri, synced);
-            if (versions.empty()) continue;
-            const auto positions = stage.index().positions(iri);
-            if (versions.size() == positions.size()) {
-                stage.take_out(std::vector<std::size_t>(positions.begin(), positions.end()), iri);
-            } else {
-                for (const std::string& version : versions)
-                    if (auto done = take_out_version(stage, iri, version); !done) return std::unexpected(done.error());
-            }
-            for (const std::string& version : versions)
-                outcome.pruned.push_back({iri, version});
-            removed = true;
-            continue;
+        const auto positions = prunable_entries(stage, iri, synced, locked_versions);
+        if (positions.empty()) continue;
+        for (const std::size_t position : positions) {
+            const std::string& version = stage.entries()[position].version;
+            if (locked_versions)
+                platform::log::debug(sync_log_target, "deleting project `{}` version {} from env: not present in lock",
+                                     iri, version);
+            outcome.pruned.push_back({iri, version});
         }
-        for (std::string& version : prunable_versions(stage, iri, synced)) {
-            if (std::ranges::find(found->second, version) != found->second.end()) continue;
-            platform::log::debug(sync_log_target, "deleting project `{}` version {} from env: not present in lock", iri,
-                                 version);
-            if (auto done = take_out_version(stage, iri, version); !done) return std::unexpected(done.error());
-            outcome.pruned.push_back({iri, std::move(version)});
-            removed = true;
-        }
+        stage.take_out(positions, iri);
+        removed = true;
     }
     if (removed)
         if (auto written = stage.commit(); !written)

@@ -38,22 +38,29 @@ SyncStorages sync_storages_over(std::string base_dir, std::shared_ptr<const proj
 }
 
 std::expected<SourcedProject, SyncError> open_sync_src_path(const LocalSyncStorage& storage,
-                                                            const lock::Source::LocalSrc& source) {
+                                                            const lock::Source::LocalSrc& source,
+                                                            const lock::Project& locked) {
     auto dir = model::user_relative_path(storage.base_dir, source.src_path);
     if (!dir) return read_failure(project::ProjectError(project::ProjectError::Path{std::move(dir.error())}));
     auto project = project::LocalSrcProject::at(std::move(*dir));
     project.nominal_path = source.src_path;
     project.known_checksum = source.checksum;
+    project.expected_name = locked.name;
+    project.expected_publisher = locked.publisher;
     return SourcedProject(SourcedProject::LocalSrc{std::move(project)});
 }
 
 std::expected<SourcedProject, SyncError> open_sync_kpar_path(const LocalSyncStorage& storage,
-                                                             const lock::Source::LocalKpar& source) {
+                                                             const lock::Source::LocalKpar& source,
+                                                             const lock::Project& locked) {
     auto file = model::user_relative_path(storage.base_dir, source.kpar_path);
     if (!file) return read_failure(project::LocalKparError(project::LocalKparError::Path{std::move(file.error())}));
-    // No expectation: the archive's digest is compared by the sync, which reports a mismatch
-    // with both checksums.
-    return SourcedProject(SourcedProject::LocalKpar{project::LocalKparProject(std::move(*file), source.kpar_path)});
+    // No size or digest expected: the sync compares the archive's digest itself and reports a
+    // mismatch with both checksums.
+    project::LocalKparProject project(std::move(*file), source.kpar_path);
+    project.expected_name = locked.name;
+    project.expected_publisher = locked.publisher;
+    return SourcedProject(SourcedProject::LocalKpar{std::move(project)});
 }
 
 std::expected<SourcedProject, SyncError> open_sync_remote_src(const RemoteSyncStorage& storage,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/env/sync_error.hpp"
+#include "core/lock/lock.hpp"
 #include "core/lock/source.hpp"
 #include "core/project/remote_fetcher.hpp"
 #include "core/project/runtime.hpp"
@@ -48,10 +49,14 @@ SyncStorages sync_storages_over(std::string base_dir, std::shared_ptr<const proj
 // leave the base directory; paths inside the projects opened stay confined by their readers.
 // A URL that does not parse is `InvalidRemoteSource`, a git URL `GitDownload`, an absolute path
 // `ProjectRead`. `Editable` sources are not installed and have no storage here.
+// A local directory or archive must call itself what the lock entry `locked` says (name and
+// publisher, or no publisher): it is read before its checksum is compared.
 std::expected<project::SourcedProject, env::SyncError> open_sync_src_path(const LocalSyncStorage& storage,
-                                                                          const lock::Source::LocalSrc& source);
+                                                                          const lock::Source::LocalSrc& source,
+                                                                          const lock::Project& locked);
 std::expected<project::SourcedProject, env::SyncError> open_sync_kpar_path(const LocalSyncStorage& storage,
-                                                                           const lock::Source::LocalKpar& source);
+                                                                           const lock::Source::LocalKpar& source,
+                                                                           const lock::Project& locked);
 std::expected<project::SourcedProject, env::SyncError> open_sync_remote_src(const RemoteSyncStorage& storage,
                                                                             const lock::Source::RemoteSrc& source);
 std::expected<project::SourcedProject, env::SyncError> open_sync_remote_kpar(const RemoteSyncStorage& storage,

@@ -5,6 +5,7 @@
 #include "core/env/meta_checksum_paths.hpp"
 #include "core/model/project_info_file.hpp"
 #include "core/model/project_metadata_file.hpp"
+#include "core/project/kpar_member_extraction.hpp"
 #include "core/project/project_reader.hpp"
 #include "platform/error/error.hpp"
 
@@ -40,6 +41,32 @@ inline CopyProjectError env_write_error(model::ProjectError error) {
     return CopyProjectError(CopyProjectError::EnvWrite{std::move(error)});
 }
 
+// Streams a listed source straight into its file below `target_dir`, for projects that hand
+// out a source's bytes without a reader (an archive's members are not extracted first).
+template <class P>
+std::expected<void, CopyProjectError> stream_project_file(const P& project, std::string_view target_dir,
+                                                          std::string_view path) {
+    auto created = project::local_src_create_source(project::LocalSrcProject::at(std::string(target_dir)), path);
+    if (!created) return std::unexpected(env_write_error(project_write_error(std::move(created.error()))));
+    auto& [file, host_path] = *created;
+    std::optional<platform::IoError> write_error;
+    auto streamed = project.stream_source(path, [&](std::string_view chunk) {
+        if (auto written = file.write_all(chunk); !written) write_error = written.error();
+        return !write_error;
+    });
+    if (write_error)
+        return std::unexpected(env_write_error(project_write_error(project::ProjectError(project::ProjectError::Io{
+            platform::fs::FsIoError(platform::fs::FsIoError::Kind::WriteFile, host_path, *write_error)}))));
+    if (!streamed) return std::unexpected(project_read_error(std::move(streamed.error())));
+    return {};
+}
+
+template <class P>
+concept StreamsSources = requires(const P& project, std::string_view path, const project::MemberSink& sink) {
+    { project.streams_sources() } -> std::same_as<bool>;
+    project.stream_source(path, sink);
+};
+
 } // namespace detail
 
 // What the copy reads of a project: both records in one operation, and one source at a time.
@@ -53,11 +80,12 @@ concept CopySource = requires(const P& project, std::string_view path) {
 // Puts a project of any kind into the existing directory `target_dir` in the layout of a source
 // directory: `.project.json` and `.meta.json` written anew from the records, every source file
 // `.meta.json` names, and `README.md` and the licence texts under `LICENSES/` where the project
-// has them. Each file is streamed through one buffer. A project without one of its records, or
-// whose archive fails its check, is refused before anything is written; any other failure stops the copy and leaves
-// what was written for the caller to clear. Files already in the directory that the copy does not write stay. A
-// project's `README.md` or licence text that cannot be read is skipped after debug records, as is a `license` value
-// that does not parse.
+// has them. Each file is streamed through one buffer, or straight from an archive's member. A
+// project without one of its records, or whose archive fails its check, is refused before anything
+// is written; any other failure stops the copy and leaves what was written for the caller to
+// clear. Files already in the directory that the copy does not write stay. A project's
+// `README.md` or licence text that cannot be read is skipped after debug records, as is a
+// `license` value that does not parse.
 template <CopySource P>
 std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, std::string_view target_dir) {
     using detail::env_write_error;
@@ -81,6 +109,12 @@ std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, st
         return std::unexpected(env_write_error(std::move(written.error())));
 
     for (const auto& path : meta_checksum_paths(*meta)) {
+        if constexpr (detail::StreamsSources<P>) {
+            if (project.streams_sources()) {
+                if (auto streamed = detail::stream_project_file(project, target_dir, path); !streamed) return streamed;
+                continue;
+            }
+        }
         auto reader = project.read_source(path);
         if (!reader) return std::unexpected(project_read_error(std::move(reader.error())));
         if (auto copied = copy_project_file(target_dir, path, *reader); !copied)

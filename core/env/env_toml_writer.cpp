@@ -1,6 +1,7 @@
 #include "core/env/env_toml_writer.hpp"
 
 #include "platform/fs/atomic_write.hpp"
+#include "platform/fs/fs_ops.hpp"
 #include "platform/toml/writer.hpp"
 
 #include <vector>
@@ -42,6 +43,14 @@ std::string write_env_toml(const EnvManifest& manifest) {
 
 std::expected<void, platform::fs::FsIoError> write_env_toml_file(const LocalDirectoryEnvironment& env) {
     return platform::fs::fs_write_atomic(env_toml_path(env.root), write_env_toml(env.manifest));
+}
+
+std::expected<void, platform::fs::FsIoError> update_env_toml_file(const LocalDirectoryEnvironment& env) {
+    const std::string path = env_toml_path(env.root);
+    std::string text = write_env_toml(env.manifest);
+    // Anything unreadable is simply written anew.
+    if (auto current = platform::fs::fs_read_to_string(path); current && *current == text) return {};
+    return platform::fs::fs_write_atomic(path, text);
 }
 
 } // namespace bundra::env

@@ -17,4 +17,8 @@ std::string write_env_toml(const EnvManifest& manifest);
 // (written beside it, then renamed), so a failed write leaves the previous file readable.
 std::expected<void, platform::fs::FsIoError> write_env_toml_file(const LocalDirectoryEnvironment& env);
 
+// As `write_env_toml_file`, but leaves the file untouched (not even replaced by the same bytes)
+// when it already holds the manifest's text, so an operation that changed nothing writes nothing.
+std::expected<void, platform::fs::FsIoError> update_env_toml_file(const LocalDirectoryEnvironment& env);
+
 } // namespace bundra::env

@@ -39,6 +39,11 @@ public:
         return Result(std::in_place, std::move(*reader), runtime_);
     }
 
+    auto stream_source(std::string_view path, const auto& sink) const
+        requires requires(const Inner& inner) { inner.stream_source(path, sink); }
+    {
+        return inner_.stream_source(path, sink);
+    }
     std::expected<std::optional<std::string>, Error> read_version() const {
         if constexpr (requires { inner_.read_version(); })
             return inner_.read_version();

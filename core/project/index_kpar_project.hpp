@@ -30,6 +30,9 @@ public:
     std::expected<platform::fs::File, KparDownloadError> read_source(std::string_view path) const {
         return cell_.read_source(path);
     }
+    std::expected<void, KparDownloadError> stream_source(std::string_view path, const MemberSink& sink) const {
+        return cell_.stream_source(path, sink);
+    }
     // The index's values; nothing is downloaded.
     std::expected<std::vector<Source>, KparDownloadError> lock_sources(const LockContext& context) const;
     // Downloads and verifies the archive before answering the expected digest.

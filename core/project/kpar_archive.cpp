@@ -20,25 +20,21 @@ std::optional<std::string> root_or_none(std::string root) {
     return root;
 }
 
-std::expected<std::optional<std::string>, LocalKparError> locate_root(const std::string& archive_path,
-                                                                      const KparRoot& root) {
-    switch (root.form) {
-    case KparRoot::Form::Top: return std::optional<std::string>();
-    case KparRoot::Form::Dir: return root_or_none(root.dir);
-    case KparRoot::Form::Find: break;
-    }
-    auto zip = open_kpar_zip(archive_path);
-    if (!zip) return std::unexpected(zip.error());
-    auto found = kpar_find_project_root(*zip);
-    if (!found) return std::unexpected(found.error());
-    return root_or_none(std::move(*found));
-}
-
 } // namespace
 
 KparArchive::KparArchive(std::string archive_path, std::optional<std::string> root, platform::fs::TempDir temp_dir,
-                         ArchiveLimits limits)
-    : archive_path_(std::move(archive_path)), root_(std::move(root)), temp_dir_(std::move(temp_dir)), limits_(limits) {}
+                         ArchiveLimits limits, std::optional<platform::zip::ZipReader> zip)
+    : archive_path_(std::move(archive_path)), root_(std::move(root)), temp_dir_(std::move(temp_dir)), limits_(limits),
+      zip_(std::move(zip)) {}
+
+std::expected<platform::zip::ZipReader*, LocalKparError> KparArchive::zip() const {
+    if (!zip_) {
+        auto opened = open_kpar_zip(archive_path_);
+        if (!opened) return std::unexpected(opened.error());
+        zip_.emplace(std::move(*opened));
+    }
+    return &*zip_;
+}
 
 std::string KparArchive::member_name(std::string_view project_path) const {
     if (!root_ || project_path.starts_with('/')) return std::string(project_path);
@@ -50,9 +46,20 @@ std::string KparArchive::member_name(std::string_view project_path) const {
 
 std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempDir temp_dir, std::string archive_path,
                                                              const KparRoot& root, ArchiveLimits limits) {
-    auto located = locate_root(archive_path, root);
-    if (!located) return std::unexpected(located.error()); // `temp_dir` goes with this frame
-    return KparArchive(std::move(archive_path), std::move(*located), std::move(temp_dir), limits);
+    // On failure `temp_dir` goes with this frame.
+    switch (root.form) {
+    case KparRoot::Form::Top: return KparArchive(std::move(archive_path), std::nullopt, std::move(temp_dir), limits);
+    case KparRoot::Form::Dir:
+        return KparArchive(std::move(archive_path), root_or_none(root.dir), std::move(temp_dir), limits);
+    case KparRoot::Form::Find: break;
+    }
+    // The reader that found the root serves the reads that follow.
+    auto zip = open_kpar_zip(archive_path);
+    if (!zip) return std::unexpected(zip.error());
+    auto found = kpar_find_project_root(*zip);
+    if (!found) return std::unexpected(found.error());
+    return KparArchive(std::move(archive_path), root_or_none(std::move(*found)), std::move(temp_dir), limits,
+                       std::move(*zip));
 }
 
 std::expected<std::string, LocalKparError> kpar_find_project_root(const platform::zip::ZipReader& zip) {

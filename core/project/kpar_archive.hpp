@@ -24,12 +24,13 @@ struct KparRoot {
     static KparRoot find() { return {Form::Find, {}}; }
 };
 
-// An archive ready to be read: its file (opened anew for every member read), the project root
-// inside it, and a private directory for extracted members, removed with the value.
+// An archive ready to be read: its file (opened once, at the first read, and kept open with its
+// central directory while the value lives), the project root inside it, and a private
+// directory for extracted members, removed with the value.
 class KparArchive {
 public:
     KparArchive(std::string archive_path, std::optional<std::string> root, platform::fs::TempDir temp_dir,
-                ArchiveLimits limits = {});
+                ArchiveLimits limits = {}, std::optional<platform::zip::ZipReader> zip = std::nullopt);
 
     const std::string& archive_path() const { return archive_path_; }
     // Absent for a project at the archive's top level.
@@ -43,8 +44,12 @@ public:
     const ArchiveLimits& limits() const { return limits_; }
     // What may still be extracted before the archive's total reaches its limit.
     std::uint64_t unpacked_budget() const { return limits_.unpacked_bytes - unpacked_; }
-    // Counts bytes extracted into the temporary directory (a cache, hence const).
+    // Counts bytes unpacked from the archive (reads leave the value as it is, hence const).
     void count_unpacked(std::uint64_t bytes) const { unpacked_ += bytes; }
+
+    // The archive read as a zip archive, opened on first use; reading members moves its
+    // position, so the reader is shared by the value's reads, one at a time.
+    std::expected<platform::zip::ZipReader*, LocalKparError> zip() const;
 
 private:
     std::string archive_path_;
@@ -52,6 +57,7 @@ private:
     platform::fs::TempDir temp_dir_;
     ArchiveLimits limits_;
     mutable std::uint64_t unpacked_ = 0;
+    mutable std::optional<platform::zip::ZipReader> zip_;
 };
 
 // Takes over `temp_dir` for an archive already on disk; on failure the directory is removed.

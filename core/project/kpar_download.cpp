@@ -106,9 +106,8 @@ DownloadResult download_kpar(const RemoteFetcher& fetcher, const std::string& ur
         [&](const platform::http::ResponseStart& start) { return body.start(start); });
     if (!head) return std::unexpected(transfer_failure(body, head.error(), url, expected));
     if (auto failure = check_response(*head, body.count, url, expected)) return std::unexpected(std::move(*failure));
-    if (auto synced = archive.file.sync(); !synced)
-        return std::unexpected(
-            KparDownloadError::Io{FsIoError(FsIoError::Kind::WriteFile, archive.path, synced.error())});
+    // A private copy for this run, removed with it: nothing needs it to survive a crash, so it
+    // is not flushed to the disk.
     archive.file = platform::fs::File();
 
     std::string digest = platform::crypto::hex_encode(body.sha.finish());

@@ -50,6 +50,15 @@ std::expected<platform::fs::File, KparDownloadError> KparDownloadCell::read_sour
     return as_download_result(kpar_open_source((*downloaded)->archive, path));
 }
 
+std::expected<void, KparDownloadError> KparDownloadCell::stream_source(std::string_view path,
+                                                                      const MemberSink& sink) const {
+    auto downloaded = ensure();
+    if (!downloaded) return std::unexpected(downloaded.error());
+    if (auto streamed = kpar_stream_source((*downloaded)->archive, path, sink); !streamed)
+        return std::unexpected(KparDownloadError::KPar{std::move(streamed.error())});
+    return {};
+}
+
 std::expected<std::string, KparDownloadError> parse_kpar_url(std::string_view text) {
     auto url = platform::url::Url::parse(text);
     if (!url)

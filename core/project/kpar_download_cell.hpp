@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/project/kpar_download.hpp"
+#include "core/project/kpar_member_extraction.hpp"
 #include "core/project/kpar_project_files.hpp"
 
 #include "platform/fs/file.hpp"
@@ -28,6 +29,7 @@ public:
     std::expected<KparInfo, KparDownloadError> read_info() const;
     std::expected<KparMeta, KparDownloadError> read_meta() const;
     std::expected<platform::fs::File, KparDownloadError> read_source(std::string_view path) const;
+    std::expected<void, KparDownloadError> stream_source(std::string_view path, const MemberSink& sink) const;
 
 private:
     std::string url_;

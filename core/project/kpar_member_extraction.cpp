@@ -47,45 +47,52 @@ platform::zip::ZipError unpacked_limit_passed(const KparArchive& archive, std::s
                                                archive.limits().unpacked_bytes));
 }
 
-// Copies the member within what the archive may still unpack, and counts what it wrote.
-std::expected<void, LocalKparError> copy_member(const KparArchive& archive, platform::zip::ZipReader& zip,
-                                                std::size_t index, std::string_view member, platform::fs::File& out,
-                                                const std::string& shown_path) {
-    std::optional<IoError> write_error;
-    std::uint64_t written_bytes = 0;
-    auto streamed = zip.read(
-        index,
+std::expected<void, LocalKparError> confine(const KparArchive& archive, std::string_view project_path) {
+    // The archive may hold entries outside the project root (`../x`, `/x`); a project path
+    // reaches only the project's own members, by the rule a source directory applies.
+    if (auto confined = model::local_src_absolute_path(archive.temp_dir(), project_path); !confined)
+        return std::unexpected(LocalKparError::Path{std::move(confined.error())});
+    return {};
+}
+
+std::expected<void, LocalKparError> stream_member(const KparArchive& archive, std::string_view project_path,
+                                                  const MemberSink& sink) {
+    auto zip = archive.zip();
+    if (!zip) return std::unexpected(zip.error());
+    const std::string name = archive.member_name(project_path);
+    const auto index = (*zip)->find(name);
+    if (!index)
+        return std::unexpected(LocalKparError::Zip{ZipArchiveError::NamedFileMeta{
+            name, platform::zip::ZipError(platform::zip::ZipError::Kind::FileNotFound)}});
+    std::uint64_t unpacked = 0;
+    auto streamed = (*zip)->read(
+        *index,
         [&](std::string_view chunk) {
-            if (auto written = out.write_all(chunk); !written) write_error = written.error();
-            written_bytes += chunk.size();
-            return !write_error;
+            unpacked += chunk.size();
+            return sink(chunk);
         },
         archive.unpacked_budget());
-    archive.count_unpacked(written_bytes);
-    if (write_error) return std::unexpected(write_failure(shown_path, *write_error));
+    archive.count_unpacked(unpacked);
     if (!streamed && streamed.error().kind() == platform::zip::ZipError::Kind::TooLarge)
-        return std::unexpected(LocalKparError::Zip{ZipArchiveError::FileMeta{unpacked_limit_passed(archive, member)}});
-    if (!streamed)
-        return std::unexpected(
-            write_failure(shown_path, IoError::with_message(platform::ErrorKind::Other, streamed.error().message())));
+        return std::unexpected(LocalKparError::Zip{ZipArchiveError::FileMeta{unpacked_limit_passed(archive, name)}});
+    // The reason (encrypted, corrupt) is the message.
+    if (!streamed) return std::unexpected(LocalKparError::Zip{ZipArchiveError::FileMeta{streamed.error()}});
     return {};
 }
 
 std::expected<void, LocalKparError> extract_member(const KparArchive& archive, std::string_view project_path,
                                                    const std::string& target) {
-    auto zip = open_kpar_zip(archive.archive_path());
-    if (!zip) return std::unexpected(zip.error());
-    const std::string name = archive.member_name(project_path);
-    const auto index = zip->find(name);
-    if (!index)
-        return std::unexpected(LocalKparError::Zip{ZipArchiveError::NamedFileMeta{
-            name, platform::zip::ZipError(platform::zip::ZipError::Kind::FileNotFound)}});
-
     PartialFile partial(target + ".partial");
     auto out = platform::fs::fs_create_file(partial.path());
     if (!out)
         return std::unexpected(LocalKparError::Io{FsIoError(FsIoError::Kind::CreateFile, target, out.error().error())});
-    if (auto copied = copy_member(archive, *zip, *index, name, *out, target); !copied) return copied;
+    std::optional<IoError> write_error;
+    auto streamed = stream_member(archive, project_path, [&](std::string_view chunk) {
+        if (auto written = out->write_all(chunk); !written) write_error = written.error();
+        return !write_error;
+    });
+    if (write_error) return std::unexpected(write_failure(target, *write_error));
+    if (!streamed) return streamed;
     *out = platform::fs::File();
     if (std::rename(partial.path().c_str(), target.c_str()) != 0)
         return std::unexpected(
@@ -100,12 +107,15 @@ std::string kpar_extracted_member_path(const KparArchive& archive, std::string_v
     return platform::fs::join(archive.temp_dir(), platform::crypto::sha256_hex(project_path));
 }
 
+std::expected<void, LocalKparError> kpar_stream_source(const KparArchive& archive, std::string_view project_path,
+                                                       const MemberSink& sink) {
+    if (auto confined = confine(archive, project_path); !confined) return confined;
+    return stream_member(archive, project_path, sink);
+}
+
 std::expected<platform::fs::File, LocalKparError> kpar_open_source(const KparArchive& archive,
                                                                    std::string_view project_path) {
-    // The archive may hold entries outside the project root (`../x`, `/x`); a project path
-    // reaches only the project's own members, by the rule a source directory applies.
-    if (auto confined = model::local_src_absolute_path(archive.temp_dir(), project_path); !confined)
-        return std::unexpected(LocalKparError::Path{std::move(confined.error())});
+    if (auto confined = confine(archive, project_path); !confined) return std::unexpected(confined.error());
     const std::string target = kpar_extracted_member_path(archive, project_path);
     auto present = platform::fs::fs_is_file(target);
     if (!present) return std::unexpected(LocalKparError::Io{present.error()});

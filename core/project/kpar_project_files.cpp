@@ -42,23 +42,23 @@ std::expected<KparMeta, LocalKparError> read_meta(const KparArchive& archive, pl
 } // namespace
 
 std::expected<KparInfo, LocalKparError> kpar_read_info_file(const KparArchive& archive) {
-    auto zip = open_kpar_zip(archive.archive_path());
+    auto zip = archive.zip();
     if (!zip) return std::unexpected(zip.error());
-    return read_info(archive, *zip);
+    return read_info(archive, **zip);
 }
 
 std::expected<KparMeta, LocalKparError> kpar_read_meta_file(const KparArchive& archive) {
-    auto zip = open_kpar_zip(archive.archive_path());
+    auto zip = archive.zip();
     if (!zip) return std::unexpected(zip.error());
-    return read_meta(archive, *zip);
+    return read_meta(archive, **zip);
 }
 
 std::expected<KparProjectFiles, LocalKparError> kpar_read_project_files(const KparArchive& archive) {
-    auto zip = open_kpar_zip(archive.archive_path());
+    auto zip = archive.zip();
     if (!zip) return std::unexpected(zip.error());
-    auto info = read_info(archive, *zip);
+    auto info = read_info(archive, **zip);
     if (!info) return std::unexpected(info.error());
-    auto meta = read_meta(archive, *zip);
+    auto meta = read_meta(archive, **zip);
     if (!meta) return std::unexpected(meta.error());
     return KparProjectFiles{std::move(*info), std::move(*meta)};
 }

@@ -115,6 +115,13 @@ std::expected<platform::fs::File, LocalKparError> LocalKparProject::read_source(
     return kpar_open_source((*opened)->archive, path);
 }
 
+std::expected<void, LocalKparError> LocalKparProject::stream_source(std::string_view path,
+                                                                   const MemberSink& sink) const {
+    auto opened = open_archive();
+    if (!opened) return std::unexpected(opened.error());
+    return kpar_stream_source((*opened)->archive, path, sink);
+}
+
 std::expected<std::vector<Source>, LocalKparError> LocalKparProject::lock_sources(const LockContext& context) const {
     auto opened = open_archive();
     if (!opened) return std::unexpected(opened.error());

@@ -2,6 +2,7 @@
 
 #include "core/project/canonical_checksum.hpp"
 #include "core/project/kpar_archive.hpp"
+#include "core/project/kpar_member_extraction.hpp"
 #include "core/project/kpar_project_files.hpp"
 #include "core/project/local_kpar_error.hpp"
 #include "core/project/lock_source.hpp"
@@ -61,6 +62,8 @@ public:
     std::expected<std::optional<std::string>, LocalKparError> read_version() const;
     std::expected<std::optional<std::vector<model::InterchangeProjectUsageRaw>>, LocalKparError> read_usages() const;
     std::expected<platform::fs::File, LocalKparError> read_source(std::string_view path) const;
+    // The source's bytes straight from the archive, with nothing extracted on the way.
+    std::expected<void, LocalKparError> stream_source(std::string_view path, const MemberSink& sink) const;
     std::expected<std::vector<Source>, LocalKparError> lock_sources(const LockContext& context) const;
     std::expected<std::optional<StoredChecksum>, LocalKparError> stored_checksum_hex() const;
     std::expected<std::optional<std::string>, CanonicalizationError<LocalKparError>> checksum_canonical_hex() const;

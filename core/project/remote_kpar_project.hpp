@@ -29,6 +29,9 @@ public:
     std::expected<platform::fs::File, KparDownloadError> read_source(std::string_view path) const {
         return cell_.read_source(path);
     }
+    std::expected<void, KparDownloadError> stream_source(std::string_view path, const MemberSink& sink) const {
+        return cell_.stream_source(path, sink);
+    }
     // Without an expectation the archive is downloaded to learn its size and digest.
     std::expected<std::vector<Source>, KparDownloadError> lock_sources(const LockContext& context) const;
     // Always downloads (and so verifies) first.

@@ -1,5 +1,7 @@
 #include "core/project/sourced_project.hpp"
 
+#include "platform/error/internal_error.hpp"
+
 namespace bundra::project {
 
 namespace {
@@ -9,6 +11,12 @@ template <class K, class T, class E>
 std::expected<T, SourcedProjectError> under_kind(std::expected<T, E> result) {
     if (!result) return std::unexpected(SourcedProjectError(typename K::Failure{std::move(result.error())}));
     return std::move(*result);
+}
+
+template <class K, class E>
+std::expected<void, SourcedProjectError> under_kind(std::expected<void, E> result) {
+    if (!result) return std::unexpected(SourcedProjectError(typename K::Failure{std::move(result.error())}));
+    return {};
 }
 
 template <class K>
@@ -26,6 +34,28 @@ std::expected<SourcedSourceReader, SourcedProjectError> SourcedProject::read_sou
             auto reader = under_kind<KindOf<decltype(k)>>(k.reader().read_source(path));
             if (!reader) return std::unexpected(std::move(reader.error()));
             return SourcedSourceReader(std::move(*reader));
+        },
+        kind_);
+}
+
+template <class K>
+concept StreamingKind = requires(const K& k, std::string_view path, const MemberSink& sink) {
+    k.reader().stream_source(path, sink);
+};
+
+bool SourcedProject::streams_sources() const {
+    return std::visit([](const auto& k) { return StreamingKind<KindOf<decltype(k)>>; }, kind_);
+}
+
+std::expected<void, SourcedProjectError> SourcedProject::stream_source(std::string_view path,
+                                                                      const MemberSink& sink) const {
+    return std::visit(
+        [&](const auto& k) -> std::expected<void, SourcedProjectError> {
+            using K = KindOf<decltype(k)>;
+            if constexpr (StreamingKind<K>)
+                return under_kind<K>(k.reader().stream_source(path, sink));
+            else
+                throw platform::InternalError("BUG: a source streamed from a project kind that only opens readers");
         },
         kind_);
 }

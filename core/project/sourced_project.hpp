@@ -92,6 +92,10 @@ public:
 
     std::expected<model::ProjectFiles, SourcedProjectError> read_project() const;
     std::expected<SourcedSourceReader, SourcedProjectError> read_source(std::string_view path) const;
+    // Whether the kind hands a source's bytes to a sink without a reader in between (archives:
+    // nothing is extracted first); `stream_source` serves only such kinds.
+    bool streams_sources() const;
+    std::expected<void, SourcedProjectError> stream_source(std::string_view path, const MemberSink& sink) const;
     std::expected<std::vector<Source>, SourcedProjectError> lock_sources(const LockContext& context) const;
     std::expected<std::optional<StoredChecksum>, SourcedProjectError> stored_checksum_hex() const;
 

@@ -2,8 +2,11 @@
 
 #include "platform/error/io_error.hpp"
 
+#include <libdeflate.h>
 #include <minizip/zip.h>
 #include <zlib.h>
+
+#include <vector>
 
 namespace platform::zip {
 namespace {
@@ -25,8 +28,30 @@ ZipError io_error(const char* what) { return ZipError(ZipError::Kind::Io, what);
 struct ZipWriter::State {
     zipFile file = nullptr;
     bool entry_open = false;
+    libdeflate_compressor* compressor = nullptr; // made at the first whole entry
+    std::vector<char> compressed;                 // reused from entry to entry
     ~State() {
         if (file != nullptr) zipClose(file, nullptr);
+        if (compressor != nullptr) libdeflate_free_compressor(compressor);
+    }
+
+    // Closes the open entry, if any, and opens one; `raw` entries get their bytes compressed.
+    std::expected<void, ZipError> open_entry(std::string_view name, const EntryOptions& options, bool raw) {
+        if (entry_open && zipCloseFileInZip(file) != ZIP_OK)
+            return std::unexpected(io_error("failed to close the previous entry"));
+        entry_open = false;
+        zip_fileinfo info{};
+        info.dosDate = options.dos_datetime;
+        info.external_fa = static_cast<uLong>(options.unix_mode) << 16;
+        const std::string entry_name(name);
+        const int method = options.method == Method::Deflated ? Z_DEFLATED : 0;
+        const int level = options.method == Method::Deflated ? Z_DEFAULT_COMPRESSION : 0;
+        const int rc = zipOpenNewFileInZip4_64(file, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                               method, level, raw ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr,
+                                               0, made_on_unix, is_ascii(name) ? 0 : utf8_flag, 0);
+        if (rc != ZIP_OK) return std::unexpected(io_error("failed to start the entry"));
+        entry_open = true;
+        return {};
     }
 };
 
@@ -45,20 +70,30 @@ std::expected<ZipWriter, ZipError> ZipWriter::create(const std::string& path) {
 }
 
 std::expected<void, ZipError> ZipWriter::start_entry(std::string_view name, const EntryOptions& options) {
-    if (state_->entry_open && zipCloseFileInZip(state_->file) != ZIP_OK)
-        return std::unexpected(io_error("failed to close the previous entry"));
-    state_->entry_open = false;
-    zip_fileinfo info{};
-    info.dosDate = options.dos_datetime;
-    info.external_fa = static_cast<uLong>(options.unix_mode) << 16;
-    const std::string entry_name(name);
-    const int method = options.method == Method::Deflated ? Z_DEFLATED : 0;
-    const int level = options.method == Method::Deflated ? Z_DEFAULT_COMPRESSION : 0;
-    const int rc = zipOpenNewFileInZip4_64(state_->file, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                           method, level, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                           made_on_unix, is_ascii(name) ? 0 : utf8_flag, 0);
-    if (rc != ZIP_OK) return std::unexpected(io_error("failed to start the entry"));
-    state_->entry_open = true;
+    return state_->open_entry(name, options, false);
+}
+
+std::expected<void, ZipError> ZipWriter::add_entry(std::string_view name, const EntryOptions& options,
+                                                   std::string_view bytes) {
+    if (options.method == Method::Stored) {
+        if (auto started = start_entry(name, options); !started) return started;
+        return write(bytes);
+    }
+    State& s = *state_;
+    // zlib's default level; libdeflate gives the same format at least as small, in less time.
+    constexpr int level = 6;
+    if (s.compressor == nullptr && (s.compressor = libdeflate_alloc_compressor(level)) == nullptr)
+        return std::unexpected(io_error("failed to set up compression"));
+    s.compressed.resize(libdeflate_deflate_compress_bound(s.compressor, bytes.size()));
+    const std::size_t size =
+        libdeflate_deflate_compress(s.compressor, bytes.data(), bytes.size(), s.compressed.data(), s.compressed.size());
+    if (size == 0) return std::unexpected(io_error("failed to compress the entry"));
+    if (auto started = s.open_entry(name, options, true); !started) return started;
+    if (auto written = write(std::string_view(s.compressed.data(), size)); !written) return written;
+    const auto crc = libdeflate_crc32(0, bytes.data(), bytes.size());
+    s.entry_open = false;
+    if (zipCloseFileInZipRaw64(s.file, bytes.size(), crc) != ZIP_OK)
+        return std::unexpected(io_error("failed to close the entry"));
     return {};
 }
 

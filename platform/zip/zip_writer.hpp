@@ -27,6 +27,11 @@ public:
     ZipWriter& operator=(ZipWriter&&) noexcept;
     ~ZipWriter();
 
+    // A whole entry whose bytes are all at hand: deflated in one pass (libdeflate), much faster
+    // than the stream below for the same format.
+    std::expected<void, ZipError> add_entry(std::string_view name, const EntryOptions& options,
+                                            std::string_view bytes);
+    // An entry written piece by piece (zlib's stream).
     std::expected<void, ZipError> start_entry(std::string_view name, const EntryOptions& options);
     std::expected<void, ZipError> write(std::string_view bytes);
     // Writes the central directory and closes the file.

@@ -29,6 +29,7 @@ seed toml doc $'# c\n[a]\nb = 1\nc = [1.5, "x", {d = true}]\n[[e]]\nf = 1979-05-
 seed body_text latin1 $'text/plain; charset="ISO-8859-1"\n\xe9t\xe9'
 seed body_text bom $'application/json\n\xef\xbb\xbf{"a": 1}'
 seed body_text utf16 $'text/plain;charset=utf-16le\na\x00b\x00'
+seed utf8_stream mixed $'\x03a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xed\xa0\x80'
 
 for t in url iri git_url; do
   seed "$t" https 'https://user:pw@example.com:8080/a/b?c=d#e'

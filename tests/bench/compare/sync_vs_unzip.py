@@ -1,5 +1,6 @@
-"""`bundra sync` of 50 archived projects from an index directory (served on loopback) into an empty
-environment, against `unzip -q` of the same 50 archives. Usage:
+"""`bundra sync` of archived projects from an index directory (served on loopback) into an empty
+environment, against `unzip -q` of the same archives: 50 archives of 5 members, then ONE archive
+of 1000 and of 3000 members (the growth line: time for 3000 / time for 1000). Usage:
 python3 tests/bench/compare/sync_vs_unzip.py [--runs N]"""
 
 import shutil
@@ -9,18 +10,19 @@ from source_project import write_source_project
 
 PROJECT_COUNT = 50
 FILES_PER_PROJECT = 5
+LARGE_MEMBER_COUNTS = (1000, 3000)
 
 
-def build_index(ws):
-    """An index holding lib00..lib49 (each a built archive) and an app that uses all of them."""
+def build_index(ws, libraries):
+    """An index holding each (name, file count) of `libraries` as a built archive, and an app
+    that uses all of them."""
     index = ws.root / "index"
     index.mkdir()
     ws.bundra("index", "init", "--index-root", str(index), cwd=ws.root)
     usages = []
-    for i in range(PROJECT_COUNT):
-        name = f"lib{i:02}"
+    for name, file_count in libraries:
         project = ws.root / "libs" / name
-        write_source_project(project, name, FILES_PER_PROJECT)
+        write_source_project(project, name, file_count)
         kpar = ws.root / "libs" / f"{name}.kpar"
         ws.bundra("build", str(kpar), cwd=project)
         ws.bundra("index", "add", "--kpar-path", str(kpar), cwd=index)
@@ -30,10 +32,11 @@ def build_index(ws):
     return index, app
 
 
-def main():
-    runs = runs_from_argv()
+def bench_sync(title, libraries, runs):
+    """Our sync against `unzip -q` of every archive, each into an empty directory; returns our
+    median time and the ratio."""
     with workspace() as ws:
-        index, app = build_index(ws)
+        index, app = build_index(ws, libraries)
         archives = sorted(index.rglob("project.kpar"))
         unpacked = ws.root / "unpacked"
         with served_directory(index) as url:
@@ -48,8 +51,20 @@ def main():
                 for i, archive in enumerate(archives):
                     ws.run(["unzip", "-q", str(archive), "-d", str(unpacked / str(i))], cwd=ws.root)
 
-            compare(f"sync of {len(archives)} archived projects vs unzip -q",
-                    lambda: ws.bundra("sync", "--no-index", cwd=app), unzip_all, runs=runs, prepare=empty_targets)
+            ours, _peer, _ratio = compare(title.format(count=len(archives)),
+                                          lambda: ws.bundra("sync", "--no-index", cwd=app), unzip_all, runs=runs,
+                                          prepare=empty_targets)
+            return ours
+
+
+def main():
+    runs = runs_from_argv()
+    bench_sync("sync of {count} archived projects vs unzip -q",
+               [(f"lib{i:02}", FILES_PER_PROJECT) for i in range(PROJECT_COUNT)], runs)
+    medians = [bench_sync(f"sync of one archive of {members} members vs unzip -q", [("big", members)], runs)
+               for members in LARGE_MEMBER_COUNTS]
+    print(f"growth of the one-archive sync: {medians[1] / medians[0]:.2f}x for "
+          f"{LARGE_MEMBER_COUNTS[1] // LARGE_MEMBER_COUNTS[0]}x the members", flush=True)
 
 
 if __name__ == "__main__":

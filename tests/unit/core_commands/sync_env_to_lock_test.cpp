@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace bundra::commands {
 namespace {
 
@@ -88,9 +91,20 @@ TEST_F(SyncTest, SyncsEveryKindIntoAFreshEnvironmentThenHasNothingToDo) {
 
     const std::string first = manifest();
     const auto requests = server.requests().size();
+    // An old time stamp, so that a rewrite within the same clock tick shows too.
+    const std::string manifest_path = join(env_dir, "env.toml");
+    const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, manifest_path.c_str(), old_times, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(manifest_path.c_str(), &before), 0);
     LogCapture again;
     SyncOutcome second;
     ASSERT_TRUE(run(second));
+    struct stat after {};
+    ASSERT_EQ(::stat(manifest_path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(second, (SyncOutcome{.installed = {},
                                    .pruned = {},
                                    .kept = {{"urn:acme:local", "1.0.0"},
@@ -117,12 +131,13 @@ TEST_F(SyncTest, AFailureLeavesTheEnvironmentAsItWas) {
     SyncStorages no_storage;
     no_storage.src_path = LocalSyncStorage{world.root};
     const std::vector<Case> cases = {
-        {"directory checksum", locked("bad", {Source{Source::LocalSrc{"deps/local", zeros}}}),
+        {"directory checksum", locked("local", {Source{Source::LocalSrc{"deps/local", zeros}}}, {"urn:acme:bad"}),
          "incorrect checksum for project with `urn:acme:bad` in lockfile:\nexpected `src:" + zeros +
              "`, but the actual is\n`src:" + src_checksum_of(world.local) + "`",
          world.storages()},
         {"archive checksum",
-         locked("bad", {Source{Source::LocalKpar{"archives/packed.kpar", SyncWorld::size(world.archive), zeros}}}),
+         locked("packed", {Source{Source::LocalKpar{"archives/packed.kpar", SyncWorld::size(world.archive), zeros}}},
+                {"urn:acme:bad"}),
          "incorrect checksum for project with `urn:acme:bad` in lockfile:\nexpected `kpar:" + zeros +
              "`, but the actual is\n`kpar:" + SyncWorld::digest(world.archive) + "`",
          world.storages()},
@@ -169,6 +184,47 @@ TEST_F(SyncTest, AFailureLeavesTheEnvironmentAsItWas) {
         EXPECT_EQ(std::ranges::count_if(log.lines(),
                                         [](const std::string& l) { return l.contains("install `urn:acme:bad`"); }),
                   opened ? 1 : 0);
+    }
+}
+
+// A local directory or archive must call itself what its lock entry says, name and publisher
+// (or none), and that is checked before its checksum: a wrong checksum does not hide it.
+TEST_F(SyncTest, LocalSourcesCarryTheLockEntrysIdentity) {
+    using lock::Source;
+    const std::string zeros(64, '0');
+    const Source directory{Source::LocalSrc{"deps/local", src_checksum_of(world.local)}};
+    const Source wrong_directory{Source::LocalSrc{"deps/local", zeros}};
+    const Source archive{Source::LocalKpar{"archives/packed.kpar", SyncWorld::size(world.archive),
+                                           SyncWorld::digest(world.archive)}};
+    const Source wrong_archive{Source::LocalKpar{"archives/packed.kpar", SyncWorld::size(world.archive), zeros}};
+    const auto entry = [](std::string name, std::optional<std::string> publisher, Source source) {
+        lock::Project p = locked(std::move(name), {std::move(source)}, {"urn:acme:x"});
+        p.publisher = std::move(publisher);
+        return p;
+    };
+    struct Case {
+        std::string name;
+        lock::Project project;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"directory, name in another case", entry("Local", "acme", directory),
+         "project read error: project name `local` does not match expected `Local`"},
+        {"directory, no publisher locked, wrong checksum", entry("local", std::nullopt, wrong_directory),
+         "project read error: project publisher `acme` does not match expected `<none>`"},
+        {"archive, another name, wrong checksum", entry("Packed", "acme", wrong_archive),
+         "project read error: project name `packed` does not match expected `Packed`"},
+        {"archive, another publisher", entry("packed", "other", archive),
+         "project read error: project publisher `acme` does not match expected `other`"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncOutcome outcome;
+        auto synced = sync_env_to_lock({c.project}, env, world.storages(), {}, false, outcome);
+        ASSERT_FALSE(synced);
+        EXPECT_EQ(platform::format_error_chain(synced.error()), c.message);
+        EXPECT_EQ(outcome, SyncOutcome{});
+        EXPECT_EQ(manifest(), manifest_header);
     }
 }
 
@@ -248,26 +304,30 @@ TEST_F(SyncTest, PruningRemovesWhatTheLockDoesNotName) {
 }
 
 // An entry that carries a locked and an unlocked IRI is kept by the sync, so pruning the unlocked
-// IRI leaves it; another entry of the unlocked IRI goes.
+// IRI leaves it; every other entry of the unlocked IRI goes, also one of the kept entry's version.
 TEST_F(SyncTest, PruningKeepsAnEntryTheSyncKept) {
     const std::vector<lock::Project> projects = {lock.projects[0]};
     SyncOutcome first;
     ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, true, first));
     env.manifest.project.front().identifiers.push_back("urn:acme:old");
-    env::EnvProject other = env::testing::env_entry("local", "0.9.0", "lib/old09", {"urn:acme:old"});
-    write_file(join(env_dir, "lib/old09"), "a.sysml", "package A;");
-    env.manifest.project.push_back(std::move(other));
+    for (const auto& [version, path] : {std::pair{"0.9.0", "lib/old09"}, std::pair{"1.0.0", "lib/old10"}}) {
+        env.manifest.project.push_back(env::testing::env_entry("old", version, path, {"urn:acme:old"}));
+        write_file(join(env_dir, path), "a.sysml", "package A;");
+    }
     ASSERT_TRUE(env::write_env_toml_file(env));
 
+    LogCapture log;
     SyncOutcome outcome;
     ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, false, outcome));
-    EXPECT_EQ(
-        outcome,
-        (SyncOutcome{.installed = {}, .pruned = {{"urn:acme:old", "0.9.0"}}, .kept = {{"urn:acme:local", "1.0.0"}}}));
+    EXPECT_EQ(outcome, (SyncOutcome{.installed = {},
+                                    .pruned = {{"urn:acme:old", "0.9.0"}, {"urn:acme:old", "1.0.0"}},
+                                    .kept = {{"urn:acme:local", "1.0.0"}}}));
+    EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line}));
     ASSERT_EQ(env.manifest.project.size(), 1u);
-    EXPECT_EQ(env.manifest.project.front().version, "1.0.0");
+    EXPECT_EQ(env.manifest.project.front().name, "local");
     EXPECT_TRUE(env::testing::exists(join(env_dir, env.manifest.project.front().path)));
     EXPECT_FALSE(env::testing::exists(join(env_dir, "lib/old09")));
+    EXPECT_FALSE(env::testing::exists(join(env_dir, "lib/old10")));
     EXPECT_EQ(manifest(), env::write_env_toml(env.manifest));
 }
 

@@ -43,6 +43,38 @@ protected:
     }
 };
 
+// Every read after the opening comes from the archive that was hashed, even when the path names
+// another file by then; streamed sources leave nothing behind in the private directory.
+TEST_F(LocalKparTest, SourcesComeFromTheArchiveThatWasOpened) {
+    const std::string archive = zipped_project();
+    const std::string other = kpar_with({{"pkg/src/a.sysml", "package Swapped;\n"}});
+    LocalKparProject project(archive, archive);
+    const std::string digest = project.stored_checksum_hex().value().value().hex;
+    ASSERT_EQ(std::rename(other.c_str(), archive.c_str()), 0);
+
+    std::string streamed;
+    auto done = project.stream_source("src/a.sysml", [&](std::string_view chunk) {
+        streamed.append(chunk);
+        return true;
+    });
+    ASSERT_TRUE(done.has_value()) << done.error().message();
+    EXPECT_EQ(streamed, source_text);
+    const std::string& temp_dir = project.open_archive().value()->archive.temp_dir();
+    EXPECT_EQ(entry_count(temp_dir), 0u);
+
+    auto opened = project.read_source("src/a.sysml");
+    ASSERT_TRUE(opened.has_value()) << opened.error().message();
+    EXPECT_EQ(read_all(std::move(*opened)), source_text);
+    EXPECT_EQ(project.stored_checksum_hex().value().value().hex, digest);
+
+    auto missing = project.stream_source("src/none.sysml", [](std::string_view) { return true; });
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().message(), "failed to retrieve file from zip archive: pkg/src/none.sysml");
+    auto outside = project.stream_source("../x", [](std::string_view) { return true; });
+    ASSERT_FALSE(outside.has_value());
+    EXPECT_EQ(outside.error().message(), "path `../x` is unsafe: path attempts to escape original path");
+}
+
 TEST_F(LocalKparTest, ReadsANestedProjectAndExtractsEachSourceOnce) {
     const std::string archive = zipped_project();
     LocalKparProject project(archive, archive);
@@ -199,7 +231,7 @@ TEST_F(LocalKparTest, AnEncryptedEntryBeforeTheRootEndsTheSearch) {
     EXPECT_EQ(files.error().message(),
               "failed to retrieve file from zip archive: unsupported Zip archive: Password required to decrypt file");
 
-    // Listed after the root, it is never looked at; reading it as a source names the member.
+    // Listed after the root, it is never looked at; reading it as a source gives the reason.
     const std::string later = platform::fs::join(work.path(), "later.kpar");
     run({"zip", "-q", later, ".project.json", ".meta.json"}, dir);
     run({"zip", "-q", "-P", "pw", later, "secret.txt"}, dir);
@@ -208,9 +240,7 @@ TEST_F(LocalKparTest, AnEncryptedEntryBeforeTheRootEndsTheSearch) {
     auto source = project.read_source("secret.txt");
     ASSERT_FALSE(source.has_value());
     EXPECT_EQ(source.error().message(),
-              fmt::format("failed to write file\n  `{}`:\n  unsupported Zip archive: "
-                          "Password required to decrypt file",
-                          kpar_extracted_member_path(project.open_archive().value()->archive, "secret.txt")));
+              "failed to retrieve file from zip archive: unsupported Zip archive: Password required to decrypt file");
     EXPECT_EQ(entry_count(project.open_archive().value()->archive.temp_dir()), 0u);
 }
 

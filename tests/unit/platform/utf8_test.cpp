@@ -1,4 +1,5 @@
 #include "platform/text/utf8.hpp"
+#include "platform/text/utf8_stream_check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,32 @@ TEST(Utf8, LossyAndRoundTrip) {
     for (std::size_t pos = 0; pos < text.size();)
         append_utf8(rebuilt, next_code_point(text, pos));
     EXPECT_EQ(rebuilt, text);
+}
+
+// Fed in pieces cut anywhere (a sequence split once or into single bytes), the stream check
+// agrees with the check of the whole text.
+TEST(Utf8, StreamCheckAgreesWithTheWholeCheckWhereverTheTextIsCut) {
+    const std::string texts[] = {
+        "plain ascii text", "a\xc3\xa9b\xe2\x82\xac c\xf0\x9f\x98\x80d", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
+        "ends open \xe2\x82", "lone \xbf continuation", "surrogate \xed\xa0\x80", "overlong \xc0\xaf",
+        "beyond \xf4\x90\x80\x80", "lead then ascii \xe2a\x82", "\xff", "",
+    };
+    for (const std::string& text : texts) {
+        const bool whole = is_valid_utf8(text);
+        for (std::size_t first = 0; first <= text.size(); ++first) {
+            for (std::size_t second = first; second <= text.size(); ++second) {
+                Utf8StreamCheck check;
+                check.feed(std::string_view(text).substr(0, first));
+                check.feed(std::string_view(text).substr(first, second - first));
+                check.feed(std::string_view(text).substr(second));
+                EXPECT_EQ(check.finish(), whole) << text << " cut at " << first << ", " << second;
+            }
+        }
+        Utf8StreamCheck bytewise;
+        for (const char c : text)
+            bytewise.feed(std::string_view(&c, 1));
+        EXPECT_EQ(bytewise.finish(), whole) << text;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/zip_header_patch.hpp"
 
 #include <cstdio>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace platform::zip {
@@ -62,6 +63,47 @@ TEST_F(ZipTest, WrittenArchiveIsReadByUnzipAndByTheReader) {
     // A stored entry's bytes sit at its data offset.
     const std::string raw = fs::fs_read(path).value();
     EXPECT_EQ(raw.substr(reader.data_offset(0).value(), 10), "package A;");
+}
+
+// Whole entries, compressed in one pass, are the same format: `unzip` tests them clean, the
+// reader gets every byte back, and the flags and times are those of streamed entries.
+TEST_F(ZipTest, WholeEntriesAreDeflatedInOnePass) {
+    const std::string path = at("whole.kpar");
+    const std::uint32_t when = dos_datetime_from_unix(1741824000);
+    std::string mixed;
+    for (int i = 0; i < 200000; ++i)
+        mixed.push_back(static_cast<char>((i * 7919) % 251));
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"empty.sysml", ""},
+        {"src/a.sysml", "package A;\n"},
+        {"\xc3\xa4.sysml", std::string(300000, 'a')},
+        {"binary.bin", mixed},
+    };
+    auto writer = ZipWriter::create(path).value();
+    for (const auto& [name, bytes] : entries)
+        ASSERT_TRUE(writer.add_entry(name, {Method::Deflated, 0100644, when}, bytes).has_value()) << name;
+    ASSERT_TRUE(writer.add_entry("stored.txt", {Method::Stored, 0100644, when}, "as is").has_value());
+    ASSERT_TRUE(writer.start_entry("streamed.txt", {Method::Deflated, 0100644, when}).has_value());
+    ASSERT_TRUE(writer.write("after the whole ones").has_value());
+    ASSERT_TRUE(writer.finish().has_value());
+
+    EXPECT_NE(run("unzip -t '" + path + "'").find("No errors detected"), std::string::npos);
+    EXPECT_EQ(run("unzip -p '" + path + "' binary.bin"), mixed);
+    auto reader = ZipReader::open(path).value();
+    ASSERT_EQ(reader.size(), entries.size() + 2);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].first);
+        const auto entry = reader.entry(i).value();
+        EXPECT_EQ(entry.name, entries[i].first);
+        EXPECT_EQ(entry.method, 8);
+        EXPECT_EQ(entry.dos_datetime, when);
+        EXPECT_EQ(entry.unix_mode.value(), 0100644u);
+        EXPECT_EQ(reader.read_to_string(i).value(), entries[i].second);
+    }
+    EXPECT_LT(reader.entry(2)->compressed_size, 2000u);
+    EXPECT_EQ(reader.entry(entries.size())->method, 0);
+    EXPECT_EQ(reader.read_to_string(entries.size()).value(), "as is");
+    EXPECT_EQ(reader.read_to_string(entries.size() + 1).value(), "after the whole ones");
 }
 
 TEST_F(ZipTest, ArchivesFromOtherTools) {

@@ -1,0 +1,30 @@
+"""`bundra sync` with nothing to do (an app using 50 archived projects, all installed) against
+`python3 -c "import _bundra_core"` under the same interpreter: the floor of any command. Also
+reports whether the sync touched `env.toml`. Usage:
+python3 tests/bench/compare/noop_sync_vs_import.py [--runs N]"""
+
+import os
+
+from side_by_side import compare, runs_from_argv, served_directory, workspace
+from sync_vs_unzip import FILES_PER_PROJECT, PROJECT_COUNT, build_index
+
+
+def main():
+    runs = runs_from_argv()
+    with workspace() as ws:
+        index, app = build_index(ws, [(f"lib{i:02}", FILES_PER_PROJECT) for i in range(PROJECT_COUNT)])
+        with served_directory(index) as url:
+            ws.bundra("lock", "--default-index", url, cwd=app)
+            ws.bundra("sync", "--no-index", cwd=app)
+        manifest = app / ".bundra" / "env.toml"
+        before = os.stat(manifest)
+        compare(f"sync with nothing to do ({PROJECT_COUNT} projects) vs import _bundra_core",
+                lambda: ws.bundra("sync", "--no-index", cwd=app),
+                lambda: ws.run([ws.python, "-c", "import _bundra_core"], cwd=app), runs=runs)
+        after = os.stat(manifest)
+        untouched = (before.st_ino, before.st_mtime_ns) == (after.st_ino, after.st_mtime_ns)
+        print(f"env.toml {'untouched' if untouched else 'rewritten'} by the syncs with nothing to do", flush=True)
+
+
+if __name__ == "__main__":
+    main()
