@@ -205,7 +205,8 @@ TEST(ProviderFailures, NameThePackageAndTheUsageThatFailed) {
          {uses(kA, "^1")},
          E::Resolution{message_error("index offline")},
          "failed to retrieve usages of `IRI `urn:kpar:a` (^1)`: resolution error: index offline",
-         {}},
+         {},
+         ""},
         {"CandidateWasAnError",
          {uses(kA, "^1")},
          E::ResolvedError{"IRI `urn:kpar:c`", message_error("archive truncated")},
@@ -217,7 +218,8 @@ TEST(ProviderFailures, NameThePackageAndTheUsageThatFailed) {
          E::NotFound{"IRI `urn:kpar:c` (^2)", "project is not present in this memory resolver"},
          "failed to retrieve project(s): project IRI `urn:kpar:c` (^2) not found: project is not present in this "
          "memory resolver",
-         {{NotFound{kC, "project IRI `urn:kpar:c` (^2) not found: project is not present in this memory resolver"}}}},
+         {{NotFound{kC, "project IRI `urn:kpar:c` (^2) not found: project is not present in this memory resolver"}}},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

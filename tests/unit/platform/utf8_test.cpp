@@ -31,9 +31,9 @@ TEST(Utf8, LossyAndRoundTrip) {
 // agrees with the check of the whole text.
 TEST(Utf8, StreamCheckAgreesWithTheWholeCheckWhereverTheTextIsCut) {
     const std::string texts[] = {
-        "plain ascii text", "a\xc3\xa9b\xe2\x82\xac c\xf0\x9f\x98\x80d", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
+        "plain ascii text", "a\xc3\xa9" "b\xe2\x82\xac c\xf0\x9f\x98\x80" "d", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
         "ends open \xe2\x82", "lone \xbf continuation", "surrogate \xed\xa0\x80", "overlong \xc0\xaf",
-        "beyond \xf4\x90\x80\x80", "lead then ascii \xe2a\x82", "\xff", "",
+        "beyond \xf4\x90\x80\x80", "lead then ascii \xe2" "a\x82", "\xff", "",
     };
     for (const std::string& text : texts) {
         const bool whole = is_valid_utf8(text);
