@@ -122,6 +122,14 @@ std::expected<Client, HttpError> Client::build(ClientSettings settings) {
 
 std::uint64_t ClientSettings::default_max_body_bytes() { return QUARVE_MAX_HTTP_BODY_BYTES; }
 
+std::chrono::milliseconds ClientSettings::default_connect_timeout() {
+    return std::chrono::seconds(QUARVE_HTTP_CONNECT_TIMEOUT_SECONDS);
+}
+
+std::chrono::milliseconds ClientSettings::default_idle_timeout() {
+    return std::chrono::seconds(QUARVE_HTTP_IDLE_TIMEOUT_SECONDS);
+}
+
 const ClientSettings& Client::settings() const { return state_->settings; }
 
 std::expected<Response, HttpError> Client::send(const Request& request) const {

@@ -87,8 +87,14 @@ struct ClientSettings {
     // A body held in memory may not grow past this after content decoding (a build setting);
     // streamed bodies are bounded by their sinks.
     std::uint64_t max_body_bytes = default_max_body_bytes();
+    // A connection not made within this fails, as does a transfer that receives nothing (and
+    // sends nothing) for `idle_timeout` while it is being waited for (build settings, 30 s).
+    std::chrono::milliseconds connect_timeout = default_connect_timeout();
+    std::chrono::milliseconds idle_timeout = default_idle_timeout();
 
     static std::uint64_t default_max_body_bytes();
+    static std::chrono::milliseconds default_connect_timeout();
+    static std::chrono::milliseconds default_idle_timeout();
 };
 
 // The whole body in memory: the unread body of an opened response, received now and refused
@@ -136,7 +142,7 @@ private:
 
 inline constexpr std::string_view user_agent = "bundra/0.2.1";
 
-// The client of one package-manager operation: follows up to 10 redirects, no time-out.
+// The client of one package-manager operation: follows up to 10 redirects, no total time-out.
 std::expected<Client, HttpError> build_http_client();
 // The client that probes an index: never follows redirects, 30 seconds per request.
 std::expected<Client, HttpError> build_probe_http_client();

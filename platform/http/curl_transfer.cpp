@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fmt/format.h>
+#include <string>
 #include <utility>
 
 namespace platform::http::detail {
@@ -17,6 +19,11 @@ std::string_view trim(std::string_view s) {
 }
 
 bool is_redirect_class(long status) { return status >= 300 && status <= 399; }
+
+std::string duration_text(std::chrono::milliseconds duration) {
+    if (duration.count() % 1000 == 0) return fmt::format("{} seconds", duration.count() / 1000);
+    return fmt::format("{} milliseconds", duration.count());
+}
 
 // A part's bytes handed to libcurl piece by piece, so that it never copies them whole.
 struct SharedPartReader {
@@ -127,6 +134,11 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+    transfer->idle_timeout_ = settings.idle_timeout;
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer.get());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlTransfer::on_header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::on_body);
@@ -144,6 +156,7 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
 size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlTransfer*>(user);
     const std::string_view line(data, size * count);
+    self->last_activity_ = std::chrono::steady_clock::now();
     if (line.starts_with("HTTP/")) {
         self->headers_.clear(); // a new response (after a redirect or 100 Continue)
     } else if (trim(line).empty()) {
@@ -160,6 +173,7 @@ size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user
 size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlTransfer*>(user);
     self->head_ready_ = true; // a body only ever follows the final head
+    self->last_activity_ = std::chrono::steady_clock::now();
     if (self->consumer_) return self->consumer_(std::string_view(data, size * count)) ? size * count : 0;
     if (!self->pending_.empty()) {
         self->paused_ = true;
@@ -169,18 +183,46 @@ size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) 
     return size * count;
 }
 
+// Upload progress counts as activity: a large body may take long before any answer comes.
+int CurlTransfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+    auto* self = static_cast<CurlTransfer*>(user);
+    if (sent != self->sent_) {
+        self->sent_ = sent;
+        self->last_activity_ = std::chrono::steady_clock::now();
+    }
+    return 0;
+}
+
 template <class Ready>
 std::expected<void, HttpError> CurlTransfer::drive(Ready ready) {
+    // Time nobody waited (a caller busy between chunks) is not the server's silence.
+    const auto waiting_since = std::chrono::steady_clock::now();
     while (!ready() && !finished_) {
         int running = 0;
         if (const CURLMcode code = curl_multi_perform(handles_->multi, &running); code != CURLM_OK)
             return std::unexpected(HttpError(HttpError::Kind::Request, url_, curl_multi_strerror(code)));
         take_finished();
         if (ready() || finished_) break;
-        if (const CURLMcode code = curl_multi_poll(handles_->multi, nullptr, 0, 1000, nullptr); code != CURLM_OK)
+        const auto wait = check_idle(waiting_since);
+        if (finished_) break;
+        if (const CURLMcode code = curl_multi_poll(handles_->multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+            code != CURLM_OK)
             return std::unexpected(HttpError(HttpError::Kind::Request, url_, curl_multi_strerror(code)));
     }
     return {};
+}
+
+std::chrono::milliseconds CurlTransfer::check_idle(std::chrono::steady_clock::time_point waiting_since) {
+    using namespace std::chrono;
+    const auto quiet_since = std::max(last_activity_, waiting_since);
+    const auto left = duration_cast<milliseconds>(quiet_since + idle_timeout_ - steady_clock::now());
+    if (left.count() <= 0) {
+        finished_ = true;
+        idle_expired_ = true;
+        result_ = CURLE_OPERATION_TIMEDOUT;
+        return milliseconds(0);
+    }
+    return std::min(left + milliseconds(1), milliseconds(1000));
 }
 
 void CurlTransfer::take_finished() {
@@ -194,6 +236,7 @@ void CurlTransfer::take_finished() {
 
 // A failure once headers have arrived is a failure of the body.
 HttpError CurlTransfer::failure() const {
+    if (idle_expired_) return HttpError(HttpError::Kind::Timeout, url_, "nothing received for " + duration_text(idle_timeout_));
     HttpError::Kind kind = HttpError::Kind::Request;
     switch (result_) {
     case CURLE_OPERATION_TIMEDOUT: kind = HttpError::Kind::Timeout; break;

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -53,10 +54,14 @@ private:
 
     static size_t on_header(char* data, size_t size, size_t count, void* user);
     static size_t on_body(char* data, size_t size, size_t count, void* user);
+    static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent);
     // Drives libcurl until `ready` holds or the transfer has ended.
     template <class Ready>
     std::expected<void, HttpError> drive(Ready ready);
     void take_finished();
+    // Ends the transfer when nothing came or went for the idle time since `waiting_since`;
+    // gives how long `drive` may wait for news before asking again.
+    std::chrono::milliseconds check_idle(std::chrono::steady_clock::time_point waiting_since);
     HttpError failure() const;
 
     std::unique_ptr<Handles> handles_;
@@ -70,6 +75,10 @@ private:
     Consumer consumer_;
     bool finished_ = false;
     CURLcode result_ = CURLE_OK;
+    std::chrono::milliseconds idle_timeout_{};
+    std::chrono::steady_clock::time_point last_activity_{};
+    curl_off_t sent_ = 0;
+    bool idle_expired_ = false;
 };
 
 } // namespace platform::http::detail

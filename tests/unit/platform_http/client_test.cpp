@@ -4,12 +4,68 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 namespace platform::http {
 namespace {
 
 using test_support::HttpFixture;
 
 Request get(std::string url) { return Request{Method::Get, std::move(url), {}, std::nullopt, {}}; }
+
+// A loopback server that accepts every connection, reads the request, writes `answer` (maybe
+// nothing, maybe a head and the start of a body) and then stays silent with the connection open.
+class StallingServer {
+public:
+    explicit StallingServer(std::string answer) : answer_(std::move(answer)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(::listen(listener_, 8), 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~StallingServer() {
+        stop_ = true;
+        thread_.join();
+        for (const int fd : connections_)
+            ::close(fd);
+        ::close(listener_);
+    }
+    std::string url(std::string_view path) const { return "http://127.0.0.1:" + std::to_string(port_) + std::string(path); }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd ready{listener_, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0) continue;
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0) continue;
+            connections_.push_back(fd);
+            char request[4096];
+            (void)::recv(fd, request, sizeof request, 0);
+            if (!answer_.empty()) (void)::send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    std::string answer_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::vector<int> connections_;
+    std::thread thread_;
+};
 
 TEST(HttpClient, GetSendsUserAgentAndReadsResponse) {
     HttpFixture server({{.path = "/a", .headers = {{"Content-Type", "application/json"}}, .body = "{}"}});
@@ -126,6 +182,37 @@ TEST(HttpClient, Failures) {
     EXPECT_EQ(refused.error().message(), "error sending request for url (http://<redacted>@127.0.0.1:1/x)");
     ASSERT_NE(refused.error().source(), nullptr);
     EXPECT_EQ(format_error_chain(refused.error()).find("pw"), std::string::npos);
+}
+
+// A server that stops sending, before its head or in the middle of a body, fails the request
+// once nothing arrived for the idle time, whichever way the body is taken, naming the URL.
+TEST(HttpClient, SilentServerTimesOut) {
+    EXPECT_EQ(ClientSettings{}.idle_timeout, std::chrono::seconds(30));
+    EXPECT_EQ(ClientSettings{}.connect_timeout, std::chrono::seconds(30));
+    EXPECT_EQ(build_http_client()->settings().idle_timeout, std::chrono::seconds(30));
+
+    ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
+    settings.idle_timeout = std::chrono::milliseconds(300);
+    const Client client = Client::build(settings).value();
+    const auto expect_timeout = [](const std::expected<Response, HttpError>& result, const std::string& url) {
+        ASSERT_FALSE(result.has_value());
+        EXPECT_TRUE(result.error().is_timeout());
+        EXPECT_EQ(result.error().message(), "operation timed out for url (" + url + ")");
+        ASSERT_NE(result.error().source(), nullptr);
+        EXPECT_EQ(result.error().source()->message(), "nothing received for 300 milliseconds");
+    };
+
+    StallingServer silent("");
+    expect_timeout(client.send(get(silent.url("/index.json"))), silent.url("/index.json"));
+
+    StallingServer halfway("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
+    expect_timeout(client.send(get(halfway.url("/memory"))), halfway.url("/memory"));
+    expect_timeout(client.send_streaming(get(halfway.url("/sink")), [](std::string_view) { return true; }),
+                   halfway.url("/sink"));
+    auto opened = client.open(get(halfway.url("/open"))).value();
+    const auto body = read_whole_body(opened);
+    ASSERT_FALSE(body.has_value());
+    EXPECT_TRUE(body.error().is_timeout());
 }
 
 TEST(HttpClient, BodiesAndMethods) {
