@@ -7,6 +7,7 @@
 #include "core/model/project_info_conversion.hpp"
 #include "core/model/project_usage.hpp"
 #include "core/project/lock_source.hpp"
+#include "core/project/prefetch_files.hpp"
 #include "core/project/project_reader.hpp"
 #include "core/solve/solve_usages.hpp"
 
@@ -89,6 +90,10 @@ compute_lock(Lock lock, std::vector<model::InterchangeProjectUsage> usages, R re
     if (!solution) return std::unexpected(ComputeLockError(ComputeLockError::Solver{std::move(solution.error())}));
     auto assembly = LockAssembly::over(std::move(lock));
     if (!assembly) return std::unexpected(std::move(assembly.error()));
+
+    // Every chosen project's files are read next, one after the other: ask for all of them now.
+    for (const auto& [iri, project] : *solution)
+        project::prefetch_files(project);
 
     ComputedLock<typename R::Candidate> computed;
     computed.solved.reserve(solution->size());

@@ -73,11 +73,13 @@ public:
     // One (package, version set) pair per usage, in usage order; the first fetch that fails
     // ends the list with its error.
     DependencyAnswer solver_filter_candidates(const std::vector<CoalescingUsage>& usages) {
+        prefetch(usages);
         platform::pubgrub::DependencyList<Package, VersionSet> dependencies;
         dependencies.reserve(usages.size());
         for (const auto& usage : usages) {
             auto candidates = fetch(usage);
             if (!candidates) return std::unexpected(std::move(candidates.error()));
+            prefetch_common_usages(*candidates);
             dependencies.emplace_back(Package{Package::Remote{usage}}, usage_version_set(usage, *candidates));
         }
         return dependencies;
@@ -87,6 +89,28 @@ public:
     CandidateCache<Project> take_candidates() { return std::exchange(cache_, {}); }
 
 private:
+    // The candidates of every usage are fetched next, one after the other: the resolver may ask
+    // for all of them now.
+    void prefetch(const std::vector<CoalescingUsage>& usages) const {
+        if (usages.size() < 2) return;
+        for (const auto& usage : usages) {
+            if (!cache_.contains(usage.id))
+                resolve::prefetch_candidates(resolver_,
+                                             resolve::ResolvableUsage{usage.usage.usage, usage.usage.base_path});
+        }
+    }
+
+    // A dependency whose candidates all use the same packages leads to those packages whichever
+    // version is chosen for it.
+    void prefetch_common_usages(const std::vector<CandidateView>& candidates) const {
+        if (candidates.empty()) return;
+        const auto& first = candidates.front().usages;
+        for (const CandidateView& candidate : candidates) {
+            if (candidate.usages != first) return;
+        }
+        prefetch(first);
+    }
+
     std::expected<std::vector<CandidateView>, Error> fetch(const CoalescingUsage& usage) {
         return solver_fetch_candidates(resolver_, cache_, usage);
     }

@@ -4,6 +4,7 @@
 #include "platform/http/http_error.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -91,6 +92,8 @@ struct ClientSettings {
     // sends nothing) for `idle_timeout` while it is being waited for (build settings, 30 s).
     std::chrono::milliseconds connect_timeout = default_connect_timeout();
     std::chrono::milliseconds idle_timeout = default_idle_timeout();
+    // How many requests asked for ahead of need (`Client::prefetch`) run at once; 0 starts none.
+    std::size_t max_requests_ahead = 32;
 
     static std::uint64_t default_max_body_bytes();
     static std::chrono::milliseconds default_connect_timeout();
@@ -117,10 +120,19 @@ public:
     // Returns once the head of the final response is in; the body, whatever the status, is left
     // unread in `body_stream`, so a failure while receiving it comes from there.
     std::expected<Response, HttpError> open(const Request& request) const;
+    // Starts a GET that a later `send` of the same request will want, so that several run at
+    // once. That `send` takes its answer, or its failure, as if it had sent the request then;
+    // an answer nobody asks for is dropped with the client. Requests with a body or carrying
+    // credentials, and requests from a thread or a callback that cannot drive the client's
+    // transfers, are not started ahead.
+    void prefetch(const Request& request) const;
+    // Drops the request started ahead for `url`, whatever its state: the caller no longer wants it.
+    void abandon_prefetch(const std::string& url) const;
     const ClientSettings& settings() const;
 
 private:
     struct State;
+    struct Prefetched;
     // What becomes of a response body.
     struct BodyHandling {
         enum class Mode { Memory, Sink, Open };
@@ -135,6 +147,9 @@ private:
     std::expected<Response, HttpError> perform_once(const Request& request, const BodyHandling& body, bool follow,
                                                     std::string* redirect_to) const;
     std::expected<Response, HttpError> perform_checking_redirects(Request request, const BodyHandling& body) const;
+    // The transfer started ahead for exactly this request, taken out of the waiting ones.
+    std::unique_ptr<Prefetched> take_prefetched(const Request& request) const;
+    std::expected<Response, HttpError> receive_prefetched(Prefetched& prefetched) const;
 
     // Copies share the connection cache, as one operation's requests should.
     std::shared_ptr<State> state_;

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -213,6 +214,46 @@ TEST(HttpClient, SilentServerTimesOut) {
     const auto body = read_whole_body(opened);
     ASSERT_FALSE(body.has_value());
     EXPECT_TRUE(body.error().is_timeout());
+}
+
+// A request started ahead is answered to the `send` of the same request, failures included, and
+// is sent once; a request that differs is sent afresh, and a client that runs nothing ahead sends
+// nothing before it is asked.
+TEST(HttpClient, PrefetchedRequestsAnswerTheirSend) {
+    HttpFixture server({{.path = "/a", .body = "A"},
+                        {.path = "/b", .body = "B"},
+                        {.path = "/big", .body_size = 64},
+                        {.path = "/c", .body = "C"}});
+    ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
+    settings.max_body_bytes = 16;
+    const Client client = Client::build(settings).value();
+    for (const char* path : {"/a", "/b", "/big"})
+        client.prefetch(get(server.url(path)));
+    EXPECT_EQ(client.send(get(server.url("/b")))->body, "B");
+    EXPECT_EQ(client.send(get(server.url("/a")))->body, "A");
+    const auto big = client.send(get(server.url("/big")));
+    ASSERT_FALSE(big.has_value());
+    EXPECT_EQ(big.error().message(), Client::build(settings)->send(get(server.url("/big"))).error().message());
+    EXPECT_EQ(client.send(get(server.url("/a")))->body, "A"); // taken once, then sent again
+
+    client.prefetch(get(server.url("/c")));
+    Request with_header = get(server.url("/c"));
+    with_header.headers.add("X-Differs", "1");
+    EXPECT_EQ(client.send(with_header)->body, "C");
+
+    auto paths = server.request_paths();
+    std::ranges::sort(paths.begin(), paths.begin() + 3);
+    EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.begin() + 5),
+              (std::vector<std::string>{"/a", "/b", "/big", "/big", "/a"}));
+    const auto log = server.requests();
+    EXPECT_TRUE(std::ranges::any_of(log, [](const auto& r) { return r.path == "/c" && r.has_header("X-Differs"); }));
+
+    settings.max_requests_ahead = 0;
+    const Client serial = Client::build(settings).value();
+    HttpFixture quiet({{.path = "/a", .body = "A"}, {.path = "/b", .body = "B"}});
+    serial.prefetch(get(quiet.url("/a")));
+    EXPECT_EQ(serial.send(get(quiet.url("/b")))->body, "B");
+    EXPECT_EQ(quiet.request_paths(), std::vector<std::string>{"/b"});
 }
 
 TEST(HttpClient, BodiesAndMethods) {
