@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -91,10 +92,10 @@ public:
 private:
     // The candidates of every usage are fetched next, one after the other: the resolver may ask
     // for all of them now.
-    void prefetch(const std::vector<CoalescingUsage>& usages) const {
+    void prefetch(const std::vector<CoalescingUsage>& usages) {
         if (usages.size() < 2) return;
         for (const auto& usage : usages) {
-            if (!cache_.contains(usage.id))
+            if (!cache_.contains(usage.id) && asked_ahead_.insert(usage.id).second)
                 resolve::prefetch_candidates(resolver_,
                                              resolve::ResolvableUsage{usage.usage.usage, usage.usage.base_path});
         }
@@ -102,7 +103,7 @@ private:
 
     // A dependency whose candidates all use the same packages leads to those packages whichever
     // version is chosen for it.
-    void prefetch_common_usages(const std::vector<CandidateView>& candidates) const {
+    void prefetch_common_usages(const std::vector<CandidateView>& candidates) {
         if (candidates.empty()) return;
         const auto& first = candidates.front().usages;
         for (const CandidateView& candidate : candidates) {
@@ -117,6 +118,8 @@ private:
 
     R resolver_;
     CandidateCache<Project> cache_;
+    // Packages whose candidates were asked for ahead once already.
+    std::unordered_set<Identifier> asked_ahead_;
 };
 
 } // namespace bundra::solve

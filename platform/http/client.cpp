@@ -18,6 +18,7 @@ namespace platform::http {
 struct Client::Prefetched {
     Request request;
     std::unique_ptr<detail::CurlTransfer> transfer;
+    std::uint64_t max_bytes = 0;
     std::string body;
     bool too_large = false;
 };
@@ -52,6 +53,10 @@ void global_init_once() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// Index files are small. A body past this is not kept ahead of need: its request is sent again
+// when it is asked for, so the answers held at once stay small whatever a server sends.
+constexpr std::uint64_t kLargestBodyAhead = 1024 * 1024;
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -181,14 +186,15 @@ std::expected<Response, HttpError> Client::send(const Request& request) const {
 void Client::prefetch(const Request& request) const {
     if (state_->settings.max_requests_ahead == 0) return;
     if (request.method != Method::Get || request.body || !request.multipart.empty()) return;
-    if (state_->settings.follow_redirects && carries_credentials(request)) return;
+    if (carries_credentials(request)) return;
     auto pool = state_->shared_pool_here();
     if (!pool || state_->prefetched.contains(request.url)) return;
     auto transfer = detail::CurlTransfer::start(request, state_->settings, state_->share,
                                                 state_->settings.follow_redirects, std::move(pool), true);
     if (!transfer) return; // sent again when it is asked for, failing there
-    auto entry = std::make_unique<Prefetched>(Prefetched{request, std::move(*transfer)});
-    entry->transfer->consume_with(bounded_gatherer(entry->body, entry->too_large, state_->settings.max_body_bytes));
+    const std::uint64_t max_bytes = std::min(state_->settings.max_body_bytes, kLargestBodyAhead);
+    auto entry = std::make_unique<Prefetched>(Prefetched{request, std::move(*transfer), max_bytes});
+    entry->transfer->consume_with(bounded_gatherer(entry->body, entry->too_large, max_bytes));
     state_->prefetched.emplace(request.url, std::move(entry));
 }
 
@@ -197,12 +203,13 @@ void Client::abandon_prefetch(const std::string& url) const {
 }
 
 std::unique_ptr<Client::Prefetched> Client::take_prefetched(const Request& request) const {
-    if (state_->prefetched.empty()) return nullptr;
+    // Only the thread that drives the shared pool ever fills the map, so only it looks.
+    if (!state_->shared_pool_here() || state_->prefetched.empty()) return nullptr;
     const auto found = state_->prefetched.find(request.url);
     if (found == state_->prefetched.end() || !same_request(found->second->request, request)) return nullptr;
-    if (!state_->shared_pool_here()) return nullptr;
     auto taken = std::move(found->second);
     state_->prefetched.erase(found);
+    state_->pool->claim(*taken->transfer);
     return taken;
 }
 
@@ -211,6 +218,8 @@ std::expected<Response, HttpError> Client::receive_prefetched(Prefetched& prefet
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
     auto finished = prefetched.transfer->finish();
+    if (prefetched.too_large && prefetched.max_bytes < state_->settings.max_body_bytes)
+        return perform(prefetched.request, BodyHandling{});
     if (prefetched.too_large)
         return std::unexpected(body_too_large(prefetched.request.url, state_->settings.max_body_bytes));
     if (!finished) return std::unexpected(finished.error());

@@ -3,6 +3,7 @@
 #include "platform/http/curl_transfer.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::http::detail {
 
@@ -45,12 +46,15 @@ void TransferPool::remove(CurlTransfer& transfer) {
         queued_.erase(queued);
         return;
     }
-    if (const auto running = std::ranges::find(running_, &transfer); running != running_.end()) {
-        running_.erase(running);
-        if (transfer.ahead_) --running_ahead_;
-    }
-    if (transfer.in_pool_) curl_multi_remove_handle(multi_, transfer.easy());
+    if (const auto running = std::ranges::find(running_, &transfer); running != running_.end()) running_.erase(running);
+    if (!transfer.in_pool_) return;
+    curl_multi_remove_handle(multi_, transfer.easy());
     transfer.in_pool_ = false;
+    if (std::exchange(transfer.ahead_, false)) --running_ahead_;
+}
+
+void TransferPool::claim(CurlTransfer& transfer) {
+    if (transfer.in_pool_ && std::exchange(transfer.ahead_, false)) --running_ahead_;
 }
 
 void TransferPool::resume(CurlTransfer& transfer) {
@@ -77,10 +81,7 @@ void TransferPool::take_finished() {
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
         auto* transfer = static_cast<CurlTransfer*>(owner);
         transfer->end_with(message->data.result);
-        if (const auto running = std::ranges::find(running_, transfer); running != running_.end()) {
-            running_.erase(running);
-            if (transfer->ahead_) --running_ahead_;
-        }
+        if (const auto running = std::ranges::find(running_, transfer); running != running_.end()) running_.erase(running);
     }
 }
 

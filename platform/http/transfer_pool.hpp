@@ -18,12 +18,12 @@ class CurlTransfer;
 
 // The transfers of one client that run together on one thread through one multi handle:
 // waiting for one of them moves the others on too, and they share its connections. Transfers
-// started ahead of need wait in a queue so that only a few of them run at once; a transfer that
-// is waited for starts at once. Each transfer fails when nothing arrives (nor leaves) for its
+// started ahead of need wait in a queue so that only a few of them are under way or hold an
+// answer nobody claimed yet; a transfer that is waited for starts at once. Each transfer fails when nothing arrives (nor leaves) for its
 // idle time while the pool is being driven.
 class TransferPool {
 public:
-    // At most `max_running_ahead` transfers started ahead of need run at once.
+    // At most `max_running_ahead` transfers started ahead of need are under way or unclaimed.
     static std::expected<std::shared_ptr<TransferPool>, HttpError> create(std::size_t max_running_ahead);
     ~TransferPool();
     TransferPool(const TransferPool&) = delete;
@@ -36,6 +36,8 @@ public:
     std::expected<void, HttpError> add(CurlTransfer& transfer);
     void queue(CurlTransfer& transfer);
     void remove(CurlTransfer& transfer);
+    // A transfer started ahead is now wanted: it no longer counts against those ahead.
+    void claim(CurlTransfer& transfer);
     // Lets a paused transfer go on; libcurl may hand it held data at once, so this counts as
     // driving the pool.
     void resume(CurlTransfer& transfer);

@@ -248,6 +248,13 @@ TEST(HttpClient, PrefetchedRequestsAnswerTheirSend) {
     const auto log = server.requests();
     EXPECT_TRUE(std::ranges::any_of(log, [](const auto& r) { return r.path == "/c" && r.has_header("X-Differs"); }));
 
+    // An answer too large to hold ahead is asked for again when it is wanted.
+    HttpFixture large({{.path = "/huge", .body_size = 2 * 1024 * 1024}});
+    const Client roomy = build_http_client().value();
+    roomy.prefetch(get(large.url("/huge")));
+    EXPECT_EQ(roomy.send(get(large.url("/huge")))->body.size(), 2u * 1024 * 1024);
+    EXPECT_EQ(large.request_paths(), (std::vector<std::string>{"/huge", "/huge"}));
+
     settings.max_requests_ahead = 0;
     const Client serial = Client::build(settings).value();
     HttpFixture quiet({{.path = "/a", .body = "A"}, {.path = "/b", .body = "B"}});
