@@ -23,12 +23,22 @@ IndexEntryProject::create(const platform::url::Url& kpar_url, platform::url::Url
                              std::move(sender));
 }
 
-// The runtime is single-threaded and blocking, so the two requests run one after the other:
-// `.project.json` first, and when it fails its error is reported without asking for `.meta.json`.
+void IndexEntryProject::prefetch_files() const {
+    if (fetched_) return;
+    sender_->prefetch(info_url_.href(), project::project_file_accept);
+    sender_->prefetch(meta_url_.href(), project::project_file_accept);
+}
+
+// Both requests run together, yet their answers are taken in turn: `.project.json` first, and
+// when it fails its error is reported and the `.meta.json` request is abandoned unread.
 std::expected<const IndexEntryProject::Files*, IndexEntryError> IndexEntryProject::ensure_fetched() const {
     if (fetched_) return &*fetched_;
+    prefetch_files();
     auto info = fetch_required<model::InterchangeProjectInfoRaw>(*sender_, info_url_);
-    if (!info) return std::unexpected(std::move(info.error()));
+    if (!info) {
+        sender_->abandon_prefetch(meta_url_.href());
+        return std::unexpected(std::move(info.error()));
+    }
     auto meta = fetch_required<model::InterchangeProjectMetadataRaw>(*sender_, meta_url_);
     if (!meta) return std::unexpected(std::move(meta.error()));
     fetched_.emplace(std::move(*info), std::move(*meta));

@@ -49,6 +49,9 @@ public:
     std::expected<std::optional<model::InterchangeProjectInfoRaw>, IndexEntryError> read_info() const;
     std::expected<std::optional<model::InterchangeProjectMetadataRaw>, IndexEntryError> read_meta() const;
 
+    // Starts fetching both files, to be read later; does nothing once they are here.
+    void prefetch_files() const;
+
     // From the entry; never fail, never fetch.
     std::expected<std::optional<std::string>, IndexEntryError> read_version() const;
     std::expected<std::optional<std::vector<model::InterchangeProjectUsageRaw>>, IndexEntryError> read_usages() const;

@@ -26,16 +26,16 @@ std::string_view status_name(VersionStatus status) {
 } // namespace
 
 std::expected<const ResolvedIndexEndpoints*, DiscoveryError> IndexEnvironment::index_endpoints_once() const {
-    if (endpoints_) return &*endpoints_;
+    if (kept_->endpoints) return &*kept_->endpoints;
     auto discovered = discover_index_endpoints(*sender_, location_);
     if (!discovered) return std::unexpected(std::move(discovered.error()));
-    endpoints_.emplace(std::move(*discovered));
-    return &*endpoints_;
+    kept_->endpoints.emplace(std::move(*discovered));
+    return &*kept_->endpoints;
 }
 
 std::expected<std::optional<CheckedVersionEntries>, IndexProtocolError>
 IndexEnvironment::fetch_versions_json(std::string_view iri) const {
-    if (const auto cached = versions_cache_.find(iri); cached != versions_cache_.end()) return cached->second;
+    if (const auto cached = kept_->versions.find(iri); cached != kept_->versions.end()) return cached->second;
 
     auto endpoints = index_endpoints_once();
     if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
@@ -49,7 +49,7 @@ IndexEnvironment::fetch_versions_json(std::string_view iri) const {
     auto entries = parse_version_entries(url_text, std::move((*fetched)->versions));
     if (!entries) return std::unexpected(std::move(entries.error()));
     // An entry that is already there stays: what was handed out once is never replaced.
-    return versions_cache_.try_emplace(std::string(iri), std::move(*entries)).first->second;
+    return kept_->versions.try_emplace(std::string(iri), std::move(*entries)).first->second;
 }
 
 std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(const IndexEnvironment& env,
@@ -72,6 +72,13 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
         }
     }
     return versions;
+}
+
+void index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri) {
+    const ResolvedIndexEndpoints* endpoints = env.known_endpoints();
+    if (endpoints == nullptr || env.has_versions_of(iri)) return;
+    if (const auto url = versions_json_url(endpoints->index_root, iri))
+        env.sender()->prefetch(url->href(), project::project_file_accept);
 }
 
 std::expected<IndexEntryProject, IndexProtocolError>

@@ -26,7 +26,7 @@ namespace bundra::index {
 // operation's client and authentication policy), which every project it makes shares.
 //
 // The endpoints are discovered by the first operation that needs them, and a project's
-// `versions.json` is fetched once per environment value: a successful fetch is kept under the
+// `versions.json` is fetched once per environment (its copies included): a successful fetch is kept under the
 // IRI text exactly as given and answers every later question about it. A 404 or a failure keeps
 // nothing, so the next question asks again. Nothing kept is ever replaced. The environment is
 // used by one thread at a time, like the operation that owns it.
@@ -34,7 +34,7 @@ class IndexEnvironment {
 public:
     // Performs no I/O.
     IndexEnvironment(IndexLocation location, std::shared_ptr<const project::RemoteFetcher> sender)
-        : location_(std::move(location)), sender_(std::move(sender)) {}
+        : location_(std::move(location)), sender_(std::move(sender)), kept_(std::make_shared<Kept>()) {}
 
     const IndexLocation& location() const { return location_; }
     const std::shared_ptr<const project::RemoteFetcher>& sender() const { return sender_; }
@@ -47,6 +47,11 @@ public:
     // the index answers 404 for its `versions.json`.
     std::expected<std::optional<CheckedVersionEntries>, IndexProtocolError>
     fetch_versions_json(std::string_view iri) const;
+    // Kept versions or known endpoints, looked at without fetching anything.
+    bool has_versions_of(std::string_view iri) const { return kept_->versions.contains(iri); }
+    const ResolvedIndexEndpoints* known_endpoints() const {
+        return kept_->endpoints ? &*kept_->endpoints : nullptr;
+    }
 
 private:
     // Looks up a kept array without copying the IRI text.
@@ -55,10 +60,16 @@ private:
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
 
+    // What the environment learnt, shared by its copies: a resolver copied for another part of
+    // the operation asks nothing again.
+    struct Kept {
+        std::optional<ResolvedIndexEndpoints> endpoints;
+        std::unordered_map<std::string, CheckedVersionEntries, TextHash, std::equal_to<>> versions;
+    };
+
     IndexLocation location_;
     std::shared_ptr<const project::RemoteFetcher> sender_;
-    mutable std::optional<ResolvedIndexEndpoints> endpoints_;
-    mutable std::unordered_map<std::string, CheckedVersionEntries, TextHash, std::equal_to<>> versions_cache_;
+    std::shared_ptr<Kept> kept_;
 };
 
 // The versions of the project the index offers, as semantic-version texts in file order (highest
@@ -66,6 +77,11 @@ private:
 // project the index does not have (404) gives an empty list.
 std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(const IndexEnvironment& env,
                                                                                std::string_view iri);
+
+// Starts fetching the project's `versions.json`, which a later `index_env_versions` takes as if
+// it had asked then. Only an index whose endpoints are known already is asked ahead, so that
+// nothing is discovered, and no error met, before its turn.
+void index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri);
 
 // A new project for one version of the project, asked for by its exact semantic-version text. A
 // yanked version is served; a removed one, one the index does not list and one of a project the

@@ -7,10 +7,12 @@
 #include "core/model/project_info_conversion.hpp"
 #include "core/model/project_usage.hpp"
 #include "core/project/lock_source.hpp"
+#include "core/project/prefetch_files.hpp"
 #include "core/project/project_reader.hpp"
 #include "core/solve/solve_usages.hpp"
 
 #include <concepts>
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
@@ -90,9 +92,21 @@ compute_lock(Lock lock, std::vector<model::InterchangeProjectUsage> usages, R re
     auto assembly = LockAssembly::over(std::move(lock));
     if (!assembly) return std::unexpected(std::move(assembly.error()));
 
+    // The chosen projects' files are read next, one project after the other: their requests go
+    // ahead a few projects at a time, so that several run at once and few answers wait unread.
+    constexpr std::size_t projects_ahead = 16;
+    std::vector<typename decltype(solution)::value_type::iterator> chosen;
+    chosen.reserve(solution->size());
+    for (auto it = solution->begin(); it != solution->end(); ++it)
+        chosen.push_back(it);
+    for (std::size_t i = 0; i < chosen.size() && i < projects_ahead; ++i)
+        project::prefetch_files(chosen[i]->second);
+
     ComputedLock<typename R::Candidate> computed;
     computed.solved.reserve(solution->size());
-    for (auto& [iri, project] : *solution) {
+    for (std::size_t position = 0; position < chosen.size(); ++position) {
+        if (position + projects_ahead < chosen.size()) project::prefetch_files(chosen[position + projects_ahead]->second);
+        auto& [iri, project] = *chosen[position];
         auto entry = solved_lock_entry(iri, project, provided.contains(iri), roots);
         if (!entry) return std::unexpected(std::move(entry.error()));
         if (assembly->has_input_identifier(iri)) {

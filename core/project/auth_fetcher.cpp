@@ -1,6 +1,7 @@
 #include "core/project/auth_fetcher.hpp"
 
 #include "core/auth/credential_transport.hpp"
+#include "core/auth/glob_credentials.hpp"
 #include "core/auth/send_with_auth.hpp"
 #include "core/project/client_fetcher.hpp"
 
@@ -37,6 +38,20 @@ std::expected<platform::http::Response, HttpError> AuthFetcher::open(const std::
     return auth::send_with_auth(
         *policy_, client_,
         auth::with_unread_body(auth::request_factory(Method::Get, auth::url_for_transport(url), std::string(accept))));
+}
+
+} // namespace bundra::project
+
+namespace bundra::project {
+
+// Only a request whose first attempt goes without credentials is started ahead: the one
+// `send_with_auth` makes when no URL glob matches. A URL with user information carries
+// credentials, which the client never sends ahead, so `get` alone deals with it.
+void AuthFetcher::prefetch(const std::string& url, std::string_view accept) const {
+    using Match = auth::CredentialMatch<auth::HttpCredential>;
+    if (auth::match_env_credentials(policy_->url_credentials(), url).kind != Match::Kind::None) return;
+    auto request = auth::request_factory(Method::Get, url, std::string(accept))(client_).build();
+    if (request) client_.prefetch(*request);
 }
 
 } // namespace bundra::project

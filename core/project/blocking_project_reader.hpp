@@ -2,6 +2,7 @@
 
 #include "core/project/blocking_source_reader.hpp"
 #include "core/project/canonical_checksum.hpp"
+#include "core/project/prefetch_files.hpp"
 #include "core/project/project_reader.hpp"
 #include "core/project/runtime.hpp"
 
@@ -29,6 +30,7 @@ public:
     auto read_meta() const { return inner_.read_meta(); }
     auto lock_sources(const LockContext& context) const { return inner_.lock_sources(context); }
     auto stored_checksum_hex() const { return inner_.stored_checksum_hex(); }
+    void prefetch_files() const { project::prefetch_files(inner_); }
 
     // The reader keeps its own share of the runtime.
     auto read_source(std::string_view path) const {

@@ -19,6 +19,18 @@ void log_combined(fmt::format_string<Args...> format, Args&&... args) {
     platform::log::debug(combined_log_target, format, std::forward<Args>(args)...);
 }
 
+// A resource usage that neither the file resolver nor the remote resolvers take: the indexes
+// are asked about it in any case.
+bool only_indexes_answer(const ResolvableUsage& usage) {
+    const model::CheckedIri* iri = usage.resource_iri();
+    if (iri == nullptr) return false;
+    const std::string_view scheme = iri->scheme();
+    for (const std::string_view taken : {"file", "http", "https", "ssh"}) {
+        if (scheme_is(scheme, taken)) return false;
+    }
+    return !scheme.starts_with("git+") && !scheme.starts_with("GIT+");
+}
+
 Outcome resolved(CombinedCandidates::Mode mode, LocalCache cache) {
     return Outcome(outcome::Resolved<CombinedCandidates>{CombinedCandidates(std::move(mode), std::move(cache))});
 }
@@ -161,6 +173,12 @@ ResolveResult<CombinedResolver> combined_resolver_resolve(const CombinedResolver
 
 ResolveResult<CombinedResolver> CombinedResolver::resolve(const ResolvableUsage& usage) const {
     return combined_resolver_resolve(*this, usage);
+}
+
+void CombinedResolver::prefetch(const ResolvableUsage& usage) const {
+    if (!index || !only_indexes_answer(usage)) return;
+    for (const IndexEnvResolver& inner : index->indexes.resolvers)
+        inner.prefetch(usage);
 }
 
 } // namespace bundra::resolve

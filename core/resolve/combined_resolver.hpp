@@ -30,6 +30,9 @@ struct CombinedResolver {
     std::optional<IndexResolver> index{};
 
     ResolveResult<CombinedResolver> resolve(const ResolvableUsage& usage) const;
+    // Starts fetching what the indexes will be asked about `usage`, when the file and remote
+    // parts cannot answer it first.
+    void prefetch(const ResolvableUsage& usage) const;
 };
 
 static_assert(UsageResolver<CombinedResolver>);

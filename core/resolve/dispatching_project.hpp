@@ -2,6 +2,7 @@
 
 #include "core/project/canonical_checksum.hpp"
 #include "core/project/lock_source.hpp"
+#include "core/project/prefetch_files.hpp"
 #include "core/project/project_reader.hpp"
 #include "core/project/stored_checksum.hpp"
 #include "core/resolve/carried_error.hpp"
@@ -75,6 +76,10 @@ public:
     std::expected<std::optional<project::StoredChecksum>, E> stored_checksum_hex() const {
         return dispatch<std::optional<project::StoredChecksum>, E>(
             kind(), [](const auto& k) { return k.reader().stored_checksum_hex(); });
+    }
+    // Only the kind that is read counts: an installed copy is read from disk.
+    void prefetch_files() const {
+        std::visit([](const auto& k) { project::prefetch_files(k.reader()); }, kind());
     }
     std::expected<std::optional<std::string>, project::CanonicalizationError<E>> checksum_canonical_hex() const {
         return project::canonical_checksum_async(static_cast<const Self&>(*this));

@@ -48,6 +48,8 @@ struct EnvResolver<index::IndexEnvironment> {
     index::IndexEnvironment environment;
 
     ResolveResult<EnvResolver> resolve(const ResolvableUsage& usage) const;
+    // Starts fetching what `resolve` of `usage` will ask the index for.
+    void prefetch(const ResolvableUsage& usage) const;
 };
 
 using LocalEnvResolver = EnvResolver<env::LocalDirectoryEnvironment>;

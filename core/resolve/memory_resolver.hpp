@@ -39,6 +39,11 @@ public:
     const Map& projects() const { return projects_; }
 
     ResolveResult<MemoryResolver> resolve(const ResolvableUsage& usage) const;
+    // Whether `resolve` answers the usage itself, found without a record.
+    bool claims(const ResolvableUsage& usage) const {
+        const auto key = memory_resolver_key(usage);
+        return key && projects_.contains(*key);
+    }
 
 private:
     Map projects_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/project/canonical_checksum.hpp"
+#include "core/project/prefetch_files.hpp"
 #include "core/project/project_reader.hpp"
 #include "core/project/source_reader.hpp"
 #include "core/resolve/priority_resolve_error.hpp"
@@ -102,6 +103,9 @@ public:
             this->variant());
     }
     auto checksum_canonical_hex() const { return project::canonical_checksum_async(*this); }
+    void prefetch_files() const {
+        std::visit([](const auto& side) { project::prefetch_files(side.candidate); }, this->variant());
+    }
 
 private:
     template <std::size_t Index, class E>

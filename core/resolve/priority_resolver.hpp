@@ -61,6 +61,13 @@ struct PriorityResolver {
     L lower;
 
     ResolveResult<PriorityResolver> resolve(const ResolvableUsage& usage) const;
+    // Starts fetching what the lower resolver will be asked, when the higher one certainly
+    // leaves the usage to it.
+    void prefetch(const ResolvableUsage& usage) const {
+        if constexpr (requires { higher.claims(usage); }) {
+            if (!higher.claims(usage)) prefetch_candidates(lower, usage);
+        }
+    }
 };
 
 // The higher resolver's answer, unless it does not resolve the usage; its reason then reaches

@@ -28,4 +28,11 @@ concept UsageResolver = requires(const R& resolver, const ResolvableUsage& usage
     { resolver.resolve(usage) } -> std::same_as<ResolveResult<R>>;
 };
 
+// Lets a resolver that can start its requests ahead do so for a usage it will be asked about
+// next; the answers come when `resolve` is called. Others do nothing.
+template <class R>
+void prefetch_candidates(const R& resolver, const ResolvableUsage& usage) {
+    if constexpr (requires { resolver.prefetch(usage); }) resolver.prefetch(usage);
+}
+
 } // namespace bundra::resolve

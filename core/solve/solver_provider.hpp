@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -73,11 +74,13 @@ public:
     // One (package, version set) pair per usage, in usage order; the first fetch that fails
     // ends the list with its error.
     DependencyAnswer solver_filter_candidates(const std::vector<CoalescingUsage>& usages) {
+        prefetch(usages);
         platform::pubgrub::DependencyList<Package, VersionSet> dependencies;
         dependencies.reserve(usages.size());
         for (const auto& usage : usages) {
             auto candidates = fetch(usage);
             if (!candidates) return std::unexpected(std::move(candidates.error()));
+            prefetch_common_usages(*candidates);
             dependencies.emplace_back(Package{Package::Remote{usage}}, usage_version_set(usage, *candidates));
         }
         return dependencies;
@@ -87,12 +90,36 @@ public:
     CandidateCache<Project> take_candidates() { return std::exchange(cache_, {}); }
 
 private:
+    // The candidates of every usage are fetched next, one after the other: the resolver may ask
+    // for all of them now.
+    void prefetch(const std::vector<CoalescingUsage>& usages) {
+        if (usages.size() < 2) return;
+        for (const auto& usage : usages) {
+            if (!cache_.contains(usage.id) && asked_ahead_.insert(usage.id).second)
+                resolve::prefetch_candidates(resolver_,
+                                             resolve::ResolvableUsage{usage.usage.usage, usage.usage.base_path});
+        }
+    }
+
+    // A dependency whose candidates all use the same packages leads to those packages whichever
+    // version is chosen for it.
+    void prefetch_common_usages(const std::vector<CandidateView>& candidates) {
+        if (candidates.empty()) return;
+        const auto& first = candidates.front().usages;
+        for (const CandidateView& candidate : candidates) {
+            if (candidate.usages != first) return;
+        }
+        prefetch(first);
+    }
+
     std::expected<std::vector<CandidateView>, Error> fetch(const CoalescingUsage& usage) {
         return solver_fetch_candidates(resolver_, cache_, usage);
     }
 
     R resolver_;
     CandidateCache<Project> cache_;
+    // Packages whose candidates were asked for ahead once already.
+    std::unordered_set<Identifier> asked_ahead_;
 };
 
 } // namespace bundra::solve

@@ -8,15 +8,42 @@
 #include <cctype>
 #include <curl/curl.h>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace platform::http {
 
+// A response asked for ahead of need, its body gathered as it arrives.
+struct Client::Prefetched {
+    Request request;
+    std::unique_ptr<detail::CurlTransfer> transfer;
+    std::uint64_t max_bytes = 0;
+    std::string body;
+    bool too_large = false;
+};
+
 struct Client::State {
     ClientSettings settings;
     CURLSH* share = nullptr;
+    // The pool of the thread that used the client first; other threads, and requests made from
+    // inside a callback of the pool, get a pool of their own.
+    std::shared_ptr<detail::TransferPool> pool;
+    std::optional<std::thread::id> pool_thread;
+    std::mutex mutex;
+    std::unordered_map<std::string, std::unique_ptr<Prefetched>> prefetched; // by URL
     ~State() {
+        prefetched.clear();
+        pool.reset();
         if (share != nullptr) curl_share_cleanup(share);
+    }
+
+    // The shared pool when this thread may drive it now, else none.
+    std::shared_ptr<detail::TransferPool> shared_pool_here() {
+        const std::lock_guard lock(mutex);
+        if (!pool_thread) pool_thread = std::this_thread::get_id();
+        if (*pool_thread != std::this_thread::get_id() || pool->busy()) return nullptr;
+        return pool;
     }
 };
 
@@ -26,6 +53,10 @@ void global_init_once() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// Index files are small. A body past this is not kept ahead of need: its request is sent again
+// when it is asked for, so the answers held at once stay small whatever a server sends.
+constexpr std::uint64_t kLargestBodyAhead = 1024 * 1024;
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -54,20 +85,32 @@ std::expected<void, HttpError> stream_to_sink(detail::CurlTransfer& transfer, in
 }
 
 // The whole body in memory, refused once it would grow past `max_bytes`.
-std::expected<std::string, HttpError> collect_body(detail::CurlTransfer& transfer, std::uint64_t max_bytes,
-                                                   const std::string& url) {
-    std::string body;
-    bool too_large = false;
-    transfer.consume_with([&](std::string_view chunk) {
+// Gathers a body into `body`, refusing it once it would grow past `max_bytes`.
+detail::CurlTransfer::Consumer bounded_gatherer(std::string& body, bool& too_large, std::uint64_t max_bytes) {
+    return [&body, &too_large, max_bytes](std::string_view chunk) {
         // Counted after content decoding: a small compressed body can stand for a huge one.
         if (chunk.size() > max_bytes - body.size()) return !(too_large = true);
         body.append(chunk);
         return true;
-    });
+    };
+}
+
+std::expected<std::string, HttpError> collect_body(detail::CurlTransfer& transfer, std::uint64_t max_bytes,
+                                                   const std::string& url) {
+    std::string body;
+    bool too_large = false;
+    transfer.consume_with(bounded_gatherer(body, too_large, max_bytes));
     auto finished = transfer.finish();
     if (too_large) return std::unexpected(body_too_large(url, max_bytes));
     if (!finished) return std::unexpected(finished.error());
     return body;
+}
+
+bool same_request(const Request& a, const Request& b) {
+    const auto same_header = [](const Header& x, const Header& y) { return x.name == y.name && x.value == y.value; };
+    return a.method == b.method && a.url == b.url && a.body == b.body && a.multipart.empty() && b.multipart.empty() &&
+           a.carries_credentials == b.carries_credentials &&
+           std::ranges::equal(a.headers.items(), b.headers.items(), same_header);
 }
 
 bool is_redirect_status(int status) {
@@ -117,15 +160,71 @@ std::expected<Client, HttpError> Client::build(ClientSettings settings) {
     curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    auto pool = detail::TransferPool::create(state->settings.max_requests_ahead);
+    if (!pool) return std::unexpected(pool.error());
+    state->pool = std::move(*pool);
     return Client(std::move(state));
 }
 
 std::uint64_t ClientSettings::default_max_body_bytes() { return QUARVE_MAX_HTTP_BODY_BYTES; }
 
+std::chrono::milliseconds ClientSettings::default_connect_timeout() {
+    return std::chrono::seconds(QUARVE_HTTP_CONNECT_TIMEOUT_SECONDS);
+}
+
+std::chrono::milliseconds ClientSettings::default_idle_timeout() {
+    return std::chrono::seconds(QUARVE_HTTP_IDLE_TIMEOUT_SECONDS);
+}
+
 const ClientSettings& Client::settings() const { return state_->settings; }
 
 std::expected<Response, HttpError> Client::send(const Request& request) const {
+    if (const auto prefetched = take_prefetched(request)) return receive_prefetched(*prefetched);
     return perform(request, BodyHandling{});
+}
+
+void Client::prefetch(const Request& request) const {
+    if (state_->settings.max_requests_ahead == 0) return;
+    if (request.method != Method::Get || request.body || !request.multipart.empty()) return;
+    if (carries_credentials(request)) return;
+    auto pool = state_->shared_pool_here();
+    if (!pool || state_->prefetched.contains(request.url)) return;
+    auto transfer = detail::CurlTransfer::start(request, state_->settings, state_->share,
+                                                state_->settings.follow_redirects, std::move(pool), true);
+    if (!transfer) return; // sent again when it is asked for, failing there
+    const std::uint64_t max_bytes = std::min(state_->settings.max_body_bytes, kLargestBodyAhead);
+    auto entry = std::make_unique<Prefetched>(Prefetched{request, std::move(*transfer), max_bytes});
+    entry->transfer->consume_with(bounded_gatherer(entry->body, entry->too_large, max_bytes));
+    state_->prefetched.emplace(request.url, std::move(entry));
+}
+
+void Client::abandon_prefetch(const std::string& url) const {
+    if (state_->shared_pool_here()) state_->prefetched.erase(url);
+}
+
+std::unique_ptr<Client::Prefetched> Client::take_prefetched(const Request& request) const {
+    // Only the thread that drives the shared pool ever fills the map, so only it looks.
+    if (!state_->shared_pool_here() || state_->prefetched.empty()) return nullptr;
+    const auto found = state_->prefetched.find(request.url);
+    if (found == state_->prefetched.end() || !same_request(found->second->request, request)) return nullptr;
+    auto taken = std::move(found->second);
+    state_->prefetched.erase(found);
+    state_->pool->claim(*taken->transfer);
+    return taken;
+}
+
+// What `perform_once` does with a body kept in memory, over the transfer already under way.
+std::expected<Response, HttpError> Client::receive_prefetched(Prefetched& prefetched) const {
+    auto response = prefetched.transfer->receive_head();
+    if (!response) return response;
+    auto finished = prefetched.transfer->finish();
+    if (prefetched.too_large && prefetched.max_bytes < state_->settings.max_body_bytes)
+        return perform(prefetched.request, BodyHandling{});
+    if (prefetched.too_large)
+        return std::unexpected(body_too_large(prefetched.request.url, state_->settings.max_body_bytes));
+    if (!finished) return std::unexpected(finished.error());
+    response->body = std::move(prefetched.body);
+    return response;
 }
 
 std::expected<Response, HttpError> Client::send_streaming(const Request& request, const BodySink& sink,
@@ -166,7 +265,13 @@ std::expected<Response, HttpError> Client::perform_checking_redirects(Request re
 
 std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodyHandling& body,
                                                         bool follow, std::string* redirect_to) const {
-    auto transfer = detail::CurlTransfer::start(request, state_->settings, state_->share, follow);
+    auto pool = state_->shared_pool_here();
+    if (!pool) {
+        auto own = detail::TransferPool::create(0);
+        if (!own) return std::unexpected(own.error());
+        pool = std::move(*own);
+    }
+    auto transfer = detail::CurlTransfer::start(request, state_->settings, state_->share, follow, std::move(pool));
     if (!transfer) return std::unexpected(transfer.error());
     auto response = (*transfer)->receive_head();
     if (!response) return response;

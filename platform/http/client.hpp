@@ -4,6 +4,7 @@
 #include "platform/http/http_error.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -87,8 +88,16 @@ struct ClientSettings {
     // A body held in memory may not grow past this after content decoding (a build setting);
     // streamed bodies are bounded by their sinks.
     std::uint64_t max_body_bytes = default_max_body_bytes();
+    // A connection not made within this fails, as does a transfer that receives nothing (and
+    // sends nothing) for `idle_timeout` while it is being waited for (build settings, 30 s).
+    std::chrono::milliseconds connect_timeout = default_connect_timeout();
+    std::chrono::milliseconds idle_timeout = default_idle_timeout();
+    // How many requests asked for ahead of need (`Client::prefetch`) run at once; 0 starts none.
+    std::size_t max_requests_ahead = 32;
 
     static std::uint64_t default_max_body_bytes();
+    static std::chrono::milliseconds default_connect_timeout();
+    static std::chrono::milliseconds default_idle_timeout();
 };
 
 // The whole body in memory: the unread body of an opened response, received now and refused
@@ -111,10 +120,20 @@ public:
     // Returns once the head of the final response is in; the body, whatever the status, is left
     // unread in `body_stream`, so a failure while receiving it comes from there.
     std::expected<Response, HttpError> open(const Request& request) const;
+    // Starts a GET that a later `send` of the same request will want, so that several run at
+    // once. That `send` takes its answer, or its failure, as if it had sent the request then;
+    // an answer nobody asks for is dropped with the client. At most `max_requests_ahead` are
+    // under way or unclaimed at once, the rest wait their turn; a body past 1 MiB is not kept
+    // ahead (that `send` asks again). Requests with a body or carrying credentials, and requests
+    // from a thread or a callback that cannot drive the client's transfers, are not started ahead.
+    void prefetch(const Request& request) const;
+    // Drops the request started ahead for `url`, whatever its state: the caller no longer wants it.
+    void abandon_prefetch(const std::string& url) const;
     const ClientSettings& settings() const;
 
 private:
     struct State;
+    struct Prefetched;
     // What becomes of a response body.
     struct BodyHandling {
         enum class Mode { Memory, Sink, Open };
@@ -129,6 +148,9 @@ private:
     std::expected<Response, HttpError> perform_once(const Request& request, const BodyHandling& body, bool follow,
                                                     std::string* redirect_to) const;
     std::expected<Response, HttpError> perform_checking_redirects(Request request, const BodyHandling& body) const;
+    // The transfer started ahead for exactly this request, taken out of the waiting ones.
+    std::unique_ptr<Prefetched> take_prefetched(const Request& request) const;
+    std::expected<Response, HttpError> receive_prefetched(Prefetched& prefetched) const;
 
     // Copies share the connection cache, as one operation's requests should.
     std::shared_ptr<State> state_;
@@ -136,7 +158,7 @@ private:
 
 inline constexpr std::string_view user_agent = "bundra/0.2.1";
 
-// The client of one package-manager operation: follows up to 10 redirects, no time-out.
+// The client of one package-manager operation: follows up to 10 redirects, no total time-out.
 std::expected<Client, HttpError> build_http_client();
 // The client that probes an index: never follows redirects, 30 seconds per request.
 std::expected<Client, HttpError> build_probe_http_client();

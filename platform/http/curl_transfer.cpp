@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fmt/format.h>
+#include <string>
 #include <utility>
 
 namespace platform::http::detail {
@@ -17,6 +19,11 @@ std::string_view trim(std::string_view s) {
 }
 
 bool is_redirect_class(long status) { return status >= 300 && status <= 399; }
+
+std::string duration_text(std::chrono::milliseconds duration) {
+    if (duration.count() % 1000 == 0) return fmt::format("{} seconds", duration.count() / 1000);
+    return fmt::format("{} milliseconds", duration.count());
+}
 
 // A part's bytes handed to libcurl piece by piece, so that it never copies them whole.
 struct SharedPartReader {
@@ -42,19 +49,15 @@ struct SharedPartReader {
 } // namespace
 
 struct CurlTransfer::Handles {
-    CURLM* multi = curl_multi_init();
     CURL* curl = curl_easy_init();
-    bool added = false;
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
     std::vector<std::unique_ptr<SharedPartReader>> part_readers;
 
     ~Handles() {
-        if (added) curl_multi_remove_handle(multi, curl);
         curl_mime_free(mime);
         curl_slist_free_all(headers);
         curl_easy_cleanup(curl);
-        curl_multi_cleanup(multi);
     }
 
     void set_method_and_body(const Request& request) {
@@ -104,18 +107,20 @@ struct CurlTransfer::Handles {
     }
 };
 
-CurlTransfer::CurlTransfer(const Request& request, bool follow)
-    : BodyStream(request.url), handles_(std::make_unique<Handles>()), url_(request.url), follow_(follow) {}
+CurlTransfer::CurlTransfer(const Request& request, bool follow, std::shared_ptr<TransferPool> pool)
+    : BodyStream(request.url), pool_(std::move(pool)), handles_(std::make_unique<Handles>()), url_(request.url),
+      follow_(follow) {}
 
-CurlTransfer::~CurlTransfer() = default;
+CurlTransfer::~CurlTransfer() { pool_->remove(*this); }
 
 std::expected<std::unique_ptr<CurlTransfer>, HttpError>
-CurlTransfer::start(const Request& request, const ClientSettings& settings, CURLSH* share, bool follow) {
-    std::unique_ptr<CurlTransfer> transfer(new CurlTransfer(request, follow));
+CurlTransfer::start(const Request& request, const ClientSettings& settings, CURLSH* share, bool follow,
+                    std::shared_ptr<TransferPool> pool, bool ahead) {
+    std::unique_ptr<CurlTransfer> transfer(new CurlTransfer(request, follow, std::move(pool)));
     Handles& handles = *transfer->handles_;
     CURL* curl = handles.curl;
-    if (curl == nullptr || handles.multi == nullptr)
-        return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
+    if (curl == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
+    curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer.get());
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_SHARE, share);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -127,15 +132,25 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+    transfer->idle_timeout_ = settings.idle_timeout;
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer.get());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlTransfer::on_header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer.get());
     handles.set_headers(request);
     handles.set_method_and_body(request);
-    if (curl_multi_add_handle(handles.multi, curl) != CURLM_OK)
-        return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "could not start the transfer"));
-    handles.added = true;
+    transfer->ahead_ = ahead;
+    // Over HTTP/2 a request made ahead waits for a connection it can share rather than open one.
+    if (ahead) curl_easy_setopt(curl, CURLOPT_PIPEWAIT, 1L);
+    if (ahead) {
+        transfer->pool_->queue(*transfer);
+    } else if (auto added = transfer->pool_->add(*transfer); !added) {
+        return std::unexpected(added.error());
+    }
     return transfer;
 }
 
@@ -144,6 +159,7 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
 size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlTransfer*>(user);
     const std::string_view line(data, size * count);
+    self->last_activity_ = std::chrono::steady_clock::now();
     if (line.starts_with("HTTP/")) {
         self->headers_.clear(); // a new response (after a redirect or 100 Continue)
     } else if (trim(line).empty()) {
@@ -160,6 +176,7 @@ size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user
 size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlTransfer*>(user);
     self->head_ready_ = true; // a body only ever follows the final head
+    self->last_activity_ = std::chrono::steady_clock::now();
     if (self->consumer_) return self->consumer_(std::string_view(data, size * count)) ? size * count : 0;
     if (!self->pending_.empty()) {
         self->paused_ = true;
@@ -169,31 +186,42 @@ size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) 
     return size * count;
 }
 
-template <class Ready>
-std::expected<void, HttpError> CurlTransfer::drive(Ready ready) {
-    while (!ready() && !finished_) {
-        int running = 0;
-        if (const CURLMcode code = curl_multi_perform(handles_->multi, &running); code != CURLM_OK)
-            return std::unexpected(HttpError(HttpError::Kind::Request, url_, curl_multi_strerror(code)));
-        take_finished();
-        if (ready() || finished_) break;
-        if (const CURLMcode code = curl_multi_poll(handles_->multi, nullptr, 0, 1000, nullptr); code != CURLM_OK)
-            return std::unexpected(HttpError(HttpError::Kind::Request, url_, curl_multi_strerror(code)));
+// Upload progress counts as activity: a large body may take long before any answer comes.
+int CurlTransfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+    auto* self = static_cast<CurlTransfer*>(user);
+    if (sent != self->sent_) {
+        self->sent_ = sent;
+        self->last_activity_ = std::chrono::steady_clock::now();
     }
-    return {};
+    return 0;
 }
 
-void CurlTransfer::take_finished() {
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(handles_->multi, &left)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        finished_ = true;
-        result_ = message->data.result;
-    }
+std::expected<void, HttpError> CurlTransfer::drive(const std::function<bool()>& ready) {
+    return pool_->drive(*this, ready);
+}
+
+std::chrono::milliseconds
+CurlTransfer::idle_time_left(std::chrono::steady_clock::time_point waiting_since) const {
+    using namespace std::chrono;
+    const auto quiet_since = std::max(last_activity_, waiting_since);
+    return duration_cast<milliseconds>(quiet_since + idle_timeout_ - steady_clock::now());
+}
+
+CURL* CurlTransfer::easy() const { return handles_->curl; }
+
+void CurlTransfer::end_idle() {
+    idle_expired_ = true;
+    end_with(CURLE_OPERATION_TIMEDOUT);
+}
+
+void CurlTransfer::end_with(CURLcode result) {
+    finished_ = true;
+    result_ = result;
 }
 
 // A failure once headers have arrived is a failure of the body.
 HttpError CurlTransfer::failure() const {
+    if (idle_expired_) return HttpError(HttpError::Kind::Timeout, url_, "nothing received for " + duration_text(idle_timeout_));
     HttpError::Kind kind = HttpError::Kind::Request;
     switch (result_) {
     case CURLE_OPERATION_TIMEDOUT: kind = HttpError::Kind::Timeout; break;
@@ -230,10 +258,7 @@ std::expected<void, HttpError> CurlTransfer::finish() {
         result_ = CURLE_WRITE_ERROR;
         return std::unexpected(failure());
     }
-    if (paused_) {
-        paused_ = false;
-        curl_easy_pause(handles_->curl, CURLPAUSE_CONT);
-    }
+    if (paused_) pool_->resume(*this);
     if (auto driven = drive([] { return false; }); !driven) return driven;
     if (result_ != CURLE_OK) return std::unexpected(failure());
     return {};
@@ -253,11 +278,8 @@ std::optional<std::uint64_t> CurlTransfer::content_length() const {
 }
 
 std::expected<std::optional<std::string>, HttpError> CurlTransfer::next_chunk() {
-    if (pending_.empty() && paused_) {
-        paused_ = false;
-        // Hands the held-back data to on_body straight away.
-        curl_easy_pause(handles_->curl, CURLPAUSE_CONT);
-    }
+    // Hands the held-back data to on_body straight away.
+    if (pending_.empty() && paused_) pool_->resume(*this);
     if (auto driven = drive([this] { return !pending_.empty(); }); !driven) return std::unexpected(driven.error());
     if (!pending_.empty()) return std::optional<std::string>(std::exchange(pending_, std::string()));
     if (result_ != CURLE_OK) return std::unexpected(failure());

@@ -2,9 +2,11 @@
 
 #include "platform/http/body_stream.hpp"
 #include "platform/http/client.hpp"
+#include "platform/http/transfer_pool.hpp"
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -15,7 +17,8 @@
 
 namespace platform::http::detail {
 
-// One exchange with libcurl, driven step by step from the calling thread: first until the head
+// One exchange with libcurl, driven step by step from the calling thread through its pool
+// (which moves the pool's other transfers on meanwhile): first until the head
 // of the final response is in, then one body chunk per request for more. At most one chunk
 // waits here; the transfer is paused meanwhile, so the server is read only as fast as the
 // caller consumes. Dropping it mid-body abandons the transfer. A caller that takes the whole
@@ -25,9 +28,11 @@ public:
     // Receives a body chunk as it arrives; returning false stops the transfer.
     using Consumer = std::function<bool(std::string_view chunk)>;
 
-    // `follow` lets libcurl follow redirects itself.
+    // `follow` lets libcurl follow redirects itself. A transfer started `ahead` of need waits in
+    // the pool's queue until the pool has room or it is waited for.
     static std::expected<std::unique_ptr<CurlTransfer>, HttpError>
-    start(const Request& request, const ClientSettings& settings, CURLSH* share, bool follow);
+    start(const Request& request, const ClientSettings& settings, CURLSH* share, bool follow,
+          std::shared_ptr<TransferPool> pool, bool ahead = false);
     ~CurlTransfer() override;
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -48,17 +53,24 @@ public:
     std::expected<void, HttpError> finish();
 
 private:
+    friend class TransferPool;
     struct Handles;
-    CurlTransfer(const Request& request, bool follow);
+    CurlTransfer(const Request& request, bool follow, std::shared_ptr<TransferPool> pool);
 
     static size_t on_header(char* data, size_t size, size_t count, void* user);
     static size_t on_body(char* data, size_t size, size_t count, void* user);
-    // Drives libcurl until `ready` holds or the transfer has ended.
-    template <class Ready>
-    std::expected<void, HttpError> drive(Ready ready);
-    void take_finished();
+    static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent);
+    // Drives the pool until `ready` holds or the transfer has ended.
+    std::expected<void, HttpError> drive(const std::function<bool()>& ready);
+    // How long the transfer may still stay silent, counted from its last activity or from
+    // `waiting_since`, whichever is later.
+    std::chrono::milliseconds idle_time_left(std::chrono::steady_clock::time_point waiting_since) const;
+    CURL* easy() const;
+    void end_idle();
+    void end_with(CURLcode result);
     HttpError failure() const;
 
+    std::shared_ptr<TransferPool> pool_;
     std::unique_ptr<Handles> handles_;
     std::string url_;
     bool follow_;
@@ -70,6 +82,12 @@ private:
     Consumer consumer_;
     bool finished_ = false;
     CURLcode result_ = CURLE_OK;
+    bool ahead_ = false;
+    bool in_pool_ = false;
+    std::chrono::milliseconds idle_timeout_{};
+    std::chrono::steady_clock::time_point last_activity_{};
+    curl_off_t sent_ = 0;
+    bool idle_expired_ = false;
 };
 
 } // namespace platform::http::detail

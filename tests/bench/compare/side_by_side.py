@@ -87,11 +87,34 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class _Server(http.server.ThreadingHTTPServer):
+    # A listen queue as long as a production server's: with Python's default of 5, connections
+    # opened together beyond it are dropped and retried a second later, and that second is timed.
+    request_queue_size = 128
+
+
+class _DelayingHandler(_QuietHandler):
+    """Waits `delay` seconds before each answer, as a server across a slow network would, and
+    counts the paths it was asked for."""
+    delay = 0.0
+    asked = None
+
+    def send_head(self):
+        time.sleep(self.delay)
+        self.asked.append(self.path)
+        return super().send_head()
+
+
 @contextlib.contextmanager
-def served_directory(directory):
-    """Every file below `directory` over HTTP on loopback; yields the base URL."""
-    handler = functools.partial(_QuietHandler, directory=str(directory))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+def served_directory(directory, delay=0.0, asked=None):
+    """Every file below `directory` over HTTP on loopback, each answer `delay` seconds late; the
+    paths asked for are appended to `asked` when given. Yields the base URL."""
+    if delay or asked is not None:
+        handler_class = type("Delaying", (_DelayingHandler,), {"delay": delay, "asked": [] if asked is None else asked})
+    else:
+        handler_class = _QuietHandler
+    handler = functools.partial(handler_class, directory=str(directory))
+    server = _Server(("127.0.0.1", 0), handler)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -123,13 +124,24 @@ TEST_F(IndexEntryTest, BothFilesAreFetchedUntilTheyArriveTogetherAndThenKept) {
     const auto project = project_under(server.url("/"), version_entry(10, kHex));
     const std::string info_path = "/" + std::string(kVersionDir) + "/.project.json";
     const std::string meta_path = "/" + std::string(kVersionDir) + "/.meta.json";
+    // How often each file was asked for since the last look. The two requests run together, so
+    // an abandoned `.meta.json` request may reach the server, or its log, a little later.
+    std::size_t seen = 0;
+    const auto asked_since = [&] {
+        const auto paths = server.request_paths();
+        const auto fresh = std::ranges::subrange(paths.begin() + static_cast<std::ptrdiff_t>(seen), paths.end());
+        seen = paths.size();
+        return std::pair{std::ranges::count(fresh, info_path), std::ranges::count(fresh, meta_path)};
+    };
 
-    // `.project.json` is asked for first; its failure is reported and `.meta.json` is not asked for.
+    // `.project.json` is answered first; its failure is reported and the `.meta.json` request,
+    // sent alongside, is abandoned.
     auto no_info = project.read_meta();
     ASSERT_FALSE(no_info.has_value());
     EXPECT_EQ(no_info.error().message(),
               "HTTP request to `" + server.url(info_path) + "` returned status 404 Not Found");
-    EXPECT_EQ(server.request_paths(), std::vector<std::string>{info_path});
+    const auto [first_info, first_meta] = asked_since();
+    EXPECT_EQ(first_info, 1);
 
     // A missing `.meta.json` fails reading the information too, although that file arrived.
     // The version differs from the entry's: nothing compares the two.
@@ -138,7 +150,9 @@ TEST_F(IndexEntryTest, BothFilesAreFetchedUntilTheyArriveTogetherAndThenKept) {
     ASSERT_FALSE(no_meta.has_value());
     EXPECT_EQ(no_meta.error().message(),
               "HTTP request to `" + server.url(meta_path) + "` returned status 404 Not Found");
-    EXPECT_EQ(server.request_paths(), (std::vector<std::string>{info_path, info_path, meta_path}));
+    const auto [second_info, second_meta] = asked_since();
+    EXPECT_EQ(second_info, 1);
+    EXPECT_GE(second_meta, 1);
 
     // Nothing of a failed attempt was kept: both files are asked for again.
     write_file(served(""), ".meta.json", R"({"index": {"A": "a.sysml"}, "created": "2024-01-01T00:00:00Z"})");
@@ -154,12 +168,15 @@ TEST_F(IndexEntryTest, BothFilesAreFetchedUntilTheyArriveTogetherAndThenKept) {
     ASSERT_TRUE(both.has_value()) << both.error().message();
     EXPECT_EQ(both->first, *info);
     EXPECT_EQ(both->second, *meta);
-    EXPECT_EQ(server.request_paths(), (std::vector<std::string>{info_path, info_path, meta_path, info_path, meta_path}));
+    const auto [third_info, third_meta] = asked_since();
+    EXPECT_EQ(third_info, 1);
+    EXPECT_GE(third_meta, 1);
+    EXPECT_LE(first_meta + second_meta + third_meta, 3);
 
     // A stored pair is never fetched again, whatever the server says now.
     std::filesystem::remove(served(".meta.json"));
     EXPECT_TRUE(project.read_info().has_value());
-    EXPECT_EQ(server.request_paths().size(), 5u);
+    EXPECT_EQ(asked_since().first, 0);
 }
 
 TEST_F(IndexEntryTest, SourcesComeFromTheArchiveDownloadedOnceAndCheckedAgainstTheEntry) {

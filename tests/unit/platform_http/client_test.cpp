@@ -4,12 +4,69 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace platform::http {
 namespace {
 
 using test_support::HttpFixture;
 
 Request get(std::string url) { return Request{Method::Get, std::move(url), {}, std::nullopt, {}}; }
+
+// A loopback server that accepts every connection, reads the request, writes `answer` (maybe
+// nothing, maybe a head and the start of a body) and then stays silent with the connection open.
+class StallingServer {
+public:
+    explicit StallingServer(std::string answer) : answer_(std::move(answer)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(::listen(listener_, 8), 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~StallingServer() {
+        stop_ = true;
+        thread_.join();
+        for (const int fd : connections_)
+            ::close(fd);
+        ::close(listener_);
+    }
+    std::string url(std::string_view path) const { return "http://127.0.0.1:" + std::to_string(port_) + std::string(path); }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd ready{listener_, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0) continue;
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0) continue;
+            connections_.push_back(fd);
+            char request[4096];
+            (void)::recv(fd, request, sizeof request, 0);
+            if (!answer_.empty()) (void)::send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    std::string answer_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::vector<int> connections_;
+    std::thread thread_;
+};
 
 TEST(HttpClient, GetSendsUserAgentAndReadsResponse) {
     HttpFixture server({{.path = "/a", .headers = {{"Content-Type", "application/json"}}, .body = "{}"}});
@@ -127,6 +184,84 @@ TEST(HttpClient, Failures) {
     EXPECT_EQ(refused.error().message(), "error sending request for url (http://<redacted>@127.0.0.1:1/x)");
     ASSERT_NE(refused.error().source(), nullptr);
     EXPECT_EQ(format_error_chain(refused.error()).find("pw"), std::string::npos);
+}
+
+// A server that stops sending, before its head or in the middle of a body, fails the request
+// once nothing arrived for the idle time, whichever way the body is taken, naming the URL.
+TEST(HttpClient, SilentServerTimesOut) {
+    EXPECT_EQ(ClientSettings{}.idle_timeout, std::chrono::seconds(30));
+    EXPECT_EQ(ClientSettings{}.connect_timeout, std::chrono::seconds(30));
+    EXPECT_EQ(build_http_client()->settings().idle_timeout, std::chrono::seconds(30));
+
+    ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
+    settings.idle_timeout = std::chrono::milliseconds(300);
+    const Client client = Client::build(settings).value();
+    const auto expect_timeout = [](const std::expected<Response, HttpError>& result, const std::string& url) {
+        ASSERT_FALSE(result.has_value());
+        EXPECT_TRUE(result.error().is_timeout());
+        EXPECT_EQ(result.error().message(), "operation timed out for url (" + url + ")");
+        ASSERT_NE(result.error().source(), nullptr);
+        EXPECT_EQ(result.error().source()->message(), "nothing received for 300 milliseconds");
+    };
+
+    StallingServer silent("");
+    expect_timeout(client.send(get(silent.url("/index.json"))), silent.url("/index.json"));
+
+    StallingServer halfway("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
+    expect_timeout(client.send(get(halfway.url("/memory"))), halfway.url("/memory"));
+    expect_timeout(client.send_streaming(get(halfway.url("/sink")), [](std::string_view) { return true; }),
+                   halfway.url("/sink"));
+    auto opened = client.open(get(halfway.url("/open"))).value();
+    const auto body = read_whole_body(opened);
+    ASSERT_FALSE(body.has_value());
+    EXPECT_TRUE(body.error().is_timeout());
+}
+
+// A request started ahead is answered to the `send` of the same request, failures included, and
+// is sent once; a request that differs is sent afresh, and a client that runs nothing ahead sends
+// nothing before it is asked.
+TEST(HttpClient, PrefetchedRequestsAnswerTheirSend) {
+    HttpFixture server({{.path = "/a", .body = "A"},
+                        {.path = "/b", .body = "B"},
+                        {.path = "/big", .body_size = 64},
+                        {.path = "/c", .body = "C"}});
+    ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
+    settings.max_body_bytes = 16;
+    const Client client = Client::build(settings).value();
+    for (const char* path : {"/a", "/b", "/big"})
+        client.prefetch(get(server.url(path)));
+    EXPECT_EQ(client.send(get(server.url("/b")))->body, "B");
+    EXPECT_EQ(client.send(get(server.url("/a")))->body, "A");
+    const auto big = client.send(get(server.url("/big")));
+    ASSERT_FALSE(big.has_value());
+    EXPECT_EQ(big.error().message(), Client::build(settings)->send(get(server.url("/big"))).error().message());
+    EXPECT_EQ(client.send(get(server.url("/a")))->body, "A"); // taken once, then sent again
+
+    client.prefetch(get(server.url("/c")));
+    Request with_header = get(server.url("/c"));
+    with_header.headers.add("X-Differs", "1");
+    EXPECT_EQ(client.send(with_header)->body, "C");
+
+    auto paths = server.request_paths();
+    std::ranges::sort(paths.begin(), paths.begin() + 3);
+    EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.begin() + 5),
+              (std::vector<std::string>{"/a", "/b", "/big", "/big", "/a"}));
+    const auto log = server.requests();
+    EXPECT_TRUE(std::ranges::any_of(log, [](const auto& r) { return r.path == "/c" && r.has_header("X-Differs"); }));
+
+    // An answer too large to hold ahead is asked for again when it is wanted.
+    HttpFixture large({{.path = "/huge", .body_size = 2 * 1024 * 1024}});
+    const Client roomy = build_http_client().value();
+    roomy.prefetch(get(large.url("/huge")));
+    EXPECT_EQ(roomy.send(get(large.url("/huge")))->body.size(), 2u * 1024 * 1024);
+    EXPECT_EQ(large.request_paths(), (std::vector<std::string>{"/huge", "/huge"}));
+
+    settings.max_requests_ahead = 0;
+    const Client serial = Client::build(settings).value();
+    HttpFixture quiet({{.path = "/a", .body = "A"}, {.path = "/b", .body = "B"}});
+    serial.prefetch(get(quiet.url("/a")));
+    EXPECT_EQ(serial.send(get(quiet.url("/b")))->body, "B");
+    EXPECT_EQ(quiet.request_paths(), std::vector<std::string>{"/b"});
 }
 
 TEST(HttpClient, BodiesAndMethods) {

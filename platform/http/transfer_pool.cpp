@@ -1,0 +1,132 @@
+#include "platform/http/transfer_pool.hpp"
+
+#include "platform/http/curl_transfer.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform::http::detail {
+
+namespace {
+
+// Connections kept open for reuse after their transfers ended.
+constexpr long kKeptConnections = 32;
+// The longest wait for news before the idle times are looked at again.
+constexpr std::chrono::milliseconds kLongestPoll{1000};
+
+HttpError multi_failure(const std::string& url, CURLMcode code) {
+    return HttpError(HttpError::Kind::Request, url, curl_multi_strerror(code));
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<TransferPool>, HttpError> TransferPool::create(std::size_t max_running_ahead) {
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, "", "out of memory"));
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
+    return std::shared_ptr<TransferPool>(new TransferPool(multi, max_running_ahead));
+}
+
+TransferPool::~TransferPool() { curl_multi_cleanup(multi_); }
+
+std::expected<void, HttpError> TransferPool::add(CurlTransfer& transfer) {
+    if (const CURLMcode code = curl_multi_add_handle(multi_, transfer.easy()); code != CURLM_OK)
+        return std::unexpected(HttpError(HttpError::Kind::Build, transfer.url_, "could not start the transfer"));
+    transfer.in_pool_ = true;
+    transfer.last_activity_ = std::chrono::steady_clock::now();
+    running_.push_back(&transfer);
+    if (transfer.ahead_) ++running_ahead_;
+    return {};
+}
+
+void TransferPool::queue(CurlTransfer& transfer) { queued_.push_back(&transfer); }
+
+void TransferPool::remove(CurlTransfer& transfer) {
+    if (const auto queued = std::ranges::find(queued_, &transfer); queued != queued_.end()) {
+        queued_.erase(queued);
+        return;
+    }
+    if (const auto running = std::ranges::find(running_, &transfer); running != running_.end()) running_.erase(running);
+    if (!transfer.in_pool_) return;
+    curl_multi_remove_handle(multi_, transfer.easy());
+    transfer.in_pool_ = false;
+    if (std::exchange(transfer.ahead_, false)) --running_ahead_;
+}
+
+void TransferPool::claim(CurlTransfer& transfer) {
+    if (transfer.in_pool_ && std::exchange(transfer.ahead_, false)) --running_ahead_;
+}
+
+void TransferPool::resume(CurlTransfer& transfer) {
+    transfer.paused_ = false;
+    performing_ = true;
+    curl_easy_pause(transfer.easy(), CURLPAUSE_CONT);
+    performing_ = false;
+}
+
+// A transfer that could not be added ends with that failure, met when it is waited for.
+void TransferPool::start_queued() {
+    while (!queued_.empty() && running_ahead_ < max_running_ahead_) {
+        CurlTransfer& next = *queued_.front();
+        queued_.pop_front();
+        if (!add(next)) next.end_with(CURLE_OUT_OF_MEMORY);
+    }
+}
+
+void TransferPool::take_finished() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        void* owner = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+        auto* transfer = static_cast<CurlTransfer*>(owner);
+        transfer->end_with(message->data.result);
+        if (const auto running = std::ranges::find(running_, transfer); running != running_.end()) running_.erase(running);
+    }
+}
+
+// A paused transfer waits for its reader, not for the server.
+std::chrono::milliseconds TransferPool::expire_idle(std::chrono::steady_clock::time_point waiting_since) {
+    std::chrono::milliseconds wait = kLongestPoll;
+    for (std::size_t i = 0; i < running_.size();) {
+        CurlTransfer& transfer = *running_[i];
+        const auto left = transfer.idle_time_left(waiting_since);
+        if (transfer.paused_ || left.count() > 0) {
+            if (!transfer.paused_) wait = std::min(wait, left + std::chrono::milliseconds(1));
+            ++i;
+            continue;
+        }
+        remove(transfer); // stops it and closes its connection
+        transfer.end_idle();
+    }
+    return wait;
+}
+
+std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const std::function<bool()>& ready) {
+    if (const auto queued = std::ranges::find(queued_, &awaited); queued != queued_.end()) {
+        queued_.erase(queued);
+        awaited.ahead_ = false; // needed now: it takes no room of those started ahead
+        if (!add(awaited)) awaited.end_with(CURLE_OUT_OF_MEMORY);
+    }
+    // Time nobody waited (a caller busy between chunks) is not the server's silence.
+    const auto waiting_since = std::chrono::steady_clock::now();
+    while (!ready() && !awaited.finished_) {
+        start_queued();
+        int running = 0;
+        performing_ = true;
+        const CURLMcode performed = curl_multi_perform(multi_, &running);
+        performing_ = false;
+        if (performed != CURLM_OK) return std::unexpected(multi_failure(awaited.url_, performed));
+        take_finished();
+        if (ready() || awaited.finished_) break;
+        const auto wait = expire_idle(waiting_since);
+        if (awaited.finished_) break;
+        start_queued();
+        if (const CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+            polled != CURLM_OK)
+            return std::unexpected(multi_failure(awaited.url_, polled));
+    }
+    return {};
+}
+
+} // namespace platform::http::detail
