@@ -1,5 +1,7 @@
 #include "platform/http/body_stream.hpp"
 
+#include <utility>
+
 namespace platform::http {
 
 std::expected<std::string, HttpError> BodyStream::read_to_end(std::uint64_t max_bytes) {
@@ -12,6 +14,13 @@ std::expected<std::string, HttpError> BodyStream::read_to_end(std::uint64_t max_
         if ((*chunk)->size() > max_bytes - body.size()) return std::unexpected(body_too_large(url_, max_bytes));
         body.append(**chunk);
     }
+}
+
+std::expected<std::optional<std::string>, HttpError> HeldBodyStream::next_chunk() {
+    if (body_ && !body_->empty()) return std::exchange(body_, std::nullopt);
+    body_.reset();
+    if (failure_) return std::unexpected(*std::exchange(failure_, std::nullopt));
+    return std::nullopt;
 }
 
 HttpError body_too_large(std::string url, std::uint64_t max_bytes) {

@@ -30,6 +30,20 @@ private:
     std::string url_;
 };
 
+// A body that arrived whole before it was asked for, handed out as one chunk, then the failure
+// that ended its transfer, if any.
+class HeldBodyStream final : public BodyStream {
+public:
+    HeldBodyStream(std::string url, std::string body, std::optional<HttpError> failure)
+        : BodyStream(std::move(url)), body_(std::move(body)), failure_(std::move(failure)) {}
+
+    std::expected<std::optional<std::string>, HttpError> next_chunk() override;
+
+private:
+    std::optional<std::string> body_;
+    std::optional<HttpError> failure_;
+};
+
 // The refusal of a body held in memory that would grow past `max_bytes`.
 HttpError body_too_large(std::string url, std::uint64_t max_bytes);
 

@@ -193,7 +193,7 @@ void Client::prefetch(const Request& request) const {
                                                 state_->settings.follow_redirects, std::move(pool), true);
     if (!transfer) return; // sent again when it is asked for, failing there
     const std::uint64_t max_bytes = std::min(state_->settings.max_body_bytes, kLargestBodyAhead);
-    auto entry = std::make_unique<Prefetched>(Prefetched{request, std::move(*transfer), max_bytes});
+    auto entry = std::make_unique<Prefetched>(Prefetched{request, std::move(*transfer), max_bytes, {}, false});
     entry->transfer->consume_with(bounded_gatherer(entry->body, entry->too_large, max_bytes));
     state_->prefetched.emplace(request.url, std::move(entry));
 }
@@ -233,7 +233,22 @@ std::expected<Response, HttpError> Client::send_streaming(const Request& request
 }
 
 std::expected<Response, HttpError> Client::open(const Request& request) const {
+    if (const auto prefetched = take_prefetched(request)) return open_prefetched(*prefetched);
     return perform(request, BodyHandling{BodyHandling::Mode::Open});
+}
+
+// What `open` gives, over a transfer already under way: the caller still decides by the status
+// whether to read the body. An answer too large to have been held ahead is opened afresh.
+std::expected<Response, HttpError> Client::open_prefetched(Prefetched& prefetched) const {
+    auto response = prefetched.transfer->receive_head();
+    if (!response) return response;
+    auto finished = prefetched.transfer->finish();
+    if (prefetched.too_large) return perform(prefetched.request, BodyHandling{BodyHandling::Mode::Open});
+    std::optional<HttpError> failure;
+    if (!finished) failure = std::move(finished.error());
+    response->body_stream =
+        std::make_unique<HeldBodyStream>(prefetched.request.url, std::move(prefetched.body), std::move(failure));
+    return response;
 }
 
 std::expected<Response, HttpError> Client::perform(const Request& request, const BodyHandling& body) const {

@@ -151,6 +151,7 @@ private:
     // The transfer started ahead for exactly this request, taken out of the waiting ones.
     std::unique_ptr<Prefetched> take_prefetched(const Request& request) const;
     std::expected<Response, HttpError> receive_prefetched(Prefetched& prefetched) const;
+    std::expected<Response, HttpError> open_prefetched(Prefetched& prefetched) const;
 
     // Copies share the connection cache, as one operation's requests should.
     std::shared_ptr<State> state_;

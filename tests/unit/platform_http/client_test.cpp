@@ -264,6 +264,24 @@ TEST(HttpClient, PrefetchedRequestsAnswerTheirSend) {
     EXPECT_EQ(quiet.request_paths(), std::vector<std::string>{"/b"});
 }
 
+// An opened request takes the answer made ahead: the status first, the body only when read.
+TEST(HttpClient, PrefetchedRequestsAnswerTheirOpen) {
+    HttpFixture server({{.path = "/found", .body = "F"}, {.path = "/gone", .status = 404, .body = "no"}});
+    const Client client = build_http_client().value();
+    for (const char* path : {"/found", "/gone"})
+        client.prefetch(get(server.url(path)));
+    auto found = client.open(get(server.url("/found")));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->status, 200);
+    EXPECT_EQ(read_whole_body(*found, 16).value(), "F");
+    const auto gone = client.open(get(server.url("/gone")));
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_EQ(gone->status, 404);
+    auto paths = server.request_paths();
+    std::ranges::sort(paths);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/found", "/gone"}));
+}
+
 TEST(HttpClient, BodiesAndMethods) {
     HttpFixture server(
         {{.path = "/upload", .method = "POST", .status = 201}, {.path = "/file", .body = "abc", .body_size = 1000}});
