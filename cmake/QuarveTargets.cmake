@@ -4,6 +4,7 @@ function(quarve_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  quarve_use_precompiled_header(${name})
 endfunction()
 
 # What every test binary shares. Test code is built without optimisation: it compiles much faster,

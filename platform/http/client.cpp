@@ -12,20 +12,41 @@
 
 namespace platform::http {
 
-struct Client::State {
-    ClientSettings settings;
-    CURLSH* share = nullptr;
-    ~State() {
-        if (share != nullptr) curl_share_cleanup(share);
-    }
-};
-
 namespace {
 
 void global_init_once() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+} // namespace
+
+// curl is set up at the first request, not when the client is made: most commands make a client
+// and send nothing, and the extension loads curl only when it is first called.
+struct Client::State {
+    ClientSettings settings;
+    std::once_flag share_once;
+    CURLSH* share = nullptr;
+    ~State() {
+        if (share != nullptr) curl_share_cleanup(share);
+    }
+
+    // The connection, DNS and TLS-session cache of the client and its copies; null when curl
+    // could not allocate it.
+    CURLSH* shared_handles() {
+        std::call_once(share_once, [this] {
+            global_init_once();
+            share = curl_share_init();
+            if (share == nullptr) return;
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        });
+        return share;
+    }
+};
+
+namespace {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -109,14 +130,8 @@ std::optional<std::string> Headers::get(std::string_view name) const {
 }
 
 std::expected<Client, HttpError> Client::build(ClientSettings settings) {
-    global_init_once();
     auto state = std::make_shared<State>();
     state->settings = std::move(settings);
-    state->share = curl_share_init();
-    if (state->share == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, "", "out of memory"));
-    curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     return Client(std::move(state));
 }
 
@@ -166,7 +181,9 @@ std::expected<Response, HttpError> Client::perform_checking_redirects(Request re
 
 std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodyHandling& body,
                                                         bool follow, std::string* redirect_to) const {
-    auto transfer = detail::CurlTransfer::start(request, state_->settings, state_->share, follow);
+    CURLSH* share = state_->shared_handles();
+    if (share == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
+    auto transfer = detail::CurlTransfer::start(request, state_->settings, share, follow);
     if (!transfer) return std::unexpected(transfer.error());
     auto response = (*transfer)->receive_head();
     if (!response) return response;
