@@ -1,9 +1,21 @@
 # The standard library and fmt headers that nearly every library file includes are precompiled
 # once and shared by every library (REUSE_FROM) instead of parsed once per file (figures in
 # docs/ARCHITECTURE.md, "Build"). Test code is left out: at -O0, loading the header cost more
-# than it saved. -DQUARVE_PRECOMPILED_HEADERS=OFF builds without it, e.g. to check that every
-# file includes what it uses.
-option(QUARVE_PRECOMPILED_HEADERS "Precompile the common standard and fmt headers of the libraries" ON)
+# than it saved.
+#
+# Only for builds that no compiler cache serves (no ccache, or CCACHE_DISABLE set when
+# configuring, as a cold CI run does): GCC writes a different header file on every build, and
+# ccache hashes it, so with it every new build directory or clone would miss the cache for every
+# library file. -DQUARVE_PRECOMPILED_HEADERS=ON/OFF decides otherwise.
+# ccache reads CCACHE_DISABLE as true unless it is unset or one of these words.
+string(TOLOWER "$ENV{CCACHE_DISABLE}" quarve_ccache_disable)
+if(CCACHE_PROGRAM AND (NOT DEFINED ENV{CCACHE_DISABLE} OR quarve_ccache_disable MATCHES "^(0|false|disable|no)$"))
+  set(quarve_pch_default OFF)
+else()
+  set(quarve_pch_default ON)
+endif()
+option(QUARVE_PRECOMPILED_HEADERS "Precompile the common standard and fmt headers of the libraries"
+  ${quarve_pch_default})
 # The fuzz build (clang with sanitizer instrumentation) builds few files; keep it plain.
 if(QUARVE_FUZZ)
   set(QUARVE_PRECOMPILED_HEADERS OFF)
