@@ -4,6 +4,7 @@ function(quarve_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  quarve_use_precompiled_header(${name})
 endfunction()
 
 # What every test binary shares. Test code is built without optimisation: it compiles much faster,
@@ -13,7 +14,7 @@ endfunction()
 # serves every checkout of the project.
 function(quarve_test_compile_settings name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE test_support GTest::gtest GTest::gmock GTest::gtest_main fmt::fmt)
+  target_link_libraries(${name} PRIVATE test_support test_main GTest::gtest GTest::gmock fmt::fmt)
   target_compile_options(${name} PRIVATE -O0 -include tests/support/test_paths.hpp)
   target_compile_definitions(${name} PRIVATE
     QUARVE_SHARED_DIR=quarve_test_shared_dir\(\)
@@ -28,7 +29,8 @@ function(quarve_unit_test name)
   quarve_test_compile_settings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS unit)
+  # 77: only tests that need the absent release files were skipped (tests/support/test_main.cpp).
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS unit SKIP_RETURN_CODE 77)
   if(NOT TARGET unit_tests)
     add_custom_target(unit_tests)
   endif()

@@ -14,6 +14,15 @@
 
 namespace platform::http {
 
+namespace {
+
+void global_init_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
 // A response asked for ahead of need, its body gathered as it arrives.
 struct Client::Prefetched {
     Request request;
@@ -23,8 +32,11 @@ struct Client::Prefetched {
     bool too_large = false;
 };
 
+// curl is set up at the first request, not when the client is made: most commands make a client
+// and send nothing, and the extension loads curl only when it is first called.
 struct Client::State {
     ClientSettings settings;
+    std::once_flag share_once;
     CURLSH* share = nullptr;
     // The pool of the thread that used the client first; other threads, and requests made from
     // inside a callback of the pool, get a pool of their own.
@@ -38,21 +50,38 @@ struct Client::State {
         if (share != nullptr) curl_share_cleanup(share);
     }
 
-    // The shared pool when this thread may drive it now, else none.
+    // The connection, DNS and TLS-session cache of the client and its copies; null when curl
+    // could not allocate it.
+    CURLSH* shared_handles() {
+        std::call_once(share_once, [this] {
+            global_init_once();
+            share = curl_share_init();
+            if (share == nullptr) return;
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        });
+        return share;
+    }
+
+    // The shared pool, made at its first use, when this thread may drive it now; else none (also
+    // when it could not be made: the request then makes a pool of its own and reports why not).
     std::shared_ptr<detail::TransferPool> shared_pool_here() {
         const std::lock_guard lock(mutex);
         if (!pool_thread) pool_thread = std::this_thread::get_id();
-        if (*pool_thread != std::this_thread::get_id() || pool->busy()) return nullptr;
+        if (*pool_thread != std::this_thread::get_id()) return nullptr;
+        if (!pool) {
+            global_init_once();
+            auto created = detail::TransferPool::create(settings.max_requests_ahead);
+            if (!created) return nullptr;
+            pool = std::move(*created);
+        }
+        if (pool->busy()) return nullptr;
         return pool;
     }
 };
 
 namespace {
-
-void global_init_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Index files are small. A body past this is not kept ahead of need: its request is sent again
 // when it is asked for, so the answers held at once stay small whatever a server sends.
@@ -152,17 +181,8 @@ std::optional<std::string> Headers::get(std::string_view name) const {
 }
 
 std::expected<Client, HttpError> Client::build(ClientSettings settings) {
-    global_init_once();
     auto state = std::make_shared<State>();
     state->settings = std::move(settings);
-    state->share = curl_share_init();
-    if (state->share == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, "", "out of memory"));
-    curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    auto pool = detail::TransferPool::create(state->settings.max_requests_ahead);
-    if (!pool) return std::unexpected(pool.error());
-    state->pool = std::move(*pool);
     return Client(std::move(state));
 }
 
@@ -187,9 +207,11 @@ void Client::prefetch(const Request& request) const {
     if (state_->settings.max_requests_ahead == 0) return;
     if (request.method != Method::Get || request.body || !request.multipart.empty()) return;
     if (carries_credentials(request)) return;
+    CURLSH* share = state_->shared_handles();
+    if (share == nullptr) return; // sent when it is asked for, failing there
     auto pool = state_->shared_pool_here();
     if (!pool || state_->prefetched.contains(request.url)) return;
-    auto transfer = detail::CurlTransfer::start(request, state_->settings, state_->share,
+    auto transfer = detail::CurlTransfer::start(request, state_->settings, share,
                                                 state_->settings.follow_redirects, std::move(pool), true);
     if (!transfer) return; // sent again when it is asked for, failing there
     const std::uint64_t max_bytes = std::min(state_->settings.max_body_bytes, kLargestBodyAhead);
@@ -280,13 +302,15 @@ std::expected<Response, HttpError> Client::perform_checking_redirects(Request re
 
 std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodyHandling& body,
                                                         bool follow, std::string* redirect_to) const {
+    CURLSH* share = state_->shared_handles();
+    if (share == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
     auto pool = state_->shared_pool_here();
     if (!pool) {
         auto own = detail::TransferPool::create(0);
         if (!own) return std::unexpected(own.error());
         pool = std::move(*own);
     }
-    auto transfer = detail::CurlTransfer::start(request, state_->settings, state_->share, follow, std::move(pool));
+    auto transfer = detail::CurlTransfer::start(request, state_->settings, share, follow, std::move(pool));
     if (!transfer) return std::unexpected(transfer.error());
     auto response = (*transfer)->receive_head();
     if (!response) return response;

@@ -2,21 +2,23 @@
 
 #include "platform/unicode/icu_string.hpp"
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
 
 namespace platform::unicode {
 
 std::string fold_case(std::string_view utf8) {
-    icu::UnicodeString text = to_icu(utf8);
-    text.foldCase(U_FOLD_CASE_DEFAULT);
-    return from_icu(text);
+    const std::u16string text = to_icu(utf8);
+    return from_icu(icu_fill<char16_t>(text.size(), [&](char16_t* dest, int32_t capacity, UErrorCode* status) {
+        return u_strFoldCase(dest, capacity, text.data(), static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT,
+                             status);
+    }));
 }
 
 std::string to_lower(std::string_view utf8) {
-    icu::UnicodeString text = to_icu(utf8);
-    text.toLower(icu::Locale::getRoot());
-    return from_icu(text);
+    const std::u16string text = to_icu(utf8);
+    return from_icu(icu_fill<char16_t>(text.size(), [&](char16_t* dest, int32_t capacity, UErrorCode* status) {
+        return u_strToLower(dest, capacity, text.data(), static_cast<int32_t>(text.size()), "", status); // root
+    }));
 }
 
 } // namespace platform::unicode

@@ -1,4 +1,5 @@
 #include "core/commands/build_kpar.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "commands_test_support.hpp"
 
@@ -361,6 +362,7 @@ TEST_F(BuildKpar, WorkspaceMetamodel) {
 // The published KerML data-type library builds with its index kept and with it rebuilt, both
 // to the same index; every archived source equals its file.
 TEST_F(BuildKpar, BuildsAPublishedLibrary) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const std::string library = work / "library";
     copy_tree(stdlib_project("Kernel Libraries/Kernel Data Type Library"), library);
     const auto published = model::decode_project_metadata(read_file(platform::fs::join(library, ".meta.json"))).value();
@@ -381,6 +383,7 @@ TEST_F(BuildKpar, BuildsAPublishedLibrary) {
 // The published Systems library's index names a file that is not there (`AnalysisCase.sysml`
 // for `AnalysisCases.sysml`): its build fails on that source and writes nothing.
 TEST_F(BuildKpar, APublishedIndexNamingAMissingFileFails) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const auto lib = project::LocalSrcProject::at(stdlib_project("Systems Library"));
     const auto built = build_kpar(lib, output, KparCompression::Deflated, false, false, std::nullopt);
     ASSERT_FALSE(built.has_value());

@@ -1,4 +1,5 @@
 #include "core/commands/include_sources.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "commands_test_support.hpp"
 
@@ -171,6 +172,7 @@ TEST_F(IncludeSources, AnEmptyListStillWritesTheMetadata) {
 
 // Including every source of a published library into a bare copy rebuilds its index.
 TEST_F(IncludeSources, RebuildsAStandardLibraryIndex) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const std::string library = stdlib_project("Kernel Libraries/Kernel Data Type Library");
     copy_tree(library, work.path());
     std::filesystem::remove(work / ".meta.json");

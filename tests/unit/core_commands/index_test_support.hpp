@@ -3,6 +3,7 @@
 // A temporary local index with real archives, and captured logs, for the index command tests.
 
 #include "tests/unit/core_commands/kpar_fixture.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "core/commands/index_add.hpp"
 #include "core/commands/index_init.hpp"
@@ -44,7 +45,10 @@ public:
     std::shared_ptr<platform::log::CaptureLogger> logger = std::make_shared<platform::log::CaptureLogger>();
     platform::log::ScopedLoggerForTesting log_scope{logger, platform::log::LevelFilter::Trace};
 
-    void SetUp() override { ASSERT_TRUE(bundra::commands::index_init_cmd(root).has_value()); }
+    void SetUp() override {
+        QUARVE_SKIP_WITHOUT_RELEASE_FILES();
+        ASSERT_TRUE(bundra::commands::index_init_cmd(root).has_value());
+    }
 
     std::string at(std::string_view relative) const { return platform::fs::join(root, std::string(relative)); }
     std::string file(std::string_view relative) const { return read_file(at(relative)); }

@@ -19,6 +19,7 @@ class IndexStatusTest : public commands_test::IndexTest {
 protected:
     void SetUp() override {
         IndexTest::SetUp();
+        if (IsSkipped()) return;
         add(acme_archive("1.0.0"));
         add(acme_archive("2.0.0"));
     }

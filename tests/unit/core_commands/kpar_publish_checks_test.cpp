@@ -1,4 +1,5 @@
 #include "tests/unit/core_commands/kpar_fixture.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "core/commands/validate_kpar_for_publish.hpp"
 #include "platform/log/capture_logger.hpp"
@@ -26,6 +27,8 @@ protected:
     project_test::ScopedTmpdir tmp;
     std::shared_ptr<platform::log::CaptureLogger> logger = std::make_shared<platform::log::CaptureLogger>();
     platform::log::ScopedLoggerForTesting log_scope{logger, platform::log::LevelFilter::Trace};
+
+    void SetUp() override { QUARVE_SKIP_WITHOUT_RELEASE_FILES(); }
 
     std::string write(const std::vector<ZipMember>& members, std::string name = "project.kpar") {
         const std::string path = platform::fs::join(work.path(), name);

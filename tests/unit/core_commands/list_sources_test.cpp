@@ -1,4 +1,5 @@
 #include "core/commands/dependency_sources.hpp"
+#include "tests/support/release_files.hpp"
 #include "core/commands/list_project_sources.hpp"
 
 #include "tests/unit/core_project/project_test_support.hpp"
@@ -74,6 +75,7 @@ TEST(ListProjectSources, ListsEachNamedFileOnceOrFails) {
 // Per scope over the published standard libraries and one project of the user's: the solve is
 // given the standard libraries only to leave them out, and `Std` keeps them alone.
 TEST(DependencySources, EachScopeKeepsItsProjects) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const std::string library = join(QUARVE_SHARED_DIR, "data/sysml-release/sysml.library");
     platform::fs::TempDir temp = platform::fs::TempDir::create().value();
     const std::string own = join(temp.path(), "own");

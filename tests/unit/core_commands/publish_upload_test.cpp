@@ -1,4 +1,5 @@
 #include "tests/unit/core_commands/kpar_fixture.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "core/auth/glob_credentials.hpp"
 #include "core/auth_commands/upload_request.hpp"
@@ -49,7 +50,10 @@ protected:
     PublishableKpar kpar = checked_archive();
     platform::http::Client client = platform::http::build_http_client().value();
 
+    void SetUp() override { QUARVE_SKIP_WITHOUT_RELEASE_FILES(); }
+
     PublishableKpar checked_archive() {
+        if (!test_support::release_files_present()) return {};
         const std::string path = commands_test::publishable_project().write(work.path(), "project.kpar");
         return validate_kpar_for_publish(path).value();
     }

@@ -1,4 +1,5 @@
 #include "core/env/env_entry_for_project.hpp"
+#include "tests/support/release_files.hpp"
 #include "core/model/project_iri.hpp"
 #include "platform/error/internal_error.hpp"
 #include "tests/unit/core_env/env_fixture.hpp"
@@ -25,6 +26,7 @@ std::string info_json(const std::string& version, const std::string& usages = "[
 }
 
 TEST(EnvEntryForProject, RecordsARealLibraryProject) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     platform::fs::TempDir temp = platform::fs::TempDir::create().value();
     const std::string library =
         platform::fs::join(QUARVE_SHARED_DIR, "data/sysml-release/sysml.library/Systems Library/.project.json");

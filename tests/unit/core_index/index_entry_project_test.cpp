@@ -1,4 +1,5 @@
 #include "core/index/index_entry_project.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "core/model/json_text.hpp"
 #include "core/model/project_metadata_json.hpp"
@@ -180,6 +181,7 @@ TEST_F(IndexEntryTest, BothFilesAreFetchedUntilTheyArriveTogetherAndThenKept) {
 }
 
 TEST_F(IndexEntryTest, SourcesComeFromTheArchiveDownloadedOnceAndCheckedAgainstTheEntry) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const std::string dir = sample_project_copy();
     const std::string kpar = publish(dir);
     test_support::HttpFixture server({test_support::HttpFixture::files_route(root.path())});
@@ -205,6 +207,7 @@ TEST_F(IndexEntryTest, SourcesComeFromTheArchiveDownloadedOnceAndCheckedAgainstT
 }
 
 TEST_F(IndexEntryTest, AnArchiveThatIsNotTheEntrysIsRefused) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const std::string kpar = publish(sample_project_copy());
     const std::string digest = platform::crypto::sha256_hex(kpar);
     std::string altered = kpar;

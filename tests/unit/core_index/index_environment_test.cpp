@@ -1,4 +1,5 @@
 #include "core/index/index_environment.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "core/project/client_fetcher.hpp"
 #include "platform/crypto/sha256.hpp"
@@ -204,6 +205,7 @@ TEST_F(IndexEnvTest, TwoTextsOfOneIriAreKeptApart) {
 }
 
 TEST_F(IndexEnvTest, AProjectOfTheIndexIsReadEndToEnd) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     // A real project of the published standard library, archived as the index serves it.
     const std::string source =
         std::string(QUARVE_SHARED_DIR) + "/data/sysml-release/sysml.library/Kernel Libraries/Kernel Data Type Library";

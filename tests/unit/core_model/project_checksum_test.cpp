@@ -1,4 +1,5 @@
 #include "core/model/project_checksum.hpp"
+#include "tests/support/release_files.hpp"
 #include "core/model/project_file_path.hpp"
 #include "core/model/project_metadata_conversion.hpp"
 #include "core/model/source_file_digest.hpp"
@@ -104,6 +105,7 @@ TEST(ProjectDigest, TextForms) {
 // The digests published for the standard library agree with the files read in blocks, and the
 // library's own metadata validates.
 TEST(ProjectChecksumRealData, SystemsLibraryDigests) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const std::string shared(QUARVE_SHARED_DIR);
     const std::string dir = shared + "/data/sysml-release/sysml.library/Systems Library";
     auto files = read_local_src_project({.project_path = dir});

@@ -1,4 +1,5 @@
 #include "core/model/project_info_json.hpp"
+#include "tests/support/release_files.hpp"
 #include "core/model/project_metadata_json.hpp"
 #include "core/model/stdlib_projects.hpp"
 
@@ -82,6 +83,7 @@ std::vector<std::filesystem::path> published_library_dirs() {
 }
 
 TEST(StdlibProjects, EmbeddedRecordsEqualThePublishedFolders) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const auto table = stdlib_projects();
     const auto dirs = published_library_dirs();
     ASSERT_EQ(dirs.size(), 10U);

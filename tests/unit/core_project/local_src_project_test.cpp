@@ -1,4 +1,5 @@
 #include "core/model/json_text.hpp"
+#include "tests/support/release_files.hpp"
 #include "core/model/project_metadata_json.hpp"
 #include "core/project/canonical_checksum.hpp"
 #include "core/project/local_src_project.hpp"
@@ -42,6 +43,7 @@ constexpr std::string_view kMeta = R"({"index":{"A":"a/b.sysml"},"created":"2024
 // A standard-library project given per-file checksums to recompute: the digests of its sources
 // must equal the published ones, and the whole checksum the independent program's.
 TEST_F(LocalSrcProjectTest, CanonicalChecksumMatchesIndependentComputations) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const std::string library =
         std::string(QUARVE_SHARED_DIR) + "/data/sysml-release/sysml.library/Domain Libraries/Quantities and Units";
     std::filesystem::copy(library, dir_.path(), std::filesystem::copy_options::recursive);

@@ -143,13 +143,15 @@ TEST_F(ResolvedProjectTest, LockSourcesComeFromWhereTheProjectWasFound) {
 }
 
 // A failing origin does not stop the listing: it is reported under the cached kind, as the
-// origin's own failure.
+// origin's own failure. The origin answers 404, so both failures print the same every time (a
+// refused connection's text carries curl's elapsed time).
 TEST_F(ResolvedProjectTest, ACachedKindReportsAFailingOriginUnderItsOwnVariant) {
-    const ResolvedProject cached(ResolvedProject::CachedRemoteProject{
-        LocalSrcProject::at(installed_copy()), http(HttpProject(remote_src_at(unreachable_base)))});
+    const std::string missing = server->url("/none/");
+    const ResolvedProject cached(ResolvedProject::CachedRemoteProject{LocalSrcProject::at(installed_copy()),
+                                                                      http(HttpProject(remote_src_at(missing)))});
     auto sources = cached.lock_sources({});
     ASSERT_FALSE(sources.has_value());
-    const auto origin = http(HttpProject(remote_src_at(unreachable_base))).lock_sources({}).error();
+    const auto origin = http(HttpProject(remote_src_at(missing))).lock_sources({}).error();
     EXPECT_EQ(sources.error().message(), origin.message());
     EXPECT_EQ(platform::format_error_chain(sources.error()), platform::format_error_chain(origin));
     EXPECT_TRUE(std::holds_alternative<ResolvedProjectError::CachedRemoteProject>(sources.error().variant()));

@@ -1,4 +1,5 @@
 #include "core/symbols/symbol_index.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -61,6 +62,7 @@ std::map<std::string, std::vector<std::string>> extract_tree(const std::string& 
 }
 
 TEST(StandardLibrary, EveryFileYieldsItsPublishedTopLevelNames) {
+    QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const auto by_file = extract_tree(library_root);
     EXPECT_EQ(by_file.size(), 94u);
     std::vector<std::string> all;
