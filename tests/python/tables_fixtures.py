@@ -1,5 +1,6 @@
 """Models for the tables tests: the view library `QuarveViews` and user views over it."""
 
+import threading
 import types
 
 from _quarve import core
@@ -87,3 +88,14 @@ def add_trial_support(b, with_derive=True, namespace_owner=None, namespace_cls=c
         b._documents.append(b._documents.pop(b._documents.index(current)))
     namespace = b._place(namespace_cls(VIRTUAL_TEST_NAMESPACE), namespace_owner)
     return metaclasses, derivation, namespace
+
+
+def run_on_small_stack(function, stack_bytes):
+    """Runs `function` on a new thread whose stack holds `stack_bytes`, as an embedder's might."""
+    previous = threading.stack_size(stack_bytes)
+    try:
+        thread = threading.Thread(target=function)
+        thread.start()
+        thread.join()
+    finally:
+        threading.stack_size(previous)

@@ -1,13 +1,13 @@
 """Hierarchical table views: the feature tree of the one exposed definition rendered depth first,
 with levels, parent rows, repeated-row and library notes."""
 
-import threading
 import types
 import unittest
 
 import _bridge_probe as probe
 from _quarve import core
 
+from tables_fixtures import run_on_small_stack
 from test_tables_columns import COL_REPS, Model
 
 REP = {name: code for code, name in enumerate(COL_REPS)}
@@ -187,13 +187,7 @@ class HierarchicalRenderTest(unittest.TestCase):
         def run():
             answers["rows"] = probe.hierarchy("render", m.model, str(v.path))[2]
 
-        previous = threading.stack_size(512 * 1024)
-        try:
-            thread = threading.Thread(target=run)
-            thread.start()
-            thread.join()
-        finally:
-            threading.stack_size(previous)
+        run_on_small_stack(run, 512 * 1024)
         rows = answers["rows"]
         self.assertEqual([(row["level"], row["parent"]) for row in rows], [(i, i - 1) for i in range(510)])
         self.assertEqual(rows[-1]["cells"][-1][1], "D510")

@@ -9,14 +9,13 @@ import stat
 import sys
 import tempfile
 import types
-import threading
 import unittest
 
 import _bridge_probe as probe
 from _quarve import core
 from _quarve.builder import ModelBuilder
 
-from tables_fixtures import add_trial_support, add_view_library, view
+from tables_fixtures import add_trial_support, add_view_library, run_on_small_stack, view
 from test_tables_columns import COL_REPS, Model
 
 STANDIN = str(pathlib.Path(core.__file__).resolve().parents[2])
@@ -568,13 +567,7 @@ class AttributeChecksTest(unittest.TestCase):
             answers["conformance"] = probe.render("check_value_conformance", top, [1, 2])
             answers["value_kind"] = v.text(top, "featureValue")["value_kind"]
 
-        previous = threading.stack_size(1024 * 1024)
-        try:
-            thread = threading.Thread(target=walk)
-            thread.start()
-            thread.join()
-        finally:
-            threading.stack_size(previous)
+        run_on_small_stack(walk, 1024 * 1024)
         self.assertEqual(answers, {"typed": True, "boolean": False, "multiplicity": UNKNOWN, "conformance": 0,
                                    "value_kind": 0})
 
