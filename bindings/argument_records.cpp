@@ -58,10 +58,10 @@ auth::AuthSpec no_auth_spec() { return auth::AuthSpec{"none", false, {}, {}, {},
 PyResult<ResolutionSpec> resolution_spec_from_python(PyObject* object) {
     RecordReader reader(object, "ResolutionSpec");
     ResolutionSpec spec;
-    auto index = reader.optional<std::vector<std::string>>("index", extract_text_list, {});
+    auto index = reader.optional<std::vector<std::string>>("index", extract_argument_text_list, {});
     if (!index) return std::unexpected(std::move(index.error()));
     spec.options.index = std::move(*index);
-    auto default_index = reader.optional<std::vector<std::string>>("default_index", extract_text_list, {});
+    auto default_index = reader.optional<std::vector<std::string>>("default_index", extract_argument_text_list, {});
     if (!default_index) return std::unexpected(std::move(default_index.error()));
     spec.options.default_index = std::move(*default_index);
     auto no_index = reader.optional<bool>("no_index", extract_bool, false);
@@ -79,7 +79,7 @@ PyResult<ResolutionSpec> resolution_spec_from_python(PyObject* object) {
 PyResult<auth::AuthSpec> auth_spec_from_python(PyObject* object) {
     RecordReader reader(object, "AuthSpec");
     auth::AuthSpec spec;
-    auto kind = reader.required<std::string>("kind", extract_text);
+    auto kind = reader.required<std::string>("kind", extract_argument_text);
     if (!kind) return std::unexpected(std::move(kind.error()));
     spec.kind = std::move(*kind);
     auto keyring = reader.optional<bool>("keyring", extract_bool, false);
@@ -87,7 +87,7 @@ PyResult<auth::AuthSpec> auth_spec_from_python(PyObject* object) {
     spec.keyring = *keyring;
     for (auto [key, field] : {std::pair{"url_glob", &spec.url_glob}, std::pair{"secret", &spec.secret},
                               std::pair{"username", &spec.username}, std::pair{"label", &spec.label}}) {
-        auto value = reader.optional<std::optional<std::string>>(key, extract_optional_text, std::nullopt);
+        auto value = reader.optional<std::optional<std::string>>(key, extract_optional_argument_text, std::nullopt);
         if (!value) return std::unexpected(std::move(value.error()));
         *field = std::move(*value);
     }
@@ -96,7 +96,7 @@ PyResult<auth::AuthSpec> auth_spec_from_python(PyObject* object) {
 
 PyResult<ProvidedSpec> provided_spec_from_python(PyObject* object) {
     RecordReader reader(object, "ProvidedSpec");
-    auto iri = reader.required<std::string>("iri", extract_text);
+    auto iri = reader.required<std::string>("iri", extract_argument_text);
     if (!iri) return std::unexpected(std::move(iri.error()));
     auto info = reader.required<model::InterchangeProjectInfoRaw>("info", project_info_from_python);
     if (!info) return std::unexpected(std::move(info.error()));

@@ -141,6 +141,13 @@ class ArgumentBinding(unittest.TestCase):
             ("resolution", {"use_config": False, "no_index": 1}, "ResolutionSpec.no_index",
              "'int' object is not an instance of 'bool'"),
             ("auth", {"kind": "env", "keyring": None}, "AuthSpec.keyring", "'None' is not an instance of 'bool'"),
+            # Texts that reach URLs and request headers are refused whole, never cut at a NUL.
+            ("resolution", {"use_config": False, "index": ["http://x/\0y"]}, "ResolutionSpec.index",
+             "embedded null byte"),
+            ("auth", {"kind": "bearer", "url_glob": "https://x/**", "secret": "tok\0en"}, "AuthSpec.secret",
+             "embedded null byte"),
+            ("provided", [{"iri": "urn:x:y\0z", "info": info, "meta": project_meta()}], "ProvidedSpec.iri",
+             "embedded null byte"),
             ("provided", [{"iri": "urn:x:y", "info": dict(info, maintainer="me"), "meta": project_meta()}],
              "ProvidedSpec.info", "failed to extract field InterchangeProjectInfoG.maintainer"),
         ]
