@@ -6,10 +6,12 @@
 #include "core/model/checksum_algorithm.hpp"
 #include "core/model/project_metadata_conversion.hpp"
 #include "core/model/project_metadata_file.hpp"
+#include "core/model/project_path_error.hpp"
 #include "platform/crypto/hex.hpp"
 #include "platform/crypto/sha256.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
+#include "platform/text/control_escape.hpp"
 
 #include <fmt/format.h>
 
@@ -25,6 +27,13 @@ IncludeError project_error(project::ProjectError error) {
 IncludeError source_text_error(SourceTextError error) {
     if (auto* project = std::get_if<project::ProjectError>(&error)) return project_error(std::move(*project));
     return IncludeError::io(std::get<platform::fs::FsIoError>(std::move(error)));
+}
+
+// The metadata reader refuses a source path with a control character, so none is recorded.
+IncludeError unrecordable_path(const std::string& path) {
+    using model::ProjectPathError;
+    return project_error(project::ProjectError(project::ProjectError::Path{
+        ProjectPathError(ProjectPathError::UnsafePath{path, model::UnsafePathReason::InvalidFilename})}));
 }
 
 model::InterchangeProjectChecksumRaw checksum_entry(const std::optional<std::string>& sha256_hex) {
@@ -77,6 +86,7 @@ std::expected<void, IncludeError> include_sources_cmd(const project::LocalSrcPro
 
     for (const auto& path : paths) {
         platform::log::log_progress(kTarget, "Including", fmt::format("file `{}`", path));
+        if (platform::text::has_control_character(path)) return std::unexpected(unrecordable_path(path));
         auto file = read_included_file(project, path, compute_checksum, index.has_value());
         if (!file) return std::unexpected(std::move(file.error()));
         if (!meta.checksum) meta.checksum.emplace();

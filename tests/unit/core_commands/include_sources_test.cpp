@@ -121,6 +121,7 @@ TEST_F(IncludeSources, FailuresLeaveTheMetadataUntouched) {
     write_file(work.path(), "notes.txt", "text\n");
     write_file(work.path(), "broken.sysml", "package P {\n");
     write_file(work.path(), "latin1.sysml", "package \xE9;\n");
+    write_file(work.path(), "two\nlines.sysml", "package L;\n");
     const std::string open_failure =
         fmt::format("failed to open file\n  `{}`:\n  No such file or directory (os error 2)", work / "missing.sysml");
     struct Case {
@@ -141,6 +142,8 @@ TEST_F(IncludeSources, FailuresLeaveTheMetadataUntouched) {
          false,
          "path `../outside.sysml` is unsafe: path attempts to escape original path"},
         {{"/etc/hostname"}, false, "path `/etc/hostname` is absolute"},
+        // `.meta.json` refuses such a key when read back, so it is never written.
+        {{"good.sysml", "two\nlines.sysml"}, false, "path `two\nlines.sysml` is unsafe: path contains invalid filename"},
         {{"missing.sysml"}, false, open_failure},
     };
     for (const auto& c : cases) {
