@@ -49,3 +49,13 @@ function(quarve_use_precompiled_header name)
     target_precompile_headers(${name} REUSE_FROM quarve_library_pch)
   endif()
 endfunction()
+
+# Each target's files are compiled in batches of eight (one translation unit each): the standard,
+# fmt and GoogleTest headers are parsed once per batch, and the templates that files of one folder
+# share are instantiated once per batch (figures in docs/ARCHITECTURE.md, "Build"). File-local
+# names must therefore be unique within a folder.
+option(QUARVE_UNITY_BUILD "Compile each target's files in batches" ON)
+if(QUARVE_UNITY_BUILD AND NOT QUARVE_FUZZ)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()

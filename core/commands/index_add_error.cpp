@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::commands {
-namespace {
+namespace index_add_error_text {
 
 using E = IndexAddError;
 
@@ -108,14 +108,14 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace index_add_error_text
 
 std::string IndexAddError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return index_add_error_text::text_of(v); });
 }
 
 const platform::Error* IndexAddError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return index_add_error_text::cause_of(v); });
 }
 
 } // namespace bundra::commands

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 namespace bundra::commands {
-namespace {
+namespace index_status_error_text {
 
 using C = IndexStatusErrorCases;
 
@@ -44,22 +44,22 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace index_status_error_text
 
 std::string IndexYankError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return index_status_error_text::text_of(v); });
 }
 
 const platform::Error* IndexYankError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return index_status_error_text::cause_of(v); });
 }
 
 std::string IndexRemoveError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return index_status_error_text::text_of(v); });
 }
 
 const platform::Error* IndexRemoveError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return index_status_error_text::cause_of(v); });
 }
 
 } // namespace bundra::commands

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::commands {
-namespace {
+namespace kpar_build_error_text {
 
 using E = KparBuildError;
 
@@ -54,14 +54,14 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace kpar_build_error_text
 
 std::string KparBuildError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return kpar_build_error_text::text_of(v); });
 }
 
 const platform::Error* KparBuildError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return kpar_build_error_text::cause_of(v); });
 }
 
 } // namespace bundra::commands

@@ -10,7 +10,7 @@
 #endif
 
 namespace bundra::commands {
-namespace {
+namespace publish_error_text {
 
 using E = PublishError;
 
@@ -227,14 +227,14 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace publish_error_text
 
 std::string PublishError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return publish_error_text::text_of(v); });
 }
 
 const platform::Error* PublishError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return publish_error_text::cause_of(v); });
 }
 
 std::string publish_auth_error_fmt(int status, std::string_view detail, const CredentialProvenance& provenance) {

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 namespace bundra::commands {
-namespace {
+namespace removal_lock_update_text {
 
 using E = RemovalLockError;
 using Update = RemovalLockUpdate;
@@ -50,14 +50,14 @@ void log_removed(const std::vector<lock::Project>& removed) {
     }
 }
 
-} // namespace
+} // namespace removal_lock_update_text
 
 std::string RemovalLockError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return removal_lock_update_text::text_of(v); });
 }
 
 const platform::Error* RemovalLockError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return removal_lock_update_text::cause_of(v); });
 }
 
 std::expected<Update::Variant, RemovalLockError> update_lockfile_after_removal(std::string_view project_root,

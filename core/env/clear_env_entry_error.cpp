@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::env {
-namespace {
+namespace clear_env_entry_error_text {
 
 using E = ClearEnvEntryError;
 
@@ -12,10 +12,10 @@ std::string text_of(const E::NotAnEntryDir& e) {
     return fmt::format("refusing to clear `{}`: it is the environment directory or its `lib` directory", e.path);
 }
 
-} // namespace
+} // namespace clear_env_entry_error_text
 
 std::string ClearEnvEntryError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return clear_env_entry_error_text::text_of(v); });
 }
 
 const platform::Error* ClearEnvEntryError::source() const {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::env {
-namespace {
+namespace env_lookup_error_text {
 
 using E = EnvLookupError;
 
@@ -12,10 +12,10 @@ std::string text_of(const E::ProjectNotFound& e) {
     return fmt::format("prioject {} is not present in environment", e.iri);
 }
 
-} // namespace
+} // namespace env_lookup_error_text
 
 std::string EnvLookupError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return env_lookup_error_text::text_of(v); });
 }
 
 // `Io` forwards its error's cause; the file-system error never has one.

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::env {
-namespace {
+namespace env_metadata_parse_error_text {
 
 using E = EnvMetadataParseError;
 
@@ -19,10 +19,10 @@ std::string text_of(const E::AbsoluteProjectPath& e) {
     return fmt::format("non-editable project has path `{}` that is absolute", e.path);
 }
 
-} // namespace
+} // namespace env_metadata_parse_error_text
 
 std::string EnvMetadataParseError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return env_metadata_parse_error_text::text_of(v); });
 }
 
 const platform::Error* EnvMetadataParseError::source() const {

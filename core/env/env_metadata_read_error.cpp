@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::env {
-namespace {
+namespace env_metadata_read_error_text {
 
 using E = EnvMetadataReadError;
 
@@ -15,14 +15,14 @@ std::string text_of(const E::Parse& e) {
 const platform::Error* cause_of(const E::Io& e) { return &e.error; }
 const platform::Error* cause_of(const E::Parse& e) { return &e.error; }
 
-} // namespace
+} // namespace env_metadata_read_error_text
 
 std::string EnvMetadataReadError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return env_metadata_read_error_text::text_of(v); });
 }
 
 const platform::Error* EnvMetadataReadError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return env_metadata_read_error_text::cause_of(v); });
 }
 
 } // namespace bundra::env

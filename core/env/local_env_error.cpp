@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace bundra::env {
-namespace {
+namespace local_env_error_text {
 
 using E = LocalEnvError;
 
@@ -63,7 +63,7 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace local_env_error_text
 
 LocalEnvErrorVariants::TryMove::TryMove(project::CopyProjectTreeFailure failure) : failure_(std::move(failure)) {
     if (failure_.restore_error || failure_.complete_copy)
@@ -74,11 +74,11 @@ LocalEnvError::LocalEnvError(const project::ProjectError& error)
     : VariantError(std::visit([](const auto& v) -> Variant { return v; }, error.variant())) {}
 
 std::string LocalEnvError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return local_env_error_text::text_of(v); });
 }
 
 const platform::Error* LocalEnvError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return local_env_error_text::cause_of(v); });
 }
 
 } // namespace bundra::env

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 namespace bundra::env {
-namespace {
+namespace sync_error_text {
 
 using E = SyncError;
 using model::held_error;
@@ -86,14 +86,14 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace sync_error_text
 
 std::string SyncError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return sync_error_text::text_of(v); });
 }
 
 const platform::Error* SyncError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return sync_error_text::cause_of(v); });
 }
 
 } // namespace bundra::env

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 namespace bundra::lock {
-namespace {
+namespace compute_lock_error_text {
 
 using E = ComputeLockError;
 
@@ -32,7 +32,7 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace compute_lock_error_text
 
 std::string_view incomplete_project_field_text(IncompleteProjectField field) {
     switch (field) {
@@ -44,11 +44,11 @@ std::string_view incomplete_project_field_text(IncompleteProjectField field) {
 }
 
 std::string ComputeLockError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return compute_lock_error_text::text_of(v); });
 }
 
 const platform::Error* ComputeLockError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return compute_lock_error_text::cause_of(v); });
 }
 
 } // namespace bundra::lock

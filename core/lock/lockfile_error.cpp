@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::lock {
-namespace {
+namespace lockfile_error_text {
 
 using E = LockfileError;
 
@@ -25,14 +25,14 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace lockfile_error_text
 
 std::string LockfileError::message() const {
-    return visit([](const auto& v) { return text_of(v); });
+    return visit([](const auto& v) { return lockfile_error_text::text_of(v); });
 }
 
 const platform::Error* LockfileError::source() const {
-    return visit([](const auto& v) { return cause_of(v); });
+    return visit([](const auto& v) { return lockfile_error_text::cause_of(v); });
 }
 
 } // namespace bundra::lock

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace add_error_text {
 
 using E = AddError;
 
@@ -22,14 +22,14 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace add_error_text
 
 std::string AddError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return add_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* AddError::source() const {
-    return std::visit([](const auto& v) { return cause_of(v); }, variant());
+    return std::visit([](const auto& v) { return add_error_text::cause_of(v); }, variant());
 }
 
 } // namespace bundra::model

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace env_put_project_error_text {
 
 using E = EnvPutProjectError;
 
@@ -15,10 +15,10 @@ std::string text_of(const E::IriParse& e) {
     return fmt::format("failed to parse `{}` as IRI: {}", e.iri, e.error.message());
 }
 
-} // namespace
+} // namespace env_put_project_error_text
 
 std::string EnvPutProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return env_put_project_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* EnvPutProjectError::source() const {

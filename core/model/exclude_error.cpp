@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace exclude_error_text {
 
 using E = ExcludeError;
 
@@ -21,14 +21,14 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace exclude_error_text
 
 std::string ExcludeError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return exclude_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* ExcludeError::source() const {
-    return std::visit([](const auto& v) { return cause_of(v); }, variant());
+    return std::visit([](const auto& v) { return exclude_error_text::cause_of(v); }, variant());
 }
 
 } // namespace bundra::model

@@ -1,7 +1,7 @@
 #include "core/model/init_error.hpp"
 
 namespace bundra::model {
-namespace {
+namespace init_error_text {
 
 std::string text_of(const InitError::Project& e) { return e.error.message(); }
 template <class Failure>
@@ -9,10 +9,10 @@ std::string text_of(const Failure& e) {
     return field_parse_message(e);
 }
 
-} // namespace
+} // namespace init_error_text
 
 std::string InitError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return init_error_text::text_of(v); }, variant());
 }
 
 // Only `Project` has a cause: the one of the error it forwards.

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace install_error_text {
 
 using E = InstallError;
 
@@ -29,10 +29,10 @@ std::string text_of(const E::Installation& e) {
     return fmt::format("project installation error: {}", e.error.message());
 }
 
-} // namespace
+} // namespace install_error_text
 
 std::string InstallError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return install_error_text::text_of(v); }, variant());
 }
 
 } // namespace bundra::model

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace project_copy_error_text {
 
 using E = ProjectCopyError;
 
@@ -16,10 +16,10 @@ std::string text_of(const E::EnvWrite& e) { return fmt::format("environment writ
 std::string text_of(const E::IncompleteSource& e) { return fmt::format("incomplete project: {}", e.reason); }
 std::string text_of(const E::Io& e) { return e.error.message(); }
 
-} // namespace
+} // namespace project_copy_error_text
 
 std::string ProjectCopyError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return project_copy_error_text::text_of(v); }, variant());
 }
 
 // `Io` forwards the cause of its `FsIoError`, which never has one.

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace project_error_text {
 
 using E = ProjectError;
 
@@ -26,10 +26,10 @@ std::string text_of(const E::NameMismatch& e) {
 std::string text_of(const E::AbsolutePath& e) { return fmt::format("path `{}` is absolute", e.path); }
 std::string text_of(const E::UnsafePath& e) { return fmt::format("path `{}` is unsafe: {}", e.path, e.reason); }
 
-} // namespace
+} // namespace project_error_text
 
 std::string ProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return project_error_text::text_of(v); }, variant());
 }
 
 // `Io` is transparent; the other variants hold no cause or show theirs inline.

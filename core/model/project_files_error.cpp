@@ -3,7 +3,7 @@
 #include "core/model/held_error.hpp"
 
 namespace bundra::model {
-namespace {
+namespace project_files_error_text {
 
 using E = ProjectFilesError;
 
@@ -12,10 +12,10 @@ std::string text_of(const E::MissingInfo&) { return "project has .meta.json but 
 std::string text_of(const E::MissingMeta&) { return "project has .project.json but not .meta.json"; }
 std::string text_of(const E::InvalidProject& e) { return held_error(e.error).message(); }
 
-} // namespace
+} // namespace project_files_error_text
 
 std::string ProjectFilesError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return project_files_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* ProjectFilesError::source() const {

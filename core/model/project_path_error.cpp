@@ -3,14 +3,14 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace project_path_error_text {
 
 std::string text_of(const ProjectPathError::AbsolutePath& e) { return fmt::format("path `{}` is absolute", e.path); }
 std::string text_of(const ProjectPathError::UnsafePath& e) {
     return fmt::format("path `{}` is unsafe: {}", e.path, unsafe_path_reason_text(e.reason));
 }
 
-} // namespace
+} // namespace project_path_error_text
 
 std::string_view unsafe_path_reason_text(UnsafePathReason reason) {
     switch (reason) {
@@ -23,7 +23,7 @@ std::string_view unsafe_path_reason_text(UnsafePathReason reason) {
 }
 
 std::string ProjectPathError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return project_path_error_text::text_of(v); }, variant());
 }
 
 } // namespace bundra::model

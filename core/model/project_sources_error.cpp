@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace project_sources_error_text {
 
 using E = ProjectSourcesError;
 
@@ -15,14 +15,14 @@ const platform::Error* cause_of(const E::Project& e) { return e.error.source(); 
 const platform::Error* cause_of(const E::Validation& e) { return &e.source; }
 const platform::Error* cause_of(const E::Path&) { return nullptr; }
 
-} // namespace
+} // namespace project_sources_error_text
 
 std::string ProjectSourcesError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return project_sources_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* ProjectSourcesError::source() const {
-    return std::visit([](const auto& v) { return cause_of(v); }, variant());
+    return std::visit([](const auto& v) { return project_sources_error_text::cause_of(v); }, variant());
 }
 
 } // namespace bundra::model

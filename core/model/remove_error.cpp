@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace remove_error_text {
 
 using E = RemoveError;
 
@@ -27,14 +27,14 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace remove_error_text
 
 std::string RemoveError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return remove_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* RemoveError::source() const {
-    return std::visit([](const auto& v) { return cause_of(v); }, variant());
+    return std::visit([](const auto& v) { return remove_error_text::cause_of(v); }, variant());
 }
 
 } // namespace bundra::model

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace solver_resolution_error_text {
 
 using E = SolverResolutionError;
 
@@ -48,14 +48,14 @@ const platform::Error* cause_of(const V& e) {
         return nullptr;
 }
 
-} // namespace
+} // namespace solver_resolution_error_text
 
 std::string SolverResolutionError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return solver_resolution_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* SolverResolutionError::source() const {
-    return std::visit([](const auto& v) { return cause_of(v); }, variant());
+    return std::visit([](const auto& v) { return solver_resolution_error_text::cause_of(v); }, variant());
 }
 
 } // namespace bundra::model

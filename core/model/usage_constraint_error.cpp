@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace usage_constraint_error_text {
 
 using E = UsageConstraintError;
 
@@ -22,10 +22,10 @@ std::string text_of(const E::UsageCannotHoldConstraint& e) {
                        e.identifier, e.kind);
 }
 
-} // namespace
+} // namespace usage_constraint_error_text
 
 std::string UsageConstraintError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return usage_constraint_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* UsageConstraintError::source() const {

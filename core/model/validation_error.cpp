@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::model {
-namespace {
+namespace validation_error_text {
 
 using E = InterchangeProjectValidationError;
 
@@ -71,14 +71,14 @@ const platform::Error* cause_of(const V&) {
     return nullptr;
 }
 
-} // namespace
+} // namespace validation_error_text
 
 std::string InterchangeProjectValidationError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return validation_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* InterchangeProjectValidationError::source() const {
-    return std::visit([](const auto& v) { return cause_of(v); }, variant());
+    return std::visit([](const auto& v) { return validation_error_text::cause_of(v); }, variant());
 }
 
 } // namespace bundra::model

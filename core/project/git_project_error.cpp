@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::project {
-namespace {
+namespace git_project_error_text {
 
 using E = GitProjectError;
 
@@ -18,10 +18,10 @@ std::string text_of(const E::Checkout& e) {
 std::string text_of(const E::Other& e) { return e.text; }
 std::string text_of(const E::Local& e) { return e.error.message(); }
 
-} // namespace
+} // namespace git_project_error_text
 
 std::string GitProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return git_project_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* GitProjectError::source() const {

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 namespace bundra::project {
-namespace {
+namespace kpar_download_error_text {
 
 using E = KparDownloadError;
 
@@ -29,10 +29,10 @@ std::string text_of(const E::TooLarge& e) {
     return fmt::format("archive at `{}` is larger than the limit of {} bytes", e.url, e.limit);
 }
 
-} // namespace
+} // namespace kpar_download_error_text
 
 std::string KparDownloadError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return kpar_download_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* KparDownloadError::source() const {

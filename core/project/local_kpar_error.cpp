@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 namespace bundra::project {
-namespace {
+namespace local_kpar_error_text {
 
 using E = LocalKparError;
 
@@ -24,10 +24,10 @@ std::string text_of(const E::NameMismatch& e) { return texts::name_mismatch(e.ex
 std::string text_of(const E::MissingInfo&) { return std::string(texts::missing_info); }
 std::string text_of(const E::Path& e) { return e.error.message(); }
 
-} // namespace
+} // namespace local_kpar_error_text
 
 std::string LocalKparError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return local_kpar_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* LocalKparError::source() const {

@@ -3,7 +3,7 @@
 #include <type_traits>
 
 namespace bundra::project {
-namespace {
+namespace local_project_error_text {
 
 using E = LocalProjectError;
 
@@ -16,10 +16,10 @@ std::string text_of(const V& shared) {
     return LocalKparError(shared).message();
 }
 
-} // namespace
+} // namespace local_project_error_text
 
 std::string LocalProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return local_project_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* LocalProjectError::source() const {

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 namespace bundra::project {
-namespace {
+namespace memory_project_error_text {
 
 using E = MemoryProjectError;
 
@@ -14,10 +14,10 @@ std::string text_of(const E::FileNotFound& e) { return fmt::format("project read
 std::string text_of(const E::IoRead& e) { return fmt::format("failed to read from reader: {}", e.error.to_string()); }
 std::string text_of(const E::MissingInfoMeta&) { return std::string(texts::missing_info_meta); }
 
-} // namespace
+} // namespace memory_project_error_text
 
 std::string MemoryProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return memory_project_error_text::text_of(v); }, variant());
 }
 
 } // namespace bundra::project

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 namespace bundra::project {
-namespace {
+namespace project_error_text {
 
 using E = ProjectError;
 
@@ -44,12 +44,12 @@ std::string text_of(const V& shared) {
     return model::ProjectError(shared).message();
 }
 
-} // namespace
+} // namespace project_error_text
 
 ProjectError::ProjectError(model::ProjectError error) : VariantError(from_model(error.variant())) {}
 
 std::string ProjectError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return project_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* ProjectError::source() const {

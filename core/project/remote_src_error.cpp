@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 namespace bundra::project {
-namespace {
+namespace remote_src_error_text {
 
 using E = RemoteSrcError;
 
@@ -32,10 +32,10 @@ std::string text_of(const E::PathOutsideBase& e) {
 }
 std::string text_of(const E::InvalidUrl&) { return "internal URL error"; }
 
-} // namespace
+} // namespace remote_src_error_text
 
 std::string RemoteSrcError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return remote_src_error_text::text_of(v); }, variant());
 }
 
 } // namespace bundra::project

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::project {
-namespace {
+namespace zip_archive_error_text {
 
 std::string text_of(const ZipArchiveError::ReadArchive& e) {
     return fmt::format("failed to parse zip archive `{}`: {}", e.archive_path, e.error.message());
@@ -25,10 +25,10 @@ std::string text_of(const ZipArchiveError::Finish& e) {
     return fmt::format("failed to finish creating zip archive at `{}`: {}", e.archive_path, e.error.message());
 }
 
-} // namespace
+} // namespace zip_archive_error_text
 
 std::string ZipArchiveError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return zip_archive_error_text::text_of(v); }, variant());
 }
 
 } // namespace bundra::project

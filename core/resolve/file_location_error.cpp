@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 namespace bundra::resolve {
-namespace {
+namespace file_location_error_text {
 
 using E = FileLocationError;
 
@@ -18,10 +18,10 @@ std::string text_of(const E::IriNotUrl& e) {
 std::string text_of(const E::NoPathInUrl&) { return "failed to extract path from file URL"; }
 std::string text_of(const E::Io& e) { return e.error.message(); }
 
-} // namespace
+} // namespace file_location_error_text
 
 std::string FileLocationError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return file_location_error_text::text_of(v); }, variant());
 }
 
 // The file-system error stands in for this one; the URL parser's reason is already in the text.

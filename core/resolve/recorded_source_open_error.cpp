@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 namespace bundra::resolve {
-namespace {
+namespace recorded_source_open_error_text {
 
 using E = RecordedSourceOpenError;
 
@@ -21,10 +21,10 @@ const platform::Error* source_of(const Carrying& e) {
     return e.error.source();
 }
 
-} // namespace
+} // namespace recorded_source_open_error_text
 
 std::string RecordedSourceOpenError::message() const {
-    return std::visit([](const auto& v) { return text_of(v); }, variant());
+    return std::visit([](const auto& v) { return recorded_source_open_error_text::text_of(v); }, variant());
 }
 
 const platform::Error* RecordedSourceOpenError::source() const {
