@@ -21,10 +21,10 @@
 namespace bundra::py {
 namespace {
 
-constexpr const char* path_parameter[] = {"path"};
+constexpr const char* local_dir_parameters[] = {"path"};
 constexpr const char* env_path_parameter[] = {"env_path"};
 constexpr const char* install_parameters[] = {"env_path", "iri", "location"};
-const pyapi::Signature local_dir_signature{"do_env_py_local_dir", path_parameter, 1};
+const pyapi::Signature local_dir_signature{"do_env_py_local_dir", local_dir_parameters, 1};
 const pyapi::Signature projects_signature{"do_env_projects_py", env_path_parameter, 1};
 const pyapi::Signature install_signature{"do_env_install_path_py", install_parameters, 3};
 

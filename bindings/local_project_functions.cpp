@@ -17,11 +17,11 @@ namespace {
 
 constexpr const char* init_parameters[] = {"name", "publisher", "version", "path", "license"};
 constexpr const char* build_parameters[] = {"output_path", "project_path", "compression"};
-constexpr const char* path_parameter[] = {"path"};
+constexpr const char* info_path_parameters[] = {"path"};
 constexpr const char* roundtrip_parameters[] = {"info", "metadata"};
 const pyapi::Signature init_signature{"do_init_py_local_file", init_parameters, 4};
 const pyapi::Signature build_signature{"do_build_py", build_parameters, 3};
-const pyapi::Signature info_path_signature{"do_info_py_path", path_parameter, 1};
+const pyapi::Signature info_path_signature{"do_info_py_path", info_path_parameters, 1};
 const pyapi::Signature roundtrip_signature{"_do_model_roundtrip_py", roundtrip_parameters, 2};
 
 // A file that exists already, a file-system or path failure, or unusable content.

@@ -12,9 +12,9 @@
 namespace bundra::py {
 namespace {
 
-constexpr const char* path_parameter[] = {"path"};
-const pyapi::Signature root_signature{"do_root_py", path_parameter, 1};
-const pyapi::Signature discover_signature{"do_discover_py", path_parameter, 1};
+constexpr const char* root_parameters[] = {"path"};
+const pyapi::Signature root_signature{"do_root_py", root_parameters, 1};
+const pyapi::Signature discover_signature{"do_discover_py", root_parameters, 1};
 
 [[noreturn]] void raise_os_error(const platform::Error& error) {
     pyapi::raise(PyExc_OSError, platform::format_error_chain(error));

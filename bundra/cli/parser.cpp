@@ -12,7 +12,7 @@ namespace bundra::cli {
 
 namespace {
 
-using Outcome = std::expected<void, ParseError>;
+using ParseOutcome = std::expected<void, ParseError>;
 
 enum class Identifier { None, Short, Long };
 
@@ -47,7 +47,7 @@ public:
             auto step = trailing_ ? Step::MaybeValue : try_flag(word);
             if (!step) return std::unexpected(std::move(step.error()));
             if (*step == Step::Consumed) continue;
-            Outcome taken = state_ == State::Option && !trailing_ ? add_option_value(word) : take_positional(word);
+            ParseOutcome taken = state_ == State::Option && !trailing_ ? add_option_value(word) : take_positional(word);
             if (!taken) return std::unexpected(std::move(taken.error()));
         }
         return finish();
@@ -79,7 +79,7 @@ private:
     std::expected<Step, ParseError> try_flag(const std::string& word) {
         if (word == "--") {
             if (pending_allows_hyphens()) return Step::MaybeValue;
-            if (Outcome resolved = resolve_pending(); !resolved) return std::unexpected(std::move(resolved.error()));
+            if (ParseOutcome resolved = resolve_pending(); !resolved) return std::unexpected(std::move(resolved.error()));
             trailing_ = true;
             state_ = State::ValuesDone;
             return Step::Consumed;
@@ -124,7 +124,7 @@ private:
             }
             valid_arg_found_ = true;
             if (!arg->takes_values()) {
-                if (Outcome reacted = react(*arg, {}, ValueSource::CommandLine, Identifier::Short); !reacted) {
+                if (ParseOutcome reacted = react(*arg, {}, ValueSource::CommandLine, Identifier::Short); !reacted) {
                     return std::unexpected(std::move(reacted.error()));
                 }
                 continue;
@@ -138,34 +138,34 @@ private:
         return Step::Consumed;
     }
 
-    std::expected<Step, ParseError> consumed(Outcome outcome) {
+    std::expected<Step, ParseError> consumed(ParseOutcome outcome) {
         if (!outcome) return std::unexpected(std::move(outcome.error()));
         return Step::Consumed;
     }
 
-    Outcome start_option(const Arg& arg, Identifier identifier) {
-        if (Outcome resolved = resolve_pending(); !resolved) return resolved;
+    ParseOutcome start_option(const Arg& arg, Identifier identifier) {
+        if (ParseOutcome resolved = resolve_pending(); !resolved) return resolved;
         pending_ = Pending{&arg, {}, identifier};
         state_ = State::Option;
         state_arg_ = &arg;
         return {};
     }
 
-    Outcome add_option_value(const std::string& word) {
+    ParseOutcome add_option_value(const std::string& word) {
         pending_->raw.push_back(word);
         if (pending_->arg->num_args().accepts_more(pending_->raw.size())) return {};
         return resolve_pending();
     }
 
-    Outcome take_positional(const std::string& word) {
+    ParseOutcome take_positional(const std::string& word) {
         const Arg* positional = next_positional();
         if (positional == nullptr) {
-            if (Outcome resolved = resolve_pending(); !resolved) return resolved;
+            if (ParseOutcome resolved = resolve_pending(); !resolved) return resolved;
             return std::unexpected(unmatched_word(word));
         }
         if (positional->is_trailing_var_arg()) trailing_ = true;
         if (!pending_ || pending_->arg != positional) {
-            if (Outcome resolved = resolve_pending(); !resolved) return resolved;
+            if (ParseOutcome resolved = resolve_pending(); !resolved) return resolved;
             pending_ = Pending{positional, {}, Identifier::None};
         }
         pending_->raw.push_back(word);
@@ -179,7 +179,7 @@ private:
         return resolve_pending();
     }
 
-    Outcome resolve_pending() {
+    ParseOutcome resolve_pending() {
         state_ = State::ValuesDone;
         state_arg_ = nullptr;
         if (!pending_) return {};
@@ -189,9 +189,9 @@ private:
     }
 
     // Stores the values of one occurrence, or performs the argument's display action.
-    Outcome react(const Arg& arg, std::vector<std::string> raw, ValueSource source, Identifier identifier) {
+    ParseOutcome react(const Arg& arg, std::vector<std::string> raw, ValueSource source, Identifier identifier) {
         if (source == ValueSource::CommandLine) {
-            if (Outcome resolved = resolve_pending(); !resolved) return resolved;
+            if (ParseOutcome resolved = resolve_pending(); !resolved) return resolved;
         }
         switch (arg.action()) {
         case ArgAction::Help: return std::unexpected(errors::help(command_, identifier == Identifier::Long));
@@ -206,14 +206,14 @@ private:
         case ArgAction::Set:
         case ArgAction::Append: break;
         }
-        if (Outcome counted = check_value_count(arg, raw); !counted) return counted;
+        if (ParseOutcome counted = check_value_count(arg, raw); !counted) return counted;
         if (raw.empty()) raw = arg.default_missing_values();
         raw = split_values(std::move(raw), arg.value_delimiter());
         if (arg.action() == ArgAction::Set && matches_.contains_id(arg.id())) return std::unexpected(used_twice(arg));
         return store(arg, std::move(raw), source, arg.action() == ArgAction::Append);
     }
 
-    Outcome count(const Arg& arg, std::vector<std::string> raw, ValueSource source) {
+    ParseOutcome count(const Arg& arg, std::vector<std::string> raw, ValueSource source) {
         if (source != ValueSource::CommandLine) return store(arg, std::move(raw), source, false);
         const std::uint8_t previous = matches_.get_count(arg.id());
         MatchedArg matched{ValueSource::CommandLine,
@@ -222,7 +222,7 @@ private:
         return {};
     }
 
-    Outcome check_value_count(const Arg& arg, const std::vector<std::string>& raw) {
+    ParseOutcome check_value_count(const Arg& arg, const std::vector<std::string>& raw) {
         const ValueRange& range = arg.num_args();
         if (range.min > 0 && raw.empty()) return std::unexpected(errors::empty_value(command_, arg));
         if (raw.size() < range.min || (range.min == range.max && raw.size() != range.min)) {
@@ -236,7 +236,7 @@ private:
         return {};
     }
 
-    Outcome store(const Arg& arg, std::vector<std::string> raw, ValueSource source, bool append) {
+    ParseOutcome store(const Arg& arg, std::vector<std::string> raw, ValueSource source, bool append) {
         std::vector<AnyValue> occurrence;
         for (const std::string& word : raw) {
             auto parsed = arg.parser().parse(word, source);
@@ -312,7 +312,7 @@ private:
 
     std::expected<Matches, ParseError> finish_with(const Command& child) {
         if (child.is_help_subcommand()) return std::unexpected(help_for(words_.subspan(cursor_)));
-        if (Outcome resolved = resolve_pending(); !resolved) return std::unexpected(std::move(resolved.error()));
+        if (ParseOutcome resolved = resolve_pending(); !resolved) return std::unexpected(std::move(resolved.error()));
         auto child_matches = LevelParser(child, words_.subspan(cursor_)).run();
         if (!child_matches) return child_matches;
         matches_.set_subcommand(child.name(), std::move(*child_matches));
@@ -320,21 +320,21 @@ private:
     }
 
     std::expected<Matches, ParseError> finish() {
-        if (Outcome resolved = resolve_pending(); !resolved) return std::unexpected(std::move(resolved.error()));
+        if (ParseOutcome resolved = resolve_pending(); !resolved) return std::unexpected(std::move(resolved.error()));
         for (const Arg& arg : command_.args()) {
             if (matches_.contains_id(arg.id()) || !arg.env_value()) continue;
-            if (Outcome stored = react(arg, {*arg.env_value()}, ValueSource::EnvVariable, Identifier::None); !stored) {
+            if (ParseOutcome stored = react(arg, {*arg.env_value()}, ValueSource::EnvVariable, Identifier::None); !stored) {
                 return std::unexpected(std::move(stored.error()));
             }
         }
         for (const Arg& arg : command_.args()) {
             if (matches_.contains_id(arg.id()) || arg.default_values().empty()) continue;
-            if (Outcome stored = react(arg, arg.default_values(), ValueSource::DefaultValue, Identifier::None);
+            if (ParseOutcome stored = react(arg, arg.default_values(), ValueSource::DefaultValue, Identifier::None);
                 !stored) {
                 return std::unexpected(std::move(stored.error()));
             }
         }
-        if (Outcome valid = validate_level(command_, matches_); !valid)
+        if (ParseOutcome valid = validate_level(command_, matches_); !valid)
             return std::unexpected(std::move(valid.error()));
         return std::move(matches_);
     }

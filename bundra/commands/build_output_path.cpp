@@ -10,7 +10,7 @@ std::expected<std::string, bundra::commands::KparBuildError>
 default_build_output_path(const std::string& project_root, const std::optional<std::string>& workspace_root,
                           const std::string& base) {
     const std::filesystem::path directory = std::filesystem::path(workspace_root.value_or(base)) / "output";
-    auto file_name = commands::default_kpar_file_name(model::LocalSrcProject{project_root});
+    auto file_name = bundra::commands::default_kpar_file_name(model::LocalSrcProject{project_root});
     if (!file_name) return std::unexpected(std::move(file_name.error()));
     return (directory / *file_name).string();
 }

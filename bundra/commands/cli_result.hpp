@@ -10,10 +10,13 @@ namespace bundra::cli {
 // What a command body returns: success, or the error the run prints with its causes.
 using CliResult = std::expected<void, platform::ErrorPtr>;
 
-// A failure with a fixed message and no cause.
-inline CliResult cli_failure(std::string message) {
-    return std::unexpected(platform::make_error<platform::MessageError>(std::move(message)));
+// An error with a fixed message and no cause.
+inline platform::ErrorPtr message_error(std::string message) {
+    return platform::make_error<platform::MessageError>(std::move(message));
 }
+
+// A failure with a fixed message and no cause.
+inline CliResult cli_failure(std::string message) { return std::unexpected(message_error(std::move(message))); }
 
 // Wraps any error value of the core so that a body can return it unchanged.
 template <class E>

@@ -1,5 +1,6 @@
 #include "bundra/commands/clone_command.hpp"
 
+#include "bundra/commands/cli_result.hpp"
 #include "bundra/commands/clone_project_selection.hpp"
 #include "bundra/commands/command_resolver.hpp"
 #include "bundra/commands/config_overrides.hpp"
@@ -25,8 +26,6 @@
 namespace bundra::cli {
 namespace {
 
-platform::ErrorPtr failure(std::string text) { return platform::make_error<platform::MessageError>(std::move(text)); }
-
 // The target must be an empty directory; a missing one is created with its parents.
 CliResult prepare_target(const std::string& target, const std::string& absolute) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(target.c_str()), ::closedir);
@@ -37,17 +36,17 @@ CliResult prepare_target(const std::string& target, const std::string& absolute)
                 return std::unexpected(cli_error_ptr(std::move(created.error())));
             return {};
         }
-        if (code == ENOTDIR) return std::unexpected(failure(fmt::format("target path `{}` is not a directory", absolute)));
-        return std::unexpected(failure(fmt::format("failed to get metadata for `{}`: {}", absolute,
+        if (code == ENOTDIR) return std::unexpected(message_error(fmt::format("target path `{}` is not a directory", absolute)));
+        return std::unexpected(message_error(fmt::format("failed to get metadata for `{}`: {}", absolute,
                                                    platform::error_kind_description(platform::error_kind_from_errno(code)))));
     }
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        return std::unexpected(failure(fmt::format("target directory not empty: `{}`", absolute)));
+        return std::unexpected(message_error(fmt::format("target directory not empty: `{}`", absolute)));
     }
-    if (errno != 0) return std::unexpected(failure(fmt::format("target directory not empty: `{}`", absolute)));
+    if (errno != 0) return std::unexpected(message_error(fmt::format("target directory not empty: `{}`", absolute)));
     return {};
 }
 

@@ -17,8 +17,6 @@
 namespace bundra::cli {
 namespace {
 
-platform::ErrorPtr failure(std::string text) { return platform::make_error<platform::MessageError>(std::move(text)); }
-
 CloneLocator decide_locator(const CloneProjectLocatorArgs& args) {
     if (args.auto_location) {
         if (auto iri = platform::iri::Iri::parse(*args.auto_location)) return std::move(*iri);
@@ -56,9 +54,9 @@ CliResult clone_from_path(const std::string& path, const std::optional<std::stri
     if (version) {
         auto info = project->read_info();
         if (!info) return std::unexpected(cli_error_ptr(std::move(info.error())));
-        if (!*info) return std::unexpected(failure("missing project info"));
+        if (!*info) return std::unexpected(message_error("missing project info"));
         if ((*info)->version != *version)
-            return std::unexpected(failure(
+            return std::unexpected(message_error(
                 fmt::format("given version {} does not match project version {}", *version, (*info)->version)));
     }
     if (platform::log::enabled(platform::log::Level::Info, clone_log_target)) {
@@ -83,7 +81,7 @@ CliResult clone_from_iri(const platform::iri::Iri& iri, const std::optional<std:
     if (version) {
         auto parsed = platform::semver::Version::parse(*version);
         if (!parsed)
-            return std::unexpected(failure(
+            return std::unexpected(message_error(
                 fmt::format("failed to parse given version {} as SemVer: {}", *version, parsed.error().message())));
         requested = std::move(*parsed);
     }
@@ -92,7 +90,7 @@ CliResult clone_from_iri(const platform::iri::Iri& iri, const std::optional<std:
     CliResult copied;
     resolve::visit_candidate_item(
         chosen->item, [&](const auto& project) { copied = copy_into_target(project, target); },
-        [&](const auto& error) { copied = std::unexpected(failure(error.message())); });
+        [&](const auto& error) { copied = std::unexpected(message_error(error.message())); });
     return copied;
 }
 

@@ -2,6 +2,7 @@
 // dependencies) or the local project at `--path` under the IRI given.
 #include "bundra/commands/candidate_version_choice.hpp"
 #include "bundra/commands/cli_logger.hpp"
+#include "bundra/commands/cli_result.hpp"
 #include "bundra/commands/command_resolver.hpp"
 #include "bundra/commands/env_commands.hpp"
 #include "bundra/commands/env_install_preparation.hpp"
@@ -21,8 +22,6 @@
 
 namespace bundra::cli {
 namespace {
-
-platform::ErrorPtr failure(std::string text) { return platform::make_error<platform::MessageError>(std::move(text)); }
 
 // The stack of the install: configured overrides (paths against the sync base), the provided
 // projects, then the standard resolver without the local environment.
@@ -82,7 +81,7 @@ CliResult install_single_candidate(const EnvInstall& args, const CommandResolver
     if (args.version) {
         auto parsed = platform::semver::Version::parse(*args.version);
         if (!parsed)
-            return std::unexpected(failure(fmt::format("failed to parse given version {} as SemVer: {}", *args.version,
+            return std::unexpected(message_error(fmt::format("failed to parse given version {} as SemVer: {}", *args.version,
                                                        parsed.error().message())));
         requested = std::move(*parsed);
     }
@@ -106,7 +105,7 @@ CliResult install_single_candidate(const EnvInstall& args, const CommandResolver
                                                  args.install_options.allow_multiple);
             if (!done) installed = std::unexpected(cli_error_ptr(std::move(done.error())));
         },
-        [&](const auto& error) { installed = std::unexpected(failure(error.message())); });
+        [&](const auto& error) { installed = std::unexpected(message_error(error.message())); });
     return installed;
 }
 
@@ -115,7 +114,7 @@ std::expected<project::LocalProject, platform::ErrorPtr> local_project_at(const 
     if (!metadata) return std::unexpected(cli_error_ptr(std::move(metadata.error())));
     if (metadata->is_dir()) return project::LocalProject(project::LocalProject::LocalSrc{project::LocalSrcProject::at(path)});
     if (metadata->is_file()) return project::LocalProject(project::LocalProject::LocalKpar{project::LocalKparProject(path)});
-    return std::unexpected(failure(fmt::format("path `{}` is neither a directory nor a file", path)));
+    return std::unexpected(message_error(fmt::format("path `{}` is neither a directory nor a file", path)));
 }
 
 // The lock records where a local dependency lies relative to the project root, which is only
@@ -132,11 +131,11 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
                                 const bundra::commands::ProvidedProjects& provided, const RunResources& resources) {
     auto files = project.read_project();
     if (!files) return std::unexpected(cli_error_ptr(std::move(files.error())));
-    if (!files->first) return std::unexpected(failure("missing project info"));
+    if (!files->first) return std::unexpected(message_error("missing project info"));
     const std::string& version = files->first->version;
     if (args.version && *args.version != version)
         return std::unexpected(
-            failure(fmt::format("given version {} does not match project version {}", *args.version, version)));
+            message_error(fmt::format("given version {} does not match project version {}", *args.version, version)));
     auto stored = project.stored_checksum_hex();
     if (!stored) return std::unexpected(cli_error_ptr(std::move(stored.error())));
     std::optional<env::EnvProjectChecksum> checksum;

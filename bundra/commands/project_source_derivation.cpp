@@ -18,7 +18,7 @@ namespace bundra::cli {
 namespace {
 
 namespace fs = platform::fs;
-using Kind = config::OverrideSource::Kind;
+using OverrideKind = config::OverrideSource::Kind;
 
 constexpr std::string_view add_log_target = "bundra::commands::add";
 
@@ -28,9 +28,7 @@ constexpr UnresolvedUsageTexts from_url_unresolved_texts{
     "{} is not resolvable: {}",
 };
 
-platform::ErrorPtr failure(std::string text) { return platform::make_error<platform::MessageError>(std::move(text)); }
-
-std::expected<config::OverrideSource, platform::ErrorPtr> local_source(Kind kind, const std::filesystem::path& path,
+std::expected<config::OverrideSource, platform::ErrorPtr> local_source(OverrideKind kind, const std::filesystem::path& path,
                                                                        const std::string& project_dir,
                                                                        const std::string& current_dir) {
     auto recorded = relativize_source_path(path.string(), project_dir, current_dir);
@@ -42,9 +40,9 @@ std::expected<config::OverrideSource, platform::ErrorPtr>
 source_from_path(const std::filesystem::path& path, const std::string& project_dir, const std::string& current_dir) {
     auto metadata = fs::fs_metadata(path.string());
     if (!metadata) return std::unexpected(cli_error_ptr(std::move(metadata.error())));
-    if (metadata->is_dir()) return local_source(Kind::LocalSrc, path, project_dir, current_dir);
-    if (metadata->is_file()) return local_source(Kind::LocalKpar, path, project_dir, current_dir);
-    return std::unexpected(failure(fmt::format("path `{}` is neither a directory nor a file", path.string())));
+    if (metadata->is_dir()) return local_source(OverrideKind::LocalSrc, path, project_dir, current_dir);
+    if (metadata->is_file()) return local_source(OverrideKind::LocalKpar, path, project_dir, current_dir);
+    return std::unexpected(message_error(fmt::format("path `{}` is neither a directory nor a file", path.string())));
 }
 
 // The project source of the same kind as a recorded source, keeping its text.
@@ -52,19 +50,19 @@ config::OverrideSource override_source_of(const lock::Source& source) {
     return std::visit(
         []<class S>(const S& s) -> config::OverrideSource {
             if constexpr (std::is_same_v<S, lock::Source::Editable>)
-                return {Kind::Editable, s.editable};
+                return {OverrideKind::Editable, s.editable};
             else if constexpr (std::is_same_v<S, lock::Source::LocalSrc>)
-                return {Kind::LocalSrc, s.src_path};
+                return {OverrideKind::LocalSrc, s.src_path};
             else if constexpr (std::is_same_v<S, lock::Source::LocalKpar>)
-                return {Kind::LocalKpar, s.kpar_path};
+                return {OverrideKind::LocalKpar, s.kpar_path};
             else if constexpr (std::is_same_v<S, lock::Source::RemoteKpar>)
-                return {Kind::RemoteKpar, s.remote_kpar};
+                return {OverrideKind::RemoteKpar, s.remote_kpar};
             else if constexpr (std::is_same_v<S, lock::Source::IndexKpar>)
-                return {Kind::RemoteKpar, s.index_kpar};
+                return {OverrideKind::RemoteKpar, s.index_kpar};
             else if constexpr (std::is_same_v<S, lock::Source::RemoteSrc>)
-                return {Kind::RemoteSrc, s.remote_src};
+                return {OverrideKind::RemoteSrc, s.remote_src};
             else
-                return {Kind::RemoteGit, s.remote_git};
+                return {OverrideKind::RemoteGit, s.remote_git};
         },
         source.variant);
 }
@@ -89,7 +87,7 @@ std::expected<config::OverrideSource, platform::ErrorPtr> source_from_url(const 
     std::optional<std::expected<std::vector<lock::Source>, platform::ErrorPtr>> sources;
     while (!sources) {
         auto item = candidates->next();
-        if (!item) return std::unexpected(failure(fmt::format("unable to find project {}", shown_usage)));
+        if (!item) return std::unexpected(message_error(fmt::format("unable to find project {}", shown_usage)));
         resolve::visit_candidate_item(
             *item,
             [&](const auto& project) {
@@ -107,7 +105,7 @@ std::expected<config::OverrideSource, platform::ErrorPtr> source_from_url(const 
     }
     if (!*sources) return std::unexpected(std::move(sources->error()));
     if ((*sources)->empty())
-        return std::unexpected(failure(fmt::format("project found for {} records no source", shown_usage)));
+        return std::unexpected(message_error(fmt::format("project found for {} records no source", shown_usage)));
     return override_source_of((*sources)->front());
 }
 
@@ -120,7 +118,7 @@ std::expected<std::string, platform::ErrorPtr> relativize_source_path(std::strin
     if (!canonical) return std::unexpected(cli_error_ptr(std::move(canonical.error())));
     auto relative = project::relative_path_between(*canonical, project_dir);
     if (!relative) return std::unexpected(cli_error_ptr(std::move(relative.error())));
-    if (*relative == ".") return std::unexpected(failure("cannot add current project as usage of itself"));
+    if (*relative == ".") return std::unexpected(message_error("cannot add current project as usage of itself"));
     return std::move(*relative);
 }
 
@@ -136,12 +134,12 @@ derive_project_source(const ProjectSourceOptions& options, const ResolutionOptio
     const std::string& cwd = context.current_dir;
     if (options.from_path) return present(source_from_path(*options.from_path, project_dir, cwd));
     if (options.from_url) return present(source_from_url(*options.from_url, resolution, config, resources));
-    if (options.as_editable) return present(local_source(Kind::Editable, *options.as_editable, project_dir, cwd));
-    if (options.as_local_src) return present(local_source(Kind::LocalSrc, *options.as_local_src, project_dir, cwd));
-    if (options.as_local_kpar) return present(local_source(Kind::LocalKpar, *options.as_local_kpar, project_dir, cwd));
-    if (options.as_remote_src) return config::OverrideSource{Kind::RemoteSrc, options.as_remote_src->as_str()};
-    if (options.as_remote_kpar) return config::OverrideSource{Kind::RemoteKpar, options.as_remote_kpar->as_str()};
-    if (options.as_remote_git) return config::OverrideSource{Kind::RemoteGit, options.as_remote_git->as_str()};
+    if (options.as_editable) return present(local_source(OverrideKind::Editable, *options.as_editable, project_dir, cwd));
+    if (options.as_local_src) return present(local_source(OverrideKind::LocalSrc, *options.as_local_src, project_dir, cwd));
+    if (options.as_local_kpar) return present(local_source(OverrideKind::LocalKpar, *options.as_local_kpar, project_dir, cwd));
+    if (options.as_remote_src) return config::OverrideSource{OverrideKind::RemoteSrc, options.as_remote_src->as_str()};
+    if (options.as_remote_kpar) return config::OverrideSource{OverrideKind::RemoteKpar, options.as_remote_kpar->as_str()};
+    if (options.as_remote_git) return config::OverrideSource{OverrideKind::RemoteGit, options.as_remote_git->as_str()};
     return std::nullopt;
 }
 

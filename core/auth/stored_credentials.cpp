@@ -8,7 +8,7 @@
 namespace bundra::auth {
 
 namespace {
-constexpr std::string_view log_target = "bundra_core::auth";
+constexpr std::string_view kStoredLogTarget = "bundra_core::auth";
 }
 
 StoredCredentialMatchers stored_credential_matchers(const std::vector<CredentialRecord>& records) {
@@ -17,7 +17,7 @@ StoredCredentialMatchers stored_credential_matchers(const std::vector<Credential
         const StoredCredential credential{record.expires_at, record.key, record.secret};
         for (const auto& glob : record.globs) {
             if (auto compiled = GlobSet::build(std::span(&glob, 1)); !compiled) {
-                platform::log::warn(log_target, "ignoring invalid stored credential URL pattern `{}` for `{}`:\n{}",
+                platform::log::warn(kStoredLogTarget, "ignoring invalid stored credential URL pattern `{}` for `{}`:\n{}",
                                     glob, record.key, compiled.error().message());
                 continue;
             }
@@ -28,7 +28,7 @@ StoredCredentialMatchers stored_credential_matchers(const std::vector<Credential
     auto set = GlobSet::build(matchers.patterns);
     if (!set) {
         platform::log::warn(
-            log_target, "could not build stored credential URL patterns: {};\ncontinuing without stored credentials",
+            kStoredLogTarget, "could not build stored credential URL patterns: {};\ncontinuing without stored credentials",
             set.error().message());
         return {};
     }
@@ -49,10 +49,10 @@ StoredCredentialMatchers load_stored_credentials(const CredentialStore& store) {
     if (blob) return stored_credential_matchers(blob->credentials);
     const CredentialStoreError& error = blob.error();
     if (error.kind() == CredentialStoreError::Kind::BackendAbsent) {
-        platform::log::debug(log_target, "no OS keyring backend ({});\nusing `BUNDRA_CRED_*` credentials only",
+        platform::log::debug(kStoredLogTarget, "no OS keyring backend ({});\nusing `BUNDRA_CRED_*` credentials only",
                              error.cause() ? error.cause()->message() : std::string());
     } else {
-        platform::log::warn(log_target, "could not read stored credentials: {}", error.message());
+        platform::log::warn(kStoredLogTarget, "could not read stored credentials: {}", error.message());
     }
     return {};
 }

@@ -10,7 +10,7 @@ namespace {
 
 namespace json = platform::json;
 
-constexpr std::string_view kLogTarget = "bundra_core::commands::auth";
+constexpr std::string_view kWhoamiLogTarget = "bundra_core::commands::auth";
 
 json::Result<std::optional<platform::time::Instant>> decode_timestamp(json::Decoder& d) {
     auto text = json::Decode<std::optional<std::string>>::decode(d);
@@ -42,16 +42,16 @@ json::Result<WhoamiIdentity> parse_whoami_body(std::string_view body) {
 }
 
 std::optional<WhoamiIdentity> fetch_whoami(platform::http::Response& response) {
-    const bool debug = platform::log::enabled(platform::log::Level::Debug, kLogTarget);
+    const bool debug = platform::log::enabled(platform::log::Level::Debug, kWhoamiLogTarget);
     auto body = platform::http::read_body_text(response);
     if (!body) {
-        if (debug) platform::log::debug(kLogTarget, "whoami body was not read: {}", platform::format_error_chain(body.error()));
+        if (debug) platform::log::debug(kWhoamiLogTarget, "whoami body was not read: {}", platform::format_error_chain(body.error()));
         return std::nullopt;
     }
     auto identity = parse_whoami_body(*body);
     if (!identity) {
         if (debug)
-            platform::log::debug(kLogTarget, "whoami body was not parsed: {};\nbody: {}", identity.error().message(),
+            platform::log::debug(kWhoamiLogTarget, "whoami body was not parsed: {};\nbody: {}", identity.error().message(),
                                  *body);
         return std::nullopt;
     }

@@ -31,9 +31,8 @@
 namespace bundra::commands {
 namespace {
 
-constexpr std::string_view kTarget = "bundra_core::commands::build";
+constexpr std::string_view kBuildLogTarget = "bundra_core::commands::build";
 
-using E = KparBuildError;
 using platform::fs::FsIoError;
 using Info = model::InterchangeProjectInfoRaw;
 using Meta = model::InterchangeProjectMetadataRaw;
@@ -65,14 +64,14 @@ Built<void> check_usages(const Info& info, bool allow_path_usage) {
     for (const auto& usage : info.usage) {
         if (const auto* unknown = std::get_if<model::InterchangeProjectUsageRaw::Unknown>(&usage.form))
             return std::unexpected(
-                E(E::Validation{"project", model::InterchangeProjectValidationError::UnknownUsageKind{
+                KparBuildError(KparBuildError::Validation{"project", model::InterchangeProjectValidationError::UnknownUsageKind{
                                                model::usage_keys_text(unknown->object)}}));
     }
     for (const auto& usage : info.usage) {
         const auto text = path_usage_text(usage);
         if (!text) continue;
-        if (!allow_path_usage) return std::unexpected(E(E::PathUsage{*text}));
-        platform::log::warn(kTarget,
+        if (!allow_path_usage) return std::unexpected(KparBuildError(KparBuildError::PathUsage{*text}));
+        platform::log::warn(kBuildLogTarget,
                             "project includes a path usage of `{}`,\nwhich is unlikely to be available on other "
                             "computers at the same path",
                             *text);
@@ -86,7 +85,7 @@ std::optional<platform::spdx::Expression> license_expression(const Info& info) {
     if (!info.license) return std::nullopt;
     auto expression = platform::spdx::Expression::parse(*info.license);
     if (expression) return std::move(*expression);
-    platform::log::warn(kTarget, "project's license `{}` is not a valid SPDX license expression:\n{}", *info.license,
+    platform::log::warn(kBuildLogTarget, "project's license `{}` is not a valid SPDX license expression:\n{}", *info.license,
                         expression.error().message());
     return std::nullopt;
 }
@@ -97,7 +96,7 @@ Built<void> merge_workspace_metamodel(Meta& meta, const std::optional<std::strin
     if (!meta.metamodel) {
         meta.metamodel = *workspace_metamodel;
     } else if (*meta.metamodel != *workspace_metamodel) {
-        return std::unexpected(E(E::WorkspaceMetamodelConflict{*workspace_metamodel, *meta.metamodel, output_path}));
+        return std::unexpected(KparBuildError(KparBuildError::WorkspaceMetamodelConflict{*workspace_metamodel, *meta.metamodel, output_path}));
     }
     return {};
 }
@@ -108,15 +107,15 @@ Built<std::pair<Info, Meta>> read_checked_project(const project::LocalSrcProject
                                                   const std::string& output_path,
                                                   std::optional<platform::spdx::Expression>& license) {
     auto files = project.read_project();
-    if (!files) return std::unexpected(E(E::ProjectRead{std::move(files.error())}));
+    if (!files) return std::unexpected(KparBuildError(KparBuildError::ProjectRead{std::move(files.error())}));
     auto& [info, meta] = *files;
-    if (!info && !meta) return std::unexpected(E(E::MissingInfoMeta{}));
-    if (!info) return std::unexpected(E(E::MissingInfo{}));
-    if (!meta) return std::unexpected(E(E::MissingMeta{}));
+    if (!info && !meta) return std::unexpected(KparBuildError(KparBuildError::MissingInfoMeta{}));
+    if (!info) return std::unexpected(KparBuildError(KparBuildError::MissingInfo{}));
+    if (!meta) return std::unexpected(KparBuildError(KparBuildError::MissingMeta{}));
     if (auto checked = model::validate_project_metadata(*meta); !checked)
-        return std::unexpected(E(E::Validation{"meta", std::move(checked.error())}));
+        return std::unexpected(KparBuildError(KparBuildError::Validation{"meta", std::move(checked.error())}));
     if (auto version = platform::semver::Version::parse(info->version); !version)
-        platform::log::warn(kTarget, "project's version `{}` is not a valid SemVer version: {}", info->version,
+        platform::log::warn(kBuildLogTarget, "project's version `{}` is not a valid SemVer version: {}", info->version,
                             version.error().message());
     license = license_expression(*info);
     if (auto usages = check_usages(*info, allow_path_usage); !usages) return std::unexpected(std::move(usages.error()));
@@ -150,7 +149,7 @@ public:
 
     Built<void> add(const std::string& name, std::string_view bytes) {
         if (auto added = writer_.add_entry(name, options_, bytes); !added)
-            return std::unexpected(E(E::Zip{project::ZipArchiveError::Write{name, std::move(added.error())}}));
+            return std::unexpected(KparBuildError(KparBuildError::Zip{project::ZipArchiveError::Write{name, std::move(added.error())}}));
         return {};
     }
 
@@ -158,13 +157,13 @@ public:
     Built<project::LocalKparProject> finish() && {
         if (auto finished = writer_.finish(); !finished)
             return std::unexpected(
-                E(E::Zip{project::ZipArchiveError::Finish{output_path_, std::move(finished.error())}}));
+                KparBuildError(KparBuildError::Zip{project::ZipArchiveError::Finish{output_path_, std::move(finished.error())}}));
         // Made before the move, so that once the archive is in place nothing can fail.
         auto result = project::fs_create_temp_dir(output_path_);
-        if (!result) return std::unexpected(E(E::Io{std::move(result.error())}));
+        if (!result) return std::unexpected(KparBuildError(KparBuildError::Io{std::move(result.error())}));
         if (::rename(path_.c_str(), output_path_.c_str()) != 0)
             return std::unexpected(
-                E(E::Io{FsIoError(FsIoError::Kind::Move, path_, output_path_, platform::IoError::last_os_error())}));
+                KparBuildError(KparBuildError::Io{FsIoError(FsIoError::Kind::Move, path_, output_path_, platform::IoError::last_os_error())}));
         return std::move(*result);
     }
 
@@ -177,8 +176,8 @@ private:
     static platform::IoError as_io_error(const platform::zip::ZipError& error) {
         return platform::IoError::with_message(platform::ErrorKind::Other, error.message());
     }
-    static E io(FsIoError::Kind kind, const std::string& path, platform::IoError error) {
-        return E(E::Io{FsIoError(kind, path, std::move(error))});
+    static KparBuildError io(FsIoError::Kind kind, const std::string& path, platform::IoError error) {
+        return KparBuildError(KparBuildError::Io{FsIoError(kind, path, std::move(error))});
     }
 
     std::string output_path_;
@@ -193,16 +192,16 @@ Built<std::string> source_text(const project::LocalSrcProject& project, const st
     auto text = read_project_source_text(project, path);
     if (text) return std::move(*text);
     if (auto* read = std::get_if<project::ProjectError>(&text.error()))
-        return std::unexpected(E(E::ProjectRead{std::move(*read)}));
-    return std::unexpected(E(E::Io{std::get<FsIoError>(std::move(text.error()))}));
+        return std::unexpected(KparBuildError(KparBuildError::ProjectRead{std::move(*read)}));
+    return std::unexpected(KparBuildError(KparBuildError::Io{std::get<FsIoError>(std::move(text.error()))}));
 }
 
 Built<std::vector<std::string>> file_symbols(const std::string& path, std::string_view text) {
     auto names = source_symbols(path, text);
     if (names) return std::move(*names);
     if (names.error().kind() == symbols::SymbolExtractionError::Kind::UnknownFormat)
-        return std::unexpected(E(E::UnknownFormat{path}));
-    return std::unexpected(E(E::Extract{platform::format_error_chain(names.error())}));
+        return std::unexpected(KparBuildError(KparBuildError::UnknownFormat{path}));
+    return std::unexpected(KparBuildError(KparBuildError::Extract{platform::format_error_chain(names.error())}));
 }
 
 // Fails for the first symbol the index gives the file that the file does not declare; warns
@@ -213,12 +212,12 @@ Built<void> check_kept_index(const SymbolIndexEdit& index, const std::string& pa
     std::unordered_set<std::string_view> indexed;
     const auto entries = index.entries_of(path);
     for (const auto& entry : entries) {
-        if (!found.contains(entry.symbol)) return std::unexpected(E(E::MissingIndexSymbol{path, entry.symbol}));
+        if (!found.contains(entry.symbol)) return std::unexpected(KparBuildError(KparBuildError::MissingIndexSymbol{path, entry.symbol}));
         indexed.insert(entry.symbol);
     }
     for (const auto& symbol : declared) {
         if (!indexed.insert(symbol).second) continue;
-        platform::log::warn(kTarget,
+        platform::log::warn(kBuildLogTarget,
                             "index is missing symbol `{}` found in file `{}`;\nif this is not intentional, include "
                             "the file again to update its\nexported symbols, or omit `--keep-index` to do so for all "
                             "files",
@@ -276,9 +275,9 @@ Built<std::optional<ExtraFile>> read_optional_project_file(const std::string& di
     auto text = platform::fs::fs_read_to_string(path);
     if (!text) {
         if (text.error().error().kind() == platform::ErrorKind::NotFound) return std::nullopt;
-        return std::unexpected(E(E::Io{FsIoError(FsIoError::Kind::ReadFile, path, text.error().error())}));
+        return std::unexpected(KparBuildError(KparBuildError::Io{FsIoError(FsIoError::Kind::ReadFile, path, text.error().error())}));
     }
-    platform::log::log_progress(kTarget, "Including", fmt::format("{} from `{}`", label, path));
+    platform::log::log_progress(kBuildLogTarget, "Including", fmt::format("{} from `{}`", label, path));
     return ExtraFile{name, std::move(*text)};
 }
 
@@ -302,7 +301,7 @@ Built<std::vector<ExtraFile>> extra_files(const std::string& dir, const Info& in
         auto added = add(name, "license");
         if (!added) return std::unexpected(std::move(added.error()));
         if (!*added)
-            platform::log::warn(kTarget, "license file `{}` referenced by project license `{}` was not found", name,
+            platform::log::warn(kBuildLogTarget, "license file `{}` referenced by project license `{}` was not found", name,
                                 *info.license);
     }
     return extras;
@@ -314,7 +313,7 @@ std::expected<project::LocalKparProject, KparBuildError>
 build_kpar(const project::LocalSrcProject& project, const std::string& output_path, KparCompression compression,
            bool update_index, bool allow_path_usage, const std::optional<std::string>& workspace_metamodel,
            platform::time::Instant build_time) {
-    platform::log::log_progress(kTarget, "Building", fmt::format("kpar `{}`", output_path));
+    platform::log::log_progress(kBuildLogTarget, "Building", fmt::format("kpar `{}`", output_path));
     std::optional<platform::spdx::Expression> license;
     auto records = read_checked_project(project, allow_path_usage, workspace_metamodel, output_path, license);
     if (!records) return std::unexpected(std::move(records.error()));

@@ -11,7 +11,7 @@
 namespace bundra::commands {
 namespace {
 
-constexpr std::string_view kTarget = "bundra_core::commands::exclude";
+constexpr std::string_view kExcludeLogTarget = "bundra_core::commands::exclude";
 
 using ChecksumMap = platform::json::OrderedMap<model::InterchangeProjectChecksumRaw>;
 
@@ -40,7 +40,7 @@ exclude_sources_cmd(const model::LocalSrcProject& project, std::span<const std::
     std::vector<ExcludeOutcome> outcomes;
     outcomes.reserve(paths.size());
     for (const auto& path : paths) {
-        platform::log::log_progress(kTarget, "Excluding", fmt::format("file: `{}`", path));
+        platform::log::log_progress(kExcludeLogTarget, "Excluding", fmt::format("file: `{}`", path));
         ExcludeOutcome outcome;
         if (meta.checksum && !removed.contains(path)) {
             if (const auto* checksum = meta.checksum->find(path)) {

@@ -18,7 +18,7 @@
 namespace bundra::commands {
 namespace {
 
-constexpr std::string_view kTarget = "bundra_core::commands::include";
+constexpr std::string_view kIncludeLogTarget = "bundra_core::commands::include";
 
 IncludeError project_error(project::ProjectError error) {
     return IncludeError::project(platform::make_error<project::ProjectError>(std::move(error)));
@@ -85,7 +85,7 @@ std::expected<void, IncludeError> include_sources_cmd(const project::LocalSrcPro
     if (index_symbols) index.emplace(meta.index, &path_components_key);
 
     for (const auto& path : paths) {
-        platform::log::log_progress(kTarget, "Including", fmt::format("file `{}`", path));
+        platform::log::log_progress(kIncludeLogTarget, "Including", fmt::format("file `{}`", path));
         if (platform::text::has_control_character(path)) return std::unexpected(unrecordable_path(path));
         auto file = read_included_file(project, path, compute_checksum, index.has_value());
         if (!file) return std::unexpected(std::move(file.error()));
@@ -93,7 +93,7 @@ std::expected<void, IncludeError> include_sources_cmd(const project::LocalSrcPro
         meta.checksum->insert_or_assign(path, checksum_entry(file->sha256_hex));
         if (!index) continue;
         for (const auto& obsolete : index->remove_file(path))
-            platform::log::debug(kTarget, "meta.index: removing obsolete symbol `{}` (file `{}`)", obsolete.symbol,
+            platform::log::debug(kIncludeLogTarget, "meta.index: removing obsolete symbol `{}` (file `{}`)", obsolete.symbol,
                                  obsolete.path);
         auto names = source_symbols(path, *file->text, format);
         if (!names) return std::unexpected(std::move(names.error()));

@@ -24,18 +24,17 @@
 namespace bundra::commands {
 namespace {
 
-using E = IndexAddError;
 using platform::fs::FsIoError;
 using platform::semver::Version;
 
-constexpr std::string_view kLogTarget = "bundra_core::commands::index::add";
+constexpr std::string_view kIndexAddLogTarget = "bundra_core::commands::index::add";
 
 template <class T>
 using Step = std::expected<T, IndexAddFailure>;
 
 template <class Variant>
-std::unexpected<IndexAddFailure> fail(Variant variant, std::optional<std::string> hint = std::nullopt) {
-    return std::unexpected(IndexAddFailure{E(std::move(variant)), std::move(hint)});
+std::unexpected<IndexAddFailure> add_failure(Variant variant, std::optional<std::string> hint = std::nullopt) {
+    return std::unexpected(IndexAddFailure{IndexAddError(std::move(variant)), std::move(hint)});
 }
 
 IndexAddFailure from_read_error(IndexFileReadError error) {
@@ -43,19 +42,19 @@ IndexAddFailure from_read_error(IndexFileReadError error) {
         [](auto&& e) -> IndexAddFailure {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, IndexFileReadError::Missing>)
-                return {E(E::NotAnIndex{std::move(e.error)})};
+                return {IndexAddError(IndexAddError::NotAnIndex{std::move(e.error)})};
             else if constexpr (std::is_same_v<T, IndexFileReadError::Io>)
-                return {E(E::Io{std::move(e.error)})};
+                return {IndexAddError(IndexAddError::Io{std::move(e.error)})};
             else
-                return {E(E::InvalidJsonFile{std::move(e.path), std::move(e.error)}), hint_fix_json()};
+                return {IndexAddError(IndexAddError::InvalidJsonFile{std::move(e.path), std::move(e.error)}), hint_fix_json()};
         },
         std::move(error.variant));
 }
 
 Step<IndexFileForUpdate<index::IndexJson>> open_index(std::string_view index_root) {
     auto is_dir = platform::fs::fs_is_dir(index_root);
-    if (!is_dir) return fail(E::Io{std::move(is_dir.error())});
-    if (!*is_dir) return fail(E::IndexRootNotFound{std::string(index_root)}, hint_create_index(index_root));
+    if (!is_dir) return add_failure(IndexAddError::Io{std::move(is_dir.error())});
+    if (!*is_dir) return add_failure(IndexAddError::IndexRootNotFound{std::string(index_root)}, hint_create_index(index_root));
     auto index = open_index_json_for_update(platform::fs::join(index_root, index::kIndexJsonName));
     if (!index) return std::unexpected(from_read_error(std::move(index.error())));
     return std::move(*index);
@@ -72,28 +71,28 @@ struct AddedArchive {
 
 Step<AddedArchive> read_archive(std::string_view kpar_path) {
     auto absolute = platform::fs::fs_absolute(kpar_path);
-    if (!absolute) return fail(E::Io{std::move(absolute.error())});
+    if (!absolute) return add_failure(IndexAddError::Io{std::move(absolute.error())});
     auto project = open_local_kpar_guess_root(*absolute);
-    if (!project) return fail(E::ProjectRead{std::move(project.error())});
+    if (!project) return add_failure(IndexAddError::ProjectRead{std::move(project.error())});
     auto opened = project->open_archive();
-    if (!opened) return fail(E::ProjectRead{std::move(opened.error())});
+    if (!opened) return add_failure(IndexAddError::ProjectRead{std::move(opened.error())});
     const project::KparArchive& archive = (*opened)->archive;
     if (archive.root() && !archive.root()->empty())
-        return fail(E::ProjectNotAtRoot{*absolute, *archive.root()}, hint_rebuild_kpar(*absolute));
+        return add_failure(IndexAddError::ProjectNotAtRoot{*absolute, *archive.root()}, hint_rebuild_kpar(*absolute));
 
     auto info = project::kpar_read_info_file(archive);
-    if (!info) return fail(E::ProjectRead{std::move(info.error())});
-    if (!*info) return fail(E::MissingInfo{*absolute});
+    if (!info) return add_failure(IndexAddError::ProjectRead{std::move(info.error())});
+    if (!*info) return add_failure(IndexAddError::MissingInfo{*absolute});
     auto meta = project::kpar_read_meta_file(archive);
-    if (!meta) return fail(E::ProjectRead{std::move(meta.error())});
-    if (!*meta) return fail(E::MissingMeta{*absolute});
+    if (!meta) return add_failure(IndexAddError::ProjectRead{std::move(meta.error())});
+    if (!*meta) return add_failure(IndexAddError::MissingMeta{*absolute});
 
     auto checked_info = model::project_info_from_raw(**info);
-    if (!checked_info) return fail(E::InvalidProject{*absolute, std::move(checked_info.error())});
+    if (!checked_info) return add_failure(IndexAddError::InvalidProject{*absolute, std::move(checked_info.error())});
     if (auto checked_meta = model::validate_project_metadata(**meta); !checked_meta)
-        return fail(E::InvalidProject{*absolute, std::move(checked_meta.error())});
+        return add_failure(IndexAddError::InvalidProject{*absolute, std::move(checked_meta.error())});
     if (!checked_info->version.build.empty())
-        return fail(E::VersionHasBuildMetadata{checked_info->version, *absolute},
+        return add_failure(IndexAddError::VersionHasBuildMetadata{checked_info->version, *absolute},
                     hint_drop_build_metadata(checked_info->version));
     return AddedArchive{std::move(*absolute), std::move(*project), std::move(**info), std::move(**meta),
                         std::move(checked_info->version)};
@@ -108,8 +107,8 @@ Step<bool> register_project(index::IndexJson& index, const std::string& iri) {
         ++matches;
         found = &project;
     }
-    if (matches > 1) return fail(E::DuplicateProject{iri});
-    if (found != nullptr && found->status == index::ProjectStatus::Removed) return fail(E::ProjectRemoved{iri});
+    if (matches > 1) return add_failure(IndexAddError::DuplicateProject{iri});
+    if (found != nullptr && found->status == index::ProjectStatus::Removed) return add_failure(IndexAddError::ProjectRemoved{iri});
     if (found != nullptr) return false;
     index.projects.push_back(index::IndexProject{iri, index::ProjectStatus::Available});
     return true;
@@ -123,7 +122,7 @@ Step<std::size_t> insertion_position(index::VersionsJson& versions, const std::s
     parsed.reserve(versions.versions.size());
     for (auto& entry : versions.versions) {
         auto v = Version::parse(entry.version);
-        if (!v) return fail(E::InvalidExistingVersion{entry.version, versions_path, std::move(v.error())});
+        if (!v) return add_failure(IndexAddError::InvalidExistingVersion{entry.version, versions_path, std::move(v.error())});
         parsed.emplace_back(std::move(*v), std::move(entry));
     }
     const auto higher = [](const auto& a, const auto& b) { return a.first > b.first; };
@@ -135,16 +134,16 @@ Step<std::size_t> insertion_position(index::VersionsJson& versions, const std::s
     const auto& entries = versions.versions;
     for (std::size_t i = 1; i < entries.size(); ++i) {
         if (entries[i].version == entries[i - 1].version)
-            return fail(E::DuplicateVersion{entries[i].version, versions_path});
+            return add_failure(IndexAddError::DuplicateVersion{entries[i].version, versions_path});
     }
     const auto at =
         std::partition_point(parsed.begin(), parsed.end(), [&](const auto& p) { return p.first > version; });
     const auto position = static_cast<std::size_t>(at - parsed.begin());
     if (at == parsed.end() || at->first != version) return position;
     switch (entries[position].status) {
-    case index::VersionStatus::Available: return fail(E::VersionAlreadyExists{iri, version});
-    case index::VersionStatus::Yanked: return fail(E::VersionYanked{iri, version});
-    case index::VersionStatus::Removed: return fail(E::VersionRemoved{iri, version});
+    case index::VersionStatus::Available: return add_failure(IndexAddError::VersionAlreadyExists{iri, version});
+    case index::VersionStatus::Yanked: return add_failure(IndexAddError::VersionYanked{iri, version});
+    case index::VersionStatus::Removed: return add_failure(IndexAddError::VersionRemoved{iri, version});
     }
     throw platform::InternalError("unknown version status");
 }
@@ -175,9 +174,9 @@ public:
         for (const std::string& path : written_)
             (void)platform::fs::fs_remove_file(path);
         if (::rmdir(dir_.c_str()) != 0)
-            return {E(E::IoWithCleanupFailure{
+            return {IndexAddError(IndexAddError::IoWithCleanupFailure{
                 std::move(failure), FsIoError(FsIoError::Kind::RmDir, dir_, platform::IoError::last_os_error())})};
-        return {E(E::IoWithCleanupSuccess{std::move(failure)})};
+        return {IndexAddError(IndexAddError::IoWithCleanupSuccess{std::move(failure)})};
     }
 
 private:
@@ -193,7 +192,7 @@ private:
 
 Step<void> write_version_dir(const std::string& version_dir, const AddedArchive& archive) {
     if (auto created = platform::fs::fs_create_dir(version_dir); !created)
-        return fail(E::Io{std::move(created.error())});
+        return add_failure(IndexAddError::Io{std::move(created.error())});
     VersionDirWriter writer(version_dir);
     auto done = writer.copy(archive.kpar_path, index::kKparName);
     if (done) done = writer.write(index::kProjectInfoName, model::to_pretty_json_string(archive.info));
@@ -217,21 +216,21 @@ Step<void> add(const std::optional<std::string>& iri, std::string_view kpar_path
     if (!appended) return std::unexpected(std::move(appended.error()));
 
     if (auto created = platform::fs::fs_create_dir_all(project_dir); !created)
-        return fail(E::Io{std::move(created.error())});
+        return add_failure(IndexAddError::Io{std::move(created.error())});
     auto versions = open_versions_json_for_update(platform::fs::join(project_dir, index::kVersionsJsonName));
     if (!versions) return std::unexpected(from_read_error(std::move(versions.error())));
     auto position = insertion_position(versions->content, versions->path, project_iri, archive->version);
     if (!position) return std::unexpected(std::move(position.error()));
 
     auto opened = archive->project.open_archive();
-    if (!opened) return fail(E::ProjectRead{std::move(opened.error())});
+    if (!opened) return add_failure(IndexAddError::ProjectRead{std::move(opened.error())});
     index::VersionEntry entry{archive->info.version, archive->info.usage, (*opened)->kpar_size,
                               "sha256:" + (*opened)->kpar_digest, index::VersionStatus::Available};
     auto& entries = versions->content.versions;
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(*position), std::move(entry));
     const std::string versions_text = index::serialize_versions_json(versions->content);
 
-    platform::log::log_progress(kLogTarget, "Adding", fmt::format("{} version {}", project_iri, archive->info.version));
+    platform::log::log_progress(kIndexAddLogTarget, "Adding", fmt::format("{} version {}", project_iri, archive->info.version));
     // A strictly parsed version is one path component; anything else is a fault of the parser.
     if (!index::is_safe_version_component(archive->info.version))
         throw platform::InternalError("BUG: a parsed version names more than one directory");
@@ -239,10 +238,10 @@ Step<void> add(const std::optional<std::string>& iri, std::string_view kpar_path
     if (auto written = write_version_dir(version_dir, *archive); !written) return written;
 
     if (auto written = overwrite_open_file(versions->path, versions_text); !written)
-        return fail(E::Io{std::move(written.error())});
+        return add_failure(IndexAddError::Io{std::move(written.error())});
     if (*appended) {
         if (auto written = overwrite_open_file(index->path, index::serialize_index_json(index->content)); !written)
-            return fail(E::Io{std::move(written.error())});
+            return add_failure(IndexAddError::Io{std::move(written.error())});
     }
     return {};
 }

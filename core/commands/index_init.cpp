@@ -17,7 +17,7 @@ namespace {
 using index::IndexInitError;
 using platform::fs::FsIoError;
 
-constexpr std::string_view kLogTarget = "bundra_core::commands::index::init";
+constexpr std::string_view kIndexInitLogTarget = "bundra_core::commands::index::init";
 
 std::unexpected<model::IndexError> fail(IndexInitError error) {
     return std::unexpected(model::IndexError(platform::make_error<IndexInitError>(std::move(error)), std::nullopt));
@@ -26,7 +26,7 @@ std::unexpected<model::IndexError> fail(IndexInitError error) {
 } // namespace
 
 std::expected<void, model::IndexError> index_init_cmd(std::string_view index_root) {
-    platform::log::log_progress(kLogTarget, "Creating", "index");
+    platform::log::log_progress(kIndexInitLogTarget, "Creating", "index");
     const std::string text = index::serialize_index_json(index::IndexJson{});
     if (auto created = platform::fs::fs_create_dir_all(index_root); !created)
         return fail(IndexInitError::WriteFailure{std::move(created.error())});

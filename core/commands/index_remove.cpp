@@ -14,17 +14,16 @@
 namespace bundra::commands {
 namespace {
 
-using E = IndexRemoveError;
 using platform::fs::FsIoError;
 
-constexpr std::string_view kLogTarget = "bundra_core::commands::index::remove";
+constexpr std::string_view kIndexRemoveLogTarget = "bundra_core::commands::index::remove";
 
-std::unexpected<model::IndexError> fail(E error, std::optional<std::string> hint = std::nullopt) {
-    return std::unexpected(model::IndexError(platform::make_error<E>(std::move(error)), std::move(hint)));
+std::unexpected<model::IndexError> remove_failure(IndexRemoveError error, std::optional<std::string> hint = std::nullopt) {
+    return std::unexpected(model::IndexError(platform::make_error<IndexRemoveError>(std::move(error)), std::move(hint)));
 }
 
-std::unexpected<model::IndexError> fail(IndexLookupFailure failure) {
-    return fail(std::visit([](auto&& e) { return E(std::move(e)); }, std::move(failure.error)),
+std::unexpected<model::IndexError> remove_failure(IndexLookupFailure failure) {
+    return remove_failure(std::visit([](auto&& e) { return IndexRemoveError(std::move(e)); }, std::move(failure.error)),
                 std::move(failure.hint));
 }
 
@@ -58,7 +57,7 @@ std::expected<bool, FsIoError> remove_version_from_index(IndexFileForUpdate<inde
         if (entry.version != version) continue;
         matched = true;
         if (entry.status == index::VersionStatus::Removed) {
-            platform::log::warn(kLogTarget, "{} version {} is already removed", iri, version);
+            platform::log::warn(kIndexRemoveLogTarget, "{} version {} is already removed", iri, version);
             continue;
         }
         if (auto removed = remove_entry(versions, i, project_dir); !removed) return std::unexpected(removed.error());
@@ -77,35 +76,35 @@ std::expected<void, FsIoError> remove_all_versions_from_index(IndexFileForUpdate
 
 std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, const std::optional<std::string>& version,
                                                         std::string_view index_root) {
-    if (version && !index::is_safe_version_component(*version)) return fail(E::UnsafeVersion{*version});
+    if (version && !index::is_safe_version_component(*version)) return remove_failure(IndexRemoveError::UnsafeVersion{*version});
     auto project = find_indexed_project(index_root, iri);
-    if (!project) return fail(std::move(project.error()));
+    if (!project) return remove_failure(std::move(project.error()));
 
     auto& listed = project->index.content.projects[project->position];
     if (listed.status == index::ProjectStatus::Available)
         listed.status = index::ProjectStatus::Removed;
     else
-        platform::log::warn(kLogTarget, "{} is already removed", project->iri);
+        platform::log::warn(kIndexRemoveLogTarget, "{} is already removed", project->iri);
     const std::string index_text = index::serialize_index_json(project->index.content);
 
     auto versions = open_versions_json_for_update(platform::fs::join(project->project_dir, index::kVersionsJsonName));
-    if (!versions) return fail(versions_read_failure(std::move(versions.error())));
+    if (!versions) return remove_failure(versions_read_failure(std::move(versions.error())));
 
     if (!version) {
-        platform::log::log_progress(kLogTarget, "Removing", project->iri);
+        platform::log::log_progress(kIndexRemoveLogTarget, "Removing", project->iri);
         // A damaged `versions.json` must not steer a deletion outside the project's directory.
         if (const std::string* unsafe = unsafe_version_to_delete(versions->content))
-            return fail(E::UnsafeVersion{*unsafe});
+            return remove_failure(IndexRemoveError::UnsafeVersion{*unsafe});
         if (auto removed = remove_all_versions_from_index(*versions, project->project_dir); !removed)
-            return fail(E::Io{std::move(removed.error())});
+            return remove_failure(IndexRemoveError::Io{std::move(removed.error())});
         if (auto written = overwrite_open_file(project->index.path, index_text); !written)
-            return fail(E::Io{std::move(written.error())});
+            return remove_failure(IndexRemoveError::Io{std::move(written.error())});
         return {};
     }
-    platform::log::log_progress(kLogTarget, "Removing", fmt::format("{} version {}", project->iri, *version));
+    platform::log::log_progress(kIndexRemoveLogTarget, "Removing", fmt::format("{} version {}", project->iri, *version));
     auto matched = remove_version_from_index(*versions, project->project_dir, project->iri, *version);
-    if (!matched) return fail(E::Io{std::move(matched.error())});
-    if (!*matched) return fail(E::VersionNotFound{project->iri, *version});
+    if (!matched) return remove_failure(IndexRemoveError::Io{std::move(matched.error())});
+    if (!*matched) return remove_failure(IndexRemoveError::VersionNotFound{project->iri, *version});
     return {};
 }
 

@@ -11,16 +11,14 @@
 namespace bundra::commands {
 namespace {
 
-using E = IndexYankError;
+constexpr std::string_view kIndexYankLogTarget = "bundra_core::commands::index::yank";
 
-constexpr std::string_view kLogTarget = "bundra_core::commands::index::yank";
-
-std::unexpected<model::IndexError> fail(E error, std::optional<std::string> hint = std::nullopt) {
-    return std::unexpected(model::IndexError(platform::make_error<E>(std::move(error)), std::move(hint)));
+std::unexpected<model::IndexError> yank_failure(IndexYankError error, std::optional<std::string> hint = std::nullopt) {
+    return std::unexpected(model::IndexError(platform::make_error<IndexYankError>(std::move(error)), std::move(hint)));
 }
 
-std::unexpected<model::IndexError> fail(IndexLookupFailure failure) {
-    return fail(std::visit([](auto&& e) { return E(std::move(e)); }, std::move(failure.error)),
+std::unexpected<model::IndexError> yank_failure(IndexLookupFailure failure) {
+    return yank_failure(std::visit([](auto&& e) { return IndexYankError(std::move(e)); }, std::move(failure.error)),
                 std::move(failure.hint));
 }
 
@@ -29,11 +27,11 @@ std::unexpected<model::IndexError> fail(IndexLookupFailure failure) {
 std::expected<void, model::IndexError> index_yank_cmd(std::string_view iri, std::string_view version,
                                                       std::string_view index_root) {
     auto project = find_indexed_project(index_root, iri);
-    if (!project) return fail(std::move(project.error()));
+    if (!project) return yank_failure(std::move(project.error()));
     auto versions = open_versions_json_for_update(platform::fs::join(project->project_dir, index::kVersionsJsonName));
-    if (!versions) return fail(versions_read_failure(std::move(versions.error())));
+    if (!versions) return yank_failure(versions_read_failure(std::move(versions.error())));
 
-    platform::log::log_progress(kLogTarget, "Yanking", fmt::format("{} version {}", project->iri, version));
+    platform::log::log_progress(kIndexYankLogTarget, "Yanking", fmt::format("{} version {}", project->iri, version));
     std::size_t matches = 0;
     for (auto& entry : versions->content.versions) {
         if (entry.version != version) continue;
@@ -43,18 +41,18 @@ std::expected<void, model::IndexError> index_yank_cmd(std::string_view iri, std:
             entry.status = index::VersionStatus::Yanked;
             const std::string text = index::serialize_versions_json(versions->content);
             if (auto written = overwrite_open_file(versions->path, text); !written)
-                return fail(E::Io{std::move(written.error())});
+                return yank_failure(IndexYankError::Io{std::move(written.error())});
             break;
         }
-        case index::VersionStatus::Removed: return fail(E::VersionRemoved{project->iri, std::string(version)});
+        case index::VersionStatus::Removed: return yank_failure(IndexYankError::VersionRemoved{project->iri, std::string(version)});
         case index::VersionStatus::Yanked:
-            platform::log::warn(kLogTarget, "{} version {} is already yanked", project->iri, version);
+            platform::log::warn(kIndexYankLogTarget, "{} version {} is already yanked", project->iri, version);
             break;
         }
     }
-    if (matches == 0) return fail(E::VersionNotFound{project->iri, std::string(version)});
+    if (matches == 0) return yank_failure(IndexYankError::VersionNotFound{project->iri, std::string(version)});
     if (matches > 1)
-        platform::log::warn(kLogTarget, "{} had duplicate versions {}, all are yanked", project->iri, version);
+        platform::log::warn(kIndexYankLogTarget, "{} had duplicate versions {}, all are yanked", project->iri, version);
     return {};
 }
 

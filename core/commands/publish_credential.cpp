@@ -7,13 +7,11 @@
 namespace bundra::commands {
 namespace {
 
-using E = PublishError;
-
 std::expected<UploadCredential, PublishError> configured_bearer(const PublishCredentialSources& sources,
                                                                 const platform::url::Url& upload_url) {
     static const auth::GlobCredentials<auth::BearerCredential> kNone{};
     auto chosen = auth::publish_bearer_credential(upload_url.href(), sources.env ? *sources.env : kNone, sources.store);
-    if (!chosen) return std::unexpected(PublishError(E::Bearer{std::move(chosen.error())}));
+    if (!chosen) return std::unexpected(PublishError(PublishError::Bearer{std::move(chosen.error())}));
     const auto kind = chosen->kind == auth::PublishCredential::Kind::Env ? CredentialProvenance::Kind::Env
                                                                          : CredentialProvenance::Kind::Stored;
     return UploadCredential{std::move(chosen->token), CredentialProvenance{kind, std::move(chosen->name)},
@@ -24,7 +22,7 @@ std::expected<UploadCredential, PublishError> trusted(const auth::TrustedPublish
                                                       const platform::url::Url& api_root,
                                                       const platform::http::Client& client) {
     auto token = auth::trusted_publishing_token(provider, api_root, client);
-    if (!token) return std::unexpected(PublishError(E::Auth{std::move(token.error())}));
+    if (!token) return std::unexpected(PublishError(PublishError::Auth{std::move(token.error())}));
     return UploadCredential{std::move(*token), CredentialProvenance{CredentialProvenance::Kind::TrustedPublishing, {}}};
 }
 
@@ -38,13 +36,13 @@ std::expected<UploadCredential, PublishError> choose_publish_credential(const Pu
     case auth::TrustedPublishingMode::Never: return configured_bearer(sources, upload_url);
     case auth::TrustedPublishingMode::Auto: {
         auto provider = auth::detect_trusted_publishing_provider(sources.ci);
-        if (!provider) return std::unexpected(PublishError(E::Auth{std::move(provider.error())}));
+        if (!provider) return std::unexpected(PublishError(PublishError::Auth{std::move(provider.error())}));
         if (!*provider) return configured_bearer(sources, upload_url);
         return trusted(**provider, api_root, client);
     }
     case auth::TrustedPublishingMode::Always: {
         auto provider = auth::require_trusted_publishing_provider(sources.ci);
-        if (!provider) return std::unexpected(PublishError(E::Auth{std::move(provider.error())}));
+        if (!provider) return std::unexpected(PublishError(PublishError::Auth{std::move(provider.error())}));
         return trusted(*provider, api_root, client);
     }
     }

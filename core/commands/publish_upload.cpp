@@ -13,10 +13,9 @@
 namespace bundra::commands {
 namespace {
 
-using E = PublishError;
 using platform::http::HttpError;
 
-constexpr std::string_view kLogTarget = "bundra_core::commands::publish";
+constexpr std::string_view kUploadLogTarget = "bundra_core::commands::publish";
 // A stored credential is still tried this long after its recorded expiry: clocks differ, and
 // the index decides in the end.
 constexpr std::int64_t kExpiryGraceSeconds = 3600;
@@ -35,15 +34,15 @@ std::expected<UploadResult, PublishError> answer(const platform::http::Response&
         return UploadResult{status, platform::text::to_utf8_lossy(response.body), status == 201};
     std::string message = auth::error_message_from_response_body(response.body);
     switch (status) {
-    case 400: return std::unexpected(PublishError(E::BadRequest{std::move(message)}));
+    case 400: return std::unexpected(PublishError(PublishError::BadRequest{std::move(message)}));
     case 401:
     case 403:
         if (credential.provenance.kind == CredentialProvenance::Kind::TrustedPublishing)
-            return std::unexpected(PublishError(E::AuthError{std::move(message)}));
-        return std::unexpected(PublishError(E::PublishAuthFailed{status, std::move(message), credential.provenance}));
-    case 404: return std::unexpected(PublishError(E::NotFound{std::move(message)}));
-    case 409: return std::unexpected(PublishError(E::Conflict{std::move(message)}));
-    default: return std::unexpected(PublishError(E::ServerError{status, std::move(message)}));
+            return std::unexpected(PublishError(PublishError::AuthError{std::move(message)}));
+        return std::unexpected(PublishError(PublishError::PublishAuthFailed{status, std::move(message), credential.provenance}));
+    case 404: return std::unexpected(PublishError(PublishError::NotFound{std::move(message)}));
+    case 409: return std::unexpected(PublishError(PublishError::Conflict{std::move(message)}));
+    default: return std::unexpected(PublishError(PublishError::ServerError{status, std::move(message)}));
     }
 }
 
@@ -60,18 +59,18 @@ publish_upload(const PublishableKpar& kpar, std::string_view index_location, con
                const UploadCredential& credential, const platform::http::Client& client, platform::time::Instant now) {
     if (expired_beyond_grace(credential, now))
         return std::unexpected(
-            PublishError(E::StoredCredentialExpired{credential.provenance.name, *credential.expires_at}));
+            PublishError(PublishError::StoredCredentialExpired{credential.provenance.name, *credential.expires_at}));
     const std::string url = upload_url(api_root).href();
-    platform::log::log_progress(kLogTarget, "Publishing",
+    platform::log::log_progress(kUploadLogTarget, "Publishing",
                                 fmt::format("{}/{} v{} to {}", kpar.normalized_publisher, kpar.normalized_name,
                                             kpar.version, platform::url::redact_url_userinfo(index_location)));
     auto response = auth::upload_request_multipart(client, url, credential.token, kpar.metadata_json, kpar.kpar_bytes);
     if (!response) {
         if (response.error().kind() == HttpError::Kind::Body)
-            return std::unexpected(PublishError(E::ResponseBody{std::move(response.error())}));
-        return std::unexpected(PublishError(E::Http{std::move(response.error())}));
+            return std::unexpected(PublishError(PublishError::ResponseBody{std::move(response.error())}));
+        return std::unexpected(PublishError(PublishError::Http{std::move(response.error())}));
     }
-    platform::log::debug(kLogTarget, "publish response: request URL `{}`, final URL `{}`, status {}",
+    platform::log::debug(kUploadLogTarget, "publish response: request URL `{}`, final URL `{}`, status {}",
                          platform::url::redact_url_userinfo(url), platform::url::redact_url_userinfo(response->url),
                          response->status);
     return answer(*response, credential);

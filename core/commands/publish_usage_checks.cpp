@@ -9,8 +9,6 @@
 namespace bundra::commands {
 namespace {
 
-using E = PublishError;
-
 // The namespaces under which the SysML v2 and KerML specifications publish their metamodels and
 // standard-library archives; both are 31 characters long.
 constexpr std::string_view kSysmlPrefix = "https://www.omg.org/spec/SysML/";
@@ -41,12 +39,12 @@ Checked check_library(const model::InterchangeProjectUsageRaw::Resource& usage, 
         // namespace) has an empty release rather than an overlapping one.
         const std::size_t end = iri.size() - library.size();
         const std::string release = end > prefix.size() ? iri.substr(prefix.size(), end - prefix.size()) : "";
-        if (!is_release_date(release)) return std::unexpected(PublishError(E::InvalidStdLibVersion{iri, release}));
+        if (!is_release_date(release)) return std::unexpected(PublishError(PublishError::InvalidStdLibVersion{iri, release}));
         if (usage.version_constraint)
-            return std::unexpected(PublishError(E::StdWithVersionConstraint{iri, *usage.version_constraint}));
+            return std::unexpected(PublishError(PublishError::StdWithVersionConstraint{iri, *usage.version_constraint}));
         return {};
     }
-    return std::unexpected(PublishError(E::UnknownStdLib{iri}));
+    return std::unexpected(PublishError(PublishError::UnknownStdLib{iri}));
 }
 
 Checked check_resource(const model::InterchangeProjectUsageRaw::Resource& usage) {
@@ -54,8 +52,8 @@ Checked check_resource(const model::InterchangeProjectUsageRaw::Resource& usage)
     if (iri.starts_with(kSysmlPrefix)) return check_library(usage, kSysmlPrefix, kSysmlLibraries);
     if (iri.starts_with(kKermlPrefix)) return check_library(usage, kKermlPrefix, kKermlLibraries);
     auto purl = model::parse_bundra_purl(iri);
-    if (!purl) return std::unexpected(PublishError(E::InvalidPurl{iri, std::move(purl.error())}));
-    if (!*purl) return std::unexpected(PublishError(E::DisallowedUsage{iri}));
+    if (!purl) return std::unexpected(PublishError(PublishError::InvalidPurl{iri, std::move(purl.error())}));
+    if (!*purl) return std::unexpected(PublishError(PublishError::DisallowedUsage{iri}));
     return {};
 }
 
@@ -74,23 +72,23 @@ std::expected<void, PublishError> check_publish_usage(const model::InterchangePr
     using Usage = model::InterchangeProjectUsageRaw;
     if (const auto* resource = std::get_if<Usage::Resource>(&usage.form)) return check_resource(*resource);
     if (const auto* dir = std::get_if<Usage::Directory>(&usage.form))
-        return std::unexpected(PublishError(E::PathUsage{dir->dir}));
+        return std::unexpected(PublishError(PublishError::PathUsage{dir->dir}));
     if (const auto* kpar = std::get_if<Usage::KparPath>(&usage.form))
-        return std::unexpected(PublishError(E::PathUsage{kpar->kpar_path}));
+        return std::unexpected(PublishError(PublishError::PathUsage{kpar->kpar_path}));
     const auto& unknown = std::get<Usage::Unknown>(usage.form);
-    return std::unexpected(PublishError(E::InfoMetaValidation{
+    return std::unexpected(PublishError(PublishError::InfoMetaValidation{
         "project", model::InterchangeProjectValidationError(model::InterchangeProjectValidationError::UnknownUsageKind{
                        model::usage_keys_text(unknown.object)})}));
 }
 
 std::expected<MetamodelKind, PublishError> publish_metamodel_kind(const std::optional<std::string>& metamodel) {
-    if (!metamodel) return std::unexpected(PublishError(E::MissingMetamodel{}));
+    if (!metamodel) return std::unexpected(PublishError(PublishError::MissingMetamodel{}));
     const std::string& iri = *metamodel;
     const bool sysml = iri.starts_with(kSysmlPrefix);
-    if (!sysml && !iri.starts_with(kKermlPrefix)) return std::unexpected(PublishError(E::UnsupportedMetamodel{iri}));
+    if (!sysml && !iri.starts_with(kKermlPrefix)) return std::unexpected(PublishError(PublishError::UnsupportedMetamodel{iri}));
     const std::string_view release = std::string_view(iri).substr(kSysmlPrefix.size());
     if (!is_release_date(release))
-        return std::unexpected(PublishError(E::InvalidMetamodelVersion{iri, std::string(release)}));
+        return std::unexpected(PublishError(PublishError::InvalidMetamodelVersion{iri, std::string(release)}));
     return sysml ? MetamodelKind::SysML : MetamodelKind::KerML;
 }
 

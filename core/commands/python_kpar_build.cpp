@@ -5,12 +5,10 @@
 namespace bundra::commands {
 namespace {
 
-using E = KparBuildError;
-
-PythonExceptionClass class_of(const E::ProjectRead&) { return PythonExceptionClass::RuntimeError; }
-PythonExceptionClass class_of(const E::WorkspaceRead&) { return PythonExceptionClass::RuntimeError; }
-PythonExceptionClass class_of(const E::Io&) { return PythonExceptionClass::OSError; }
-PythonExceptionClass class_of(const E::Zip&) { return PythonExceptionClass::OSError; }
+PythonExceptionClass class_of(const KparBuildError::ProjectRead&) { return PythonExceptionClass::RuntimeError; }
+PythonExceptionClass class_of(const KparBuildError::WorkspaceRead&) { return PythonExceptionClass::RuntimeError; }
+PythonExceptionClass class_of(const KparBuildError::Io&) { return PythonExceptionClass::OSError; }
+PythonExceptionClass class_of(const KparBuildError::Zip&) { return PythonExceptionClass::OSError; }
 template <class V>
 PythonExceptionClass class_of(const V&) {
     return PythonExceptionClass::ValueError;

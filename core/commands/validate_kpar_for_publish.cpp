@@ -23,10 +23,9 @@
 namespace bundra::commands {
 namespace {
 
-using E = PublishError;
 using platform::zip::ZipReader;
 
-constexpr std::string_view kLogTarget = "bundra_core::commands::publish";
+constexpr std::string_view kValidateLogTarget = "bundra_core::commands::publish";
 
 template <class T>
 using Step = std::expected<T, PublishError>;
@@ -46,32 +45,32 @@ struct ProjectRecords {
 
 Step<ZipReader> open_archive_at_root(const std::string& path) {
     auto metadata = platform::fs::fs_metadata(path);
-    if (!metadata) return fail(E::Io{std::move(metadata.error())});
+    if (!metadata) return fail(PublishError::Io{std::move(metadata.error())});
     // Refused before opening, so a wrong file is never read.
-    if (metadata->size > kMaxPublishKparSize) return fail(E::KparTooLarge{metadata->size, kMaxPublishKparSize});
+    if (metadata->size > kMaxPublishKparSize) return fail(PublishError::KparTooLarge{metadata->size, kMaxPublishKparSize});
     auto zip = project::open_kpar_zip(path);
-    if (!zip) return fail(E::KparRead{std::move(zip.error()), path});
+    if (!zip) return fail(PublishError::KparRead{std::move(zip.error()), path});
     auto root = project::kpar_find_project_root(*zip);
-    if (!root) return fail(E::KparRead{std::move(root.error()), path});
-    if (!root->empty()) return fail(E::ProjectNotAtRoot{path, std::move(*root)});
+    if (!root) return fail(PublishError::KparRead{std::move(root.error()), path});
+    if (!root->empty()) return fail(PublishError::ProjectNotAtRoot{path, std::move(*root)});
     return std::move(*zip);
 }
 
 Step<ProjectRecords> read_project_records(const std::string& path) {
     auto temp_dir = platform::fs::TempDir::create();
-    if (!temp_dir) return fail(E::KparRead{project::LocalKparError::Io{std::move(temp_dir.error())}, path});
+    if (!temp_dir) return fail(PublishError::KparRead{project::LocalKparError::Io{std::move(temp_dir.error())}, path});
     auto archive = project::open_kpar_archive(std::move(*temp_dir), path, project::KparRoot::top());
-    if (!archive) return fail(E::KparRead{std::move(archive.error()), path});
+    if (!archive) return fail(PublishError::KparRead{std::move(archive.error()), path});
     auto files = project::kpar_read_project_files(*archive);
-    if (!files) return fail(E::KparRead{std::move(files.error()), path});
+    if (!files) return fail(PublishError::KparRead{std::move(files.error()), path});
 
     auto& [info_raw, meta_raw] = *files;
-    if (!info_raw) return fail(E::MissingInfo{});
+    if (!info_raw) return fail(PublishError::MissingInfo{});
     auto info = model::project_info_from_raw(*info_raw);
-    if (!info) return fail(E::InfoMetaValidation{"project", std::move(info.error())});
-    if (!meta_raw) return fail(E::MissingMeta{});
+    if (!info) return fail(PublishError::InfoMetaValidation{"project", std::move(info.error())});
+    if (!meta_raw) return fail(PublishError::MissingMeta{});
     auto meta = model::validate_project_metadata(*meta_raw);
-    if (!meta) return fail(E::InfoMetaValidation{"meta", std::move(meta.error())});
+    if (!meta) return fail(PublishError::InfoMetaValidation{"meta", std::move(meta.error())});
     return ProjectRecords{std::move(*info_raw), std::move(*meta_raw), std::move(*info), std::move(*meta)};
 }
 
@@ -81,16 +80,16 @@ struct Identity {
 };
 
 Step<Identity> publish_identity(const model::InterchangeProjectInfoRaw& info) {
-    if (!info.publisher) return fail(E::MissingPublisher{});
-    if (!model::normalized_segment_is_valid(*info.publisher, false)) return fail(E::InvalidPublisher{*info.publisher});
-    if (!model::normalized_segment_is_valid(info.name, true)) return fail(E::InvalidName{info.name});
+    if (!info.publisher) return fail(PublishError::MissingPublisher{});
+    if (!model::normalized_segment_is_valid(*info.publisher, false)) return fail(PublishError::InvalidPublisher{*info.publisher});
+    if (!model::normalized_segment_is_valid(info.name, true)) return fail(PublishError::InvalidName{info.name});
     return Identity{model::normalize_purl_segment(*info.publisher), model::normalize_purl_segment(info.name)};
 }
 
 Step<platform::spdx::Expression> publish_license(const std::optional<std::string>& license) {
-    if (!license) return fail(E::MissingLicense{});
+    if (!license) return fail(PublishError::MissingLicense{});
     auto expression = platform::spdx::Expression::parse(*license);
-    if (!expression) return fail(E::InvalidLicense{*license, std::move(expression.error())});
+    if (!expression) return fail(PublishError::InvalidLicense{*license, std::move(expression.error())});
     return std::move(*expression);
 }
 
@@ -99,14 +98,14 @@ Step<void> check_license_files(const platform::spdx::Expression& expression, con
                                KparEntryTable& entries) {
     for (const std::string& name : expression.license_names()) {
         std::string path = "LICENSES/" + name + ".txt";
-        if (!entries.mark_accounted(path)) return fail(E::MissingLicenseFile{std::move(path), license});
+        if (!entries.mark_accounted(path)) return fail(PublishError::MissingLicenseFile{std::move(path), license});
     }
     return {};
 }
 
 void warn_empty_index() {
     platform::log::warn(
-        kLogTarget,
+        kValidateLogTarget,
         "project doesn't list any symbols as exported (empty `index`\n{:21}field in `.meta.json`);\n{:9}"
         "it's unlikely to be useful if no symbols are exported\n{:9}(did you forget to include source "
         "files?)",
@@ -115,7 +114,7 @@ void warn_empty_index() {
 
 void warn_unlisted_symbols(const std::string& path, const std::vector<std::string>& symbols) {
     platform::log::warn(
-        kLogTarget,
+        kValidateLogTarget,
         "project file `{}` exports symbols {},\n{:9}but they are not mentioned in `.meta.json`; this is "
         "valid,\n{:9}but likely to be an error",
         path, platform::text::debug_list(symbols), "", "");
@@ -124,12 +123,12 @@ void warn_unlisted_symbols(const std::string& path, const std::vector<std::strin
 // The symbols `index` assigns to each file, in index order; each file must have a checksum.
 Step<std::unordered_map<std::string, std::vector<std::string>>>
 symbols_by_file(const model::InterchangeProjectMetadata& meta) {
-    if (!meta.checksum) return fail(E::MissingChecksum{});
-    if (meta.checksum->empty()) return fail(E::EmptyChecksum{});
+    if (!meta.checksum) return fail(PublishError::MissingChecksum{});
+    if (meta.checksum->empty()) return fail(PublishError::EmptyChecksum{});
     if (meta.index.empty()) warn_empty_index();
     std::unordered_map<std::string, std::vector<std::string>> by_file;
     for (const auto& [symbol, file] : meta.index) {
-        if (!meta.checksum->contains(file)) return fail(E::MissingChecksumForFile{file});
+        if (!meta.checksum->contains(file)) return fail(PublishError::MissingChecksumForFile{file});
         by_file[file].push_back(symbol);
     }
     return by_file;
@@ -151,7 +150,7 @@ struct UnpackBudget {
 Step<std::string> read_source_text(ZipReader& zip, const std::string& path, UnpackBudget& budget) {
     const auto index = zip.find(path);
     if (!index)
-        return fail(E::KparFileRead{
+        return fail(PublishError::KparFileRead{
             path, platform::make_error<platform::zip::ZipError>(platform::zip::ZipError::Kind::FileNotFound)});
     std::string text;
     bool over_budget = false;
@@ -162,14 +161,14 @@ Step<std::string> read_source_text(ZipReader& zip, const std::string& path, Unpa
         text.append(chunk);
         return true;
     });
-    if (!read) return fail(E::KparFileReadIo{path, platform::make_error<platform::zip::ZipError>(read.error())});
+    if (!read) return fail(PublishError::KparFileReadIo{path, platform::make_error<platform::zip::ZipError>(read.error())});
     if (over_budget)
-        return fail(E::KparFileReadIo{
+        return fail(PublishError::KparFileReadIo{
             path, platform::make_error<platform::MessageError>(
                       fmt::format("the archive's files unpack to more than {} bytes, the limit for a published archive",
                                   kMaxPublishKparSize))});
     if (!platform::text::is_valid_utf8(text))
-        return fail(E::KparFileReadIo{
+        return fail(PublishError::KparFileReadIo{
             path, platform::make_error<platform::MessageError>("stream did not contain valid UTF-8")});
     return text;
 }
@@ -186,17 +185,17 @@ Step<void> check_source_file(ZipReader& zip, const SourceCheck& check, KparEntry
                              const model::InterchangeProjectChecksum& checksum, UnpackBudget& budget) {
     const std::string_view extension = check.kind == MetamodelKind::SysML ? ".sysml" : ".kerml";
     if (path.size() < 6 || !path.ends_with(extension))
-        return fail(E::IncorrectFileFormat{path, std::string(check.metamodel_iri), check.kind});
+        return fail(PublishError::IncorrectFileFormat{path, std::string(check.metamodel_iri), check.kind});
     if (checksum.algorithm != model::ChecksumAlgorithm::Sha256)
-        return fail(E::UnsupportedFileChecksumType{path, checksum.algorithm});
-    if (!entries.mark_accounted(path)) return fail(E::MissingFile{path});
+        return fail(PublishError::UnsupportedFileChecksumType{path, checksum.algorithm});
+    if (!entries.mark_accounted(path)) return fail(PublishError::MissingFile{path});
     auto text = read_source_text(zip, path, budget);
     if (!text) return std::unexpected(std::move(text.error()));
     std::string actual = platform::crypto::sha256_hex(*text);
     if (!equal_ignoring_ascii_case(checksum.value, actual))
-        return fail(E::IncorrectFileChecksum{path, checksum.value, std::move(actual)});
+        return fail(PublishError::IncorrectFileChecksum{path, checksum.value, std::move(actual)});
     auto names = symbols::extract_file_symbols(path, *text, check.kind == MetamodelKind::KerML);
-    if (!names) return fail(E::IndexFail{std::move(names.error())});
+    if (!names) return fail(PublishError::IndexFail{std::move(names.error())});
     const auto listed = check.symbols.find(path);
     if (listed == check.symbols.end()) {
         if (!names->empty()) warn_unlisted_symbols(path, *names);
@@ -204,7 +203,7 @@ Step<void> check_source_file(ZipReader& zip, const SourceCheck& check, KparEntry
     }
     const std::unordered_set<std::string> exported(names->begin(), names->end());
     for (const std::string& symbol : listed->second) {
-        if (!exported.contains(symbol)) return fail(E::NonexistentSymbolExported{path, symbol, std::move(*names)});
+        if (!exported.contains(symbol)) return fail(PublishError::NonexistentSymbolExported{path, symbol, std::move(*names)});
     }
     return {};
 }
@@ -238,7 +237,7 @@ Step<PublishableKpar> validate(const std::string& path) {
     }
     auto identity = publish_identity(records->info_raw);
     if (!identity) return std::unexpected(std::move(identity.error()));
-    if (!records->info.version.build.empty()) return fail(E::VersionBuildMetadata{records->info_raw.version});
+    if (!records->info.version.build.empty()) return fail(PublishError::VersionBuildMetadata{records->info_raw.version});
     auto license = publish_license(records->info_raw.license);
     if (!license) return std::unexpected(std::move(license.error()));
     auto kind = publish_metamodel_kind(records->meta_raw.metamodel);
@@ -258,21 +257,21 @@ Step<PublishableKpar> validate(const std::string& path) {
             return std::unexpected(std::move(checked.error()));
     }
     if (!entries->mark_accounted("README.md"))
-        platform::log::warn(kLogTarget,
+        platform::log::warn(kValidateLogTarget,
                             "KPAR does not contain a readme file README.md; it is\n{:21}recommended to provide it to "
                             "serve as introduction to users",
                             "");
     if (!entries->mark_accounted("CHANGELOG.md"))
-        platform::log::warn(kLogTarget,
+        platform::log::warn(kValidateLogTarget,
                             "KPAR does not contain a changelog file CHANGELOG.md;\n{:9}it is recommended to provide it "
                             "to inform users of\n{:9}the changes between versions",
                             "", "");
     entries->mark_accounted(".project.json");
     entries->mark_accounted(".meta.json");
-    if (auto left = entries->first_unaccounted()) return fail(E::UnexpectedFile{std::move(*left)});
+    if (auto left = entries->first_unaccounted()) return fail(PublishError::UnexpectedFile{std::move(*left)});
 
     auto bytes = platform::fs::fs_read(path);
-    if (!bytes) return fail(E::Io{std::move(bytes.error())});
+    if (!bytes) return fail(PublishError::Io{std::move(bytes.error())});
     const std::string digest = platform::crypto::sha256_hex(*bytes);
     std::string metadata = publish_metadata_json(*identity, records->info_raw, digest);
     return PublishableKpar{std::move(identity->publisher), std::move(identity->name), records->info_raw.version,

@@ -16,7 +16,7 @@
 namespace bundra::env {
 namespace {
 
-constexpr std::string_view kLogTarget = "bundra_core::env::local_directory::utils";
+constexpr std::string_view kClearEntryLogTarget = "bundra_core::env::local_directory::utils";
 
 // The names the path descends through below the environment directory, `.` and `..` applied.
 std::expected<std::vector<std::string>, ClearEnvEntryError> entry_names(std::string_view entry_path) {
@@ -48,7 +48,7 @@ std::expected<void, ClearEnvEntryError> clear_env_entry_dir(std::string_view env
         fd = child;
     }
     if (fd < 0) {
-        platform::log::warn(kLogTarget, "failed to read directory entries for `{}`: {}", path, failure->to_string());
+        platform::log::warn(kClearEntryLogTarget, "failed to read directory entries for `{}`: {}", path, failure->to_string());
         return {};
     }
     clear_opened_dir_contents(fd, path);

@@ -8,7 +8,7 @@
 namespace bundra::env::detail {
 namespace {
 
-constexpr std::string_view kLogTarget = "bundra_core::env::utils";
+constexpr std::string_view kCopyLogTarget = "bundra_core::env::utils";
 
 } // namespace
 
@@ -21,16 +21,16 @@ std::optional<std::string_view> incomplete_project_text(bool has_info, bool has_
 
 void log_unreadable_project_file(std::string_view path, const platform::Error& error) {
     using platform::log::Level;
-    if (!platform::log::enabled(Level::Debug, kLogTarget)) return;
-    platform::log::debug(kLogTarget, "failed to read `{}` from a project: {}", path, error.message());
+    if (!platform::log::enabled(Level::Debug, kCopyLogTarget)) return;
+    platform::log::debug(kCopyLogTarget, "failed to read `{}` from a project: {}", path, error.message());
     for (const platform::Error* cause = error.source(); cause; cause = cause->source())
-        platform::log::debug(kLogTarget, "  caused by: {}", cause->message());
+        platform::log::debug(kCopyLogTarget, "  caused by: {}", cause->message());
 }
 
 std::vector<std::string> license_text_paths(std::string_view license) {
     auto expression = platform::spdx::Expression::parse(license);
     if (!expression) {
-        platform::log::debug(kLogTarget, "project's license `{}` is not a valid SPDX license expression:\n{}", license,
+        platform::log::debug(kCopyLogTarget, "project's license `{}` is not a valid SPDX license expression:\n{}", license,
                              expression.error().message());
         return {};
     }

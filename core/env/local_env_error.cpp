@@ -67,7 +67,7 @@ const platform::Error* cause_of(const V&) {
 
 LocalEnvErrorVariants::TryMove::TryMove(project::CopyProjectTreeFailure failure) : failure_(std::move(failure)) {
     if (failure_.restore_error || failure_.complete_copy)
-        restore_failure_ = platform::make_error<RestoreFailure>(failure_);
+        restore_failure_ = platform::make_error<local_env_error_text::RestoreFailure>(failure_);
 }
 
 LocalEnvError::LocalEnvError(const project::ProjectError& error)

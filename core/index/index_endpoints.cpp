@@ -9,7 +9,7 @@ namespace {
 
 using platform::url::Url;
 
-constexpr std::string_view kLogTarget = "bundra_core::env::discovery";
+constexpr std::string_view kDiscoveryLogTarget = "bundra_core::env::discovery";
 
 const platform::json::Record<IndexConfigRaw>
     kIndexConfig("IndexConfigRaw", {platform::json::defaulted("index_root", &IndexConfigRaw::index_root),
@@ -17,10 +17,10 @@ const platform::json::Record<IndexConfigRaw>
 
 void log_index_endpoints(const ResolvedIndexEndpoints& endpoints) {
     if (endpoints.api_root) {
-        platform::log::debug(kLogTarget, "resolved index endpoints: index_root `{}`, api_root `{}`",
+        platform::log::debug(kDiscoveryLogTarget, "resolved index endpoints: index_root `{}`, api_root `{}`",
                              endpoints.index_root.text(), endpoints.api_root->href());
     } else {
-        platform::log::debug(kLogTarget, "resolved index endpoints: index_root `{}`, no api_root (read-only index)",
+        platform::log::debug(kDiscoveryLogTarget, "resolved index endpoints: index_root `{}`, no api_root (read-only index)",
                              endpoints.index_root.text());
     }
 }

@@ -11,7 +11,7 @@
 namespace bundra::index {
 namespace {
 
-constexpr std::string_view kLogTarget = "bundra_core::env::index";
+constexpr std::string_view kIndexEnvLogTarget = "bundra_core::env::index";
 
 // How the Debug records name a status.
 std::string_view status_name(VersionStatus status) {
@@ -59,14 +59,14 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
     std::vector<std::string> versions;
     if (!*entries) {
         platform::log::debug(
-            kLogTarget, "versions.json 404 for `{}`: project not in this index, yielding empty candidate stream", iri);
+            kIndexEnvLogTarget, "versions.json 404 for `{}`: project not in this index, yielding empty candidate stream", iri);
         return versions;
     }
     for (const CheckedVersionEntry& entry : ***entries) {
         if (entry.status == VersionStatus::Available) {
             versions.push_back(entry.version.to_string());
         } else {
-            platform::log::debug(kLogTarget,
+            platform::log::debug(kIndexEnvLogTarget,
                                  "skipping retired version `{}` of `{}` (status: {}) during candidate enumeration",
                                  entry.version.to_string(), iri, status_name(entry.status));
         }
@@ -96,7 +96,7 @@ index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::st
 
     auto wanted = platform::semver::Version::parse(version);
     if (!wanted) {
-        platform::log::debug(kLogTarget, "index: failed to parse version `{}`:\n{};\ntreating as not present in index",
+        platform::log::debug(kIndexEnvLogTarget, "index: failed to parse version `{}`:\n{};\ntreating as not present in index",
                              version, wanted.error().message());
         return std::unexpected(IndexProtocolError::VersionNotInIndex{url, std::string(version)});
     }

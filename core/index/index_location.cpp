@@ -12,7 +12,7 @@
 namespace bundra::index {
 namespace {
 
-using Kind = IndexLocationError::Kind;
+using LocationKind = IndexLocationError::Kind;
 using platform::url::ParseErrorKind;
 using platform::url::Url;
 
@@ -29,8 +29,8 @@ std::string ascii_lower(std::string_view text) {
 std::optional<IndexLocationError> check_parsed(const Url& url, const std::string& redacted) {
     if (url.scheme() != "http" && url.scheme() != "https")
         return IndexLocationError::unsupported_scheme(redacted, std::string(url.scheme()));
-    if (!url.username().empty() || !url.password().empty()) return IndexLocationError(Kind::Userinfo, redacted);
-    if (url.fragment()) return IndexLocationError(Kind::Fragment, redacted);
+    if (!url.username().empty() || !url.password().empty()) return IndexLocationError(LocationKind::Userinfo, redacted);
+    if (url.fragment()) return IndexLocationError(LocationKind::Fragment, redacted);
     return std::nullopt;
 }
 
@@ -44,13 +44,13 @@ std::expected<IndexLocation, IndexLocationError> parse_plain(std::string_view te
     if (text.find('%') != std::string_view::npos) {
         const std::string lower = ascii_lower(text);
         if (lower.find("%7bpath%7d") != std::string::npos || lower.find("%7bpath_raw%7d") != std::string::npos)
-            return std::unexpected(IndexLocationError(Kind::PreEncodedPlaceholder, redacted));
+            return std::unexpected(IndexLocationError(LocationKind::PreEncodedPlaceholder, redacted));
     }
     auto parsed = Url::parse(text);
     if (!parsed) {
         if (parsed.error().kind() == ParseErrorKind::RelativeUrlWithoutBase)
-            return std::unexpected(IndexLocationError(Kind::RelativeUrl, redacted));
-        return std::unexpected(IndexLocationError::with_parse_error(Kind::InvalidUrl, redacted, parsed.error()));
+            return std::unexpected(IndexLocationError(LocationKind::RelativeUrl, redacted));
+        return std::unexpected(IndexLocationError::with_parse_error(LocationKind::InvalidUrl, redacted, parsed.error()));
     }
     if (auto refused = check_parsed(*parsed, redacted)) return std::unexpected(std::move(*refused));
     end_path_with_slash(*parsed);
@@ -74,10 +74,10 @@ std::expected<Placeholders, IndexLocationError> validate_placeholders(std::strin
     Placeholders found;
     std::size_t at = 0;
     while ((at = text.find_first_of("{}", at)) != std::string_view::npos) {
-        if (text[at] == '}') return std::unexpected(IndexLocationError(Kind::StrayBrace, redacted));
+        if (text[at] == '}') return std::unexpected(IndexLocationError(LocationKind::StrayBrace, redacted));
         const std::size_t close = text.find_first_of("{}", at + 1);
         if (close == std::string_view::npos || text[close] == '{')
-            return std::unexpected(IndexLocationError(Kind::StrayBrace, redacted));
+            return std::unexpected(IndexLocationError(LocationKind::StrayBrace, redacted));
         const std::string_view name = text.substr(at + 1, close - at - 1);
         if (name != "path" && name != "path_raw") {
             return std::unexpected(
@@ -94,7 +94,7 @@ std::expected<Placeholders, IndexLocationError> validate_placeholders(std::strin
 std::expected<IndexLocation, IndexLocationError> parse_template(std::string_view text, const std::string& redacted) {
     auto placeholders = validate_placeholders(text, redacted);
     if (!placeholders) return std::unexpected(std::move(placeholders.error()));
-    if (text.find('#') != std::string_view::npos) return std::unexpected(IndexLocationError(Kind::Fragment, redacted));
+    if (text.find('#') != std::string_view::npos) return std::unexpected(IndexLocationError(LocationKind::Fragment, redacted));
 
     const std::string_view placeholder = placeholders->raw_path ? kRawPathPlaceholder : kPathPlaceholder;
     const std::size_t at = text.find(placeholder);
@@ -107,8 +107,8 @@ std::expected<IndexLocation, IndexLocationError> parse_template(std::string_view
     auto probe = Url::parse(parts.prefix + std::string(kProbeSegment) + separator + "probe" + parts.suffix);
     if (!probe) {
         if (probe.error().kind() == ParseErrorKind::RelativeUrlWithoutBase)
-            return std::unexpected(IndexLocationError(Kind::RelativeTemplate, redacted));
-        return std::unexpected(IndexLocationError::with_parse_error(Kind::InvalidTemplate, redacted, probe.error()));
+            return std::unexpected(IndexLocationError(LocationKind::RelativeTemplate, redacted));
+        return std::unexpected(IndexLocationError::with_parse_error(LocationKind::InvalidTemplate, redacted, probe.error()));
     }
     if (auto refused = check_parsed(*probe, redacted)) return std::unexpected(std::move(*refused));
 

@@ -8,8 +8,6 @@
 namespace bundra::index {
 namespace {
 
-using E = IndexProtocolError;
-
 template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
@@ -19,7 +17,7 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 // The variants that hold another error; null for the others.
-const platform::Error* held_error(const E::Variant& variant) {
+const platform::Error* held_error(const IndexProtocolError::Variant& variant) {
     return std::visit(
         [](const auto& e) -> const platform::Error* {
             if constexpr (requires { e.error; })
@@ -39,41 +37,41 @@ std::string IndexProtocolError::message() const {
     if (const auto* held = held_error(variant())) return held->message();
     return std::visit(
         Overloaded{
-            [](const E::InvalidVersionEntry& e) {
+            [](const IndexProtocolError::InvalidVersionEntry& e) {
                 return fmt::format("versions.json at `{}` has entry for version `{}` with malformed `{}` = `{}` "
                                    "(expected `sha256:<64-hex>`)",
                                    e.url, served(e.version), served(e.field), served(e.value));
             },
-            [](const E::InvalidSemverVersion& e) {
+            [](const IndexProtocolError::InvalidSemverVersion& e) {
                 return fmt::format("versions.json at `{}` has entry with non-semver version `{}`: {}", e.url,
                                    served(e.value), e.source.message());
             },
-            [](const E::VersionHasBuildMetadata& e) {
+            [](const IndexProtocolError::VersionHasBuildMetadata& e) {
                 return fmt::format("versions.json at `{}` has entry with version `{}` carrying build metadata; build "
                                    "metadata is not permitted in index-advertised versions",
                                    e.url, served(e.value));
             },
-            [](const E::VersionsOutOfOrder& e) {
+            [](const IndexProtocolError::VersionsOutOfOrder& e) {
                 return fmt::format("versions.json at `{}` is not in descending semver precedence: `{}` precedes `{}` "
                                    "in wire order",
                                    e.url, served(e.prev), served(e.curr));
             },
-            [](const E::VersionNotInIndex& e) {
+            [](const IndexProtocolError::VersionNotInIndex& e) {
                 return fmt::format("versions.json at `{}` does not list version `{}`", e.url, e.version);
             },
-            [](const E::ProjectNotInIndex& e) {
+            [](const IndexProtocolError::ProjectNotInIndex& e) {
                 return fmt::format("project `{}` is not in this index (versions.json at `{}` returned 404)", e.iri,
                                    e.url);
             },
-            [](const E::VersionRemoved& e) {
+            [](const IndexProtocolError::VersionRemoved& e) {
                 return fmt::format(
                     "version `{}` of `{}` was removed upstream (versions.json at `{}` marks it `status: \"removed\"`)",
                     e.version, e.iri, e.url);
             },
-            [](const E::DuplicateVersion& e) {
+            [](const IndexProtocolError::DuplicateVersion& e) {
                 return fmt::format("versions.json at `{}` lists version `{}` more than once", e.url, served(e.version));
             },
-            [](const E::UnsafeVersion& e) {
+            [](const IndexProtocolError::UnsafeVersion& e) {
                 return fmt::format("version `{}` cannot name a directory of the index: it must be one path component "
                                    "without `/`, `\\`, `..` or NUL that does not start with `.`",
                                    served(e.version));

@@ -9,17 +9,15 @@
 namespace bundra::lock {
 namespace {
 
-using E = model::LockProjectsError;
-
 template <class Error>
-E input_project_error(Error error) {
-    return E::InputProjectError{platform::make_error<Error>(std::move(error))};
+model::LockProjectsError input_project_error(Error error) {
+    return model::LockProjectsError::InputProjectError{platform::make_error<Error>(std::move(error))};
 }
 
 // Both records of either kind, read at once.
-std::expected<model::ProjectFiles, E> read_records(const LockInputProject::Kind& kind) {
+std::expected<model::ProjectFiles, model::LockProjectsError> read_records(const LockInputProject::Kind& kind) {
     return std::visit(
-        [](const auto& project) -> std::expected<model::ProjectFiles, E> {
+        [](const auto& project) -> std::expected<model::ProjectFiles, model::LockProjectsError> {
             const auto& held = project.get();
             auto files = [&] {
                 if constexpr (std::is_same_v<std::remove_cvref_t<decltype(held)>, project::EditableProject>)
@@ -34,10 +32,10 @@ std::expected<model::ProjectFiles, E> read_records(const LockInputProject::Kind&
 }
 
 // An editable project names its path first; a local project its place relative to the roots.
-std::expected<std::vector<Source>, E> list_sources(const LockInputProject::Kind& kind,
+std::expected<std::vector<Source>, model::LockProjectsError> list_sources(const LockInputProject::Kind& kind,
                                                    const project::LockContext& roots) {
     return std::visit(
-        [&](const auto& project) -> std::expected<std::vector<Source>, E> {
+        [&](const auto& project) -> std::expected<std::vector<Source>, model::LockProjectsError> {
             const auto& held = project.get();
             auto sources = [&] {
                 if constexpr (std::is_same_v<std::remove_cvref_t<decltype(held)>, project::EditableProject>)
@@ -61,7 +59,7 @@ std::string unnamed_project_label(const std::optional<std::vector<std::string>>&
 } // namespace
 
 model::LockProjectsError lock_projects_error(ComputeLockError error) {
-    return E::LockError{platform::make_error<ComputeLockError>(std::move(error))};
+    return model::LockProjectsError::LockError{platform::make_error<ComputeLockError>(std::move(error))};
 }
 
 std::expected<InputLock, model::LockProjectsError> input_lock(const std::optional<LockInputProject>& input,

@@ -15,7 +15,7 @@ namespace {
 using config::LockValidationError;
 using Result = std::expected<void, LockValidationError>;
 
-constexpr std::string_view kLogTarget = "bundra_core::lock";
+constexpr std::string_view kValidateLogTarget = "bundra_core::lock";
 constexpr model::RelativePathCheckMode kDirectoryPath{.allow_relative_components = true, .allow_directory = true};
 constexpr model::RelativePathCheckMode kFilePath{.allow_relative_components = true, .allow_directory = false};
 
@@ -70,9 +70,9 @@ struct SourceCheck {
 };
 
 void warn_unless_semantic_version(const Project& project) {
-    if (!platform::log::enabled(platform::log::Level::Warn, kLogTarget)) return;
+    if (!platform::log::enabled(platform::log::Level::Warn, kValidateLogTarget)) return;
     if (auto version = platform::semver::Version::parse(project.version); !version)
-        platform::log::warn(kLogTarget, "invalid semantic version `{}` for project `{}`\n         {}", project.version,
+        platform::log::warn(kValidateLogTarget, "invalid semantic version `{}` for project `{}`\n         {}", project.version,
                             project.name, version.error().message());
 }
 

@@ -5,11 +5,9 @@
 namespace bundra::model {
 namespace {
 
-using E = LockProjectsError;
-
-const platform::Error& held_of(const E::InputProjectError& e) { return held_error(e.error); }
-const platform::Error& held_of(const E::InputProjectCanonicalizationError& e) { return e.error; }
-const platform::Error& held_of(const E::LockError& e) { return held_error(e.error); }
+const platform::Error& held_of(const LockProjectsError::InputProjectError& e) { return held_error(e.error); }
+const platform::Error& held_of(const LockProjectsError::InputProjectCanonicalizationError& e) { return e.error; }
+const platform::Error& held_of(const LockProjectsError::LockError& e) { return held_error(e.error); }
 
 } // namespace
 

@@ -11,8 +11,7 @@ namespace bundra::model {
 namespace {
 
 namespace json = platform::json;
-using E = UsageConstraintError;
-using Outcome = UsageConstraintOutcome;
+using ConstraintOutcome = UsageConstraintOutcome;
 
 constexpr std::string_view kConstraintKey = "versionConstraint";
 
@@ -29,15 +28,15 @@ std::vector<UsageMatch> all_matches(const json::Array& usages, std::string_view 
 }
 
 // The one resource usage to edit, or why there is none.
-std::expected<std::optional<std::size_t>, E> choose_usage(const json::Array& usages, const std::string& identifier) {
+std::expected<std::optional<std::size_t>, UsageConstraintError> choose_usage(const json::Array& usages, const std::string& identifier) {
     const auto matches = all_matches(usages, identifier);
     if (matches.empty()) return std::nullopt;
     const auto is_resource = [](const UsageMatch& m) { return m.kind == UsageMatchKind::Resource; };
     if (std::none_of(matches.begin(), matches.end(), is_resource)) {
         return std::unexpected(
-            E(E::UsageCannotHoldConstraint{identifier, std::string(*usage_match_label(matches.front().kind))}));
+            UsageConstraintError(UsageConstraintError::UsageCannotHoldConstraint{identifier, std::string(*usage_match_label(matches.front().kind))}));
     }
-    if (matches.size() > 1) return std::unexpected(E(E::Ambiguous{identifier, matches.size()}));
+    if (matches.size() > 1) return std::unexpected(UsageConstraintError(UsageConstraintError::Ambiguous{identifier, matches.size()}));
     return matches.front().position;
 }
 
@@ -49,23 +48,23 @@ json::Object without_member(json::Object& object, std::string_view key) {
     return rest;
 }
 
-Outcome::Status set_member(json::Object& usage, std::string_view constraint) {
+ConstraintOutcome::Status set_member(json::Object& usage, std::string_view constraint) {
     json::Value* member = usage.find(kConstraintKey);
     if (member && member->is_string()) {
-        if (member->as_string() == constraint) return Outcome::Unchanged{std::string(constraint)};
+        if (member->as_string() == constraint) return ConstraintOutcome::Unchanged{std::string(constraint)};
         std::string old = std::exchange(member->as_string(), std::string(constraint));
-        return Outcome::Changed{std::move(old), std::string(constraint)};
+        return ConstraintOutcome::Changed{std::move(old), std::string(constraint)};
     }
     usage.insert_or_assign(std::string(kConstraintKey), json::Value(constraint));
-    return Outcome::Changed{std::nullopt, std::string(constraint)};
+    return ConstraintOutcome::Changed{std::nullopt, std::string(constraint)};
 }
 
-Outcome::Status remove_member(json::Object& usage) {
+ConstraintOutcome::Status remove_member(json::Object& usage) {
     json::Value* member = usage.find(kConstraintKey);
-    if (!member || !member->is_string()) return Outcome::Unchanged{std::nullopt};
+    if (!member || !member->is_string()) return ConstraintOutcome::Unchanged{std::nullopt};
     std::string old = std::move(member->as_string());
     usage = without_member(usage, kConstraintKey);
-    return Outcome::Changed{std::move(old), std::nullopt};
+    return ConstraintOutcome::Changed{std::move(old), std::nullopt};
 }
 
 } // namespace
@@ -77,27 +76,27 @@ std::expected<std::string, platform::ErrorPtr> expand_usage_shorthand(std::strin
     return purl;
 }
 
-std::expected<Outcome, E> set_usage_constraint_in_value(json::Value& document, std::string_view identifier,
+std::expected<ConstraintOutcome, UsageConstraintError> set_usage_constraint_in_value(json::Value& document, std::string_view identifier,
                                                         std::optional<std::string_view> constraint) {
     auto expanded = expand_usage_shorthand(identifier);
     if (!expanded) {
-        return std::unexpected(E(E::MalformedUsage{InterchangeProjectValidationError::MalformedUsageBundraPurl{
+        return std::unexpected(UsageConstraintError(UsageConstraintError::MalformedUsage{InterchangeProjectValidationError::MalformedUsageBundraPurl{
             std::string(identifier), std::move(expanded.error())}}));
     }
     if (constraint) {
         if (auto parsed = platform::semver::VersionReq::parse(*constraint); !parsed)
-            return std::unexpected(E(E::InvalidConstraint{std::string(*constraint), parsed.error()}));
+            return std::unexpected(UsageConstraintError(UsageConstraintError::InvalidConstraint{std::string(*constraint), parsed.error()}));
     }
-    if (!document.is_object()) return std::unexpected(E(E::NotAnObject{}));
+    if (!document.is_object()) return std::unexpected(UsageConstraintError(UsageConstraintError::NotAnObject{}));
     json::Value* usages = document.as_object().find("usage");
-    if (!usages) return Outcome{std::move(*expanded), Outcome::NotFound{}};
-    if (!usages->is_array()) return std::unexpected(E(E::UsageNotAnArray{}));
+    if (!usages) return ConstraintOutcome{std::move(*expanded), ConstraintOutcome::NotFound{}};
+    if (!usages->is_array()) return std::unexpected(UsageConstraintError(UsageConstraintError::UsageNotAnArray{}));
     auto chosen = choose_usage(usages->as_array(), *expanded);
     if (!chosen) return std::unexpected(std::move(chosen.error()));
-    if (!*chosen) return Outcome{std::move(*expanded), Outcome::NotFound{}};
+    if (!*chosen) return ConstraintOutcome{std::move(*expanded), ConstraintOutcome::NotFound{}};
     json::Object& usage = usages->as_array()[**chosen].as_object();
     auto status = constraint ? set_member(usage, *constraint) : remove_member(usage);
-    return Outcome{std::move(*expanded), std::move(status)};
+    return ConstraintOutcome{std::move(*expanded), std::move(status)};
 }
 
 } // namespace bundra::model

@@ -37,13 +37,13 @@ LocalProjectError local_project_error_from_project_error(ProjectError error) {
         [&](const auto& v) {
             using V = std::remove_cvref_t<decltype(v)>;
             if constexpr (std::is_same_v<V, ProjectError::AlreadyExists>)
-                return LocalProjectError(E::Other{"unexpected internal error: " + v.message});
+                return LocalProjectError(LocalProjectError::Other{"unexpected internal error: " + v.message});
             else if constexpr (std::is_same_v<V, ProjectError::Deserialize>)
-                return LocalProjectError(E::Deserialize{v.path, v.source});
+                return LocalProjectError(LocalProjectError::Deserialize{v.path, v.source});
             else if constexpr (std::is_same_v<V, ProjectError::Path>)
-                return LocalProjectError(E::Path{v.error});
+                return LocalProjectError(LocalProjectError::Path{v.error});
             else
-                return LocalProjectError(E::LocalSrc{error});
+                return LocalProjectError(LocalProjectError::LocalSrc{error});
         },
         error.variant());
 }

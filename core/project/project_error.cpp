@@ -46,7 +46,7 @@ std::string text_of(const V& shared) {
 
 } // namespace project_error_text
 
-ProjectError::ProjectError(model::ProjectError error) : VariantError(from_model(error.variant())) {}
+ProjectError::ProjectError(model::ProjectError error) : VariantError(project_error_text::from_model(error.variant())) {}
 
 std::string ProjectError::message() const {
     return std::visit([](const auto& v) { return project_error_text::text_of(v); }, variant());

@@ -10,7 +10,7 @@
 namespace bundra::resolve {
 namespace {
 
-using Outcome = ResolutionOutcome<CombinedCandidates>;
+using CombinedOutcome = ResolutionOutcome<CombinedCandidates>;
 
 bool debug_enabled() { return platform::log::enabled(platform::log::Level::Debug, combined_log_target); }
 
@@ -31,8 +31,8 @@ bool only_indexes_answer(const ResolvableUsage& usage) {
     return !scheme.starts_with("git+") && !scheme.starts_with("GIT+");
 }
 
-Outcome resolved(CombinedCandidates::Mode mode, LocalCache cache) {
-    return Outcome(outcome::Resolved<CombinedCandidates>{CombinedCandidates(std::move(mode), std::move(cache))});
+CombinedOutcome resolved(CombinedCandidates::Mode mode, LocalCache cache) {
+    return CombinedOutcome(outcome::Resolved<CombinedCandidates>{CombinedCandidates(std::move(mode), std::move(cache))});
 }
 
 // Every installed project listed for the usage that has a canonical checksum, keyed by it; a
@@ -107,7 +107,7 @@ ResolveResult<CombinedResolver> combined_resolver_resolve(const CombinedResolver
             return resolved(CombinedCandidates::File{std::move(*candidates)}, LocalCache());
         const std::string& reason = *answer->reason();
         if (std::holds_alternative<outcome::Unresolvable>(answer->variant()))
-            return Outcome(outcome::Unresolvable{fmt::format(
+            return CombinedOutcome(outcome::Unresolvable{fmt::format(
                 "file resolver refused to resolve the project, no other sources will be tried: {}", reason)});
         if (std::holds_alternative<outcome::NotFound>(answer->variant())) {
             if (debug_enabled()) log_combined("file resolver did not find the project: {}", reason);
@@ -166,9 +166,9 @@ ResolveResult<CombinedResolver> combined_resolver_resolve(const CombinedResolver
         }
     }
 
-    if (!recognised) return Outcome(outcome::UnsupportedUsageType{"no resolver supports the project type"});
+    if (!recognised) return CombinedOutcome(outcome::UnsupportedUsageType{"no resolver supports the project type"});
     if (!cache.empty()) return resolved(CombinedCandidates::LocalOnly{}, std::move(cache));
-    return Outcome(outcome::NotFound{"no resolver was able to resolve the project"});
+    return CombinedOutcome(outcome::NotFound{"no resolver was able to resolve the project"});
 }
 
 ResolveResult<CombinedResolver> CombinedResolver::resolve(const ResolvableUsage& usage) const {

@@ -10,7 +10,7 @@
 namespace bundra::resolve {
 namespace {
 
-using Outcome = ResolutionOutcome<FileResolver::Candidates>;
+using FileOutcome = ResolutionOutcome<FileResolver::Candidates>;
 using Usage = model::InterchangeProjectUsage;
 using project::ConfinementOutcome;
 using project::LocalProject;
@@ -23,17 +23,17 @@ ResolveResult<FileResolver> answer(project::ConfinementResult confined, Make mak
     return std::visit(
         [&]<class V>(V& v) -> ResolveResult<FileResolver> {
             if constexpr (std::is_same_v<V, ConfinementOutcome::Resolved>)
-                return Outcome(Outcome::Resolved{FileResolver::Candidates(make(std::move(v.path)))});
+                return FileOutcome(FileOutcome::Resolved{FileResolver::Candidates(make(std::move(v.path)))});
             else if constexpr (std::is_same_v<V, ConfinementOutcome::NotFound>)
-                return Outcome(Outcome::NotFound{std::move(v.message)});
+                return FileOutcome(FileOutcome::NotFound{std::move(v.message)});
             else
-                return Outcome(Outcome::Unresolvable{std::move(v.message)});
+                return FileOutcome(FileOutcome::Unresolvable{std::move(v.message)});
         },
         confined->outcome);
 }
 
 ResolveResult<FileResolver> resolve_file_iri(const FileResolver& resolver, const model::CheckedIri& iri) {
-    if (!scheme_is(iri.scheme(), "file")) return Outcome(Outcome::UnsupportedUsageType{"resource is not a file URL"});
+    if (!scheme_is(iri.scheme(), "file")) return FileOutcome(FileOutcome::UnsupportedUsageType{"resource is not a file URL"});
     auto url = platform::url::Url::parse(iri.as_str());
     if (!url) return std::unexpected(FileLocationError(FileLocationError::IriNotUrl{iri.as_str(), url.error()}));
     auto path = platform::url::url_to_file_path(*url);
@@ -65,7 +65,7 @@ LocalProject path_candidate(const Usage::KparPath& usage, std::string path) {
 template <class Form>
 ResolveResult<FileResolver> resolve_path_usage(const FileResolver& resolver, const Form& form,
                                                const std::string& relative, const std::optional<std::string>& base) {
-    if (!base) return Outcome(Outcome::Unresolvable{"cannot resolve relative path usage without a base path"});
+    if (!base) return FileOutcome(FileOutcome::Unresolvable{"cannot resolve relative path usage without a base path"});
     return answer(project::resolve_confined_path(resolver.allowed_dirs, *base, relative), [&](std::string found) {
         std::vector<LocalProject> candidates;
         candidates.push_back(path_candidate(form, std::move(found)));
@@ -85,7 +85,7 @@ ResolveResult<FileResolver> resolve_file_usage(const FileResolver& resolver, con
             else if constexpr (std::is_same_v<Form, Usage::KparPath>)
                 return resolve_path_usage(resolver, form, form.kpar_path, usage.base_path);
             else
-                return Outcome(Outcome::UnsupportedUsageType{model::usage_error_fmt(form.object)});
+                return FileOutcome(FileOutcome::UnsupportedUsageType{model::usage_error_fmt(form.object)});
         },
         usage.usage.form);
 }

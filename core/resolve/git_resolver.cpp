@@ -11,7 +11,7 @@
 namespace bundra::resolve {
 namespace {
 
-using Outcome = ResolutionOutcome<GitResolver::Candidates>;
+using GitOutcome = ResolutionOutcome<GitResolver::Candidates>;
 using Usage = model::InterchangeProjectUsage;
 
 constexpr std::array<std::string_view, 8> git_schemes = {"ssh",     "http",     "https",     "file",
@@ -21,18 +21,18 @@ constexpr std::array<std::string_view, 8> git_schemes = {"ssh",     "http",     
 
 ResolveResult<GitResolver> iri_to_git_url(const ResolvableUsage& usage) {
     if (const auto* unknown = std::get_if<Usage::Unknown>(&usage.usage.form))
-        return Outcome(Outcome::UnsupportedUsageType{model::usage_error_fmt(unknown->object)});
+        return GitOutcome(GitOutcome::UnsupportedUsageType{model::usage_error_fmt(unknown->object)});
     const model::CheckedIri* iri = usage.resource_iri();
-    if (!iri) return Outcome(Outcome::UnsupportedUsageType{"not a git usage"});
+    if (!iri) return GitOutcome(GitOutcome::UnsupportedUsageType{"not a git usage"});
     const std::string_view scheme = iri->scheme();
     if (std::ranges::none_of(git_schemes, [&](std::string_view known) { return scheme_is(scheme, known); }))
-        return Outcome(Outcome::UnsupportedUsageType{
+        return GitOutcome(GitOutcome::UnsupportedUsageType{
             fmt::format("url scheme `{}` of IRI `{}` is not known to be git-compatible", scheme, iri->as_str())});
     std::string_view text = iri->as_str();
     if (text.starts_with("git+")) text.remove_prefix(4);
     std::vector<std::expected<project::GitProject, project::GitProjectError>> candidates;
     candidates.push_back(project::git_project_new(text));
-    return Outcome(Outcome::Resolved{GitResolver::Candidates(std::move(candidates))});
+    return GitOutcome(GitOutcome::Resolved{GitResolver::Candidates(std::move(candidates))});
 }
 
 ResolveResult<GitResolver> GitResolver::resolve(const ResolvableUsage& usage) const { return iri_to_git_url(usage); }

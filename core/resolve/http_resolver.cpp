@@ -7,7 +7,7 @@
 namespace bundra::resolve {
 namespace {
 
-using Outcome = ResolutionOutcome<HttpCandidates>;
+using HttpOutcome = ResolutionOutcome<HttpCandidates>;
 
 bool path_ends_with_slash(const platform::url::Url& url) {
     const auto& segments = url.path_segments();
@@ -29,12 +29,12 @@ HttpProject archive_at(const platform::url::Url& url, std::shared_ptr<const proj
 
 ResolveResult<HttpResolver> http_resolver_resolve(const HttpResolver& resolver, const ResolvableUsage& usage) {
     const model::CheckedIri* iri = usage.resource_iri();
-    if (!iri) return Outcome(Outcome::UnsupportedUsageType{"not a url/resource usage"});
+    if (!iri) return HttpOutcome(HttpOutcome::UnsupportedUsageType{"not a url/resource usage"});
     if (!scheme_is(iri->scheme(), "http") && !scheme_is(iri->scheme(), "https"))
-        return Outcome(Outcome::UnsupportedUsageType{"not an http(s) URL"});
+        return HttpOutcome(HttpOutcome::UnsupportedUsageType{"not an http(s) URL"});
     auto url = platform::url::Url::parse(iri->as_str());
-    if (!url) return Outcome(Outcome::Unresolvable{fmt::format("invalid http(s) URL: {}", url.error().message())});
-    return Outcome(Outcome::Resolved{HttpCandidates(std::move(*url), resolver.fetcher, resolver.try_both_forms)});
+    if (!url) return HttpOutcome(HttpOutcome::Unresolvable{fmt::format("invalid http(s) URL: {}", url.error().message())});
+    return HttpOutcome(HttpOutcome::Resolved{HttpCandidates(std::move(*url), resolver.fetcher, resolver.try_both_forms)});
 }
 
 ResolveResult<HttpResolver> HttpResolver::resolve(const ResolvableUsage& usage) const {

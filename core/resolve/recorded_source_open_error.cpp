@@ -28,7 +28,7 @@ std::string RecordedSourceOpenError::message() const {
 }
 
 const platform::Error* RecordedSourceOpenError::source() const {
-    return std::visit([](const auto& v) { return source_of(v); }, variant());
+    return std::visit([](const auto& v) { return recorded_source_open_error_text::source_of(v); }, variant());
 }
 
 } // namespace bundra::resolve

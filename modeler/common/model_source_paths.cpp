@@ -13,10 +13,8 @@
 namespace quarve::common {
 namespace {
 
-using Kind = ModelSourceError::Kind;
+using SourceKind = ModelSourceError::Kind;
 using Files = std::vector<std::string>;
-
-std::string display(std::string_view path) { return platform::text::to_utf8_lossy(path); }
 
 // An existing path: a file is taken whatever its extension, a directory is walked.
 std::expected<void, ModelSourceError> add_existing(const std::string& canonical, Files& files) {
@@ -37,14 +35,14 @@ std::expected<void, ModelSourceError> missing_source(const SourceOrigin& origin,
         missing.push_back({origin_text, error.to_string()});
         return {};
     }
-    return std::unexpected(ModelSourceError(Kind::OriginCanonicalization, origin_text, error.to_string()));
+    return std::unexpected(ModelSourceError(SourceKind::OriginCanonicalization, origin_text, error.to_string()));
 }
 
 std::expected<void, ModelSourceError> collect_pattern(const std::string& pattern, const SourceOrigin& origin,
                                                       std::vector<MissingSource>& missing, Files& files) {
     if (auto canonical = platform::fs::fs_canonicalize_native(pattern)) return add_existing(*canonical, files);
     auto translated = glob_to_regex(pattern);
-    if (!translated) return std::unexpected(ModelSourceError(Kind::InvalidGlob, pattern, translated.error().message));
+    if (!translated) return std::unexpected(ModelSourceError(SourceKind::InvalidGlob, pattern, translated.error().message));
     if (const auto* literal = std::get_if<std::string>(&*translated)) {
         auto canonical = platform::fs::fs_canonicalize_native(*literal);
         if (!canonical) return missing_source(origin, *literal, canonical.error().error(), missing);
@@ -89,7 +87,7 @@ std::expected<void, ModelSourceError> apply_exclude_patterns(const Files& patter
         trimmed.emplace_back(pattern);
     }
     auto set = compile_exclude_set(trimmed);
-    if (!set) return std::unexpected(ModelSourceError(Kind::InvalidGlob, set.error().pattern, set.error().message));
+    if (!set) return std::unexpected(ModelSourceError(SourceKind::InvalidGlob, set.error().pattern, set.error().message));
     std::erase_if(files, [&](const std::string& file) { return exclude_set_matches(*set, path_match_text(file)); });
     return {};
 }
@@ -131,12 +129,12 @@ std::expected<std::string, std::string> canonicalize_path_keep_last(std::string_
     } else {
         auto canonical = platform::fs::fs_canonicalize_native(*parent);
         if (!canonical)
-            return std::unexpected(fmt::format("failed to canonicalize parent path `{}`: {}", display(*parent),
+            return std::unexpected(fmt::format("failed to canonicalize parent path `{}`: {}", platform::text::to_utf8_lossy(*parent),
                                                canonical.error().error().to_string()));
         base = std::move(*canonical);
     }
     const auto name = platform::fs::file_name(path);
-    if (!name) return std::unexpected(fmt::format("path {} has no file name", display(path)));
+    if (!name) return std::unexpected(fmt::format("path {} has no file name", platform::text::to_utf8_lossy(path)));
     return platform::fs::join(*base, *name);
 }
 

@@ -7,13 +7,13 @@
 namespace quarve::common {
 namespace {
 
-using Kind = ModelSourceError::Kind;
+using SourceKind = ModelSourceError::Kind;
 
 constexpr std::string_view user_wide_description =
     "a user-wide quarve.toml configuration (no project-level quarve.toml was found)";
 
 ModelSourceError canonicalization_failure(std::string_view path, std::string detail) {
-    return ModelSourceError(Kind::PathCanonicalization, platform::text::to_utf8_lossy(path), std::move(detail));
+    return ModelSourceError(SourceKind::PathCanonicalization, platform::text::to_utf8_lossy(path), std::move(detail));
 }
 
 std::expected<std::string, ModelSourceError> current_dir() {
@@ -96,7 +96,7 @@ std::expected<ResolvedModelFiles, ModelSourceError> resolve_model_files(const Pa
             return std::unexpected(excluded.error());
     if (!missing.empty())
         return std::unexpected(
-            ModelSourceError(Kind::OriginCanonicalization, missing.front().origin_text, missing.front().error_message));
+            ModelSourceError(SourceKind::OriginCanonicalization, missing.front().origin_text, missing.front().error_message));
 
     positional->insert(positional->end(), std::make_move_iterator(included->begin()),
                        std::make_move_iterator(included->end()));

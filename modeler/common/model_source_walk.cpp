@@ -14,7 +14,7 @@ namespace quarve::common {
 namespace {
 
 using platform::IoError;
-using Kind = ModelSourceError::Kind;
+using SourceKind = ModelSourceError::Kind;
 
 struct Entry {
     std::string path;
@@ -42,10 +42,8 @@ std::expected<struct stat, IoError> file_type(const std::string& path) {
     return st;
 }
 
-std::string display(std::string_view path) { return platform::text::to_utf8_lossy(path); }
-
 ModelSourceError walk_failure(const std::string& root, const std::string& path, const IoError& error) {
-    return ModelSourceError(Kind::WalkFailure, display(root), display(path) + ": " + error.to_string());
+    return ModelSourceError(SourceKind::WalkFailure, platform::text::to_utf8_lossy(root), platform::text::to_utf8_lossy(path) + ": " + error.to_string());
 }
 
 // Adds a model file: a link as found, anything else by its canonical path.
@@ -57,7 +55,7 @@ SourceResult add_file(const std::string& path, bool is_link, std::vector<std::st
     auto canonical = platform::fs::fs_canonicalize_native(path);
     if (!canonical)
         return std::unexpected(
-            ModelSourceError(Kind::PathCanonicalization, display(path), canonical.error().error().to_string()));
+            ModelSourceError(SourceKind::PathCanonicalization, platform::text::to_utf8_lossy(path), canonical.error().error().to_string()));
     files.push_back(std::move(*canonical));
     return {};
 }
@@ -99,12 +97,12 @@ SourceResult collect_glob_matches(const CompiledGlob& glob, const std::string& c
         auto entries = read_entries(current);
         if (!entries)
             return std::unexpected(
-                ModelSourceError(Kind::WalkFailure, display(canonical_root), entries.error().to_string()));
+                ModelSourceError(SourceKind::WalkFailure, platform::text::to_utf8_lossy(canonical_root), entries.error().to_string()));
         for (const auto& entry : *entries) {
             auto st = file_type(entry.path);
             if (!st)
                 return std::unexpected(
-                    ModelSourceError(Kind::FileTypeFailure, display(entry.path), st.error().to_string()));
+                    ModelSourceError(SourceKind::FileTypeFailure, platform::text::to_utf8_lossy(entry.path), st.error().to_string()));
             if (S_ISDIR(st->st_mode)) {
                 if (glob_entry_matches(glob, canonical_root, entry.path, true)) pending.push_back(entry.path);
             } else if (has_model_extension(entry.name) && glob_entry_matches(glob, canonical_root, entry.path, false)) {

@@ -7,7 +7,7 @@
 namespace quarve::common {
 namespace {
 
-using Kind = QualifiedNameError::Kind;
+using NameKind = QualifiedNameError::Kind;
 
 bool is_plain_name(std::string_view s) {
     const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
@@ -45,9 +45,9 @@ public:
             segments.push_back(std::move(*segment));
             if (pos_ == text_.size()) return segments;
             if (!text_.substr(pos_).starts_with("::"))
-                return std::unexpected(QualifiedNameError(Kind::MissingSeparator));
+                return std::unexpected(QualifiedNameError(NameKind::MissingSeparator));
             pos_ += 2;
-            if (pos_ == text_.size()) return std::unexpected(QualifiedNameError(Kind::EmptySegment));
+            if (pos_ == text_.size()) return std::unexpected(QualifiedNameError(NameKind::EmptySegment));
         }
     }
 
@@ -62,25 +62,25 @@ private:
                 platform::text::append_utf8(segment, c);
                 continue;
             }
-            if (pos_ == text_.size()) return std::unexpected(QualifiedNameError(Kind::TrailingBackslash));
+            if (pos_ == text_.size()) return std::unexpected(QualifiedNameError(NameKind::TrailingBackslash));
             const char32_t next = platform::text::next_code_point(text_, pos_);
             const auto plain = escaped(next);
             if (!plain) {
                 std::string shown;
                 platform::text::append_utf8(shown, next);
-                return std::unexpected(QualifiedNameError(Kind::BadEscape, shown));
+                return std::unexpected(QualifiedNameError(NameKind::BadEscape, shown));
             }
             segment += *plain;
         }
-        return std::unexpected(QualifiedNameError(Kind::UnclosedQuote));
+        return std::unexpected(QualifiedNameError(NameKind::UnclosedQuote));
     }
 
     std::expected<std::string, QualifiedNameError> unquoted() {
         const std::size_t end = std::min(text_.find(':', pos_), text_.size());
         const std::string_view segment = text_.substr(pos_, end - pos_);
-        if (segment.empty()) return std::unexpected(QualifiedNameError(Kind::EmptySegment));
+        if (segment.empty()) return std::unexpected(QualifiedNameError(NameKind::EmptySegment));
         if (!is_plain_name(segment))
-            return std::unexpected(QualifiedNameError(Kind::NotPlainName, std::string(segment)));
+            return std::unexpected(QualifiedNameError(NameKind::NotPlainName, std::string(segment)));
         pos_ = end;
         return std::string(segment);
     }
@@ -93,12 +93,12 @@ private:
 
 std::string QualifiedNameError::message() const {
     switch (kind_) {
-    case Kind::UnclosedQuote: return "a quoted name segment is never closed";
-    case Kind::BadEscape: return fmt::format("`\\{}` is not an escape a quoted name segment can hold", detail_);
-    case Kind::TrailingBackslash: return "the name ends in a `\\`";
-    case Kind::MissingSeparator: return "name segments are separated by `::`";
-    case Kind::NotPlainName: return fmt::format("`{0}` is not a plain name; write it quoted, as `'{0}'`", detail_);
-    case Kind::EmptySegment: return "a name segment is empty; an empty segment is written `''`";
+    case NameKind::UnclosedQuote: return "a quoted name segment is never closed";
+    case NameKind::BadEscape: return fmt::format("`\\{}` is not an escape a quoted name segment can hold", detail_);
+    case NameKind::TrailingBackslash: return "the name ends in a `\\`";
+    case NameKind::MissingSeparator: return "name segments are separated by `::`";
+    case NameKind::NotPlainName: return fmt::format("`{0}` is not a plain name; write it quoted, as `'{0}'`", detail_);
+    case NameKind::EmptySegment: return "a name segment is empty; an empty segment is written `''`";
     }
     return {};
 }

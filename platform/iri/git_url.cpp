@@ -10,7 +10,7 @@
 namespace platform::iri {
 namespace {
 
-using Kind = GitUrlError::Kind;
+using GitUrlKind = GitUrlError::Kind;
 
 std::optional<std::string> canonical_scheme(std::string_view scheme) {
     if (scheme == "git+ssh" || scheme == "ssh+git") return "ssh";
@@ -25,8 +25,8 @@ bool carries_secrets_in_userinfo(std::string_view scheme) {
 
 // An address beginning with `-` would be read as an option by ssh.
 std::expected<void, GitUrlError> refuse_option_like(const std::optional<std::string>& user, std::string_view host) {
-    if (host.starts_with('-')) return std::unexpected(GitUrlError(Kind::OptionLikeHost, std::string(host)));
-    if (user && user->starts_with('-')) return std::unexpected(GitUrlError(Kind::OptionLikeHost, *user));
+    if (host.starts_with('-')) return std::unexpected(GitUrlError(GitUrlKind::OptionLikeHost, std::string(host)));
+    if (user && user->starts_with('-')) return std::unexpected(GitUrlError(GitUrlKind::OptionLikeHost, *user));
     return {};
 }
 
@@ -35,9 +35,9 @@ std::expected<std::optional<std::uint16_t>, GitUrlError> parse_port(std::string_
     unsigned value = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9' || (value = value * 10 + static_cast<unsigned>(c - '0')) > 65535)
-            return std::unexpected(GitUrlError(Kind::InvalidPort, std::string(digits)));
+            return std::unexpected(GitUrlError(GitUrlKind::InvalidPort, std::string(digits)));
     }
-    if (value == 0) return std::unexpected(GitUrlError(Kind::InvalidPort, std::string(digits)));
+    if (value == 0) return std::unexpected(GitUrlError(GitUrlKind::InvalidPort, std::string(digits)));
     return static_cast<std::uint16_t>(value);
 }
 
@@ -52,10 +52,10 @@ std::expected<void, GitUrlError> split_host_port(std::string_view text, GitUrl& 
     std::size_t colon = std::string_view::npos;
     if (text.starts_with('[')) {
         const std::size_t close = text.find(']');
-        if (close == std::string_view::npos) return std::unexpected(GitUrlError(Kind::MissingHost));
+        if (close == std::string_view::npos) return std::unexpected(GitUrlError(GitUrlKind::MissingHost));
         if (close + 1 < text.size()) {
             if (text[close + 1] != ':')
-                return std::unexpected(GitUrlError(Kind::InvalidPort, std::string(text.substr(close + 1))));
+                return std::unexpected(GitUrlError(GitUrlKind::InvalidPort, std::string(text.substr(close + 1))));
             colon = close + 1;
         }
     } else {
@@ -72,7 +72,7 @@ std::expected<void, GitUrlError> split_host_port(std::string_view text, GitUrl& 
 std::expected<GitUrl, GitUrlError> parse_url_form(std::string_view text, std::size_t separator) {
     GitUrl url;
     const auto scheme = canonical_scheme(text.substr(0, separator));
-    if (!scheme) return std::unexpected(GitUrlError(Kind::UnsupportedScheme, std::string(text.substr(0, separator))));
+    if (!scheme) return std::unexpected(GitUrlError(GitUrlKind::UnsupportedScheme, std::string(text.substr(0, separator))));
     url.scheme = *scheme;
     const std::string_view rest = text.substr(separator + 3);
     const std::size_t slash = std::min(rest.find('/'), rest.size());
@@ -83,8 +83,8 @@ std::expected<GitUrl, GitUrlError> parse_url_form(std::string_view text, std::si
     }
     if (auto split = split_host_port(authority, url); !split) return std::unexpected(split.error());
     url.path = std::string(rest.substr(slash));
-    if (url.host.empty() && url.scheme != "file") return std::unexpected(GitUrlError(Kind::MissingHost));
-    if (url.path.empty() || url.path == "/") return std::unexpected(GitUrlError(Kind::MissingPath));
+    if (url.host.empty() && url.scheme != "file") return std::unexpected(GitUrlError(GitUrlKind::MissingHost));
+    if (url.path.empty() || url.path == "/") return std::unexpected(GitUrlError(GitUrlKind::MissingPath));
     if (auto refused = refuse_option_like(url.user, url.host); !refused) return std::unexpected(refused.error());
     return url;
 }
@@ -94,7 +94,7 @@ std::expected<GitUrl, GitUrlError> parse_scp_like(std::string_view text) {
     const std::size_t colon = text.find(':');
     const std::size_t slash = text.find('/');
     if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon))
-        return std::unexpected(GitUrlError(Kind::NotAUrl));
+        return std::unexpected(GitUrlError(GitUrlKind::NotAUrl));
     GitUrl url;
     url.scheme = "ssh";
     url.scp_like = true;
@@ -105,8 +105,8 @@ std::expected<GitUrl, GitUrlError> parse_scp_like(std::string_view text) {
     }
     url.host = std::string(host);
     url.path = std::string(text.substr(colon + 1));
-    if (url.host.empty()) return std::unexpected(GitUrlError(Kind::MissingHost));
-    if (url.path.empty()) return std::unexpected(GitUrlError(Kind::MissingPath));
+    if (url.host.empty()) return std::unexpected(GitUrlError(GitUrlKind::MissingHost));
+    if (url.path.empty()) return std::unexpected(GitUrlError(GitUrlKind::MissingPath));
     if (auto refused = refuse_option_like(url.user, url.host); !refused) return std::unexpected(refused.error());
     return url;
 }
@@ -143,7 +143,7 @@ std::optional<GitUrlCredentials> GitUrl::credentials() const {
 std::expected<GitUrl, GitUrlError> parse_git_url(std::string_view text) {
     if (std::any_of(text.begin(), text.end(),
                     [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }))
-        return std::unexpected(GitUrlError(Kind::ControlCharacter));
+        return std::unexpected(GitUrlError(GitUrlKind::ControlCharacter));
     const std::size_t separator = text.find("://");
     if (separator != std::string_view::npos) return parse_url_form(text, separator);
     return parse_scp_like(text);

@@ -1,16 +1,15 @@
 #include "platform/iri/iri_parser.hpp"
 
 #include "platform/iri/iri_chars.hpp"
+#include "platform/text/ascii.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/url/ip_address.hpp"
 
 namespace platform::iri {
 namespace {
 
-using Kind = IriParseError::Kind;
+using IriKind = IriParseError::Kind;
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // dec-octet "." dec-octet "." dec-octet "." dec-octet, without leading zeros.
 bool is_ipv4_address(std::string_view host) {
@@ -18,7 +17,7 @@ bool is_ipv4_address(std::string_view host) {
     std::size_t pos = 0;
     while (octets < 4) {
         const std::size_t start = pos;
-        while (pos < host.size() && is_digit(host[pos]))
+        while (pos < host.size() && text::is_ascii_digit(host[pos]))
             ++pos;
         const std::string_view octet = host.substr(start, pos - start);
         if (octet.empty() || octet.size() > 3 || (octet.size() > 1 && octet[0] == '0')) return false;
@@ -83,11 +82,11 @@ std::expected<Iri, IriParseError> IriParser::parse(std::string_view text) {
 
 IriParser::Step IriParser::scheme() {
     const std::string_view t = text();
-    if (t.empty() || !is_alpha(t[0])) return std::unexpected(IriParseError(Kind::NoScheme, 0));
+    if (t.empty() || !text::is_ascii_alpha(t[0])) return std::unexpected(IriParseError(IriKind::NoScheme, 0));
     std::size_t end = 1;
-    while (end < t.size() && (is_alpha(t[end]) || is_digit(t[end]) || t[end] == '+' || t[end] == '-' || t[end] == '.'))
+    while (end < t.size() && (text::is_ascii_alpha(t[end]) || text::is_ascii_digit(t[end]) || t[end] == '+' || t[end] == '-' || t[end] == '.'))
         ++end;
-    if (end >= t.size() || t[end] != ':') return std::unexpected(IriParseError(Kind::NoScheme, 0));
+    if (end >= t.size() || t[end] != ':') return std::unexpected(IriParseError(IriKind::NoScheme, 0));
     iri_.scheme_end_ = end;
     pos_ = end + 1;
     return {};
@@ -121,16 +120,16 @@ IriParser::Step IriParser::host(std::size_t end) {
 IriParser::Step IriParser::ip_literal(std::size_t end) {
     const std::size_t begin = pos_;
     const std::size_t close = text().substr(0, end).find(']', begin);
-    if (close == std::string_view::npos) return std::unexpected(IriParseError(Kind::InvalidIpLiteral, begin));
+    if (close == std::string_view::npos) return std::unexpected(IriParseError(IriKind::InvalidIpLiteral, begin));
     const std::string_view inside = text().substr(begin + 1, close - begin - 1);
     if (!url::parse_ipv6(inside) && !is_ipv_future(inside))
-        return std::unexpected(IriParseError(Kind::InvalidIpLiteral, begin));
+        return std::unexpected(IriParseError(IriKind::InvalidIpLiteral, begin));
     iri_.host_ = Span{begin, close + 1};
     iri_.host_kind_ = HostKind::IpLiteral;
     pos_ = close + 1;
     if (pos_ < end && !at(':')) {
         const std::size_t bad = pos_;
-        return std::unexpected(IriParseError(Kind::InvalidCharacter, bad, text::next_code_point(text(), pos_), "host"));
+        return std::unexpected(IriParseError(IriKind::InvalidCharacter, bad, text::next_code_point(text(), pos_), "host"));
     }
     return port(end);
 }
@@ -139,10 +138,10 @@ IriParser::Step IriParser::port(std::size_t end) {
     if (!at(':')) return {};
     const std::size_t begin = ++pos_;
     for (; pos_ < end; ++pos_) {
-        if (!is_digit(text()[pos_])) {
+        if (!text::is_ascii_digit(text()[pos_])) {
             std::size_t cursor = pos_;
             return std::unexpected(
-                IriParseError(Kind::InvalidCharacter, pos_, text::next_code_point(text(), cursor), "port"));
+                IriParseError(IriKind::InvalidCharacter, pos_, text::next_code_point(text(), cursor), "port"));
         }
     }
     iri_.port_ = Span{begin, end};
@@ -159,19 +158,19 @@ IriParser::Step IriParser::run(Allowed allowed, std::string_view stop, const cha
         const auto lead = static_cast<unsigned char>(text()[pos_]);
         const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         if (!text::is_valid_utf8(text().substr(pos_, length)))
-            return std::unexpected(IriParseError(Kind::InvalidUtf8, start));
+            return std::unexpected(IriParseError(IriKind::InvalidUtf8, start));
         const char32_t c = text::next_code_point(text(), pos_);
-        if (!is_allowed(c, allowed)) return std::unexpected(IriParseError(Kind::InvalidCharacter, start, c, component));
+        if (!is_allowed(c, allowed)) return std::unexpected(IriParseError(IriKind::InvalidCharacter, start, c, component));
     }
     return {};
 }
 
 IriParser::Step IriParser::percent_encoded() {
     const std::string_view t = text();
-    if (pos_ + 2 >= t.size()) return std::unexpected(IriParseError(Kind::InvalidPercentEncoding, pos_));
+    if (pos_ + 2 >= t.size()) return std::unexpected(IriParseError(IriKind::InvalidPercentEncoding, pos_));
     if (!is_hex_digit(static_cast<unsigned char>(t[pos_ + 1])) ||
         !is_hex_digit(static_cast<unsigned char>(t[pos_ + 2])))
-        return std::unexpected(IriParseError(Kind::InvalidPercentEncoding, pos_));
+        return std::unexpected(IriParseError(IriKind::InvalidPercentEncoding, pos_));
     pos_ += 3;
     return {};
 }

@@ -7,7 +7,7 @@
 namespace platform::time {
 namespace {
 
-using Kind = TimeParseError::Kind;
+using TimeKind = TimeParseError::Kind;
 
 class Scanner {
 public:
@@ -52,8 +52,8 @@ public:
     }
 
     TimeParseError fault(const char* what) const {
-        if (at_end()) return TimeParseError(Kind::PrematureEnd, what);
-        return TimeParseError(Kind::UnexpectedCharacter, what, std::string(1, peek()));
+        if (at_end()) return TimeParseError(TimeKind::PrematureEnd, what);
+        return TimeParseError(TimeKind::UnexpectedCharacter, what, std::string(1, peek()));
     }
 
 private:
@@ -91,7 +91,7 @@ std::expected<std::array<unsigned, N>, TimeParseError> joined_numbers(Scanner& i
 }
 
 std::expected<void, TimeParseError> out_of_range(const char* field) {
-    return std::unexpected(TimeParseError(Kind::OutOfRange, field));
+    return std::unexpected(TimeParseError(TimeKind::OutOfRange, field));
 }
 
 std::expected<void, TimeParseError> parse_date(Scanner& in, Fields& f) {
@@ -122,7 +122,7 @@ std::expected<void, TimeParseError> parse_time(Scanner& in, Fields& f) {
 }
 
 std::expected<void, TimeParseError> parse_offset(Scanner& in, Fields& f) {
-    if (in.at_end()) return std::unexpected(TimeParseError(Kind::MissingOffset, {}));
+    if (in.at_end()) return std::unexpected(TimeParseError(TimeKind::MissingOffset, {}));
     if (in.eat_any("Zz")) return {};
     const bool negative = in.peek() == '-';
     if (auto sign = in.expect("+-", "a UTC offset (`Z`, `+hh:mm` or `-hh:mm`)"); !sign) return sign;
@@ -157,7 +157,7 @@ std::expected<Instant, TimeParseError> parse_rfc3339(std::string_view text) {
     if (auto time = parse_time(in, f); !time) return std::unexpected(time.error());
     if (auto offset = parse_offset(in, f); !offset) return std::unexpected(offset.error());
     if (auto annotations = skip_annotations(in); !annotations) return std::unexpected(annotations.error());
-    if (!in.at_end()) return std::unexpected(TimeParseError(Kind::TrailingInput, std::string(in.rest())));
+    if (!in.at_end()) return std::unexpected(TimeParseError(TimeKind::TrailingInput, std::string(in.rest())));
     const std::int64_t local = detail::days_from_civil(f.date) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
     return Instant{local - f.offset_seconds, f.nanos};
 }

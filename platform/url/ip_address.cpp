@@ -1,5 +1,7 @@
 #include "platform/url/ip_address.hpp"
 
+#include "platform/text/ascii.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -8,10 +10,9 @@
 namespace platform::url {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_digit(char c) {
-    if (is_digit(c)) return c - '0';
+    if (text::is_ascii_digit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
@@ -54,7 +55,7 @@ bool ends_in_a_number(std::string_view domain) {
     const std::vector<std::string_view> parts = split_dots(domain);
     const std::string_view last = parts.back();
     if (last.empty()) return false;
-    if (std::all_of(last.begin(), last.end(), is_digit)) return true;
+    if (std::all_of(last.begin(), last.end(), text::is_ascii_digit)) return true;
     return parse_ipv4_number(last).has_value();
 }
 
@@ -87,9 +88,9 @@ bool parse_ipv4_in_ipv6(std::string_view text, std::size_t& pos, Ipv6Address& ad
             if (text[pos] != '.' || numbers_seen >= 4) return false;
             ++pos;
         }
-        if (pos >= text.size() || !is_digit(text[pos])) return false;
+        if (pos >= text.size() || !text::is_ascii_digit(text[pos])) return false;
         int value = -1;
-        for (; pos < text.size() && is_digit(text[pos]); ++pos) {
+        for (; pos < text.size() && text::is_ascii_digit(text[pos]); ++pos) {
             if (value == 0) return false; // no leading zeros
             value = (value < 0 ? 0 : value * 10) + (text[pos] - '0');
             if (value > 255) return false;

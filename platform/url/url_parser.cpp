@@ -1,6 +1,7 @@
 #include "platform/url/url_parser.hpp"
 
 #include "platform/text/utf8.hpp"
+#include "platform/text/ascii.hpp"
 #include "platform/url/percent_encoding.hpp"
 #include "platform/url/scheme.hpp"
 
@@ -10,8 +11,6 @@
 namespace platform::url {
 namespace {
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -51,9 +50,9 @@ bool is_double_dot(std::string_view s) {
 }
 
 bool is_windows_drive_letter(std::string_view s) {
-    return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+    return s.size() == 2 && text::is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
-bool is_normalized_windows_drive_letter(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && s[1] == ':'; }
+bool is_normalized_windows_drive_letter(std::string_view s) { return s.size() == 2 && text::is_ascii_alpha(s[0]) && s[1] == ':'; }
 
 bool starts_with_windows_drive_letter(std::string_view s) {
     if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
@@ -85,10 +84,10 @@ UrlParser::Step UrlParser::run() {
 }
 
 bool UrlParser::take_scheme() {
-    if (in_.empty() || !is_alpha(in_[0])) return false;
+    if (in_.empty() || !text::is_ascii_alpha(in_[0])) return false;
     std::size_t end = 1;
     while (end < in_.size() &&
-           (is_alpha(in_[end]) || is_digit(in_[end]) || in_[end] == '+' || in_[end] == '-' || in_[end] == '.'))
+           (text::is_ascii_alpha(in_[end]) || text::is_ascii_digit(in_[end]) || in_[end] == '+' || in_[end] == '-' || in_[end] == '.'))
         ++end;
     if (end >= in_.size() || in_[end] != ':') return false;
     for (std::size_t i = 0; i < end; ++i)
@@ -235,7 +234,7 @@ UrlParser::Step UrlParser::host_and_port(std::string_view text) {
 UrlParser::Step UrlParser::port(std::string_view digits) {
     std::uint32_t value = 0;
     for (const char c : digits) {
-        if (!is_digit(c)) return std::unexpected(ParseErrorKind::InvalidPort);
+        if (!text::is_ascii_digit(c)) return std::unexpected(ParseErrorKind::InvalidPort);
         value = value * 10 + static_cast<std::uint32_t>(c - '0');
         if (value > 65535) return std::unexpected(ParseErrorKind::InvalidPort);
     }

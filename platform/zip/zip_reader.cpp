@@ -16,7 +16,6 @@ namespace platform::zip {
 namespace {
 
 constexpr unsigned long encrypted_flag = 0x1;
-constexpr unsigned long utf8_flag = 0x800;
 
 struct RawEntry {
     ZPOS64_T offset;
@@ -33,7 +32,7 @@ bool is_absolute_name(std::string_view name) {
 }
 
 std::string decode_name(const std::string& raw, unsigned long flag) {
-    if (flag & utf8_flag) return text::is_valid_utf8(raw) ? raw : text::to_utf8_lossy(raw);
+    if (flag & utf8_name_flag) return text::is_valid_utf8(raw) ? raw : text::to_utf8_lossy(raw);
     return decode_cp437(raw);
 }
 

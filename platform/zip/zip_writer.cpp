@@ -1,6 +1,7 @@
 #include "platform/zip/zip_writer.hpp"
 
 #include "platform/error/io_error.hpp"
+#include "platform/zip/entry_name.hpp"
 
 #include <libdeflate.h>
 #include <minizip/zip.h>
@@ -12,7 +13,6 @@ namespace platform::zip {
 namespace {
 
 constexpr unsigned long made_on_unix = 3u << 8 | 20u;
-constexpr unsigned long utf8_flag = 0x800;
 
 bool is_ascii(std::string_view text) {
     for (const char c : text) {
@@ -48,7 +48,7 @@ struct ZipWriter::State {
         const int level = options.method == Method::Deflated ? Z_DEFAULT_COMPRESSION : 0;
         const int rc = zipOpenNewFileInZip4_64(file, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                                method, level, raw ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr,
-                                               0, made_on_unix, is_ascii(name) ? 0 : utf8_flag, 0);
+                                               0, made_on_unix, is_ascii(name) ? 0 : utf8_name_flag, 0);
         if (rc != ZIP_OK) return std::unexpected(io_error("failed to start the entry"));
         entry_open = true;
         return {};

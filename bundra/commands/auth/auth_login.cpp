@@ -21,7 +21,7 @@ namespace bundra::cli {
 
 namespace {
 
-constexpr std::string_view log_target = "bundra::commands::auth";
+constexpr std::string_view kAuthLoginLogTarget = "bundra::commands::auth";
 
 std::string validation_note(const std::vector<auth::ProbeSurface>& validated) {
     if (validated.empty()) return "stored, not validated";
@@ -31,9 +31,9 @@ std::string validation_note(const std::vector<auth::ProbeSurface>& validated) {
 }
 
 CliResult report_stored(const auth::LoginStored& stored) {
-    platform::log::info(log_target, "{} credential for `{}` ({})", header_verb("Stored"), stored.key,
+    platform::log::info(kAuthLoginLogTarget, "{} credential for `{}` ({})", header_verb("Stored"), stored.key,
                         validation_note(stored.validated));
-    platform::log::info(log_target, "{} {}", header_verb("Covers"), fmt::join(stored.patterns, ", "));
+    platform::log::info(kAuthLoginLogTarget, "{} {}", header_verb("Covers"), fmt::join(stored.patterns, ", "));
     return {};
 }
 
@@ -76,7 +76,7 @@ CliResult auth_login_command(const AuthLogin& options, const config::Config& con
     if (!key) return command_failure_from(key.error());
     print_stdout(fmt::format("{} to index `{}`\n", header_verb("Logging in"), key->key));
     if (key->key.starts_with("http://"))
-        platform::log::warn(log_target, "`{}` uses an unencrypted (http) connection; the token will be\nsent in "
+        platform::log::warn(kAuthLoginLogTarget, "`{}` uses an unencrypted (http) connection; the token will be\nsent in "
                                         "cleartext. Prefer an https:// index.",
                             key->key);
 

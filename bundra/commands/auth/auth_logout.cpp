@@ -20,7 +20,7 @@ namespace bundra::cli {
 
 namespace {
 
-constexpr std::string_view log_target = "bundra::commands::auth";
+constexpr std::string_view kAuthLogoutLogTarget = "bundra::commands::auth";
 
 // Removes every record with the key under the store's exclusive lock; the number removed.
 std::expected<std::size_t, auth::CredentialStoreError> remove_stored_login(const auth::CredentialStore& store,
@@ -66,11 +66,11 @@ CliResult auth_logout_command(const AuthLogout& args, const config::Config& conf
         return command_failure_from(error);
     }
     if (*removed == 0) {
-        platform::log::warn(log_target, "{}; run `bundra auth status` to list the stored logins and their exact keys",
+        platform::log::warn(kAuthLogoutLogTarget, "{}; run `bundra auth status` to list the stored logins and their exact keys",
                             auth::AuthError(auth::AuthError::NoStoredCredential{key->key}).message());
         return {};
     }
-    platform::log::info(log_target, "{} stored credential for `{}`", header_verb("Removed"), key->key);
+    platform::log::info(kAuthLogoutLogTarget, "{} stored credential for `{}`", header_verb("Removed"), key->key);
     return {};
 }
 

@@ -29,7 +29,7 @@ namespace bundra::cli {
 
 namespace {
 
-constexpr std::string_view log_target = "bundra::commands::auth";
+constexpr std::string_view kAuthWhoamiLogTarget = "bundra::commands::auth";
 
 // The environment credentials without the consistency checks: a NAME whose pattern does not
 // compile is skipped, incomplete ones give what they have.
@@ -38,7 +38,7 @@ auth::GlobCredentialList lenient_env_credentials() {
     auth::GlobCredentialList list;
     for (const auto& [name, pattern] : table.url) {
         if (!auth::GlobSet::build(std::span(&pattern, 1))) {
-            platform::log::debug(log_target, "skipping BUNDRA_CRED_{}: invalid URL glob pattern", name);
+            platform::log::debug(kAuthWhoamiLogTarget, "skipping BUNDRA_CRED_{}: invalid URL glob pattern", name);
             continue;
         }
         const auto user = table.basic_user.find(name);

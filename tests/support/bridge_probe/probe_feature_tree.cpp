@@ -30,8 +30,6 @@ namespace {
 using namespace quarve::bridge;
 using namespace quarve::tables;
 
-pyapi::Ref count_to_py(std::uint64_t value) { return to_py(static_cast<std::int64_t>(value)); }
-
 pyapi::Ref optional_count(const std::optional<std::uint32_t>& value) { return value ? count_to_py(*value) : none(); }
 
 std::vector<std::string> sorted(std::vector<std::string> texts) {

@@ -45,7 +45,7 @@ pyapi::Ref row_to_py(const TableRow& row) {
 
 // (model, view path): the CSV text (or None), the header's notes, the rows as dicts and the
 // warnings as "target: message".
-pyapi::Ref run_render(const Arguments& a) {
+pyapi::Ref run_hierarchy_render(const Arguments& a) {
     ViewDefinitions definitions = required_definitions(a, 0);
     TableCsvSink sink = new_table_csv_sink();
     std::vector<pyapi::Ref> rows;
@@ -66,7 +66,7 @@ struct HierarchyEntry {
 };
 
 const HierarchyEntry hierarchy_entries[] = {
-    {"render", &run_render},
+    {"render", &run_hierarchy_render},
     {"slash_pair", [](const Arguments& a) { return to_py(format_slash_pair(a.text(0), a.text(1))); }},
 };
 

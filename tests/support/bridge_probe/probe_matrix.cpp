@@ -28,8 +28,6 @@ std::vector<Element> elements_from(pyapi::Borrowed sequence) {
     return take(vec_from_sequence<kinds::Wrapper<Element>>(sequence));
 }
 
-pyapi::Ref count_to_py(std::uint64_t value) { return to_py(static_cast<std::int64_t>(value)); }
-
 // (id, label, qualified name, start (line, character) or None, note or None)
 pyapi::Ref axis_to_py(const MatrixAxisElement& axis) {
     pyapi::Ref location =

@@ -6,6 +6,7 @@
 #include "pyapi/error.hpp"
 #include "pyapi/python_error.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -21,6 +22,8 @@ pyapi::Ref to_py(std::int64_t value);
 pyapi::Ref to_py(double value);
 pyapi::Ref to_py(const quarve::bridge::ElementId& id); // the 16 bytes
 pyapi::Ref to_py(const pyapi::Ref& object);
+// Counts and positions, which Python sees as plain ints.
+inline pyapi::Ref count_to_py(std::uint64_t value) { return to_py(static_cast<std::int64_t>(value)); }
 
 template <class E>
 requires std::is_enum_v<E> pyapi::Ref to_py(E member) { return to_py(static_cast<std::int64_t>(member)); }

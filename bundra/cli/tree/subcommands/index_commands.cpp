@@ -17,14 +17,14 @@ Arg index_root_arg(std::string help = index_root_help) {
     return option_arg("index_root", std::move(help)).value_parser(path_parser());
 }
 
-Command init_command() {
+Command index_init_command() {
     Command init("init");
     init.group(ArgGroup("Init").arg("index_root").multiple());
     init.arg(index_root_arg(std::string(index_root_help) + ".\nIf the directory does not exist, it is created"));
     return std::move(init.about("Create a local bundra index"));
 }
 
-Command add_command() {
+Command index_add_command() {
     Command add("add");
     add.group(ArgGroup("Add").args({"iri", "kpar_path", "index_root"}).multiple());
     add.arg(positional_arg("iri", "Project identifier. Default is `pkg:bundra/<publisher>/<name>`, if publisher "
@@ -34,7 +34,7 @@ Command add_command() {
     return std::move(add.about("Add a KPAR to a local bundra index"));
 }
 
-Command yank_command() {
+Command index_yank_command() {
     Command yank("yank");
     yank.group(ArgGroup("Yank").args({"iri", "version", "index_root"}).multiple());
     yank.arg(positional_arg("iri", "Project identifier").required());
@@ -45,7 +45,7 @@ Command yank_command() {
                                 "use it.\nA yanked version cannot be un-yanked"));
 }
 
-Command remove_command() {
+Command index_remove_command() {
     Command remove("remove");
     remove.group(ArgGroup("Remove").multiple());
     remove.arg(positional_arg("iri", "Project identifier").required());
@@ -57,13 +57,13 @@ Command remove_command() {
         "version and release a new fixed version.\nProject or version removal cannot be undone"));
 }
 
-std::expected<IndexCommand, ParseError> read_init(Matches& matches) {
+std::expected<IndexCommand, ParseError> read_index_init(Matches& matches) {
     MatchesReader read(matches);
     IndexInit init{.index_root = read.one<path>("index_root")};
     return read.finish<IndexCommand>(std::move(init));
 }
 
-std::expected<IndexCommand, ParseError> read_add(Matches& matches) {
+std::expected<IndexCommand, ParseError> read_index_add(Matches& matches) {
     MatchesReader read(matches);
     IndexAdd add{
         .iri = read.one<std::string>("iri"),
@@ -73,7 +73,7 @@ std::expected<IndexCommand, ParseError> read_add(Matches& matches) {
     return read.finish<IndexCommand>(std::move(add));
 }
 
-std::expected<IndexCommand, ParseError> read_yank(Matches& matches) {
+std::expected<IndexCommand, ParseError> read_index_yank(Matches& matches) {
     MatchesReader read(matches);
     IndexYank yank{
         .iri = read.required<std::string>("iri"),
@@ -83,7 +83,7 @@ std::expected<IndexCommand, ParseError> read_yank(Matches& matches) {
     return read.finish<IndexCommand>(std::move(yank));
 }
 
-std::expected<IndexCommand, ParseError> read_remove(Matches& matches) {
+std::expected<IndexCommand, ParseError> read_index_remove(Matches& matches) {
     MatchesReader read(matches);
     IndexRemove remove{
         .iri = read.required<std::string>("iri"),
@@ -95,10 +95,10 @@ std::expected<IndexCommand, ParseError> read_remove(Matches& matches) {
 
 const NestedReaders<IndexCommand>& index_readers() {
     static const NestedReaders<IndexCommand> readers{
-        {"init", read_init},
-        {"add", read_add},
-        {"yank", read_yank},
-        {"remove", read_remove},
+        {"init", read_index_init},
+        {"add", read_index_add},
+        {"yank", read_index_yank},
+        {"remove", read_index_remove},
     };
     return readers;
 }
@@ -106,10 +106,10 @@ const NestedReaders<IndexCommand>& index_readers() {
 } // namespace
 
 Command& define_index_commands(Command& index) {
-    index.subcommand(init_command());
-    index.subcommand(add_command());
-    index.subcommand(yank_command());
-    index.subcommand(remove_command());
+    index.subcommand(index_init_command());
+    index.subcommand(index_add_command());
+    index.subcommand(index_yank_command());
+    index.subcommand(index_remove_command());
     return index;
 }
 
