@@ -79,7 +79,8 @@ private:
     std::expected<Step, ParseError> try_flag(const std::string& word) {
         if (word == "--") {
             if (pending_allows_hyphens()) return Step::MaybeValue;
-            if (ParseOutcome resolved = resolve_pending(); !resolved) return std::unexpected(std::move(resolved.error()));
+            if (ParseOutcome resolved = resolve_pending(); !resolved)
+                return std::unexpected(std::move(resolved.error()));
             trailing_ = true;
             state_ = State::ValuesDone;
             return Step::Consumed;
@@ -323,7 +324,8 @@ private:
         if (ParseOutcome resolved = resolve_pending(); !resolved) return std::unexpected(std::move(resolved.error()));
         for (const Arg& arg : command_.args()) {
             if (matches_.contains_id(arg.id()) || !arg.env_value()) continue;
-            if (ParseOutcome stored = react(arg, {*arg.env_value()}, ValueSource::EnvVariable, Identifier::None); !stored) {
+            if (ParseOutcome stored = react(arg, {*arg.env_value()}, ValueSource::EnvVariable, Identifier::None);
+                !stored) {
                 return std::unexpected(std::move(stored.error()));
             }
         }

@@ -36,9 +36,11 @@ CliResult prepare_target(const std::string& target, const std::string& absolute)
                 return std::unexpected(cli_error_ptr(std::move(created.error())));
             return {};
         }
-        if (code == ENOTDIR) return std::unexpected(message_error(fmt::format("target path `{}` is not a directory", absolute)));
-        return std::unexpected(message_error(fmt::format("failed to get metadata for `{}`: {}", absolute,
-                                                   platform::error_kind_description(platform::error_kind_from_errno(code)))));
+        if (code == ENOTDIR)
+            return std::unexpected(message_error(fmt::format("target path `{}` is not a directory", absolute)));
+        return std::unexpected(
+            message_error(fmt::format("failed to get metadata for `{}`: {}", absolute,
+                                      platform::error_kind_description(platform::error_kind_from_errno(code)))));
     }
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {

@@ -81,8 +81,8 @@ CliResult install_single_candidate(const EnvInstall& args, const CommandResolver
     if (args.version) {
         auto parsed = platform::semver::Version::parse(*args.version);
         if (!parsed)
-            return std::unexpected(message_error(fmt::format("failed to parse given version {} as SemVer: {}", *args.version,
-                                                       parsed.error().message())));
+            return std::unexpected(message_error(fmt::format("failed to parse given version {} as SemVer: {}",
+                                                             *args.version, parsed.error().message())));
         requested = std::move(*parsed);
     }
     auto chosen = choose_candidate_by_version(*candidates, usage.display(), requested, args.version);

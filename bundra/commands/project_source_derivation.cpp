@@ -28,7 +28,8 @@ constexpr UnresolvedUsageTexts from_url_unresolved_texts{
     "{} is not resolvable: {}",
 };
 
-std::expected<config::OverrideSource, platform::ErrorPtr> local_source(OverrideKind kind, const std::filesystem::path& path,
+std::expected<config::OverrideSource, platform::ErrorPtr> local_source(OverrideKind kind,
+                                                                       const std::filesystem::path& path,
                                                                        const std::string& project_dir,
                                                                        const std::string& current_dir) {
     auto recorded = relativize_source_path(path.string(), project_dir, current_dir);
@@ -134,11 +135,15 @@ derive_project_source(const ProjectSourceOptions& options, const ResolutionOptio
     const std::string& cwd = context.current_dir;
     if (options.from_path) return present(source_from_path(*options.from_path, project_dir, cwd));
     if (options.from_url) return present(source_from_url(*options.from_url, resolution, config, resources));
-    if (options.as_editable) return present(local_source(OverrideKind::Editable, *options.as_editable, project_dir, cwd));
-    if (options.as_local_src) return present(local_source(OverrideKind::LocalSrc, *options.as_local_src, project_dir, cwd));
-    if (options.as_local_kpar) return present(local_source(OverrideKind::LocalKpar, *options.as_local_kpar, project_dir, cwd));
+    if (options.as_editable)
+        return present(local_source(OverrideKind::Editable, *options.as_editable, project_dir, cwd));
+    if (options.as_local_src)
+        return present(local_source(OverrideKind::LocalSrc, *options.as_local_src, project_dir, cwd));
+    if (options.as_local_kpar)
+        return present(local_source(OverrideKind::LocalKpar, *options.as_local_kpar, project_dir, cwd));
     if (options.as_remote_src) return config::OverrideSource{OverrideKind::RemoteSrc, options.as_remote_src->as_str()};
-    if (options.as_remote_kpar) return config::OverrideSource{OverrideKind::RemoteKpar, options.as_remote_kpar->as_str()};
+    if (options.as_remote_kpar)
+        return config::OverrideSource{OverrideKind::RemoteKpar, options.as_remote_kpar->as_str()};
     if (options.as_remote_git) return config::OverrideSource{OverrideKind::RemoteGit, options.as_remote_git->as_str()};
     return std::nullopt;
 }

@@ -86,9 +86,11 @@ SendResult send_with_auth(const AuthPolicy& policy, const platform::http::Client
     if (match.kind == CredentialMatch<StoredCredential>::Kind::None) return phase;
     const auto candidates = distinct_secrets(match);
     if (candidates.size() == 1)
-        platform::log::debug(kSendLogTarget, "stored credential matches `{}`; retrying with forced bearer auth", shown_url);
+        platform::log::debug(kSendLogTarget, "stored credential matches `{}`; retrying with forced bearer auth",
+                             shown_url);
     else
-        platform::log::warn(kSendLogTarget, "URL {} matches multiple stored credentials; trying each in order", shown_url);
+        platform::log::warn(kSendLogTarget, "URL {} matches multiple stored credentials; trying each in order",
+                            shown_url);
     return send_stored_phase(candidates, client, factory);
 }
 

@@ -17,8 +17,9 @@ StoredCredentialMatchers stored_credential_matchers(const std::vector<Credential
         const StoredCredential credential{record.expires_at, record.key, record.secret};
         for (const auto& glob : record.globs) {
             if (auto compiled = GlobSet::build(std::span(&glob, 1)); !compiled) {
-                platform::log::warn(kStoredLogTarget, "ignoring invalid stored credential URL pattern `{}` for `{}`:\n{}",
-                                    glob, record.key, compiled.error().message());
+                platform::log::warn(kStoredLogTarget,
+                                    "ignoring invalid stored credential URL pattern `{}` for `{}`:\n{}", glob,
+                                    record.key, compiled.error().message());
                 continue;
             }
             matchers.patterns.push_back(glob);
@@ -28,7 +29,8 @@ StoredCredentialMatchers stored_credential_matchers(const std::vector<Credential
     auto set = GlobSet::build(matchers.patterns);
     if (!set) {
         platform::log::warn(
-            kStoredLogTarget, "could not build stored credential URL patterns: {};\ncontinuing without stored credentials",
+            kStoredLogTarget,
+            "could not build stored credential URL patterns: {};\ncontinuing without stored credentials",
             set.error().message());
         return {};
     }

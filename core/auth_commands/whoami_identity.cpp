@@ -45,14 +45,16 @@ std::optional<WhoamiIdentity> fetch_whoami(platform::http::Response& response) {
     const bool debug = platform::log::enabled(platform::log::Level::Debug, kWhoamiLogTarget);
     auto body = platform::http::read_body_text(response);
     if (!body) {
-        if (debug) platform::log::debug(kWhoamiLogTarget, "whoami body was not read: {}", platform::format_error_chain(body.error()));
+        if (debug)
+            platform::log::debug(kWhoamiLogTarget, "whoami body was not read: {}",
+                                 platform::format_error_chain(body.error()));
         return std::nullopt;
     }
     auto identity = parse_whoami_body(*body);
     if (!identity) {
         if (debug)
-            platform::log::debug(kWhoamiLogTarget, "whoami body was not parsed: {};\nbody: {}", identity.error().message(),
-                                 *body);
+            platform::log::debug(kWhoamiLogTarget, "whoami body was not parsed: {};\nbody: {}",
+                                 identity.error().message(), *body);
         return std::nullopt;
     }
     return std::move(*identity);

@@ -30,7 +30,8 @@ Merge merge_resource(ProjectUsagesEdit& edit, const Usage::Resource& added) {
         const std::optional<std::string>& asked = added.version_constraint;
         if (!asked) {
             if (!old) {
-                platform::log::warn(kAddLogTarget, "ignoring usage `{}`,\n         since it is already present", resource);
+                platform::log::warn(kAddLogTarget, "ignoring usage `{}`,\n         since it is already present",
+                                    resource);
             } else {
                 platform::log::warn(kAddLogTarget,
                                     "ignoring usage `{}`\n         without a version constraint, since it is already "

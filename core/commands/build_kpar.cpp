@@ -63,9 +63,9 @@ std::optional<std::string> path_usage_text(const model::InterchangeProjectUsageR
 Built<void> check_usages(const Info& info, bool allow_path_usage) {
     for (const auto& usage : info.usage) {
         if (const auto* unknown = std::get_if<model::InterchangeProjectUsageRaw::Unknown>(&usage.form))
-            return std::unexpected(
-                KparBuildError(KparBuildError::Validation{"project", model::InterchangeProjectValidationError::UnknownUsageKind{
-                                               model::usage_keys_text(unknown->object)}}));
+            return std::unexpected(KparBuildError(KparBuildError::Validation{
+                "project",
+                model::InterchangeProjectValidationError::UnknownUsageKind{model::usage_keys_text(unknown->object)}}));
     }
     for (const auto& usage : info.usage) {
         const auto text = path_usage_text(usage);
@@ -85,8 +85,8 @@ std::optional<platform::spdx::Expression> license_expression(const Info& info) {
     if (!info.license) return std::nullopt;
     auto expression = platform::spdx::Expression::parse(*info.license);
     if (expression) return std::move(*expression);
-    platform::log::warn(kBuildLogTarget, "project's license `{}` is not a valid SPDX license expression:\n{}", *info.license,
-                        expression.error().message());
+    platform::log::warn(kBuildLogTarget, "project's license `{}` is not a valid SPDX license expression:\n{}",
+                        *info.license, expression.error().message());
     return std::nullopt;
 }
 
@@ -96,7 +96,8 @@ Built<void> merge_workspace_metamodel(Meta& meta, const std::optional<std::strin
     if (!meta.metamodel) {
         meta.metamodel = *workspace_metamodel;
     } else if (*meta.metamodel != *workspace_metamodel) {
-        return std::unexpected(KparBuildError(KparBuildError::WorkspaceMetamodelConflict{*workspace_metamodel, *meta.metamodel, output_path}));
+        return std::unexpected(KparBuildError(
+            KparBuildError::WorkspaceMetamodelConflict{*workspace_metamodel, *meta.metamodel, output_path}));
     }
     return {};
 }
@@ -149,21 +150,22 @@ public:
 
     Built<void> add(const std::string& name, std::string_view bytes) {
         if (auto added = writer_.add_entry(name, options_, bytes); !added)
-            return std::unexpected(KparBuildError(KparBuildError::Zip{project::ZipArchiveError::Write{name, std::move(added.error())}}));
+            return std::unexpected(
+                KparBuildError(KparBuildError::Zip{project::ZipArchiveError::Write{name, std::move(added.error())}}));
         return {};
     }
 
     // Completes the archive and moves it onto the output path, giving the project that reads it.
     Built<project::LocalKparProject> finish() && {
         if (auto finished = writer_.finish(); !finished)
-            return std::unexpected(
-                KparBuildError(KparBuildError::Zip{project::ZipArchiveError::Finish{output_path_, std::move(finished.error())}}));
+            return std::unexpected(KparBuildError(
+                KparBuildError::Zip{project::ZipArchiveError::Finish{output_path_, std::move(finished.error())}}));
         // Made before the move, so that once the archive is in place nothing can fail.
         auto result = project::fs_create_temp_dir(output_path_);
         if (!result) return std::unexpected(KparBuildError(KparBuildError::Io{std::move(result.error())}));
         if (::rename(path_.c_str(), output_path_.c_str()) != 0)
-            return std::unexpected(
-                KparBuildError(KparBuildError::Io{FsIoError(FsIoError::Kind::Move, path_, output_path_, platform::IoError::last_os_error())}));
+            return std::unexpected(KparBuildError(KparBuildError::Io{
+                FsIoError(FsIoError::Kind::Move, path_, output_path_, platform::IoError::last_os_error())}));
         return std::move(*result);
     }
 
@@ -212,7 +214,8 @@ Built<void> check_kept_index(const SymbolIndexEdit& index, const std::string& pa
     std::unordered_set<std::string_view> indexed;
     const auto entries = index.entries_of(path);
     for (const auto& entry : entries) {
-        if (!found.contains(entry.symbol)) return std::unexpected(KparBuildError(KparBuildError::MissingIndexSymbol{path, entry.symbol}));
+        if (!found.contains(entry.symbol))
+            return std::unexpected(KparBuildError(KparBuildError::MissingIndexSymbol{path, entry.symbol}));
         indexed.insert(entry.symbol);
     }
     for (const auto& symbol : declared) {
@@ -275,7 +278,8 @@ Built<std::optional<ExtraFile>> read_optional_project_file(const std::string& di
     auto text = platform::fs::fs_read_to_string(path);
     if (!text) {
         if (text.error().error().kind() == platform::ErrorKind::NotFound) return std::nullopt;
-        return std::unexpected(KparBuildError(KparBuildError::Io{FsIoError(FsIoError::Kind::ReadFile, path, text.error().error())}));
+        return std::unexpected(
+            KparBuildError(KparBuildError::Io{FsIoError(FsIoError::Kind::ReadFile, path, text.error().error())}));
     }
     platform::log::log_progress(kBuildLogTarget, "Including", fmt::format("{} from `{}`", label, path));
     return ExtraFile{name, std::move(*text)};
@@ -301,8 +305,8 @@ Built<std::vector<ExtraFile>> extra_files(const std::string& dir, const Info& in
         auto added = add(name, "license");
         if (!added) return std::unexpected(std::move(added.error()));
         if (!*added)
-            platform::log::warn(kBuildLogTarget, "license file `{}` referenced by project license `{}` was not found", name,
-                                *info.license);
+            platform::log::warn(kBuildLogTarget, "license file `{}` referenced by project license `{}` was not found",
+                                name, *info.license);
     }
     return extras;
 }

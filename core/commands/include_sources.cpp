@@ -93,8 +93,8 @@ std::expected<void, IncludeError> include_sources_cmd(const project::LocalSrcPro
         meta.checksum->insert_or_assign(path, checksum_entry(file->sha256_hex));
         if (!index) continue;
         for (const auto& obsolete : index->remove_file(path))
-            platform::log::debug(kIncludeLogTarget, "meta.index: removing obsolete symbol `{}` (file `{}`)", obsolete.symbol,
-                                 obsolete.path);
+            platform::log::debug(kIncludeLogTarget, "meta.index: removing obsolete symbol `{}` (file `{}`)",
+                                 obsolete.symbol, obsolete.path);
         auto names = source_symbols(path, *file->text, format);
         if (!names) return std::unexpected(std::move(names.error()));
         for (auto& name : *names)

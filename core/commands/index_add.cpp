@@ -46,7 +46,8 @@ IndexAddFailure from_read_error(IndexFileReadError error) {
             else if constexpr (std::is_same_v<T, IndexFileReadError::Io>)
                 return {IndexAddError(IndexAddError::Io{std::move(e.error)})};
             else
-                return {IndexAddError(IndexAddError::InvalidJsonFile{std::move(e.path), std::move(e.error)}), hint_fix_json()};
+                return {IndexAddError(IndexAddError::InvalidJsonFile{std::move(e.path), std::move(e.error)}),
+                        hint_fix_json()};
         },
         std::move(error.variant));
 }
@@ -54,7 +55,8 @@ IndexAddFailure from_read_error(IndexFileReadError error) {
 Step<IndexFileForUpdate<index::IndexJson>> open_index(std::string_view index_root) {
     auto is_dir = platform::fs::fs_is_dir(index_root);
     if (!is_dir) return add_failure(IndexAddError::Io{std::move(is_dir.error())});
-    if (!*is_dir) return add_failure(IndexAddError::IndexRootNotFound{std::string(index_root)}, hint_create_index(index_root));
+    if (!*is_dir)
+        return add_failure(IndexAddError::IndexRootNotFound{std::string(index_root)}, hint_create_index(index_root));
     auto index = open_index_json_for_update(platform::fs::join(index_root, index::kIndexJsonName));
     if (!index) return std::unexpected(from_read_error(std::move(index.error())));
     return std::move(*index);
@@ -93,7 +95,7 @@ Step<AddedArchive> read_archive(std::string_view kpar_path) {
         return add_failure(IndexAddError::InvalidProject{*absolute, std::move(checked_meta.error())});
     if (!checked_info->version.build.empty())
         return add_failure(IndexAddError::VersionHasBuildMetadata{checked_info->version, *absolute},
-                    hint_drop_build_metadata(checked_info->version));
+                           hint_drop_build_metadata(checked_info->version));
     return AddedArchive{std::move(*absolute), std::move(*project), std::move(**info), std::move(**meta),
                         std::move(checked_info->version)};
 }
@@ -108,7 +110,8 @@ Step<bool> register_project(index::IndexJson& index, const std::string& iri) {
         found = &project;
     }
     if (matches > 1) return add_failure(IndexAddError::DuplicateProject{iri});
-    if (found != nullptr && found->status == index::ProjectStatus::Removed) return add_failure(IndexAddError::ProjectRemoved{iri});
+    if (found != nullptr && found->status == index::ProjectStatus::Removed)
+        return add_failure(IndexAddError::ProjectRemoved{iri});
     if (found != nullptr) return false;
     index.projects.push_back(index::IndexProject{iri, index::ProjectStatus::Available});
     return true;
@@ -122,7 +125,9 @@ Step<std::size_t> insertion_position(index::VersionsJson& versions, const std::s
     parsed.reserve(versions.versions.size());
     for (auto& entry : versions.versions) {
         auto v = Version::parse(entry.version);
-        if (!v) return add_failure(IndexAddError::InvalidExistingVersion{entry.version, versions_path, std::move(v.error())});
+        if (!v)
+            return add_failure(
+                IndexAddError::InvalidExistingVersion{entry.version, versions_path, std::move(v.error())});
         parsed.emplace_back(std::move(*v), std::move(entry));
     }
     const auto higher = [](const auto& a, const auto& b) { return a.first > b.first; };
@@ -230,7 +235,8 @@ Step<void> add(const std::optional<std::string>& iri, std::string_view kpar_path
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(*position), std::move(entry));
     const std::string versions_text = index::serialize_versions_json(versions->content);
 
-    platform::log::log_progress(kIndexAddLogTarget, "Adding", fmt::format("{} version {}", project_iri, archive->info.version));
+    platform::log::log_progress(kIndexAddLogTarget, "Adding",
+                                fmt::format("{} version {}", project_iri, archive->info.version));
     // A strictly parsed version is one path component; anything else is a fault of the parser.
     if (!index::is_safe_version_component(archive->info.version))
         throw platform::InternalError("BUG: a parsed version names more than one directory");

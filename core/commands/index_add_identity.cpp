@@ -17,13 +17,15 @@ using Checked = std::expected<std::string, IndexAddFailure>;
 
 Checked checked_publisher(const std::string& publisher, std::string_view kpar_path) {
     if (!model::normalized_segment_is_valid(publisher, false))
-        return identity_failure(IndexAddError::InvalidPublisherInProject{std::string(kpar_path), publisher}, hint_publisher_rules());
+        return identity_failure(IndexAddError::InvalidPublisherInProject{std::string(kpar_path), publisher},
+                                hint_publisher_rules());
     return model::normalize_purl_segment(publisher);
 }
 
 Checked checked_name(std::string_view name, std::string_view kpar_path) {
     if (!model::normalized_segment_is_valid(name, true))
-        return identity_failure(IndexAddError::InvalidNameInProject{std::string(name), std::string(kpar_path)}, hint_name_rules());
+        return identity_failure(IndexAddError::InvalidNameInProject{std::string(name), std::string(kpar_path)},
+                                hint_name_rules());
     return model::normalize_purl_segment(name);
 }
 
@@ -31,16 +33,19 @@ Checked checked_name(std::string_view name, std::string_view kpar_path) {
 Result agreeing_purl(const std::string& iri, model::CanonicalIri::Purl purl,
                      const std::optional<std::string>& publisher, std::string_view name, std::string_view kpar_path) {
     if (!publisher)
-        return identity_failure(IndexAddError::MissingPublisherSpecifiedInIri{iri, purl.publisher}, hint_set_publisher(purl.publisher));
+        return identity_failure(IndexAddError::MissingPublisherSpecifiedInIri{iri, purl.publisher},
+                                hint_set_publisher(purl.publisher));
     auto normalized_publisher = checked_publisher(*publisher, kpar_path);
     if (!normalized_publisher) return std::unexpected(std::move(normalized_publisher.error()));
     if (*normalized_publisher != purl.publisher)
-        return identity_failure(IndexAddError::InconsistentPublisher{iri, purl.publisher, std::move(*normalized_publisher)},
-                    hint_iri_not_needed());
+        return identity_failure(
+            IndexAddError::InconsistentPublisher{iri, purl.publisher, std::move(*normalized_publisher)},
+            hint_iri_not_needed());
     auto normalized_name = checked_name(name, kpar_path);
     if (!normalized_name) return std::unexpected(std::move(normalized_name.error()));
     if (*normalized_name != purl.name)
-        return identity_failure(IndexAddError::InconsistentName{iri, purl.name, std::move(*normalized_name)}, hint_iri_not_needed());
+        return identity_failure(IndexAddError::InconsistentName{iri, purl.name, std::move(*normalized_name)},
+                                hint_iri_not_needed());
     return model::CanonicalIri{std::move(purl)};
 }
 

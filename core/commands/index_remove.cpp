@@ -18,13 +18,15 @@ using platform::fs::FsIoError;
 
 constexpr std::string_view kIndexRemoveLogTarget = "bundra_core::commands::index::remove";
 
-std::unexpected<model::IndexError> remove_failure(IndexRemoveError error, std::optional<std::string> hint = std::nullopt) {
-    return std::unexpected(model::IndexError(platform::make_error<IndexRemoveError>(std::move(error)), std::move(hint)));
+std::unexpected<model::IndexError> remove_failure(IndexRemoveError error,
+                                                  std::optional<std::string> hint = std::nullopt) {
+    return std::unexpected(
+        model::IndexError(platform::make_error<IndexRemoveError>(std::move(error)), std::move(hint)));
 }
 
 std::unexpected<model::IndexError> remove_failure(IndexLookupFailure failure) {
     return remove_failure(std::visit([](auto&& e) { return IndexRemoveError(std::move(e)); }, std::move(failure.error)),
-                std::move(failure.hint));
+                          std::move(failure.hint));
 }
 
 // Marked removed on disk first, so a failed deletion leaves a removed entry whose directory is
@@ -76,7 +78,8 @@ std::expected<void, FsIoError> remove_all_versions_from_index(IndexFileForUpdate
 
 std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, const std::optional<std::string>& version,
                                                         std::string_view index_root) {
-    if (version && !index::is_safe_version_component(*version)) return remove_failure(IndexRemoveError::UnsafeVersion{*version});
+    if (version && !index::is_safe_version_component(*version))
+        return remove_failure(IndexRemoveError::UnsafeVersion{*version});
     auto project = find_indexed_project(index_root, iri);
     if (!project) return remove_failure(std::move(project.error()));
 
@@ -101,7 +104,8 @@ std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, co
             return remove_failure(IndexRemoveError::Io{std::move(written.error())});
         return {};
     }
-    platform::log::log_progress(kIndexRemoveLogTarget, "Removing", fmt::format("{} version {}", project->iri, *version));
+    platform::log::log_progress(kIndexRemoveLogTarget, "Removing",
+                                fmt::format("{} version {}", project->iri, *version));
     auto matched = remove_version_from_index(*versions, project->project_dir, project->iri, *version);
     if (!matched) return remove_failure(IndexRemoveError::Io{std::move(matched.error())});
     if (!*matched) return remove_failure(IndexRemoveError::VersionNotFound{project->iri, *version});

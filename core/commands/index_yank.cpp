@@ -19,7 +19,7 @@ std::unexpected<model::IndexError> yank_failure(IndexYankError error, std::optio
 
 std::unexpected<model::IndexError> yank_failure(IndexLookupFailure failure) {
     return yank_failure(std::visit([](auto&& e) { return IndexYankError(std::move(e)); }, std::move(failure.error)),
-                std::move(failure.hint));
+                        std::move(failure.hint));
 }
 
 } // namespace
@@ -44,7 +44,8 @@ std::expected<void, model::IndexError> index_yank_cmd(std::string_view iri, std:
                 return yank_failure(IndexYankError::Io{std::move(written.error())});
             break;
         }
-        case index::VersionStatus::Removed: return yank_failure(IndexYankError::VersionRemoved{project->iri, std::string(version)});
+        case index::VersionStatus::Removed:
+            return yank_failure(IndexYankError::VersionRemoved{project->iri, std::string(version)});
         case index::VersionStatus::Yanked:
             platform::log::warn(kIndexYankLogTarget, "{} version {} is already yanked", project->iri, version);
             break;

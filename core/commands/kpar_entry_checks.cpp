@@ -20,7 +20,8 @@ std::unexpected<PublishError> fail(Variant variant) {
 std::expected<std::optional<std::string>, PublishError> checked_entry(platform::zip::ZipEntry entry) {
     if (auto path = model::check_unix_relative_path(entry.name, {.allow_directory = true}); !path)
         return fail(PublishError::InvalidPathInArchive{std::move(path.error())});
-    if (entry.unix_mode && (*entry.unix_mode & kSymlinkType) == kSymlinkType) return fail(PublishError::Symlink{entry.name});
+    if (entry.unix_mode && (*entry.unix_mode & kSymlinkType) == kSymlinkType)
+        return fail(PublishError::Symlink{entry.name});
     if (entry.encrypted) return fail(PublishError::Encrypted{entry.name});
     if (entry.name.ends_with('/') || entry.name.ends_with('\\')) {
         if (entry.method != kStored) return fail(PublishError::CompressedDirEntry{entry.name, entry.method});

@@ -39,7 +39,8 @@ std::expected<UploadResult, PublishError> answer(const platform::http::Response&
     case 403:
         if (credential.provenance.kind == CredentialProvenance::Kind::TrustedPublishing)
             return std::unexpected(PublishError(PublishError::AuthError{std::move(message)}));
-        return std::unexpected(PublishError(PublishError::PublishAuthFailed{status, std::move(message), credential.provenance}));
+        return std::unexpected(
+            PublishError(PublishError::PublishAuthFailed{status, std::move(message), credential.provenance}));
     case 404: return std::unexpected(PublishError(PublishError::NotFound{std::move(message)}));
     case 409: return std::unexpected(PublishError(PublishError::Conflict{std::move(message)}));
     default: return std::unexpected(PublishError(PublishError::ServerError{status, std::move(message)}));

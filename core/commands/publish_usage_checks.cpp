@@ -39,9 +39,11 @@ Checked check_library(const model::InterchangeProjectUsageRaw::Resource& usage, 
         // namespace) has an empty release rather than an overlapping one.
         const std::size_t end = iri.size() - library.size();
         const std::string release = end > prefix.size() ? iri.substr(prefix.size(), end - prefix.size()) : "";
-        if (!is_release_date(release)) return std::unexpected(PublishError(PublishError::InvalidStdLibVersion{iri, release}));
+        if (!is_release_date(release))
+            return std::unexpected(PublishError(PublishError::InvalidStdLibVersion{iri, release}));
         if (usage.version_constraint)
-            return std::unexpected(PublishError(PublishError::StdWithVersionConstraint{iri, *usage.version_constraint}));
+            return std::unexpected(
+                PublishError(PublishError::StdWithVersionConstraint{iri, *usage.version_constraint}));
         return {};
     }
     return std::unexpected(PublishError(PublishError::UnknownStdLib{iri}));
@@ -85,7 +87,8 @@ std::expected<MetamodelKind, PublishError> publish_metamodel_kind(const std::opt
     if (!metamodel) return std::unexpected(PublishError(PublishError::MissingMetamodel{}));
     const std::string& iri = *metamodel;
     const bool sysml = iri.starts_with(kSysmlPrefix);
-    if (!sysml && !iri.starts_with(kKermlPrefix)) return std::unexpected(PublishError(PublishError::UnsupportedMetamodel{iri}));
+    if (!sysml && !iri.starts_with(kKermlPrefix))
+        return std::unexpected(PublishError(PublishError::UnsupportedMetamodel{iri}));
     const std::string_view release = std::string_view(iri).substr(kSysmlPrefix.size());
     if (!is_release_date(release))
         return std::unexpected(PublishError(PublishError::InvalidMetamodelVersion{iri, std::string(release)}));

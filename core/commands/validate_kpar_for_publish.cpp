@@ -47,7 +47,8 @@ Step<ZipReader> open_archive_at_root(const std::string& path) {
     auto metadata = platform::fs::fs_metadata(path);
     if (!metadata) return fail(PublishError::Io{std::move(metadata.error())});
     // Refused before opening, so a wrong file is never read.
-    if (metadata->size > kMaxPublishKparSize) return fail(PublishError::KparTooLarge{metadata->size, kMaxPublishKparSize});
+    if (metadata->size > kMaxPublishKparSize)
+        return fail(PublishError::KparTooLarge{metadata->size, kMaxPublishKparSize});
     auto zip = project::open_kpar_zip(path);
     if (!zip) return fail(PublishError::KparRead{std::move(zip.error()), path});
     auto root = project::kpar_find_project_root(*zip);
@@ -81,7 +82,8 @@ struct Identity {
 
 Step<Identity> publish_identity(const model::InterchangeProjectInfoRaw& info) {
     if (!info.publisher) return fail(PublishError::MissingPublisher{});
-    if (!model::normalized_segment_is_valid(*info.publisher, false)) return fail(PublishError::InvalidPublisher{*info.publisher});
+    if (!model::normalized_segment_is_valid(*info.publisher, false))
+        return fail(PublishError::InvalidPublisher{*info.publisher});
     if (!model::normalized_segment_is_valid(info.name, true)) return fail(PublishError::InvalidName{info.name});
     return Identity{model::normalize_purl_segment(*info.publisher), model::normalize_purl_segment(info.name)};
 }
@@ -161,7 +163,8 @@ Step<std::string> read_source_text(ZipReader& zip, const std::string& path, Unpa
         text.append(chunk);
         return true;
     });
-    if (!read) return fail(PublishError::KparFileReadIo{path, platform::make_error<platform::zip::ZipError>(read.error())});
+    if (!read)
+        return fail(PublishError::KparFileReadIo{path, platform::make_error<platform::zip::ZipError>(read.error())});
     if (over_budget)
         return fail(PublishError::KparFileReadIo{
             path, platform::make_error<platform::MessageError>(
@@ -203,7 +206,8 @@ Step<void> check_source_file(ZipReader& zip, const SourceCheck& check, KparEntry
     }
     const std::unordered_set<std::string> exported(names->begin(), names->end());
     for (const std::string& symbol : listed->second) {
-        if (!exported.contains(symbol)) return fail(PublishError::NonexistentSymbolExported{path, symbol, std::move(*names)});
+        if (!exported.contains(symbol))
+            return fail(PublishError::NonexistentSymbolExported{path, symbol, std::move(*names)});
     }
     return {};
 }
@@ -237,7 +241,8 @@ Step<PublishableKpar> validate(const std::string& path) {
     }
     auto identity = publish_identity(records->info_raw);
     if (!identity) return std::unexpected(std::move(identity.error()));
-    if (!records->info.version.build.empty()) return fail(PublishError::VersionBuildMetadata{records->info_raw.version});
+    if (!records->info.version.build.empty())
+        return fail(PublishError::VersionBuildMetadata{records->info_raw.version});
     auto license = publish_license(records->info_raw.license);
     if (!license) return std::unexpected(std::move(license.error()));
     auto kind = publish_metamodel_kind(records->meta_raw.metamodel);

@@ -87,7 +87,8 @@ std::optional<std::vector<Entry>> list_entries(int dir_fd, const std::string& pa
     if (!dir) {
         const IoError error = IoError::last_os_error();
         if (listing_fd >= 0) ::close(listing_fd);
-        platform::log::warn(kClearDirLogTarget, "failed to read directory entries for `{}`: {}", path, error.to_string());
+        platform::log::warn(kClearDirLogTarget, "failed to read directory entries for `{}`: {}", path,
+                            error.to_string());
         return std::nullopt;
     }
     std::vector<Entry> entries;

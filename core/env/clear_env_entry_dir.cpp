@@ -48,7 +48,8 @@ std::expected<void, ClearEnvEntryError> clear_env_entry_dir(std::string_view env
         fd = child;
     }
     if (fd < 0) {
-        platform::log::warn(kClearEntryLogTarget, "failed to read directory entries for `{}`: {}", path, failure->to_string());
+        platform::log::warn(kClearEntryLogTarget, "failed to read directory entries for `{}`: {}", path,
+                            failure->to_string());
         return {};
     }
     clear_opened_dir_contents(fd, path);

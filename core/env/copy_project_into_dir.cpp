@@ -30,8 +30,8 @@ void log_unreadable_project_file(std::string_view path, const platform::Error& e
 std::vector<std::string> license_text_paths(std::string_view license) {
     auto expression = platform::spdx::Expression::parse(license);
     if (!expression) {
-        platform::log::debug(kCopyLogTarget, "project's license `{}` is not a valid SPDX license expression:\n{}", license,
-                             expression.error().message());
+        platform::log::debug(kCopyLogTarget, "project's license `{}` is not a valid SPDX license expression:\n{}",
+                             license, expression.error().message());
         return {};
     }
     std::vector<std::string> paths;

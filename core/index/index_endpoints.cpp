@@ -20,7 +20,8 @@ void log_index_endpoints(const ResolvedIndexEndpoints& endpoints) {
         platform::log::debug(kDiscoveryLogTarget, "resolved index endpoints: index_root `{}`, api_root `{}`",
                              endpoints.index_root.text(), endpoints.api_root->href());
     } else {
-        platform::log::debug(kDiscoveryLogTarget, "resolved index endpoints: index_root `{}`, no api_root (read-only index)",
+        platform::log::debug(kDiscoveryLogTarget,
+                             "resolved index endpoints: index_root `{}`, no api_root (read-only index)",
                              endpoints.index_root.text());
     }
 }

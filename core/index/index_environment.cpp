@@ -58,8 +58,9 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
     if (!entries) return std::unexpected(std::move(entries.error()));
     std::vector<std::string> versions;
     if (!*entries) {
-        platform::log::debug(
-            kIndexEnvLogTarget, "versions.json 404 for `{}`: project not in this index, yielding empty candidate stream", iri);
+        platform::log::debug(kIndexEnvLogTarget,
+                             "versions.json 404 for `{}`: project not in this index, yielding empty candidate stream",
+                             iri);
         return versions;
     }
     for (const CheckedVersionEntry& entry : ***entries) {
@@ -96,8 +97,9 @@ index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::st
 
     auto wanted = platform::semver::Version::parse(version);
     if (!wanted) {
-        platform::log::debug(kIndexEnvLogTarget, "index: failed to parse version `{}`:\n{};\ntreating as not present in index",
-                             version, wanted.error().message());
+        platform::log::debug(kIndexEnvLogTarget,
+                             "index: failed to parse version `{}`:\n{};\ntreating as not present in index", version,
+                             wanted.error().message());
         return std::unexpected(IndexProtocolError::VersionNotInIndex{url, std::string(version)});
     }
     const auto& listed = ***entries;

@@ -50,7 +50,8 @@ std::expected<IndexLocation, IndexLocationError> parse_plain(std::string_view te
     if (!parsed) {
         if (parsed.error().kind() == ParseErrorKind::RelativeUrlWithoutBase)
             return std::unexpected(IndexLocationError(LocationKind::RelativeUrl, redacted));
-        return std::unexpected(IndexLocationError::with_parse_error(LocationKind::InvalidUrl, redacted, parsed.error()));
+        return std::unexpected(
+            IndexLocationError::with_parse_error(LocationKind::InvalidUrl, redacted, parsed.error()));
     }
     if (auto refused = check_parsed(*parsed, redacted)) return std::unexpected(std::move(*refused));
     end_path_with_slash(*parsed);
@@ -94,7 +95,8 @@ std::expected<Placeholders, IndexLocationError> validate_placeholders(std::strin
 std::expected<IndexLocation, IndexLocationError> parse_template(std::string_view text, const std::string& redacted) {
     auto placeholders = validate_placeholders(text, redacted);
     if (!placeholders) return std::unexpected(std::move(placeholders.error()));
-    if (text.find('#') != std::string_view::npos) return std::unexpected(IndexLocationError(LocationKind::Fragment, redacted));
+    if (text.find('#') != std::string_view::npos)
+        return std::unexpected(IndexLocationError(LocationKind::Fragment, redacted));
 
     const std::string_view placeholder = placeholders->raw_path ? kRawPathPlaceholder : kPathPlaceholder;
     const std::size_t at = text.find(placeholder);
@@ -108,7 +110,8 @@ std::expected<IndexLocation, IndexLocationError> parse_template(std::string_view
     if (!probe) {
         if (probe.error().kind() == ParseErrorKind::RelativeUrlWithoutBase)
             return std::unexpected(IndexLocationError(LocationKind::RelativeTemplate, redacted));
-        return std::unexpected(IndexLocationError::with_parse_error(LocationKind::InvalidTemplate, redacted, probe.error()));
+        return std::unexpected(
+            IndexLocationError::with_parse_error(LocationKind::InvalidTemplate, redacted, probe.error()));
     }
     if (auto refused = check_parsed(*probe, redacted)) return std::unexpected(std::move(*refused));
 

@@ -33,7 +33,7 @@ std::expected<model::ProjectFiles, model::LockProjectsError> read_records(const 
 
 // An editable project names its path first; a local project its place relative to the roots.
 std::expected<std::vector<Source>, model::LockProjectsError> list_sources(const LockInputProject::Kind& kind,
-                                                   const project::LockContext& roots) {
+                                                                          const project::LockContext& roots) {
     return std::visit(
         [&](const auto& project) -> std::expected<std::vector<Source>, model::LockProjectsError> {
             const auto& held = project.get();

@@ -42,7 +42,8 @@ void warn_unknown_source_keys(Item sources, const std::string& label) {
         if (!source.is_table() || source.table_kind() != toml::TableKind::Inline) continue;
         for (const auto& entry : source.entries())
             if (!is_lock_source_key(entry.key))
-                platform::log::warn(kReaderLogTarget, "unknown field `{}` in source for {} in lockfile", entry.key, label);
+                platform::log::warn(kReaderLogTarget, "unknown field `{}` in source for {} in lockfile", entry.key,
+                                    label);
     }
 }
 

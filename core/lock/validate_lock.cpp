@@ -72,8 +72,8 @@ struct SourceCheck {
 void warn_unless_semantic_version(const Project& project) {
     if (!platform::log::enabled(platform::log::Level::Warn, kValidateLogTarget)) return;
     if (auto version = platform::semver::Version::parse(project.version); !version)
-        platform::log::warn(kValidateLogTarget, "invalid semantic version `{}` for project `{}`\n         {}", project.version,
-                            project.name, version.error().message());
+        platform::log::warn(kValidateLogTarget, "invalid semantic version `{}` for project `{}`\n         {}",
+                            project.version, project.name, version.error().message());
 }
 
 } // namespace

@@ -23,7 +23,9 @@ Checked<json::OrderedMap<std::string>> check_index(const json::OrderedMap<std::s
     json::OrderedMap<std::string> checked;
     for (const auto& [symbol, path] : index) {
         auto ok = check_unix_relative_path(path, kFilePath);
-        if (!ok) return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::InvalidPathInIndex{std::move(ok.error())}));
+        if (!ok)
+            return std::unexpected(InterchangeProjectValidationError(
+                InterchangeProjectValidationError::InvalidPathInIndex{std::move(ok.error())}));
         checked.insert_or_assign(symbol, path);
     }
     return checked;
@@ -33,14 +35,20 @@ bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
 
 Checked<InterchangeProjectChecksum> check_checksum(const std::string& path, const InterchangeProjectChecksumRaw& raw) {
     if (auto ok = check_unix_relative_path(path, kFilePath); !ok)
-        return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::InvalidPathInChecksum{std::move(ok.error())}));
+        return std::unexpected(InterchangeProjectValidationError(
+            InterchangeProjectValidationError::InvalidPathInChecksum{std::move(ok.error())}));
     const auto algorithm = parse_checksum_algorithm(raw.algorithm);
-    if (!algorithm) return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::InvalidChecksumAlg{raw.algorithm}));
+    if (!algorithm)
+        return std::unexpected(
+            InterchangeProjectValidationError(InterchangeProjectValidationError::InvalidChecksumAlg{raw.algorithm}));
     if (const auto length = checksum_hex_length(*algorithm)) {
         if (raw.value.size() != *length)
-            return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::IncorrectChecksumLen{*algorithm, *length, raw.value.size()}));
+            return std::unexpected(InterchangeProjectValidationError(
+                InterchangeProjectValidationError::IncorrectChecksumLen{*algorithm, *length, raw.value.size()}));
         for (const char c : raw.value) {
-            if (!is_hex_digit(c)) return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::NonHexChecksumChars{raw.value}));
+            if (!is_hex_digit(c))
+                return std::unexpected(InterchangeProjectValidationError(
+                    InterchangeProjectValidationError::NonHexChecksumChars{raw.value}));
         }
     }
     return InterchangeProjectChecksum{raw.value, *algorithm};
@@ -63,7 +71,9 @@ Checked<std::optional<CheckedIri>> check_metamodel(const std::optional<std::stri
     if (std::find(kStandardMetamodels.begin(), kStandardMetamodels.end(), *metamodel) == kStandardMetamodels.end())
         platform::log::warn("bundra_core::model", "project uses an unknown metamodel `{}`", *metamodel);
     auto iri = parse_checked_iri(*metamodel);
-    if (!iri) return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::InvalidMetamodel{*metamodel, std::move(iri.error())}));
+    if (!iri)
+        return std::unexpected(InterchangeProjectValidationError(
+            InterchangeProjectValidationError::InvalidMetamodel{*metamodel, std::move(iri.error())}));
     return std::move(*iri);
 }
 
@@ -73,7 +83,8 @@ InterchangeProjectMetadataRaw new_project_metadata(platform::time::Instant now) 
     return InterchangeProjectMetadataRaw{.index = {}, .created = platform::time::format_rfc3339_utc(now)};
 }
 
-std::expected<InterchangeProjectMetadata, InterchangeProjectValidationError> validate_project_metadata(const InterchangeProjectMetadataRaw& metadata) {
+std::expected<InterchangeProjectMetadata, InterchangeProjectValidationError>
+validate_project_metadata(const InterchangeProjectMetadataRaw& metadata) {
     auto index = check_index(metadata.index);
     if (!index) return std::unexpected(std::move(index.error()));
     auto checksum = check_checksums(metadata.checksum);
@@ -81,7 +92,9 @@ std::expected<InterchangeProjectMetadata, InterchangeProjectValidationError> val
     auto metamodel = check_metamodel(metadata.metamodel);
     if (!metamodel) return std::unexpected(std::move(metamodel.error()));
     auto created = platform::time::parse_rfc3339(metadata.created);
-    if (!created) return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::InvalidCreatedTime{metadata.created, created.error()}));
+    if (!created)
+        return std::unexpected(InterchangeProjectValidationError(
+            InterchangeProjectValidationError::InvalidCreatedTime{metadata.created, created.error()}));
     return InterchangeProjectMetadata{
         .index = std::move(*index),
         .created = *created,

@@ -60,8 +60,10 @@ std::string RelativePathError::message() const {
                            path_);
     case RelativeKind::ContainsDoubleSlash:
         return fmt::format("path `{}` contains two consecutive\ndirectory separators `/`, which is forbidden", path_);
-    case RelativeKind::ContainsCurrent: return fmt::format("path `{}` contains a forbidden relative component `.`", path_);
-    case RelativeKind::ContainsParent: return fmt::format("path `{}` contains a forbidden relative component `..`", path_);
+    case RelativeKind::ContainsCurrent:
+        return fmt::format("path `{}` contains a forbidden relative component `.`", path_);
+    case RelativeKind::ContainsParent:
+        return fmt::format("path `{}` contains a forbidden relative component `..`", path_);
     case RelativeKind::ContainsNull:
         return fmt::format("path `{}` contains a NULL character", platform::text::debug_quote(path_));
     case RelativeKind::DirectoryPath:

@@ -28,15 +28,17 @@ std::vector<UsageMatch> all_matches(const json::Array& usages, std::string_view 
 }
 
 // The one resource usage to edit, or why there is none.
-std::expected<std::optional<std::size_t>, UsageConstraintError> choose_usage(const json::Array& usages, const std::string& identifier) {
+std::expected<std::optional<std::size_t>, UsageConstraintError> choose_usage(const json::Array& usages,
+                                                                             const std::string& identifier) {
     const auto matches = all_matches(usages, identifier);
     if (matches.empty()) return std::nullopt;
     const auto is_resource = [](const UsageMatch& m) { return m.kind == UsageMatchKind::Resource; };
     if (std::none_of(matches.begin(), matches.end(), is_resource)) {
-        return std::unexpected(
-            UsageConstraintError(UsageConstraintError::UsageCannotHoldConstraint{identifier, std::string(*usage_match_label(matches.front().kind))}));
+        return std::unexpected(UsageConstraintError(UsageConstraintError::UsageCannotHoldConstraint{
+            identifier, std::string(*usage_match_label(matches.front().kind))}));
     }
-    if (matches.size() > 1) return std::unexpected(UsageConstraintError(UsageConstraintError::Ambiguous{identifier, matches.size()}));
+    if (matches.size() > 1)
+        return std::unexpected(UsageConstraintError(UsageConstraintError::Ambiguous{identifier, matches.size()}));
     return matches.front().position;
 }
 
@@ -76,16 +78,19 @@ std::expected<std::string, platform::ErrorPtr> expand_usage_shorthand(std::strin
     return purl;
 }
 
-std::expected<ConstraintOutcome, UsageConstraintError> set_usage_constraint_in_value(json::Value& document, std::string_view identifier,
-                                                        std::optional<std::string_view> constraint) {
+std::expected<ConstraintOutcome, UsageConstraintError>
+set_usage_constraint_in_value(json::Value& document, std::string_view identifier,
+                              std::optional<std::string_view> constraint) {
     auto expanded = expand_usage_shorthand(identifier);
     if (!expanded) {
-        return std::unexpected(UsageConstraintError(UsageConstraintError::MalformedUsage{InterchangeProjectValidationError::MalformedUsageBundraPurl{
-            std::string(identifier), std::move(expanded.error())}}));
+        return std::unexpected(UsageConstraintError(
+            UsageConstraintError::MalformedUsage{InterchangeProjectValidationError::MalformedUsageBundraPurl{
+                std::string(identifier), std::move(expanded.error())}}));
     }
     if (constraint) {
         if (auto parsed = platform::semver::VersionReq::parse(*constraint); !parsed)
-            return std::unexpected(UsageConstraintError(UsageConstraintError::InvalidConstraint{std::string(*constraint), parsed.error()}));
+            return std::unexpected(UsageConstraintError(
+                UsageConstraintError::InvalidConstraint{std::string(*constraint), parsed.error()}));
     }
     if (!document.is_object()) return std::unexpected(UsageConstraintError(UsageConstraintError::NotAnObject{}));
     json::Value* usages = document.as_object().find("usage");

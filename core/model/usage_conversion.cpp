@@ -12,15 +12,19 @@ using Result = std::expected<Checked, InterchangeProjectValidationError>;
 
 Result check(const Raw::Resource& usage) {
     if (auto rejection = bundra_purl_rejection(usage.resource))
-        return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::MalformedUsageBundraPurl{usage.resource, std::move(*rejection)}));
+        return std::unexpected(InterchangeProjectValidationError(
+            InterchangeProjectValidationError::MalformedUsageBundraPurl{usage.resource, std::move(*rejection)}));
     auto iri = parse_checked_iri(usage.resource);
-    if (!iri) return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::InvalidUsageResource{usage.resource, std::move(iri.error())}));
+    if (!iri)
+        return std::unexpected(InterchangeProjectValidationError(
+            InterchangeProjectValidationError::InvalidUsageResource{usage.resource, std::move(iri.error())}));
     std::optional<platform::semver::VersionReq> requirement;
     if (usage.version_constraint) {
         auto parsed = platform::semver::VersionReq::parse(*usage.version_constraint);
         if (!parsed)
             return std::unexpected(
-                InterchangeProjectValidationError(InterchangeProjectValidationError::InvalidUsageVersionConstraint{usage.resource, *usage.version_constraint, parsed.error()}));
+                InterchangeProjectValidationError(InterchangeProjectValidationError::InvalidUsageVersionConstraint{
+                    usage.resource, *usage.version_constraint, parsed.error()}));
         requirement = std::move(*parsed);
     }
     return Checked{Checked::Resource{std::move(*iri), std::move(requirement)}};
@@ -31,7 +35,9 @@ Result check_path(const std::string& path, const std::string& publisher, const s
                   bool allow_directory) {
     auto checked =
         check_unix_relative_path(path, {.allow_relative_components = true, .allow_directory = allow_directory});
-    if (!checked) return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::InvalidUsagePath{publisher, name, std::move(checked.error())}));
+    if (!checked)
+        return std::unexpected(InterchangeProjectValidationError(
+            InterchangeProjectValidationError::InvalidUsagePath{publisher, name, std::move(checked.error())}));
     return Checked{CheckedForm{path, publisher, name}};
 }
 
@@ -42,7 +48,8 @@ Result check(const Raw::KparPath& usage) {
     return check_path<Checked::KparPath>(usage.kpar_path, usage.publisher, usage.name, false);
 }
 Result check(const Raw::Unknown& usage) {
-    return std::unexpected(InterchangeProjectValidationError(InterchangeProjectValidationError::UnknownUsageKind{usage_keys_text(usage.object)}));
+    return std::unexpected(InterchangeProjectValidationError(
+        InterchangeProjectValidationError::UnknownUsageKind{usage_keys_text(usage.object)}));
 }
 
 Raw back(Checked::Resource usage) {

@@ -32,7 +32,8 @@ bool only_indexes_answer(const ResolvableUsage& usage) {
 }
 
 CombinedOutcome resolved(CombinedCandidates::Mode mode, LocalCache cache) {
-    return CombinedOutcome(outcome::Resolved<CombinedCandidates>{CombinedCandidates(std::move(mode), std::move(cache))});
+    return CombinedOutcome(
+        outcome::Resolved<CombinedCandidates>{CombinedCandidates(std::move(mode), std::move(cache))});
 }
 
 // Every installed project listed for the usage that has a canonical checksum, keyed by it; a

@@ -33,7 +33,8 @@ ResolveResult<FileResolver> answer(project::ConfinementResult confined, Make mak
 }
 
 ResolveResult<FileResolver> resolve_file_iri(const FileResolver& resolver, const model::CheckedIri& iri) {
-    if (!scheme_is(iri.scheme(), "file")) return FileOutcome(FileOutcome::UnsupportedUsageType{"resource is not a file URL"});
+    if (!scheme_is(iri.scheme(), "file"))
+        return FileOutcome(FileOutcome::UnsupportedUsageType{"resource is not a file URL"});
     auto url = platform::url::Url::parse(iri.as_str());
     if (!url) return std::unexpected(FileLocationError(FileLocationError::IriNotUrl{iri.as_str(), url.error()}));
     auto path = platform::url::url_to_file_path(*url);

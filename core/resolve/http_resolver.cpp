@@ -33,8 +33,10 @@ ResolveResult<HttpResolver> http_resolver_resolve(const HttpResolver& resolver, 
     if (!scheme_is(iri->scheme(), "http") && !scheme_is(iri->scheme(), "https"))
         return HttpOutcome(HttpOutcome::UnsupportedUsageType{"not an http(s) URL"});
     auto url = platform::url::Url::parse(iri->as_str());
-    if (!url) return HttpOutcome(HttpOutcome::Unresolvable{fmt::format("invalid http(s) URL: {}", url.error().message())});
-    return HttpOutcome(HttpOutcome::Resolved{HttpCandidates(std::move(*url), resolver.fetcher, resolver.try_both_forms)});
+    if (!url)
+        return HttpOutcome(HttpOutcome::Unresolvable{fmt::format("invalid http(s) URL: {}", url.error().message())});
+    return HttpOutcome(
+        HttpOutcome::Resolved{HttpCandidates(std::move(*url), resolver.fetcher, resolver.try_both_forms)});
 }
 
 ResolveResult<HttpResolver> HttpResolver::resolve(const ResolvableUsage& usage) const {

@@ -42,7 +42,8 @@ std::expected<void, ModelSourceError> collect_pattern(const std::string& pattern
                                                       std::vector<MissingSource>& missing, Files& files) {
     if (auto canonical = platform::fs::fs_canonicalize_native(pattern)) return add_existing(*canonical, files);
     auto translated = glob_to_regex(pattern);
-    if (!translated) return std::unexpected(ModelSourceError(SourceKind::InvalidGlob, pattern, translated.error().message));
+    if (!translated)
+        return std::unexpected(ModelSourceError(SourceKind::InvalidGlob, pattern, translated.error().message));
     if (const auto* literal = std::get_if<std::string>(&*translated)) {
         auto canonical = platform::fs::fs_canonicalize_native(*literal);
         if (!canonical) return missing_source(origin, *literal, canonical.error().error(), missing);
@@ -87,7 +88,8 @@ std::expected<void, ModelSourceError> apply_exclude_patterns(const Files& patter
         trimmed.emplace_back(pattern);
     }
     auto set = compile_exclude_set(trimmed);
-    if (!set) return std::unexpected(ModelSourceError(SourceKind::InvalidGlob, set.error().pattern, set.error().message));
+    if (!set)
+        return std::unexpected(ModelSourceError(SourceKind::InvalidGlob, set.error().pattern, set.error().message));
     std::erase_if(files, [&](const std::string& file) { return exclude_set_matches(*set, path_match_text(file)); });
     return {};
 }
@@ -129,7 +131,8 @@ std::expected<std::string, std::string> canonicalize_path_keep_last(std::string_
     } else {
         auto canonical = platform::fs::fs_canonicalize_native(*parent);
         if (!canonical)
-            return std::unexpected(fmt::format("failed to canonicalize parent path `{}`: {}", platform::text::to_utf8_lossy(*parent),
+            return std::unexpected(fmt::format("failed to canonicalize parent path `{}`: {}",
+                                               platform::text::to_utf8_lossy(*parent),
                                                canonical.error().error().to_string()));
         base = std::move(*canonical);
     }

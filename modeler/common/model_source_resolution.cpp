@@ -95,8 +95,8 @@ std::expected<ResolvedModelFiles, ModelSourceError> resolve_model_files(const Pa
         if (auto excluded = apply_exclude_patterns(settings->exclude, *files); !excluded)
             return std::unexpected(excluded.error());
     if (!missing.empty())
-        return std::unexpected(
-            ModelSourceError(SourceKind::OriginCanonicalization, missing.front().origin_text, missing.front().error_message));
+        return std::unexpected(ModelSourceError(SourceKind::OriginCanonicalization, missing.front().origin_text,
+                                                missing.front().error_message));
 
     positional->insert(positional->end(), std::make_move_iterator(included->begin()),
                        std::make_move_iterator(included->end()));

@@ -43,7 +43,8 @@ std::expected<struct stat, IoError> file_type(const std::string& path) {
 }
 
 ModelSourceError walk_failure(const std::string& root, const std::string& path, const IoError& error) {
-    return ModelSourceError(SourceKind::WalkFailure, platform::text::to_utf8_lossy(root), platform::text::to_utf8_lossy(path) + ": " + error.to_string());
+    return ModelSourceError(SourceKind::WalkFailure, platform::text::to_utf8_lossy(root),
+                            platform::text::to_utf8_lossy(path) + ": " + error.to_string());
 }
 
 // Adds a model file: a link as found, anything else by its canonical path.
@@ -54,8 +55,8 @@ SourceResult add_file(const std::string& path, bool is_link, std::vector<std::st
     }
     auto canonical = platform::fs::fs_canonicalize_native(path);
     if (!canonical)
-        return std::unexpected(
-            ModelSourceError(SourceKind::PathCanonicalization, platform::text::to_utf8_lossy(path), canonical.error().error().to_string()));
+        return std::unexpected(ModelSourceError(SourceKind::PathCanonicalization, platform::text::to_utf8_lossy(path),
+                                                canonical.error().error().to_string()));
     files.push_back(std::move(*canonical));
     return {};
 }
@@ -96,13 +97,13 @@ SourceResult collect_glob_matches(const CompiledGlob& glob, const std::string& c
         pending.pop_back();
         auto entries = read_entries(current);
         if (!entries)
-            return std::unexpected(
-                ModelSourceError(SourceKind::WalkFailure, platform::text::to_utf8_lossy(canonical_root), entries.error().to_string()));
+            return std::unexpected(ModelSourceError(
+                SourceKind::WalkFailure, platform::text::to_utf8_lossy(canonical_root), entries.error().to_string()));
         for (const auto& entry : *entries) {
             auto st = file_type(entry.path);
             if (!st)
-                return std::unexpected(
-                    ModelSourceError(SourceKind::FileTypeFailure, platform::text::to_utf8_lossy(entry.path), st.error().to_string()));
+                return std::unexpected(ModelSourceError(
+                    SourceKind::FileTypeFailure, platform::text::to_utf8_lossy(entry.path), st.error().to_string()));
             if (S_ISDIR(st->st_mode)) {
                 if (glob_entry_matches(glob, canonical_root, entry.path, true)) pending.push_back(entry.path);
             } else if (has_model_extension(entry.name) && glob_entry_matches(glob, canonical_root, entry.path, false)) {

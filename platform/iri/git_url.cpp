@@ -72,7 +72,8 @@ std::expected<void, GitUrlError> split_host_port(std::string_view text, GitUrl& 
 std::expected<GitUrl, GitUrlError> parse_url_form(std::string_view text, std::size_t separator) {
     GitUrl url;
     const auto scheme = canonical_scheme(text.substr(0, separator));
-    if (!scheme) return std::unexpected(GitUrlError(GitUrlKind::UnsupportedScheme, std::string(text.substr(0, separator))));
+    if (!scheme)
+        return std::unexpected(GitUrlError(GitUrlKind::UnsupportedScheme, std::string(text.substr(0, separator))));
     url.scheme = *scheme;
     const std::string_view rest = text.substr(separator + 3);
     const std::size_t slash = std::min(rest.find('/'), rest.size());

@@ -10,7 +10,6 @@ namespace {
 
 using IriKind = IriParseError::Kind;
 
-
 // dec-octet "." dec-octet "." dec-octet "." dec-octet, without leading zeros.
 bool is_ipv4_address(std::string_view host) {
     int octets = 0;
@@ -84,7 +83,8 @@ IriParser::Step IriParser::scheme() {
     const std::string_view t = text();
     if (t.empty() || !text::is_ascii_alpha(t[0])) return std::unexpected(IriParseError(IriKind::NoScheme, 0));
     std::size_t end = 1;
-    while (end < t.size() && (text::is_ascii_alpha(t[end]) || text::is_ascii_digit(t[end]) || t[end] == '+' || t[end] == '-' || t[end] == '.'))
+    while (end < t.size() && (text::is_ascii_alpha(t[end]) || text::is_ascii_digit(t[end]) || t[end] == '+' ||
+                              t[end] == '-' || t[end] == '.'))
         ++end;
     if (end >= t.size() || t[end] != ':') return std::unexpected(IriParseError(IriKind::NoScheme, 0));
     iri_.scheme_end_ = end;
@@ -129,7 +129,8 @@ IriParser::Step IriParser::ip_literal(std::size_t end) {
     pos_ = close + 1;
     if (pos_ < end && !at(':')) {
         const std::size_t bad = pos_;
-        return std::unexpected(IriParseError(IriKind::InvalidCharacter, bad, text::next_code_point(text(), pos_), "host"));
+        return std::unexpected(
+            IriParseError(IriKind::InvalidCharacter, bad, text::next_code_point(text(), pos_), "host"));
     }
     return port(end);
 }
@@ -160,7 +161,8 @@ IriParser::Step IriParser::run(Allowed allowed, std::string_view stop, const cha
         if (!text::is_valid_utf8(text().substr(pos_, length)))
             return std::unexpected(IriParseError(IriKind::InvalidUtf8, start));
         const char32_t c = text::next_code_point(text(), pos_);
-        if (!is_allowed(c, allowed)) return std::unexpected(IriParseError(IriKind::InvalidCharacter, start, c, component));
+        if (!is_allowed(c, allowed))
+            return std::unexpected(IriParseError(IriKind::InvalidCharacter, start, c, component));
     }
     return {};
 }

@@ -10,7 +10,6 @@
 namespace platform::url {
 namespace {
 
-
 int hex_digit(char c) {
     if (text::is_ascii_digit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -1,7 +1,7 @@
 #include "platform/url/url_parser.hpp"
 
-#include "platform/text/utf8.hpp"
 #include "platform/text/ascii.hpp"
+#include "platform/text/utf8.hpp"
 #include "platform/url/percent_encoding.hpp"
 #include "platform/url/scheme.hpp"
 
@@ -52,7 +52,9 @@ bool is_double_dot(std::string_view s) {
 bool is_windows_drive_letter(std::string_view s) {
     return s.size() == 2 && text::is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
-bool is_normalized_windows_drive_letter(std::string_view s) { return s.size() == 2 && text::is_ascii_alpha(s[0]) && s[1] == ':'; }
+bool is_normalized_windows_drive_letter(std::string_view s) {
+    return s.size() == 2 && text::is_ascii_alpha(s[0]) && s[1] == ':';
+}
 
 bool starts_with_windows_drive_letter(std::string_view s) {
     if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
@@ -86,8 +88,8 @@ UrlParser::Step UrlParser::run() {
 bool UrlParser::take_scheme() {
     if (in_.empty() || !text::is_ascii_alpha(in_[0])) return false;
     std::size_t end = 1;
-    while (end < in_.size() &&
-           (text::is_ascii_alpha(in_[end]) || text::is_ascii_digit(in_[end]) || in_[end] == '+' || in_[end] == '-' || in_[end] == '.'))
+    while (end < in_.size() && (text::is_ascii_alpha(in_[end]) || text::is_ascii_digit(in_[end]) || in_[end] == '+' ||
+                                in_[end] == '-' || in_[end] == '.'))
         ++end;
     if (end >= in_.size() || in_[end] != ':') return false;
     for (std::size_t i = 0; i < end; ++i)

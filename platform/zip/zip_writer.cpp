@@ -46,9 +46,9 @@ struct ZipWriter::State {
         const std::string entry_name(name);
         const int method = options.method == Method::Deflated ? Z_DEFLATED : 0;
         const int level = options.method == Method::Deflated ? Z_DEFAULT_COMPRESSION : 0;
-        const int rc = zipOpenNewFileInZip4_64(file, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                               method, level, raw ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr,
-                                               0, made_on_unix, is_ascii(name) ? 0 : utf8_name_flag, 0);
+        const int rc = zipOpenNewFileInZip4_64(file, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                               level, raw ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                               made_on_unix, is_ascii(name) ? 0 : utf8_name_flag, 0);
         if (rc != ZIP_OK) return std::unexpected(io_error("failed to start the entry"));
         entry_open = true;
         return {};

@@ -76,8 +76,9 @@ CliResult auth_login_command(const AuthLogin& options, const config::Config& con
     if (!key) return command_failure_from(key.error());
     print_stdout(fmt::format("{} to index `{}`\n", header_verb("Logging in"), key->key));
     if (key->key.starts_with("http://"))
-        platform::log::warn(kAuthLoginLogTarget, "`{}` uses an unencrypted (http) connection; the token will be\nsent in "
-                                        "cleartext. Prefer an https:// index.",
+        platform::log::warn(kAuthLoginLogTarget,
+                            "`{}` uses an unencrypted (http) connection; the token will be\nsent in "
+                            "cleartext. Prefer an https:// index.",
                             key->key);
 
     auto token = options.token_stdin ? read_token_from_stdin()

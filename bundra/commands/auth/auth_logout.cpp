@@ -66,7 +66,8 @@ CliResult auth_logout_command(const AuthLogout& args, const config::Config& conf
         return command_failure_from(error);
     }
     if (*removed == 0) {
-        platform::log::warn(kAuthLogoutLogTarget, "{}; run `bundra auth status` to list the stored logins and their exact keys",
+        platform::log::warn(kAuthLogoutLogTarget,
+                            "{}; run `bundra auth status` to list the stored logins and their exact keys",
                             auth::AuthError(auth::AuthError::NoStoredCredential{key->key}).message());
         return {};
     }
