@@ -10,7 +10,7 @@
 namespace bundra::auth {
 namespace {
 
-const std::string kUrl = "https://index.example/api/v1/whoami";
+const std::string kWhoamiUrl = "https://index.example/api/v1/whoami";
 
 GlobCredentials<BearerCredential>
 env_bearers(const std::vector<std::tuple<std::string, std::string, std::string>>& entries) {
@@ -26,7 +26,8 @@ CredentialRecord record(std::string key, std::vector<std::string> globs, std::st
 
 TEST(SelectWhoamiCredential, EnvironmentWinsAndStoredIsNotConsulted) {
     const auto env = env_bearers({{"https://index.example/**", "env-token", "IDX"}});
-    auto chosen = select_whoami_credential(env, {record("k", {"https://index.example/**"}, "stored")}, kUrl, "idx");
+    auto chosen =
+        select_whoami_credential(env, {record("k", {"https://index.example/**"}, "stored")}, kWhoamiUrl, "idx");
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->origin, CredentialOrigin::Env);
     EXPECT_EQ(chosen->name, "IDX");
@@ -35,25 +36,25 @@ TEST(SelectWhoamiCredential, EnvironmentWinsAndStoredIsNotConsulted) {
 
 TEST(SelectWhoamiCredential, SameTokenTwiceIsNoConflict) {
     const auto env = env_bearers({{"https://index.example/**", "t", "FIRST"}, {"https://*.example/**", "t", "SECOND"}});
-    EXPECT_EQ(select_whoami_credential(env, {}, kUrl, "idx")->name, "FIRST");
+    EXPECT_EQ(select_whoami_credential(env, {}, kWhoamiUrl, "idx")->name, "FIRST");
 }
 
 TEST(SelectWhoamiCredential, DifferentEnvironmentTokensConflictBeforeStoredAreLookedAt) {
     const auto env = env_bearers({{"https://index.example/**", "A", "ONE"},
                                   {"https://index.example/api/**", "A", "TWO"},
                                   {"https://*.example/**", "B", "THREE"}});
-    auto chosen = select_whoami_credential(env, {record("k", {"https://index.example/**"}, "s")}, kUrl, "idx");
+    auto chosen = select_whoami_credential(env, {record("k", {"https://index.example/**"}, "s")}, kWhoamiUrl, "idx");
     ASSERT_FALSE(chosen.has_value());
     EXPECT_EQ(
         chosen.error().message(),
-        "multiple credentials from `BUNDRA_CRED_*` environment variables match `" + kUrl +
+        "multiple credentials from `BUNDRA_CRED_*` environment variables match `" + kWhoamiUrl +
             "`:\nBUNDRA_CRED_ONE, BUNDRA_CRED_TWO, BUNDRA_CRED_THREE;\nrefine the patterns so exactly one matches");
 }
 
 TEST(SelectWhoamiCredential, StoredRecords) {
     const GlobCredentials<BearerCredential> no_env;
     auto two_globs = select_whoami_credential(
-        no_env, {record("k1", {"https://index.example/**", "https://index.example/api/**"}, "s")}, kUrl, "idx");
+        no_env, {record("k1", {"https://index.example/**", "https://index.example/api/**"}, "s")}, kWhoamiUrl, "idx");
     ASSERT_TRUE(two_globs.has_value());
     EXPECT_EQ(two_globs->origin, CredentialOrigin::Stored);
     EXPECT_EQ(two_globs->name, "k1");
@@ -61,15 +62,15 @@ TEST(SelectWhoamiCredential, StoredRecords) {
     auto conflict = select_whoami_credential(no_env,
                                              {record("k1", {"https://index.example/**", "https://*.example/**"}, "s1"),
                                               record("k2", {"https://index.example/**"}, "s2")},
-                                             kUrl, "idx");
+                                             kWhoamiUrl, "idx");
     ASSERT_FALSE(conflict.has_value());
-    EXPECT_EQ(conflict.error().message(), "multiple credentials from stored credentials match `" + kUrl +
+    EXPECT_EQ(conflict.error().message(), "multiple credentials from stored credentials match `" + kWhoamiUrl +
                                               "`:\n`k1`, `k2`;\nrefine the patterns so exactly one matches");
 
-    auto none = select_whoami_credential(no_env, {}, kUrl, "idx");
+    auto none = select_whoami_credential(no_env, {}, kWhoamiUrl, "idx");
     ASSERT_FALSE(none.has_value());
     EXPECT_EQ(none.error().kind(), WhoamiCredentialError::Kind::NoWhoamiCredential);
-    EXPECT_EQ(none.error().message(), "no credential matches `" + kUrl + "`");
+    EXPECT_EQ(none.error().message(), "no credential matches `" + kWhoamiUrl + "`");
 }
 
 class PublishBearerTest : public ::testing::Test {

@@ -7,34 +7,34 @@
 namespace bundra::auth {
 namespace {
 
-using Kind = CredEnvClass::Kind;
+using ClassKind = CredEnvClass::Kind;
 
 TEST(CredEnv, ClassifiesNames) {
     struct Case {
         std::string_view name;
-        Kind kind;
+        ClassKind kind;
         std::string_view label;
         CredEnvKind var_kind;
     };
     const Case cases[] = {
-        {"HOME", Kind::NotCredential, "", CredEnvKind::Url},
-        {"BUNDRA_CREDX", Kind::NotCredential, "", CredEnvKind::Url},
-        {"BUNDRA_CRED", Kind::Malformed, "", CredEnvKind::Url},
-        {"BUNDRA_CRED_", Kind::Malformed, "", CredEnvKind::Url},
-        {"BUNDRA_CRED_BASIC_USER", Kind::Malformed, "", CredEnvKind::Url},
-        {"BUNDRA_CRED_BEARER_TOKEN", Kind::Malformed, "", CredEnvKind::Url},
-        {"BUNDRA_CRED__BASIC_PASS", Kind::Malformed, "", CredEnvKind::Url},
-        {"BUNDRA_CRED_X", Kind::Named, "X", CredEnvKind::Url},
-        {"BUNDRA_CRED_my_idx_BASIC_USER", Kind::Named, "my_idx", CredEnvKind::BasicUser},
-        {"BUNDRA_CRED_X_BASIC_PASS", Kind::Named, "X", CredEnvKind::BasicPass},
-        {"BUNDRA_CRED_X_BEARER_TOKEN", Kind::Named, "X", CredEnvKind::BearerToken},
+        {"HOME", ClassKind::NotCredential, "", CredEnvKind::Url},
+        {"BUNDRA_CREDX", ClassKind::NotCredential, "", CredEnvKind::Url},
+        {"BUNDRA_CRED", ClassKind::Malformed, "", CredEnvKind::Url},
+        {"BUNDRA_CRED_", ClassKind::Malformed, "", CredEnvKind::Url},
+        {"BUNDRA_CRED_BASIC_USER", ClassKind::Malformed, "", CredEnvKind::Url},
+        {"BUNDRA_CRED_BEARER_TOKEN", ClassKind::Malformed, "", CredEnvKind::Url},
+        {"BUNDRA_CRED__BASIC_PASS", ClassKind::Malformed, "", CredEnvKind::Url},
+        {"BUNDRA_CRED_X", ClassKind::Named, "X", CredEnvKind::Url},
+        {"BUNDRA_CRED_my_idx_BASIC_USER", ClassKind::Named, "my_idx", CredEnvKind::BasicUser},
+        {"BUNDRA_CRED_X_BASIC_PASS", ClassKind::Named, "X", CredEnvKind::BasicPass},
+        {"BUNDRA_CRED_X_BEARER_TOKEN", ClassKind::Named, "X", CredEnvKind::BearerToken},
         // Each suffix begins with its underscore.
-        {"BUNDRA_CRED_XBASIC_USER", Kind::Named, "XBASIC_USER", CredEnvKind::Url},
+        {"BUNDRA_CRED_XBASIC_USER", ClassKind::Named, "XBASIC_USER", CredEnvKind::Url},
     };
     for (const auto& c : cases) {
         const CredEnvClass found = classify_cred_env_var(c.name);
         EXPECT_EQ(found.kind, c.kind) << c.name;
-        if (c.kind != Kind::Named) continue;
+        if (c.kind != ClassKind::Named) continue;
         EXPECT_EQ(found.name, c.label) << c.name;
         EXPECT_EQ(found.var_kind, c.var_kind) << c.name;
     }

@@ -11,7 +11,7 @@ namespace {
 using namespace usage_edit_test;
 using platform::log::Level;
 
-constexpr std::string_view kTarget = "bundra_core::commands::add";
+constexpr std::string_view add_target = "bundra_core::commands::add";
 
 class AddUsage : public ProjectDir {};
 
@@ -29,9 +29,9 @@ TEST_F(AddUsage, AppendsInNormalisedFormKeepingUnknownMembers) {
               info_with_usages(usage_element({R"("resource": "urn:x:a")", R"("note": "kept")"}) +
                                usage_element({R"("dir": "../lib")", R"("publisher": "acme")", R"("name": "lib")"}) +
                                usage_element({R"("resource": "urn:x:new")", R"("versionConstraint": "^1.2")"}, true)));
-    EXPECT_EQ(log.messages(Level::Info, kTarget),
+    EXPECT_EQ(log.messages(Level::Info, add_target),
               std::vector<std::string>{"      Adding usage: IRI `urn:x:new` (1.2)"});
-    EXPECT_TRUE(log.messages(Level::Warn, kTarget).empty());
+    EXPECT_TRUE(log.messages(Level::Warn, add_target).empty());
 }
 
 // A project without usages gets the list after its other members.
@@ -84,7 +84,7 @@ TEST_F(AddUsage, MergesIntoTheResourceAlreadyThere) {
         const auto added = add_usage_cmd(project, resource("urn:x:a", c.added));
         ASSERT_TRUE(added.has_value()) << added.error().message();
         EXPECT_EQ(*added, c.written);
-        EXPECT_EQ(log.messages(Level::Warn, kTarget), std::vector<std::string>{c.warning});
+        EXPECT_EQ(log.messages(Level::Warn, add_target), std::vector<std::string>{c.warning});
         if (!c.written) {
             EXPECT_EQ(info(), before);
             continue;
@@ -124,13 +124,13 @@ TEST_F(AddUsage, MergesIntoThePathUsageAlreadyThere) {
         ASSERT_TRUE(added.has_value()) << added.error().message();
         EXPECT_TRUE(*added);
         EXPECT_EQ(info(), info_with_usages(kpar + c.after + other));
-        EXPECT_EQ(log.messages(Level::Warn, kTarget), std::vector<std::string>{c.warning});
+        EXPECT_EQ(log.messages(Level::Warn, add_target), std::vector<std::string>{c.warning});
     }
 
     write_info(info_with_usages(dir + kpar + other));
     CapturedLog log;
     ASSERT_TRUE(add_usage_cmd(project, kpar_path("dist/units.kpar", "beta", "gadgets")).value());
-    EXPECT_EQ(log.messages(Level::Warn, kTarget),
+    EXPECT_EQ(log.messages(Level::Warn, add_target),
               std::vector<std::string>{"existing usage `acme`/`units` already points to file\n                     "
                                        "`dist/units.kpar`; existing usage will be overwritten"});
     EXPECT_EQ(info(), info_with_usages(dir +

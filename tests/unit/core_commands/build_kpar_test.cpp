@@ -14,7 +14,6 @@ namespace {
 
 using namespace commands_test;
 using platform::log::Level;
-using IndexEntries = std::vector<std::pair<std::string, std::string>>;
 using Names = std::vector<std::string>;
 
 constexpr std::string_view build_target = "bundra_core::commands::build";
@@ -32,10 +31,6 @@ constexpr std::string_view demo_meta =
 constexpr std::string_view a_text = "package A;\npackage Shared;\n";
 constexpr std::string_view b_text = "package B;\npackage Shared;\n";
 constexpr std::string_view k_text = "package K;\n";
-
-IndexEntries index_of(const model::InterchangeProjectMetadataRaw& meta) {
-    return IndexEntries(meta.index.begin(), meta.index.end());
-}
 
 class BuildKpar : public ::testing::Test {
 protected:
@@ -364,7 +359,7 @@ TEST_F(BuildKpar, WorkspaceMetamodel) {
 TEST_F(BuildKpar, BuildsAPublishedLibrary) {
     QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const std::string library = work / "library";
-    copy_tree(stdlib_project("Kernel Libraries/Kernel Data Type Library"), library);
+    copy_tree(stdlib_dir("Kernel Libraries/Kernel Data Type Library"), library);
     const auto published = model::decode_project_metadata(read_file(platform::fs::join(library, ".meta.json"))).value();
     const auto lib = project::LocalSrcProject::at(library);
     for (const bool update_index : {false, true}) {
@@ -384,7 +379,7 @@ TEST_F(BuildKpar, BuildsAPublishedLibrary) {
 // for `AnalysisCases.sysml`): its build fails on that source and writes nothing.
 TEST_F(BuildKpar, APublishedIndexNamingAMissingFileFails) {
     QUARVE_SKIP_WITHOUT_RELEASE_FILES();
-    const auto lib = project::LocalSrcProject::at(stdlib_project("Systems Library"));
+    const auto lib = project::LocalSrcProject::at(stdlib_dir("Systems Library"));
     const auto built = build_kpar(lib, output, KparCompression::Deflated, false, false, std::nullopt);
     ASSERT_FALSE(built.has_value());
     EXPECT_TRUE(std::holds_alternative<KparBuildError::ProjectRead>(built.error().variant()));

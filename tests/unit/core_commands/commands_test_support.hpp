@@ -5,6 +5,9 @@
 
 #include "tests/unit/core_env/copy_test_support.hpp"
 
+#include "tests/support/test_paths.hpp"
+
+#include "core/model/project_metadata.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/fs/temp_dir.hpp"
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace commands_test {
@@ -30,9 +34,18 @@ private:
     platform::fs::TempDir dir_ = platform::fs::TempDir::create().value();
 };
 
-// A project of the published standard library, e.g. "Kernel Libraries/Kernel Data Type Library".
-inline std::string stdlib_project(std::string_view relative) {
-    return platform::fs::join(platform::fs::join(QUARVE_SHARED_DIR, "data/sysml-release/sysml.library"), relative);
+// The directory of a project of the published standard library, e.g. "Kernel Libraries/Kernel
+// Data Type Library".
+inline std::string stdlib_dir(std::string_view library) {
+    return platform::fs::join(quarve_test_shared_dir(),
+                              platform::fs::join("data/sysml-release/sysml.library", std::string(library)));
+}
+
+// A metadata index as (symbol, path) pairs, in its order.
+using IndexEntries = std::vector<std::pair<std::string, std::string>>;
+
+inline IndexEntries index_of(const bundra::model::InterchangeProjectMetadataRaw& meta) {
+    return IndexEntries(meta.index.begin(), meta.index.end());
 }
 
 // A writable copy of a directory tree.

@@ -14,7 +14,6 @@ using namespace commands_test;
 using platform::log::Level;
 using symbols::SourceFormat;
 using Paths = std::vector<std::string>;
-using IndexEntries = std::vector<std::pair<std::string, std::string>>;
 using ChecksumEntries = std::vector<std::tuple<std::string, std::string, std::string>>;
 
 constexpr std::string_view include_target = "bundra_core::commands::include";
@@ -22,10 +21,6 @@ constexpr std::string_view two_packages = "package A;\npackage B;\n";
 
 model::InterchangeProjectMetadataRaw meta_of(const std::string& dir) {
     return model::decode_project_metadata(read_file(platform::fs::join(dir, ".meta.json"))).value();
-}
-
-IndexEntries index_of(const model::InterchangeProjectMetadataRaw& meta) {
-    return IndexEntries(meta.index.begin(), meta.index.end());
 }
 
 ChecksumEntries checksums_of(const model::InterchangeProjectMetadataRaw& meta) {
@@ -176,7 +171,7 @@ TEST_F(IncludeSources, AnEmptyListStillWritesTheMetadata) {
 // Including every source of a published library into a bare copy rebuilds its index.
 TEST_F(IncludeSources, RebuildsAStandardLibraryIndex) {
     QUARVE_SKIP_WITHOUT_RELEASE_FILES();
-    const std::string library = stdlib_project("Kernel Libraries/Kernel Data Type Library");
+    const std::string library = stdlib_dir("Kernel Libraries/Kernel Data Type Library");
     copy_tree(library, work.path());
     std::filesystem::remove(work / ".meta.json");
     const auto published = model::decode_project_metadata(read_file(platform::fs::join(library, ".meta.json"))).value();

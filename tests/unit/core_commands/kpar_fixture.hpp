@@ -4,6 +4,7 @@
 // library (QUARVE_SHARED_DIR) and zipped by the test itself.
 
 #include "tests/support/test_paths.hpp"
+#include "tests/unit/core_commands/commands_test_support.hpp"
 #include "tests/unit/core_project/project_test_support.hpp"
 
 #include "core/model/json_text.hpp"
@@ -39,11 +40,6 @@ inline void write_kpar(const std::string& path, const std::vector<ZipMember>& me
         ASSERT_TRUE(writer->write(member.bytes).has_value());
     }
     ASSERT_TRUE(writer->finish().has_value());
-}
-
-inline std::string stdlib_dir(std::string_view library) {
-    return platform::fs::join(quarve_test_shared_dir(),
-                              platform::fs::join("data/sysml-release/sysml.library", std::string(library)));
 }
 
 inline constexpr std::string_view kDataTypeLibrary = "Kernel Libraries/Kernel Data Type Library";

@@ -11,7 +11,7 @@ using namespace commands_test;
 using platform::log::Level;
 using Index = platform::json::OrderedMap<std::string>;
 
-Index index_of(std::initializer_list<std::pair<std::string, std::string>> entries) {
+Index symbol_index(std::initializer_list<std::pair<std::string, std::string>> entries) {
     Index index;
     for (const auto& [symbol, path] : entries)
         index.insert_or_assign(symbol, path);
@@ -21,17 +21,17 @@ Index index_of(std::initializer_list<std::pair<std::string, std::string>> entrie
 // The included file's entries go, however its path is spelled; longer paths and other spellings
 // of the components stay, in their order.
 TEST(PruneObsoleteIndexSymbols, DropsTheEntriesOfTheIncludedFile) {
-    Index index = index_of({{"A", "dir/a.sysml"},
-                            {"Longer", "dir/a.sysml.bak"},
-                            {"B", "dir//a.sysml"},
-                            {"Below", "dir/a.sysml/inner.sysml"},
-                            {"C", "dir/./a.sysml/"},
-                            {"Dotted", "./dir/a.sysml"}});
+    Index index = symbol_index({{"A", "dir/a.sysml"},
+                                {"Longer", "dir/a.sysml.bak"},
+                                {"B", "dir//a.sysml"},
+                                {"Below", "dir/a.sysml/inner.sysml"},
+                                {"C", "dir/./a.sysml/"},
+                                {"Dotted", "./dir/a.sysml"}});
     CapturedLog log;
     prune_obsolete_index_symbols(index, "dir/a.sysml");
-    EXPECT_EQ(
-        index,
-        index_of({{"Longer", "dir/a.sysml.bak"}, {"Below", "dir/a.sysml/inner.sysml"}, {"Dotted", "./dir/a.sysml"}}));
+    EXPECT_EQ(index,
+              symbol_index(
+                  {{"Longer", "dir/a.sysml.bak"}, {"Below", "dir/a.sysml/inner.sysml"}, {"Dotted", "./dir/a.sysml"}}));
     EXPECT_EQ(log.messages(Level::Debug, "bundra_core::commands::include"),
               (std::vector<std::string>{"meta.index: removing obsolete symbol `A` (file `dir/a.sysml`)",
                                         "meta.index: removing obsolete symbol `B` (file `dir//a.sysml`)",

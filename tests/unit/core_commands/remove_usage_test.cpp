@@ -12,7 +12,7 @@ using namespace usage_edit_test;
 using platform::log::Level;
 using Usages = std::vector<Usage>;
 
-constexpr std::string_view kTarget = "bundra_core::commands::remove";
+constexpr std::string_view remove_target = "bundra_core::commands::remove";
 
 const std::string kFirstA = usage_element({R"("resource": "urn:x:a")", R"("note": "first")"});
 const std::string kB = usage_element({R"("resource": "urn:x:b")"});
@@ -33,7 +33,7 @@ TEST_F(RemoveUsage, TakesOutEveryResourceUsageOfTheIri) {
     ASSERT_TRUE(removed.has_value()) << removed.error().message();
     EXPECT_EQ(*removed, (Usages{resource("urn:x:a"), resource("urn:x:a", "^2")}));
     EXPECT_EQ(info(), info_with_usages(kB + kDir + kKpar));
-    EXPECT_EQ(log.messages(Level::Info, kTarget), std::vector<std::string>{"    Removing `urn:x:a` from usages"});
+    EXPECT_EQ(log.messages(Level::Info, remove_target), std::vector<std::string>{"    Removing `urn:x:a` from usages"});
 }
 
 // Nothing is written when no resource usage has the exact text.
@@ -67,7 +67,8 @@ TEST_F(RemoveUsage, TypedUsagesGoByPublisherAndName) {
     ASSERT_TRUE(removed.has_value()) << removed.error().message();
     EXPECT_EQ(*removed, (Usages{directory("g", "acme", "gadgets"), kpar_path("g.kpar", "acme", "gadgets")}));
     EXPECT_EQ(info(), info_with_usages(usage_element({R"("resource": "pkg:bundra/acme/gadgets")"}, true)));
-    EXPECT_EQ(log.messages(Level::Info, kTarget), std::vector<std::string>{"    Removing `acme/gadgets` from usages"});
+    EXPECT_EQ(log.messages(Level::Info, remove_target),
+              std::vector<std::string>{"    Removing `acme/gadgets` from usages"});
 
     const auto again = remove_typed_usage_cmd(project, "acme", "gadgets");
     ASSERT_FALSE(again.has_value());

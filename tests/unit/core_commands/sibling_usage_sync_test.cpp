@@ -21,12 +21,7 @@ namespace {
 
 using namespace sync_test;
 
-std::string chain_of(const std::expected<void, SyncRunError>& result) {
-    if (result) return "succeeded";
-    return std::visit([](const auto& e) { return platform::format_error_chain(e); }, result.error());
-}
-
-using Usage = model::InterchangeProjectUsage;
+using ProjectUsage = model::InterchangeProjectUsage;
 
 TEST(SiblingUsageSync, LocksAndSyncsPathsBesideTheProject) {
     SyncWorld world;
@@ -40,8 +35,9 @@ TEST(SiblingUsageSync, LocksAndSyncsPathsBesideTheProject) {
     std::filesystem::create_directories(app);
 
     const std::unordered_map<std::string, int> provided;
-    const std::vector<Usage> usages = {Usage{Usage::Directory{"../lib", "acme", "lib"}},
-                                       Usage{Usage::KparPath{"../archives/packed.kpar", "acme", "packed"}}};
+    const std::vector<ProjectUsage> usages = {
+        ProjectUsage{ProjectUsage::Directory{"../lib", "acme", "lib"}},
+        ProjectUsage{ProjectUsage::KparPath{"../archives/packed.kpar", "acme", "packed"}}};
     auto computed = lock::compute_lock(lock::new_lock(), usages, resolve::FileResolver{}, provided,
                                        project::LockContext{.project_root = app});
     ASSERT_TRUE(computed) << computed.error().message();

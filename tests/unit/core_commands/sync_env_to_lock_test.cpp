@@ -26,15 +26,6 @@ std::string sync_line(std::string_view text) { return fmt::format("INFO {}: {}",
 const std::string syncing_line = sync_line("     Syncing env");
 const std::string nothing_line = sync_line("             nothing to do: env is already up to date");
 
-template <class E>
-std::string chain_of(const std::expected<void, E>& result) {
-    return result ? "succeeded" : platform::format_error_chain(result.error());
-}
-std::string chain_of(const std::expected<void, SyncRunError>& result) {
-    if (result) return "succeeded";
-    return std::visit([](const auto& e) { return platform::format_error_chain(e); }, result.error());
-}
-
 class SyncTest : public ::testing::Test {
 protected:
     SyncWorld world;

@@ -6,6 +6,7 @@
 #include "tests/unit/core_env/install_test_support.hpp"
 #include "tests/support/http_fixture.hpp"
 
+#include "core/commands/run_sync.hpp"
 #include "core/commands/sync_env_to_lock.hpp"
 #include "core/project/client_fetcher.hpp"
 #include "core/project/local_src_project.hpp"
@@ -14,8 +15,10 @@
 
 #include <fmt/format.h>
 
+#include <expected>
 #include <filesystem>
 #include <string>
+#include <variant>
 
 namespace bundra::commands::sync_test {
 
@@ -46,6 +49,16 @@ inline lock::Project locked(std::string name, std::vector<lock::Source> sources,
     p.identifiers = identifiers.empty() ? std::vector<std::string>{"urn:acme:" + name} : std::move(identifiers);
     p.sources = std::move(sources);
     return p;
+}
+
+// "succeeded", or the error chain of the failure.
+template <class E>
+std::string chain_of(const std::expected<void, E>& result) {
+    return result ? "succeeded" : platform::format_error_chain(result.error());
+}
+inline std::string chain_of(const std::expected<void, SyncRunError>& result) {
+    if (result) return "succeeded";
+    return std::visit([](const auto& e) { return platform::format_error_chain(e); }, result.error());
 }
 
 // Under `root`: `deps/local` (a source directory), `archives/packed.kpar` (a zip of `packed`),

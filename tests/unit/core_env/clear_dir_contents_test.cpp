@@ -19,8 +19,6 @@ namespace {
 using namespace env_test;
 using platform::log::Level;
 
-constexpr std::string_view clear_target = "bundra_core::env::local_directory::utils";
-
 std::string debug_record(const std::string& dir) { return fmt::format("clearing contents of dir `{}`", dir); }
 
 // The warnings `body` logs when run as an unprivileged user (so that permissions hold).

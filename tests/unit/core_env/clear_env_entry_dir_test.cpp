@@ -11,8 +11,6 @@ namespace {
 using namespace env_test;
 using platform::log::Level;
 
-constexpr std::string_view clear_target = "bundra_core::env::local_directory::utils";
-
 class ClearEnvEntryTest : public ::testing::Test {
 protected:
     platform::fs::TempDir work = platform::fs::TempDir::create().value();

@@ -18,6 +18,9 @@ namespace env_test {
 
 using namespace project_test;
 
+// The log target of the helpers that clear directories.
+inline constexpr std::string_view clear_target = "bundra_core::env::local_directory::utils";
+
 // Named twice in `index` and once in `checksum`; the binary file is longer than one buffer.
 inline constexpr std::string_view copy_info_json =
     R"({"name":"demo","publisher":"acme","version":"1.0.0","license":"MIT OR Apache-2.0","usage":[]})";

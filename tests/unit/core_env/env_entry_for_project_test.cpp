@@ -21,7 +21,7 @@ project::LocalSrcProject installed_copy(const std::string& dir, std::string nomi
     return project;
 }
 
-std::string info_json(const std::string& version, const std::string& usages = "[]") {
+std::string info_json_for(const std::string& version, const std::string& usages = "[]") {
     return R"({"name": "Lib", "publisher": "acme", "version": ")" + version + R"(", "usage": )" + usages + "}";
 }
 
@@ -46,7 +46,7 @@ TEST(EnvEntryForProject, RecordsARealLibraryProject) {
 TEST(EnvEntryForProject, UsagesNamedByIri) {
     platform::fs::TempDir temp = platform::fs::TempDir::create().value();
     testing::write_file(temp.path(), ".project.json",
-                        info_json("1.0.0", R"([{"resource": "urn:kpar:base", "versionConstraint": "1"},
+                        info_json_for("1.0.0", R"([{"resource": "urn:kpar:base", "versionConstraint": "1"},
                                                {"dir": "../a", "publisher": "", "name": "A"},
                                                {"kparPath": "b.kpar", "publisher": "acme", "name": "b"},
                                                {"kparPath": "c.kpar", "publisher": "acme", "name": ""},
@@ -76,7 +76,7 @@ TEST(EnvEntryForProject, MergesIntoAnEntryOfTheSameVersion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::fs::TempDir temp = platform::fs::TempDir::create().value();
-        testing::write_file(temp.path(), ".project.json", info_json(c.version));
+        testing::write_file(temp.path(), ".project.json", info_json_for(c.version));
         EnvManifest manifest = new_env_manifest();
         manifest.project = {env_entry("Lib", "2.0.0", "lib/x", {"X"}), env_entry("Lib", "1.0.0", "lib/a", {"A"})};
         ASSERT_TRUE(env_entry_for_project(manifest, c.identifiers, installed_copy(temp.path()), std::nullopt));
@@ -106,7 +106,7 @@ TEST(EnvEntryForProject, FailsBeforeTheManifestChanges) {
         "project deserialization error: failed to deserialize `.project.json`: "))
         << unreadable.error().message();
 
-    testing::write_file(temp.path(), ".project.json", info_json("1.0.0"));
+    testing::write_file(temp.path(), ".project.json", info_json_for("1.0.0"));
     auto expecting = installed_copy(temp.path());
     expecting.expected_name = "Other";
     auto mismatch = env_entry_for_project(manifest, {"A"}, expecting, std::nullopt);

@@ -18,9 +18,8 @@ namespace {
 
 using model::testing::error_of;
 using model::testing::expect_messages;
+using model::testing::kNoEntryText;
 using platform::fs::FsIoError;
-
-const std::string kNoEntryText = "No such file or directory (os error 2)";
 
 TEST(EnvErrorTexts, LookupAndNullEnvironment) {
     const auto read = FsIoError(FsIoError::Kind::ReadDir, "/e/lib", platform::IoError::from_errno(ENOENT));

@@ -17,12 +17,12 @@ namespace {
 using model::testing::error_of;
 using model::testing::expect_every_variant;
 using model::testing::expect_messages;
+using model::testing::kNoEntryText;
 using model::testing::MessageCase;
 using platform::format_error_chain;
 using platform::fs::FsIoError;
 
 const platform::IoError kNoEntry = platform::IoError::from_errno(ENOENT);
-const std::string kNoEntryText = "No such file or directory (os error 2)";
 
 FsIoError move_error(std::string from, std::string to) {
     return {FsIoError::Kind::Move, std::move(from), std::move(to), kNoEntry};

@@ -15,11 +15,11 @@ namespace {
 
 using model::InterchangeProjectUsageRaw;
 
-constexpr std::string_view kUrl = "https://idx.example/acme/lib/versions.json";
-const std::string kHex = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-const std::string kDigest = "sha256:" + kHex;
+constexpr std::string_view kVersionsUrl = "https://idx.example/acme/lib/versions.json";
+const std::string kEntryHex = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+const std::string kEntryDigest = "sha256:" + kEntryHex;
 
-VersionEntry entry(std::string version, std::string digest = kDigest) {
+VersionEntry entry(std::string version, std::string digest = kEntryDigest) {
     return VersionEntry{std::move(version), {}, 10, std::move(digest), VersionStatus::Available};
 }
 
@@ -143,10 +143,10 @@ TEST(IndexFiles, WritersGiveThePrettyLayoutAndReadBackUnchanged) {
           InterchangeProjectUsageRaw{InterchangeProjectUsageRaw::KparPath{"c.kpar", "acme", "c"}},
           InterchangeProjectUsageRaw{InterchangeProjectUsageRaw::Unknown{unknown}}},
          18446744073709551615u,
-         kDigest,
+         kEntryDigest,
          VersionStatus::Available},
-        {"1.1.0", {}, 2, kDigest, VersionStatus::Yanked},
-        {"1.0.0", {}, 1, kDigest, VersionStatus::Removed},
+        {"1.1.0", {}, 2, kEntryDigest, VersionStatus::Yanked},
+        {"1.0.0", {}, 1, kEntryDigest, VersionStatus::Removed},
     }};
     const std::string text = serialize_versions_json(versions);
     EXPECT_EQ(text, fmt::format(R"({{
@@ -192,7 +192,7 @@ TEST(IndexFiles, WritersGiveThePrettyLayoutAndReadBackUnchanged) {
   ]
 }}
 )",
-                                kDigest));
+                                kEntryDigest));
     EXPECT_EQ(parse_versions_json(text).value(), versions);
 
     // Unknown keys are not kept; a file these writers made reads and writes back to itself.
@@ -206,7 +206,7 @@ TEST(IndexFiles, WritersGiveThePrettyLayoutAndReadBackUnchanged) {
 }
 
 TEST(VersionEntries, EachFaultRejectsTheWholeFileWithItsMessage) {
-    const std::string url(kUrl);
+    const std::string url(kVersionsUrl);
     auto with_digest = [](std::string version, std::string digest) {
         return std::vector<VersionEntry>{entry(std::move(version), std::move(digest))};
     };
@@ -217,11 +217,11 @@ TEST(VersionEntries, EachFaultRejectsTheWholeFileWithItsMessage) {
         {with_digest("1.0.0", "sha256:" + std::string(63, 'a')),
          "versions.json at `" + url + "` has entry for version `1.0.0` with malformed `kpar_digest` = `sha256:" +
              std::string(63, 'a') + "` (expected `sha256:<64-hex>`)"},
-        {with_digest("1.0.0", "sha512:" + kHex),
-         "versions.json at `" + url + "` has entry for version `1.0.0` with malformed `kpar_digest` = `sha512:" + kHex +
-             "` (expected `sha256:<64-hex>`)"},
-        {with_digest("1.0.0", kHex + "abcdefg"),
-         "versions.json at `" + url + "` has entry for version `1.0.0` with malformed `kpar_digest` = `" + kHex +
+        {with_digest("1.0.0", "sha512:" + kEntryHex),
+         "versions.json at `" + url + "` has entry for version `1.0.0` with malformed `kpar_digest` = `sha512:" +
+             kEntryHex + "` (expected `sha256:<64-hex>`)"},
+        {with_digest("1.0.0", kEntryHex + "abcdefg"),
+         "versions.json at `" + url + "` has entry for version `1.0.0` with malformed `kpar_digest` = `" + kEntryHex +
              "abcdefg` (expected `sha256:<64-hex>`)"},
         {entries({"01.0.0"}), "versions.json at `" + url +
                                   "` has entry with non-semver version `01.0.0`: invalid leading zero in major version "
@@ -275,7 +275,7 @@ TEST(VersionEntries, StrictlyDescendingPrecedencePasses) {
         std::vector<VersionEntry> list;
         for (const auto& version : versions)
             list.push_back(entry(version));
-        auto checked = parse_version_entries(kUrl, list);
+        auto checked = parse_version_entries(kVersionsUrl, list);
         ASSERT_TRUE(checked.has_value()) << checked.error().message();
         EXPECT_EQ(checked_versions(*checked), versions);
     }
@@ -286,13 +286,13 @@ TEST(VersionEntries, ACheckedEntryKeepsTheEntryWithTheBareDigest) {
     list[0].usage = {InterchangeProjectUsageRaw{InterchangeProjectUsageRaw::Resource{"urn:a", std::nullopt}}};
     list[0].kpar_size = 18446744073709551615u;
     list[0].status = VersionStatus::Yanked;
-    auto checked = parse_version_entries(kUrl, list);
+    auto checked = parse_version_entries(kVersionsUrl, list);
     ASSERT_TRUE(checked.has_value()) << checked.error().message();
     const CheckedVersionEntry& first = (**checked)[0];
     EXPECT_EQ(first.version, platform::semver::Version::parse("1.2.0-beta.1").value());
     EXPECT_EQ(first.usage, list[0].usage);
     EXPECT_EQ(first.kpar_size, 18446744073709551615u);
-    EXPECT_EQ(first.kpar_digest, kHex);
+    EXPECT_EQ(first.kpar_digest, kEntryHex);
     EXPECT_EQ(first.status, VersionStatus::Yanked);
     EXPECT_EQ((**checked)[1].status, VersionStatus::Available);
 }

@@ -8,7 +8,8 @@
 namespace bundra::index {
 namespace {
 
-config::Index entry(std::string url, bool is_default = false) {
+// An index as the configuration names it.
+config::Index configured(std::string url, bool is_default = false) {
     return config::Index{std::nullopt, std::move(url), is_default};
 }
 
@@ -29,11 +30,19 @@ TEST(IndexLocationList, DefaultEntriesComeLastAndReplaceTheBuiltInUnlessDefaults
         std::vector<std::string> index_urls, default_index_urls, expected;
     };
     const Case cases[] = {
-        {"default entries replace the built-in", {entry(a, true), entry(b), entry(c, true)}, {x}, {}, {x, b, a, c}},
-        {"no default entry", {entry(b), entry(c)}, {x}, {}, {x, b, c, builtin}},
-        {"given defaults drop default entries", {entry(a, true), entry(b), entry(c, true)}, {x}, {d}, {x, b, d}},
+        {"default entries replace the built-in",
+         {configured(a, true), configured(b), configured(c, true)},
+         {x},
+         {},
+         {x, b, a, c}},
+        {"no default entry", {configured(b), configured(c)}, {x}, {}, {x, b, c, builtin}},
+        {"given defaults drop default entries",
+         {configured(a, true), configured(b), configured(c, true)},
+         {x},
+         {d},
+         {x, b, d}},
         {"nothing configured", {}, {}, {}, {builtin}},
-        {"duplicates stay", {entry(x)}, {x, x}, {}, {x, x, x, builtin}},
+        {"duplicates stay", {configured(x)}, {x, x}, {}, {x, x, x, builtin}},
     };
     for (const Case& c : cases) {
         auto locations = resolve_index_locations(c.config, c.index_urls, builtins, c.default_index_urls);
@@ -43,7 +52,8 @@ TEST(IndexLocationList, DefaultEntriesComeLastAndReplaceTheBuiltInUnlessDefaults
 }
 
 TEST(IndexLocationList, TheFirstBadTextInListOrderIsTheError) {
-    const std::vector<config::Index> config{entry("ftp://config.test/"), entry("https://ok.test/{bad}", true)};
+    const std::vector<config::Index> config{configured("ftp://config.test/"),
+                                            configured("https://ok.test/{bad}", true)};
     const std::vector<std::string> index_urls{"https://ok.test/", "relative/path"};
     auto locations = resolve_index_locations(config, index_urls, {}, {});
     ASSERT_FALSE(locations.has_value());
@@ -52,7 +62,8 @@ TEST(IndexLocationList, TheFirstBadTextInListOrderIsTheError) {
 
     // A bad entry left out of the list is never parsed.
     const std::vector<std::string> defaults{"https://d.test/"};
-    auto without = resolve_index_locations(std::vector<config::Index>{entry("https://u:p@x/", true)}, {}, {}, defaults);
+    auto without =
+        resolve_index_locations(std::vector<config::Index>{configured("https://u:p@x/", true)}, {}, {}, defaults);
     ASSERT_TRUE(without.has_value()) << without.error().message();
     EXPECT_EQ(texts(*without), std::vector<std::string>{"https://d.test/"});
 }

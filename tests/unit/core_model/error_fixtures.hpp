@@ -38,6 +38,9 @@ inline platform::fs::FsIoError read_file_error(std::string path) {
             platform::IoError::with_message(platform::ErrorKind::Other, "E")};
 }
 
+// How an ENOENT failure reads at the end of a message.
+inline const std::string kNoEntryText = "No such file or directory (os error 2)";
+
 // One row of a message table: the error, its message and its printed chain.
 struct MessageCase {
     std::string name;

@@ -11,7 +11,7 @@ namespace {
 
 using namespace testing;
 
-const std::string fs_text = "failed to read file\n  `/e/lib/a.sysml`:\n  E";
+const std::string source_read_text = "failed to read file\n  `/e/lib/a.sysml`:\n  E";
 
 // Every held error of an install failure is inline: its causes are not printed.
 TEST(InstallErrors, MessagesWithoutCauses) {
@@ -28,7 +28,8 @@ TEST(InstallErrors, MessagesWithoutCauses) {
         {InstallError::MissingSpec{}, "missing spec error"},
         {InstallError::Installation{EnvPutProjectError::Write{inner_with_cause()}},
          "project installation error: inner"},
-        {InstallError::Installation{EnvPutProjectError::Callback{copy_io}}, "project installation error: " + fs_text},
+        {InstallError::Installation{EnvPutProjectError::Callback{copy_io}},
+         "project installation error: " + source_read_text},
         {InstallError::Installation{EnvPutProjectError::IriParse{"a b", iri_error}},
          "project installation error: failed to parse `a b` as IRI: " + iri_error.message()},
     };
@@ -50,7 +51,8 @@ TEST(InstallErrors, ProjectCopyMessages) {
          "environment write error: `.project.json` already exists"},
         {"incomplete", error_of<ProjectCopyError>(ProjectCopyError::IncompleteSource{"no `.meta.json`"}),
          "incomplete project: no `.meta.json`", "incomplete project: no `.meta.json`"},
-        {"io", error_of<ProjectCopyError>(ProjectCopyError::Io{read_file_error("/e/lib/a.sysml")}), fs_text, fs_text},
+        {"io", error_of<ProjectCopyError>(ProjectCopyError::Io{read_file_error("/e/lib/a.sysml")}), source_read_text,
+         source_read_text},
     });
 }
 

@@ -8,22 +8,22 @@ namespace bundra::model {
 namespace {
 
 using E = InterchangeProjectValidationError;
-using Raw = InterchangeProjectMetadataRaw;
+using RawMetadata = InterchangeProjectMetadataRaw;
 
-Raw with_checksum(std::string value, std::string algorithm) {
-    Raw raw{.created = "2025-03-13T10:00:00Z"};
+RawMetadata with_checksum(std::string value, std::string algorithm) {
+    RawMetadata raw{.created = "2025-03-13T10:00:00Z"};
     raw.checksum.emplace().insert_or_assign("a.sysml", {std::move(value), std::move(algorithm)});
     return raw;
 }
 
-std::string failure(const Raw& raw) {
+std::string failure(const RawMetadata& raw) {
     auto checked = validate_project_metadata(raw);
     return checked ? std::string("<valid>") : checked.error().message();
 }
 
 TEST(MetadataValidation, ChecksumEntries) {
     const std::string hex64(64, 'A');
-    const std::pair<Raw, std::string> cases[] = {
+    const std::pair<RawMetadata, std::string> cases[] = {
         {with_checksum(hex64, "SHA256"), "<valid>"},
         {with_checksum(hex64, "sha256"), E(E::InvalidChecksumAlg{"sha256"}).message()},
         {with_checksum(std::string(96, '0'), "SHA384"), E(E::InvalidChecksumAlg{"SHA384"}).message()},
@@ -41,7 +41,7 @@ TEST(MetadataValidation, ChecksumEntries) {
 }
 
 TEST(MetadataValidation, FirstFaultInStepOrderWins) {
-    Raw raw{.created = "2025-03-13T10:00:00", .metamodel = "no scheme"};
+    RawMetadata raw{.created = "2025-03-13T10:00:00", .metamodel = "no scheme"};
     raw.checksum.emplace().insert_or_assign("b.sysml", {"x", "SHA1"});
     raw.index.insert_or_assign("A", "/abs.sysml");
     EXPECT_EQ(failure(raw), "exported symbol index (`index` field in `.meta.json`) references an invalid path");
@@ -64,7 +64,8 @@ TEST(MetadataValidation, UnknownMetamodelsAreWarnedAbout) {
     for (const auto& [metamodel, warnings] : cases) {
         auto capture = std::make_shared<platform::log::CaptureLogger>();
         platform::log::ScopedLoggerForTesting scope(capture, platform::log::LevelFilter::Trace);
-        auto checked = validate_project_metadata(Raw{.created = "2025-03-13T10:00:00Z", .metamodel = metamodel});
+        auto checked =
+            validate_project_metadata(RawMetadata{.created = "2025-03-13T10:00:00Z", .metamodel = metamodel});
         ASSERT_TRUE(checked.has_value()) << metamodel;
         EXPECT_EQ(checked->metamodel->as_str(), metamodel);
         const auto entries = capture->entries();
@@ -78,23 +79,23 @@ TEST(MetadataValidation, UnknownMetamodelsAreWarnedAbout) {
 }
 
 TEST(MetadataConversion, TimesComeBackInUtcWithWholeSeconds) {
-    Raw raw{.created = "2025-03-13T02:00:00.5+02:00", .includes_derived = false};
+    RawMetadata raw{.created = "2025-03-13T02:00:00.5+02:00", .includes_derived = false};
     raw.index.insert_or_assign("B", "b.sysml");
     raw.index.insert_or_assign("A", "a.sysml");
     raw.checksum.emplace();
     auto checked = validate_project_metadata(raw);
     ASSERT_TRUE(checked.has_value());
     EXPECT_EQ(checked->created, (platform::time::Instant{1741824000, 500000000}));
-    Raw back = project_metadata_to_raw(std::move(*checked));
+    RawMetadata back = project_metadata_to_raw(std::move(*checked));
     raw.created = "2025-03-13T00:00:00Z";
     EXPECT_EQ(back, raw);
-    EXPECT_EQ(validate_project_metadata(Raw{.created = "2025-03-13T10:00:00Z"}).value().created,
-              validate_project_metadata(Raw{.created = "2025-03-13T12:00:00+02:00"}).value().created);
+    EXPECT_EQ(validate_project_metadata(RawMetadata{.created = "2025-03-13T10:00:00Z"}).value().created,
+              validate_project_metadata(RawMetadata{.created = "2025-03-13T12:00:00+02:00"}).value().created);
 }
 
 TEST(MetadataConversion, NewMetadataDropsTheFraction) {
-    const Raw fresh = new_project_metadata({1741860672, 999000000});
-    EXPECT_EQ(fresh, (Raw{.created = "2025-03-13T10:11:12Z"}));
+    const RawMetadata fresh = new_project_metadata({1741860672, 999000000});
+    EXPECT_EQ(fresh, (RawMetadata{.created = "2025-03-13T10:11:12Z"}));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ namespace {
 
 using namespace testing;
 
-const std::string fs_text = "failed to read file\n  `/p/.meta.json`:\n  E";
+const std::string meta_read_text = "failed to read file\n  `/p/.meta.json`:\n  E";
 
 InterchangeProjectValidationError absolute_index_path() {
     return InterchangeProjectValidationError::InvalidPathInIndex{
@@ -35,7 +35,8 @@ TEST(ProjectCommandErrors, ExcludeAddRemoveMessagesAndCauses) {
     expect_messages({
         {"exclude project", error_of<ExcludeError>(ExcludeError::Project{name_mismatch()}), name_mismatch_text,
          name_mismatch_text},
-        {"exclude io", error_of<ExcludeError>(ExcludeError::Io{read_file_error("/p/.meta.json")}), fs_text, fs_text},
+        {"exclude io", error_of<ExcludeError>(ExcludeError::Io{read_file_error("/p/.meta.json")}), meta_read_text,
+         meta_read_text},
         {"exclude not found", error_of<ExcludeError>(ExcludeError::SourceNotFound{"a/b.sysml"}),
          "could not find file `a/b.sysml` in project metadata", "could not find file `a/b.sysml` in project metadata"},
         {"exclude meta", error_of<ExcludeError>(ExcludeError::MissingMeta{}),

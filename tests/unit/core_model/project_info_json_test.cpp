@@ -6,7 +6,7 @@
 namespace bundra::model {
 namespace {
 
-std::string decode_error(std::string_view text) {
+std::string info_decode_error(std::string_view text) {
     auto decoded = decode_project_info(text);
     EXPECT_FALSE(decoded.has_value()) << text;
     return decoded ? std::string() : decoded.error().message();
@@ -40,12 +40,12 @@ TEST(ProjectInfoJson, RefusalsCarryTheReaderMessageAndPosition) {
          "data did not match any variant of untagged enum InterchangeProjectUsageG at line 1 column 39"},
     };
     for (const auto& [text, message] : cases)
-        EXPECT_EQ(decode_error(text), message) << text;
+        EXPECT_EQ(info_decode_error(text), message) << text;
 }
 
 TEST(ProjectInfoJson, NestingBeyondTheLimitIsRefused) {
     const std::string deep = R"({"name":"a","version":"1","x":)" + std::string(127, '[') + std::string(127, ']') + "}";
-    EXPECT_NE(decode_error(deep).find("recursion limit exceeded"), std::string::npos);
+    EXPECT_NE(info_decode_error(deep).find("recursion limit exceeded"), std::string::npos);
     const std::string allowed =
         R"({"name":"a","version":"1","x":)" + std::string(126, '[') + std::string(126, ']') + "}";
     EXPECT_TRUE(decode_project_info(allowed).has_value());

@@ -6,7 +6,7 @@
 namespace bundra::model {
 namespace {
 
-std::string decode_error(std::string_view text) {
+std::string metadata_decode_error(std::string_view text) {
     auto decoded = decode_project_metadata(text);
     EXPECT_FALSE(decoded.has_value()) << text;
     return decoded ? std::string() : decoded.error().message();
@@ -43,7 +43,7 @@ TEST(ProjectMetadataJson, Refusals) {
          "1 column 40"},
     };
     for (const auto& [text, message] : cases)
-        EXPECT_EQ(decode_error(text), message) << text;
+        EXPECT_EQ(metadata_decode_error(text), message) << text;
 }
 
 TEST(ProjectMetadataJson, ReadsLenientlyAndKeepsMapOrder) {

@@ -17,18 +17,16 @@ namespace {
 using namespace project_test;
 using platform::http::HttpError;
 
-constexpr std::string_view kpar_url = served_kpar_url;
-
 class KparDownloadTest : public ServedKparTest {
 protected:
     KparDownloadCell remote(std::shared_ptr<const RemoteFetcher> fetcher, DownloadExpectation expected,
-                            std::string url = std::string(kpar_url)) {
+                            std::string url = std::string(served_kpar_url)) {
         return KparDownloadCell(std::move(url), std::move(fetcher), std::move(expected));
     }
 };
 
 TEST_F(KparDownloadTest, DownloadChecksComeInTheirOrderAndLeaveNothing) {
-    const std::string url(kpar_url);
+    const std::string url(served_kpar_url);
     struct Case {
         const char* what;
         ScriptedResponse response;
@@ -103,7 +101,7 @@ TEST_F(KparDownloadTest, DownloadChecksComeInTheirOrderAndLeaveNothing) {
 // A size that an index or lockfile declares is bounded like one a server sends: past the bound
 // nothing is even requested.
 TEST_F(KparDownloadTest, DeclaredSizesOverTheBoundAreRefusedBeforeAnyRequest) {
-    const std::string url(kpar_url);
+    const std::string url(served_kpar_url);
     auto fetcher = std::make_shared<ScriptedFetcher>(std::vector<ScriptedResponse>{{200, {"abcd"}}});
     const auto small = remote(fetcher, DownloadExpectation{10, "0", 6}).read_project();
     ASSERT_FALSE(small.has_value());
@@ -122,7 +120,7 @@ TEST_F(KparDownloadTest, DeclaredSizesOverTheBoundAreRefusedBeforeAnyRequest) {
 // The temporary directory is made only once the response is accepted: with no place to make it,
 // a refused response still reports its own failure.
 TEST_F(KparDownloadTest, ARefusedResponseNeedsNoTemporaryDirectory) {
-    const std::string url(kpar_url);
+    const std::string url(served_kpar_url);
     const std::string missing = platform::fs::join(tmp.path(), "missing");
     ::setenv("TMPDIR", missing.c_str(), 1);
     const std::pair<ScriptedResponse, std::string> cases[] = {
@@ -148,7 +146,7 @@ TEST_F(KparDownloadTest, DigestMismatchShowsTheComputedDigestFirst) {
     auto stored = project.ensure();
     ASSERT_FALSE(stored.has_value());
     EXPECT_EQ(stored.error().message(), fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`",
-                                                    kpar_url, kpar_digest, upper));
+                                                    served_kpar_url, kpar_digest, upper));
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
 

@@ -14,12 +14,8 @@ namespace bundra::project {
 namespace {
 
 using namespace project_test;
-
-std::string read_all(platform::fs::File file) {
-    auto bytes = file.read_to_end();
-    EXPECT_TRUE(bytes.has_value());
-    return bytes.value_or("");
-}
+// Declared here so that a reader helper of another file in the same batch does not hide it.
+using project_test::read_all;
 
 class LocalKparTest : public ::testing::Test {
 protected:

@@ -11,13 +11,9 @@ namespace bundra::project {
 namespace {
 
 using namespace project_test;
+// Declared here so that a reader helper of another file in the same batch does not hide it.
+using project_test::read_all;
 using E = LocalProjectError;
-
-std::string read_all(platform::fs::File file) {
-    auto bytes = file.read_to_end();
-    EXPECT_TRUE(bytes.has_value());
-    return bytes.value_or("");
-}
 
 class LocalProjectTest : public ::testing::Test {
 protected:
@@ -99,13 +95,9 @@ TEST_F(LocalProjectTest, ArchiveWithAnotherDigestFailsAsTheArchiveKindDoes) {
     EXPECT_EQ(failed.error().message(), direct.read_project().error().message());
 }
 
-struct Relativize final : platform::Error {
-    std::string message() const override { return "unable to relativize path `/a/x.kpar` with respect to `b`"; }
-};
-
 TEST(LocalProjectError, ArchiveFailuresKeepVariantMessageAndCause) {
     using K = LocalKparError;
-    const platform::ErrorPtr reason = std::make_shared<Relativize>();
+    const platform::ErrorPtr reason = std::make_shared<RelativizeFailure>();
     const std::vector<std::pair<K, std::size_t>> cases = {
         {K::Zip{ZipArchiveError::InvalidPath{"x"}}, 0},
         {K::NotFound{".project.json"}, 1},

@@ -37,8 +37,8 @@ protected:
     fs::TempDir dir_ = fs::TempDir::create().value();
 };
 
-constexpr std::string_view kInfo = R"({"name":"lib","publisher":"acme","version":"1.0.0","usage":[]})";
-constexpr std::string_view kMeta = R"({"index":{"A":"a/b.sysml"},"created":"2024-01-01T00:00:00Z"})";
+constexpr std::string_view kLibInfo = R"({"name":"lib","publisher":"acme","version":"1.0.0","usage":[]})";
+constexpr std::string_view kLibMeta = R"({"index":{"A":"a/b.sysml"},"created":"2024-01-01T00:00:00Z"})";
 
 // A standard-library project given per-file checksums to recompute: the digests of its sources
 // must equal the published ones, and the whole checksum the independent program's.
@@ -81,13 +81,13 @@ TEST_F(LocalSrcProjectTest, CanonicalChecksumMatchesIndependentComputations) {
 }
 
 TEST_F(LocalSrcProjectTest, ReadsAnswerPresentAbsentOrTheFilesFault) {
-    write(".meta.json", kMeta);
+    write(".meta.json", kLibMeta);
     EXPECT_EQ(project().read_info().value(), std::nullopt);
     EXPECT_EQ(project().read_version().value(), std::nullopt);
     EXPECT_EQ(project().read_usages().value(), std::nullopt);
     EXPECT_TRUE(project().read_meta().value().has_value());
 
-    write(".project.json", kInfo);
+    write(".project.json", kLibInfo);
     EXPECT_EQ(project().read_version().value(), "1.0.0");
     EXPECT_EQ(project().read_usages().value(), std::vector<InterchangeProjectUsageRaw>{});
 
@@ -98,7 +98,7 @@ TEST_F(LocalSrcProjectTest, ReadsAnswerPresentAbsentOrTheFilesFault) {
 }
 
 TEST_F(LocalSrcProjectTest, IdentityChecksPublisherBeforeName) {
-    write(".project.json", kInfo);
+    write(".project.json", kLibInfo);
     struct Case {
         std::optional<std::optional<std::string>> publisher;
         std::optional<std::string> name;
@@ -195,14 +195,14 @@ TEST_F(LocalSrcProjectTest, LockSourcesRecordTheNominalOrRelativePath) {
     EXPECT_EQ(lock_path(placed, {"/w/libs/a", std::nullopt}), ".");
     EXPECT_THROW((void)placed.lock_sources({}), platform::InternalError);
 
-    write(".project.json", kInfo); // no `.meta.json` and no carried checksum
+    write(".project.json", kLibInfo); // no `.meta.json` and no carried checksum
     EXPECT_EQ(lock_path(project(), {"/"}), "project is missing `.project.json` and/or `.meta.json` files");
-    write(".meta.json", kMeta);
+    write(".meta.json", kLibMeta);
     EXPECT_EQ(lock_path(project(), {"/"}), dir_.path().substr(1));
 }
 
 TEST_F(LocalSrcProjectTest, StoredChecksumIgnoresTheCarriedChecksum) {
-    write(".project.json", kInfo);
+    write(".project.json", kLibInfo);
     write(".meta.json", R"({"index":{},"created":"c","checksum":{"a.sysml":{"value":"0","algorithm":"MD5"}}})");
     write("a.sysml", "one");
     auto carried = project();

@@ -3,6 +3,7 @@
 // Small helpers shared by the storage-kind tests: files, real zip archives, git repositories and
 // a private temporary directory for everything a test creates.
 
+#include "platform/error/error.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/fs/temp_dir.hpp"
@@ -31,6 +32,18 @@ inline std::string write_file(const std::string& dir, const std::string& relativ
 inline std::string read_file(const std::string& path) {
     auto bytes = platform::fs::fs_read(path);
     EXPECT_TRUE(bytes.has_value()) << path;
+    return bytes.value_or("");
+}
+
+// Stands in for the cause an archive path that cannot be made relative carries.
+struct RelativizeFailure final : platform::Error {
+    std::string message() const override { return "unable to relativize path `/a/x.kpar` with respect to `b`"; }
+};
+
+// Every byte of an opened file.
+inline std::string read_all(platform::fs::File file) {
+    auto bytes = file.read_to_end();
+    EXPECT_TRUE(bytes.has_value());
     return bytes.value_or("");
 }
 

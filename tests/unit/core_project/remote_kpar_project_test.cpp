@@ -20,12 +20,10 @@ namespace {
 using namespace project_test;
 using platform::http::HttpError;
 
-constexpr std::string_view kpar_url = served_kpar_url;
-
 class RemoteKparTest : public ServedKparTest {
 protected:
     RemoteKparProject remote(std::shared_ptr<const RemoteFetcher> fetcher, std::optional<ExpectedArchive> expected,
-                             std::string_view url = kpar_url) {
+                             std::string_view url = served_kpar_url) {
         return remote_kpar_project_from_url(url, std::move(fetcher), std::move(expected)).value();
     }
 };
@@ -38,8 +36,8 @@ TEST_F(RemoteKparTest, DownloadsOnceAndAnswersFromTheArchive) {
     EXPECT_EQ((*info)->name, "demo");
     auto sources = project.lock_sources({});
     ASSERT_TRUE(sources.has_value());
-    EXPECT_EQ(*sources,
-              (std::vector<Source>{Source{Source::RemoteKpar{std::string(kpar_url), kpar_bytes.size(), kpar_digest}}}));
+    EXPECT_EQ(*sources, (std::vector<Source>{
+                            Source{Source::RemoteKpar{std::string(served_kpar_url), kpar_bytes.size(), kpar_digest}}}));
     auto source = project.read_source("src/a.sysml");
     ASSERT_TRUE(source.has_value()) << source.error().message();
     EXPECT_EQ(source->read_to_end().value(), source_text);

@@ -2,6 +2,7 @@
 #include "core/project/zip_archive_error.hpp"
 
 #include "platform/error/error.hpp"
+#include "tests/unit/core_project/project_test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,7 @@ namespace bundra::project {
 namespace {
 
 using platform::zip::ZipError;
-
-struct Relativize final : platform::Error {
-    std::string message() const override { return "unable to relativize path `/a/x.kpar` with respect to `b`"; }
-};
+using project_test::RelativizeFailure;
 
 TEST(StorageErrorMessages, ZipArchiveError) {
     const ZipError io(ZipError::Kind::Io, "gone");
@@ -58,7 +56,7 @@ TEST(StorageErrorMessages, LocalKparError) {
         EXPECT_EQ(error.source(), nullptr) << text;
     }
 
-    const E relative = E::ImpossibleRelativePath{std::make_shared<Relativize>()};
+    const E relative = E::ImpossibleRelativePath{std::make_shared<RelativizeFailure>()};
     const std::string reason = "unable to relativize path `/a/x.kpar` with respect to `b`";
     EXPECT_EQ(relative.message(), "cannot construct a relative path from the workspace/project\n        directory to "
                                   "one of its dependencies' directory:\n" +

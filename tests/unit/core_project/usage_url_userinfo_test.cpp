@@ -3,6 +3,7 @@
 #include "platform/log/capture_logger.hpp"
 #include "platform/log/logger.hpp"
 #include "tests/support/http_fixture.hpp"
+#include "tests/unit/core_auth/scoped_env.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,27 +12,7 @@
 namespace bundra::project {
 namespace {
 
-// Sets an environment variable for one test, restoring the earlier state afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using bundra::auth::testing::ScopedEnv;
 
 // A usage URL's password would travel as Basic authentication in the clear; over plain HTTP to
 // another host it is dropped with a warning. The loopback fixture acts as the HTTP proxy, so
@@ -41,8 +22,8 @@ TEST(UsageUrlUserinfo, NeverSentOverPlainHttpToAnotherHost) {
         std::vector<test_support::HttpFixture::Route>{{.path = "http://remote.example/p/.project.json", .body = "{}"}});
     const std::string proxy_url = proxy.url("");
     ScopedEnv http_proxy("http_proxy", proxy_url.c_str());
-    ScopedEnv no_proxy("no_proxy", nullptr);
-    ScopedEnv upper_no_proxy("NO_PROXY", nullptr);
+    ScopedEnv no_proxy("no_proxy", std::nullopt);
+    ScopedEnv upper_no_proxy("NO_PROXY", std::nullopt);
     auto logger = std::make_shared<platform::log::CaptureLogger>();
     platform::log::ScopedLoggerForTesting scope(logger, platform::log::LevelFilter::Trace);
 

@@ -3,22 +3,13 @@
 #include "platform/pubgrub/collapse_no_versions.hpp"
 #include "platform/pubgrub/derivation_walk.hpp"
 #include "tests/unit/platform_pubgrub/int_ranges.hpp"
+#include "tests/unit/platform_pubgrub/proof_builders.hpp"
 #include "tests/unit/platform_pubgrub/tree_facts.hpp"
 
 #include <gtest/gtest.h>
 
 namespace platform::pubgrub::testing {
 namespace {
-
-using Tree = DerivationTree<std::string, Ranges>;
-using TreePtr = DerivationTreePtr<std::string, Ranges>;
-using Node = Derived<std::string, Ranges>;
-
-TreePtr fact(External<std::string, Ranges> external) { return std::make_shared<const Tree>(Tree{std::move(external)}); }
-
-TreePtr derived(TreePtr cause1, TreePtr cause2, std::vector<std::pair<std::string, Term<Ranges>>> terms = {}) {
-    return std::make_shared<const Tree>(Tree{Node{std::move(terms), std::nullopt, cause1, cause2}});
-}
 
 TreePtr missing(const std::string& package, const Ranges& versions) {
     return fact(NoVersions<std::string, Ranges>{package, versions});

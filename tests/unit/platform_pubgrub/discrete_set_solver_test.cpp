@@ -12,23 +12,23 @@
 namespace platform::pubgrub::testing {
 namespace {
 
-using Provider = TestProvider<DiscreteSet>;
+using DiscreteSetProvider = TestProvider<DiscreteSet>;
 
 TEST(DiscreteSetSolving, ExclusionSetsNarrowTheChoice) {
-    Provider provider = make_provider<DiscreteSet>({{"root", 0, {{"a", DiscreteSet::full()}}},
-                                                    {"a", 0, {{"b", DiscreteSet::all_but({1})}}},
-                                                    {"a", 1, {{"b", DiscreteSet::empty()}}},
-                                                    {"b", 0, {}},
-                                                    {"b", 1, {}}});
+    DiscreteSetProvider provider = make_provider<DiscreteSet>({{"root", 0, {{"a", DiscreteSet::full()}}},
+                                                               {"a", 0, {{"b", DiscreteSet::all_but({1})}}},
+                                                               {"a", 1, {{"b", DiscreteSet::empty()}}},
+                                                               {"b", 0, {}},
+                                                               {"b", 1, {}}});
     const auto solution = solve(provider, std::string("root"), std::uint64_t{0});
     ASSERT_TRUE(solution.has_value());
     EXPECT_EQ(*solution, (Solution<std::string, std::uint64_t>{{"root", 0}, {"a", 0}, {"b", 0}}));
 }
 
 TEST(DiscreteSetSolving, EveryPositionExcludedEndsWhenTheProviderFindsNone) {
-    Provider provider = make_provider<DiscreteSet>({{"root", 0, {{"a", DiscreteSet::full()}}},
-                                                    {"a", 0, {{"b", DiscreteSet::empty()}}},
-                                                    {"a", 1, {{"b", DiscreteSet::empty()}}}});
+    DiscreteSetProvider provider = make_provider<DiscreteSet>({{"root", 0, {{"a", DiscreteSet::full()}}},
+                                                               {"a", 0, {{"b", DiscreteSet::empty()}}},
+                                                               {"a", 1, {{"b", DiscreteSet::empty()}}}});
     const auto tree = expect_no_solution(provider, std::uint64_t{0});
     // "a" was left with the exclusion set of both positions: it had to be asked.
     EXPECT_EQ(std::ranges::count(provider.chosen_packages, "a"), 3);

@@ -2,6 +2,7 @@
 
 #include "platform/pubgrub/report.hpp"
 #include "tests/unit/platform_pubgrub/int_ranges.hpp"
+#include "tests/unit/platform_pubgrub/proof_builders.hpp"
 #include "tests/unit/platform_pubgrub/registry.hpp"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,8 @@
 namespace platform::pubgrub::testing {
 namespace {
 
-using Tree = DerivationTree<std::string, Ranges>;
-using TreePtr = DerivationTreePtr<std::string, Ranges>;
-using Terms = std::vector<std::pair<std::string, Term<Ranges>>>;
-
-TreePtr fact(External<std::string, Ranges> external) { return std::make_shared<const Tree>(Tree{std::move(external)}); }
-
-TreePtr derived(TreePtr cause1, TreePtr cause2, Terms terms = {}, std::optional<std::size_t> shared_id = {}) {
-    return std::make_shared<const Tree>(
-        Tree{Derived<std::string, Ranges>{std::move(terms), shared_id, cause1, cause2}});
-}
-
-TreePtr depends(const std::string& package, const std::string& dependency, const Ranges& versions) {
+// Version 1.0.0 of `package` depends on `dependency` in `versions`.
+TreePtr depends_at_one(const std::string& package, const std::string& dependency, const Ranges& versions) {
     return fact(FromDependencyOf<std::string, Ranges>{package, Ranges::singleton(ver(1)), dependency, versions});
 }
 
@@ -66,9 +57,10 @@ struct ConclusionCase {
 class Conclusions : public ::testing::TestWithParam<ConclusionCase> {};
 
 TEST_P(Conclusions, NameWhatTheTermsForbid) {
-    const TreePtr step = derived(depends("a", "b", kCaret1), depends("b", "c", kCaret2), GetParam().terms);
+    const TreePtr step =
+        derived(depends_at_one("a", "b", kCaret1), depends_at_one("b", "c", kCaret2), GetParam().terms);
     EXPECT_EQ(
-        report(*derived(step, depends("root", "a", kCaret1))),
+        report(*derived(step, depends_at_one("root", "a", kCaret1))),
         lines({"Because a 1.0.0 depends on b ^1.0.0 and b 1.0.0 depends on c ^2.0.0, " + GetParam().conclusion + ".",
                "So, because root 1.0.0 depends on a ^1.0.0, version solving failed."}));
 }
@@ -88,8 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(Report, TwoShortProofsAreJoinedWithThus) {
-    const TreePtr left = derived(depends("a", "b", kCaret1), depends("b", "c", kCaret2), {{"a", needs(kCaret1)}});
-    const TreePtr right = derived(depends("d", "e", kCaret1), depends("e", "f", kCaret2), {{"d", needs(kCaret1)}});
+    const TreePtr left =
+        derived(depends_at_one("a", "b", kCaret1), depends_at_one("b", "c", kCaret2), {{"a", needs(kCaret1)}});
+    const TreePtr right =
+        derived(depends_at_one("d", "e", kCaret1), depends_at_one("e", "f", kCaret2), {{"d", needs(kCaret1)}});
     EXPECT_EQ(report(*derived(left, right)),
               lines({"Because d 1.0.0 depends on e ^1.0.0 and e 1.0.0 depends on f ^2.0.0, d ^1.0.0 is forbidden.",
                      "Because a 1.0.0 depends on b ^1.0.0 and b 1.0.0 depends on c ^2.0.0, a ^1.0.0 is forbidden.",
@@ -97,10 +91,10 @@ TEST(Report, TwoShortProofsAreJoinedWithThus) {
 }
 
 TEST(Report, ASharedConclusionIsExplainedOnceAndReferredToByNumber) {
-    const TreePtr shared =
-        derived(depends("a", "b", kCaret1), depends("b", "c", kCaret2), {{"a", needs(kCaret1)}}, std::size_t{7});
-    const TreePtr first = derived(shared, depends("root", "a", kCaret1), {{"x", needs(kCaret1)}});
-    const TreePtr second = derived(shared, depends("x", "a", kCaret1), {{"y", needs(kCaret1)}});
+    const TreePtr shared = derived(depends_at_one("a", "b", kCaret1), depends_at_one("b", "c", kCaret2),
+                                   {{"a", needs(kCaret1)}}, std::size_t{7});
+    const TreePtr first = derived(shared, depends_at_one("root", "a", kCaret1), {{"x", needs(kCaret1)}});
+    const TreePtr second = derived(shared, depends_at_one("x", "a", kCaret1), {{"y", needs(kCaret1)}});
     EXPECT_EQ(report(*derived(first, second)),
               lines({"Because a 1.0.0 depends on b ^1.0.0 and b 1.0.0 depends on c ^2.0.0, a ^1.0.0 is forbidden. (1)",
                      "And because root 1.0.0 depends on a ^1.0.0, x ^1.0.0 is forbidden. (2)", "",

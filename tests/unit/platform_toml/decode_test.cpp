@@ -1,6 +1,7 @@
 #include "platform/toml/decode.hpp"
 #include "platform/toml/document.hpp"
 #include "platform/toml/record.hpp"
+#include "tests/unit/platform_toml/toml_test_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,6 @@ Decoded<std::vector<Index>> read_indexes(const Document& document) {
     if (!read) return std::unexpected(std::move(read.error()));
     return indexes;
 }
-
-Document parsed(const std::string& text) { return std::move(*Document::parse(text)); }
 
 std::string fault_of(const std::string& text) {
     const Document document = parsed(text);

@@ -1,6 +1,7 @@
 #include "platform/error/internal_error.hpp"
 #include "platform/toml/document.hpp"
 #include "platform/toml/writer.hpp"
+#include "tests/unit/platform_toml/toml_test_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@ const std::string config = "# user settings\n"
                            "sources = [{ src_path = \"old\" }]\n"
                            "\n"
                            "# trailing comment\n";
-
-Document parsed(const std::string& text) {
-    auto document = Document::parse(text);
-    if (!document) ADD_FAILURE() << document.error().message();
-    return std::move(*document);
-}
 
 // `text` with `from` (which occurs once) replaced by `to`.
 std::string replaced(const std::string& text, const std::string& from, const std::string& to) {

@@ -1,16 +1,11 @@
 #include "platform/toml/document.hpp"
+#include "tests/unit/platform_toml/toml_test_helpers.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace platform::toml {
 namespace {
-
-Document parsed(const std::string& text) {
-    auto document = Document::parse(text);
-    if (!document) ADD_FAILURE() << document.error().message();
-    return std::move(*document);
-}
 
 TEST(TomlParse, KeepsEveryByte) {
     const std::string fixtures[] = {
