@@ -11,6 +11,12 @@ if(QUARVE_SANITIZE OR QUARVE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The sanitizer stage only runs the unit tests: instrumented code at -O1 compiles in about two
+# thirds of the time it takes at -O2 and still runs them quickly.
+if(QUARVE_SANITIZE)
+  add_compile_options(-O1)
+endif()
+
 if(QUARVE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QUARVE_FUZZ needs clang (libFuzzer); configure with CMAKE_CXX_COMPILER=clang++-16")
