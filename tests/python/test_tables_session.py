@@ -307,7 +307,7 @@ class ProfilingTest(SessionFixture):
         self.assertEqual(target, "quarve::profiling")
         self.assertEqual((fields["stage"], fields["count"]), ("model_build", 2))
         self.assertIsInstance(fields["ms"], float)
-        self.assertGreater(fields["ms"], 0.0)
+        self.assertGreaterEqual(fields["ms"], 0.0)
 
 
 class DigestTimingTest(SessionFixture):

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace quarve::tables {
@@ -24,29 +23,18 @@ TEST(FanTreeTest, ChildrenKeepFirstInsertionOrderAndAreFoundAgain) {
     EXPECT_EQ(tree.size(), 4U);
 }
 
-// The fastest of three fills of a fan of `width` children under one node, in seconds.
-double fill_seconds(std::size_t width) {
-    double best = 0;
-    for (int round = 0; round < 3; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        FanTree tree("row");
-        for (std::size_t i = 0; i < width; ++i)
-            tree.child(0, "00000000-0000-0000-0000-" + std::to_string(100000000000 + i));
-        for (std::size_t i = 0; i < width; i += 1000)
-            EXPECT_FALSE(tree.child(0, "00000000-0000-0000-0000-" + std::to_string(100000000000 + i)).second);
-        EXPECT_EQ(tree.children(0).size(), width);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (round == 0 || seconds < best) best = seconds;
+// A wide fan keeps every child once, in order, and finds each again; how its time grows is
+// measured by tests/bench/tables/fan_tree_bench.cpp.
+TEST(FanTreeTest, WideFanKeepsEveryChildOnce) {
+    constexpr std::size_t width = 20000;
+    FanTree tree("row");
+    for (std::size_t i = 0; i < width; ++i) EXPECT_TRUE(tree.child(0, "c" + std::to_string(i)).second);
+    for (std::size_t i = 0; i < width; i += 997) {
+        auto [found, added] = tree.child(0, "c" + std::to_string(i));
+        EXPECT_FALSE(added);
+        EXPECT_EQ(tree.id(found), "c" + std::to_string(i));
     }
-    return best;
-}
-
-TEST(FanTreeTest, WideFanIsLinear) {
-    // Four times the children take about four times as long; a scan of the siblings per insertion
-    // would take sixteen. Ratios, not absolute times, so a loaded machine does not fail it.
-    double small = fill_seconds(20000);
-    double large = fill_seconds(80000);
-    EXPECT_LT(large, small * 10) << small << " s for 20000, " << large << " s for 80000";
+    EXPECT_EQ(tree.children(0).size(), width);
 }
 
 } // namespace
