@@ -201,9 +201,14 @@ TEST_F(IndexEntryTest, SourcesComeFromTheArchiveDownloadedOnceAndCheckedAgainstT
     ASSERT_TRUE(from_dir->has_value());
     EXPECT_EQ(*from_index, *from_dir);
 
+    // The archive first, then the entry's two files, asked for together and so in either order.
     const std::string version = "/" + std::string(kVersionDir) + "/";
-    EXPECT_EQ(server.request_paths(),
-              (std::vector<std::string>{version + "project.kpar", version + ".project.json", version + ".meta.json"}));
+    std::vector<std::string> paths = server.request_paths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), version + "project.kpar");
+    std::sort(paths.begin() + 1, paths.end());
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{version + "project.kpar", version + ".meta.json", version + ".project.json"}));
 }
 
 TEST_F(IndexEntryTest, AnArchiveThatIsNotTheEntrysIsRefused) {

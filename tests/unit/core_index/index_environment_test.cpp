@@ -232,10 +232,13 @@ TEST_F(IndexEnvTest, AProjectOfTheIndexIsReadEndToEnd) {
     auto member = project->read_source("Collections.kerml");
     ASSERT_TRUE(member.has_value()) << member.error().message();
     EXPECT_EQ(member->read_to_end().value(), read_file(source + "/Collections.kerml"));
-    EXPECT_EQ(server.request_paths(),
-              (std::vector<std::string>{"/bundra-index-config.json", "/acme/lib/versions.json",
-                                        "/acme/lib/1.0.0/.project.json", "/acme/lib/1.0.0/.meta.json",
-                                        "/acme/lib/1.0.0/project.kpar"}));
+    // The entry's two files are asked for together, so they may arrive in either order.
+    std::vector<std::string> paths = server.request_paths();
+    ASSERT_EQ(paths.size(), 5u);
+    std::sort(paths.begin() + 2, paths.begin() + 4);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/bundra-index-config.json", "/acme/lib/versions.json",
+                                               "/acme/lib/1.0.0/.meta.json", "/acme/lib/1.0.0/.project.json",
+                                               "/acme/lib/1.0.0/project.kpar"}));
 }
 
 TEST(IndexEnv, FailedFetchesAndRefusedFilesAreErrorsAndKeepNothing) {
