@@ -21,9 +21,9 @@ using Usage = InterchangeProjectUsageRaw;
 
 // One record read key by key: a missing key is the mapping's own error, a value that does not
 // convert is "failed to extract field {record}.{key}" caused by the value's failure.
-class RecordReader {
+class FieldReader {
 public:
-    RecordReader(PyObject* object, const char* record) : object_(object), record_(record) {}
+    FieldReader(PyObject* object, const char* record) : object_(object), record_(record) {}
 
     template <class Convert>
     auto field(const char* key, Convert&& convert) -> decltype(convert(std::declval<PyObject*>())) {
@@ -61,7 +61,7 @@ PyResult<OrderedMap<V>> ordered_map_from_python(PyObject* object, Convert&& conv
 }
 
 PyResult<InterchangeProjectChecksumRaw> checksum_from_python(PyObject* object) {
-    RecordReader reader(object, "InterchangeProjectChecksumRaw");
+    FieldReader reader(object, "InterchangeProjectChecksumRaw");
     InterchangeProjectChecksumRaw checksum;
     PyResult<std::string> value = reader.field("value", extract_text);
     if (!value) return std::unexpected(std::move(value.error()));
@@ -83,7 +83,7 @@ PyResult<std::vector<Usage>> usage_list_from_python(PyObject* object) {
     } while (false)
 
 PyResult<Usage> resource_usage(PyObject* object) {
-    RecordReader reader(object, "InterchangeProjectUsageG::Resource");
+    FieldReader reader(object, "InterchangeProjectUsageG::Resource");
     Usage::Resource form;
     BUNDRA_READ_FIELD(form.resource, reader.field("resource", extract_text));
     BUNDRA_READ_FIELD(form.version_constraint, reader.field("version_constraint", extract_optional_text));
@@ -93,7 +93,7 @@ PyResult<Usage> resource_usage(PyObject* object) {
 template <class Form>
 PyResult<Usage> located_usage(PyObject* object, const char* record, const char* location_key,
                               std::string Form::*location) {
-    RecordReader reader(object, record);
+    FieldReader reader(object, record);
     Form form;
     BUNDRA_READ_FIELD(form.*location, reader.field(location_key, extract_text));
     BUNDRA_READ_FIELD(form.publisher, reader.field("publisher", extract_text));
@@ -182,7 +182,7 @@ PyResult<Ref> meta_to_python(const InterchangeProjectMetadataRaw& meta) {
 } // namespace
 
 PyResult<InterchangeProjectInfoRaw> project_info_from_python(PyObject* object) {
-    RecordReader reader(object, "InterchangeProjectInfoG");
+    FieldReader reader(object, "InterchangeProjectInfoG");
     InterchangeProjectInfoRaw info;
     BUNDRA_READ_FIELD(info.name, reader.field("name", extract_text));
     BUNDRA_READ_FIELD(info.publisher, reader.field("publisher", extract_optional_text));
@@ -197,7 +197,7 @@ PyResult<InterchangeProjectInfoRaw> project_info_from_python(PyObject* object) {
 }
 
 PyResult<InterchangeProjectMetadataRaw> project_meta_from_python(PyObject* object) {
-    RecordReader reader(object, "InterchangeProjectMetadataG");
+    FieldReader reader(object, "InterchangeProjectMetadataG");
     InterchangeProjectMetadataRaw meta;
     BUNDRA_READ_FIELD(meta.index, reader.field("index", [](PyObject* value) {
         return ordered_map_from_python<std::string>(value, extract_text);

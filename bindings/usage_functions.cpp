@@ -40,7 +40,7 @@ std::string expanded_identifier(const std::string& iri) {
 
 project::LocalSrcProject local_project(std::string path) { return project::LocalSrcProject::at(std::move(path)); }
 
-pyapi::Ref flag(bool value) { return pyapi::Ref::borrow(value ? Py_True : Py_False); }
+pyapi::Ref py_bool(bool value) { return pyapi::Ref::borrow(value ? Py_True : Py_False); }
 
 PyObject* do_add_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return run_python_function(add_signature, args, nargs, kwnames, [](const CallArguments& arguments) {
@@ -50,7 +50,7 @@ PyObject* do_add_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject
         install_python_log_bridge();
         InterchangeProjectUsageRaw usage{
             InterchangeProjectUsageRaw::Resource{expanded_identifier(iri), std::move(constraint)}};
-        return flag(value_or_raise_project(commands::add_usage_cmd(local_project(std::move(path)), usage)));
+        return py_bool(value_or_raise_project(commands::add_usage_cmd(local_project(std::move(path)), usage)));
     });
 }
 
@@ -59,7 +59,7 @@ PyObject* do_add_usage_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, Py
         std::string path = arguments.text(0);
         InterchangeProjectUsageRaw usage = arguments.convert(1, usage_from_python);
         install_python_log_bridge();
-        return flag(value_or_raise_project(commands::add_usage_cmd(local_project(std::move(path)), usage)));
+        return py_bool(value_or_raise_project(commands::add_usage_cmd(local_project(std::move(path)), usage)));
     });
 }
 
@@ -90,7 +90,7 @@ PyObject* do_set_usage_constraint_py(PyObject*, PyObject* const* args, Py_ssize_
         pyapi::Ref matched = pyapi::str(outcome.identifier);
         pyapi::Ref old_value = pyapi::value_or_raise(optional_text_to_python(old_constraint));
         pyapi::Ref new_value = pyapi::value_or_raise(optional_text_to_python(new_constraint));
-        return pyapi::Ref::checked(PyTuple_Pack(5, matched.get(), flag(found).get(), flag(changed).get(),
+        return pyapi::Ref::checked(PyTuple_Pack(5, matched.get(), py_bool(found).get(), py_bool(changed).get(),
                                                 old_value.get(), new_value.get()));
     });
 }

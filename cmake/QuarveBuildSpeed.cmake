@@ -54,8 +54,11 @@ endfunction()
 # fmt and GoogleTest headers are parsed once per batch, and the templates that files of one folder
 # share are instantiated once per batch (figures in docs/ARCHITECTURE.md, "Build"). File-local
 # names must therefore be unique within a folder.
+# -DQUARVE_UNITY_BATCH_SIZE=0 puts each target's files into one batch: a build that way shows every
+# name two files of a folder share, whatever batches later additions make.
 option(QUARVE_UNITY_BUILD "Compile each target's files in batches" ON)
+set(QUARVE_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch (0: one batch per target)")
 if(QUARVE_UNITY_BUILD AND NOT QUARVE_FUZZ)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUARVE_UNITY_BATCH_SIZE})
 endif()

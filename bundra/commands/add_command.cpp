@@ -9,7 +9,7 @@
 namespace bundra::cli {
 namespace {
 
-constexpr std::string_view add_log_target = "bundra::commands::add";
+constexpr std::string_view kAddCommandLogTarget = "bundra::commands::add";
 
 } // namespace
 
@@ -26,7 +26,7 @@ CliResult cli_add_command(platform::iri::Iri iri, const commands::Add& args, con
             if (auto recorded = add_project_source_to_config(*file, iri.as_str(), **source); !recorded)
                 return std::unexpected(cli_error_ptr(std::move(recorded.error())));
         } else {
-            platform::log::warn(add_log_target, "project source for `{}` not added to any config file", iri.as_str());
+            platform::log::warn(kAddCommandLogTarget, "project source for `{}` not added to any config file", iri.as_str());
         }
         // The last entry of an identifier wins, so this run's lock takes the project from here.
         config.project.push_back(config::ConfigProject{{iri.as_str()}, {std::move(**source)}});

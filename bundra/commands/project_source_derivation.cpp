@@ -20,7 +20,7 @@ namespace {
 namespace fs = platform::fs;
 using OverrideKind = config::OverrideSource::Kind;
 
-constexpr std::string_view add_log_target = "bundra::commands::add";
+constexpr std::string_view kSourceDerivationLogTarget = "bundra::commands::add";
 
 constexpr UnresolvedUsageTexts from_url_unresolved_texts{
     "unsupported project locator {}: {}",
@@ -99,8 +99,8 @@ std::expected<config::OverrideSource, platform::ErrorPtr> source_from_url(const 
                     sources.emplace(std::unexpected(cli_error_ptr(std::move(listed.error()))));
             },
             [](const auto& error) {
-                if (platform::log::enabled(platform::log::Level::Debug, add_log_target))
-                    platform::log::debug(add_log_target, "skipping candidate project: {}",
+                if (platform::log::enabled(platform::log::Level::Debug, kSourceDerivationLogTarget))
+                    platform::log::debug(kSourceDerivationLogTarget, "skipping candidate project: {}",
                                          platform::format_error_chain(error));
             });
     }

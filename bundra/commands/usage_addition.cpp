@@ -15,13 +15,13 @@ namespace bundra::cli {
 
 namespace {
 
-constexpr std::string_view add_log_target = "bundra::commands::add";
+constexpr std::string_view kUsageAdditionLogTarget = "bundra::commands::add";
 
 void note_stdlib_usage(const model::InterchangeProjectUsageRaw& usage) {
     const auto* resource = std::get_if<model::InterchangeProjectUsageRaw::Resource>(&usage.form);
     if (!resource || !stdlib_iri_set().contains(resource->resource)) return;
     if (!platform::log::passes(platform::log::Level::Info, platform::log::max_level())) return;
-    platform::log::info(add_log_target, "{}: SysMLv2/KerML standard libraries will not be installed during sync",
+    platform::log::info(kUsageAdditionLogTarget, "{}: SysMLv2/KerML standard libraries will not be installed during sync",
                         platform::log::Style::bold_green().apply("note"));
 }
 
@@ -34,7 +34,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const project::LocalSrcProject project = *context.project;
     if (switches.no_lock) {
-        if (auto added = commands::add_usage_cmd(project, usage); !added)
+        if (auto added = bundra::commands::add_usage_cmd(project, usage); !added)
             return std::unexpected(cli_error_ptr(std::move(added.error())));
         return {};
     }
@@ -45,7 +45,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     // A lock of the usage that is taken back must not stay behind either.
     auto lock_before = take_file_snapshot(platform::fs::join(project.project_path, "bundra-lock.toml"));
     if (!lock_before) return std::unexpected(cli_error_ptr(std::move(lock_before.error())));
-    auto added = commands::add_usage_cmd(project, usage);
+    auto added = bundra::commands::add_usage_cmd(project, usage);
     if (!added) return std::unexpected(cli_error_ptr(std::move(added.error())));
     if (!*added) return {};
     if (note_stdlib && !options.include_std) note_stdlib_usage(usage);

@@ -206,7 +206,7 @@ Step<void> write_version_dir(const std::string& version_dir, const AddedArchive&
     return {};
 }
 
-Step<void> add(const std::optional<std::string>& iri, std::string_view kpar_path, std::string_view index_root) {
+Step<void> add_to_index(const std::optional<std::string>& iri, std::string_view kpar_path, std::string_view index_root) {
     auto index = open_index(index_root);
     if (!index) return std::unexpected(std::move(index.error()));
     auto archive = read_archive(kpar_path);
@@ -256,7 +256,7 @@ Step<void> add(const std::optional<std::string>& iri, std::string_view kpar_path
 
 std::expected<void, model::IndexError> index_add_cmd(const std::optional<std::string>& iri, std::string_view kpar_path,
                                                      std::string_view index_root) {
-    auto added = add(iri, kpar_path, index_root);
+    auto added = add_to_index(iri, kpar_path, index_root);
     if (added) return {};
     return std::unexpected(model::IndexError(platform::make_error<IndexAddError>(std::move(added.error().error)),
                                              std::move(added.error().hint)));

@@ -19,7 +19,7 @@ using platform::fs::FsIoError;
 
 constexpr std::string_view kIndexInitLogTarget = "bundra_core::commands::index::init";
 
-std::unexpected<model::IndexError> fail(IndexInitError error) {
+std::unexpected<model::IndexError> init_failure(IndexInitError error) {
     return std::unexpected(model::IndexError(platform::make_error<IndexInitError>(std::move(error)), std::nullopt));
 }
 
@@ -29,21 +29,21 @@ std::expected<void, model::IndexError> index_init_cmd(std::string_view index_roo
     platform::log::log_progress(kIndexInitLogTarget, "Creating", "index");
     const std::string text = index::serialize_index_json(index::IndexJson{});
     if (auto created = platform::fs::fs_create_dir_all(index_root); !created)
-        return fail(IndexInitError::WriteFailure{std::move(created.error())});
+        return init_failure(IndexInitError::WriteFailure{std::move(created.error())});
 
     const std::string path = platform::fs::join(index_root, index::kIndexJsonName);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int code = errno;
-        if (code == EEXIST) return fail(IndexInitError::AlreadyExists{});
-        return fail(IndexInitError::WriteFailure{
+        if (code == EEXIST) return init_failure(IndexInitError::AlreadyExists{});
+        return init_failure(IndexInitError::WriteFailure{
             FsIoError(FsIoError::Kind::CreateFile, path, platform::IoError::from_errno(code))});
     }
     platform::fs::File file(fd);
     if (auto written = file.write_all(text); !written) {
         // The file is this run's own: an index with a half-written `index.json` would not open.
         ::unlink(path.c_str());
-        return fail(IndexInitError::WriteFailure{FsIoError(FsIoError::Kind::WriteFile, path, written.error())});
+        return init_failure(IndexInitError::WriteFailure{FsIoError(FsIoError::Kind::WriteFile, path, written.error())});
     }
     return {};
 }

@@ -12,23 +12,23 @@ constexpr std::uint32_t kSymlinkType = 0120000;
 constexpr std::uint32_t kExecuteBits = 0111;
 
 template <class Variant>
-std::unexpected<PublishError> fail(Variant variant) {
+std::unexpected<PublishError> entry_failure(Variant variant) {
     return std::unexpected(PublishError(std::move(variant)));
 }
 
 // What one entry may not be; a file comes back as its name, a directory as nothing.
 std::expected<std::optional<std::string>, PublishError> checked_entry(platform::zip::ZipEntry entry) {
     if (auto path = model::check_unix_relative_path(entry.name, {.allow_directory = true}); !path)
-        return fail(PublishError::InvalidPathInArchive{std::move(path.error())});
+        return entry_failure(PublishError::InvalidPathInArchive{std::move(path.error())});
     if (entry.unix_mode && (*entry.unix_mode & kSymlinkType) == kSymlinkType)
-        return fail(PublishError::Symlink{entry.name});
-    if (entry.encrypted) return fail(PublishError::Encrypted{entry.name});
+        return entry_failure(PublishError::Symlink{entry.name});
+    if (entry.encrypted) return entry_failure(PublishError::Encrypted{entry.name});
     if (entry.name.ends_with('/') || entry.name.ends_with('\\')) {
-        if (entry.method != kStored) return fail(PublishError::CompressedDirEntry{entry.name, entry.method});
+        if (entry.method != kStored) return entry_failure(PublishError::CompressedDirEntry{entry.name, entry.method});
         return std::nullopt;
     }
-    if (entry.method != kDeflated) return fail(PublishError::UnsupportedCompression{entry.name, entry.method});
-    if (entry.unix_mode && (*entry.unix_mode & kExecuteBits) != 0) return fail(PublishError::ExecInArchive{entry.name});
+    if (entry.method != kDeflated) return entry_failure(PublishError::UnsupportedCompression{entry.name, entry.method});
+    if (entry.unix_mode && (*entry.unix_mode & kExecuteBits) != 0) return entry_failure(PublishError::ExecInArchive{entry.name});
     return std::move(entry.name);
 }
 
@@ -41,14 +41,14 @@ std::expected<void, PublishError> check_no_overlapping_entries(platform::zip::Zi
     std::map<std::uint64_t, std::uint64_t> ranges;
     for (std::size_t i = 0; i < zip.size(); ++i) {
         auto entry = zip.entry_info(i);
-        if (!entry) return fail(PublishError::KparReadZip{std::move(entry.error()), std::string(kpar_path)});
+        if (!entry) return entry_failure(PublishError::KparReadZip{std::move(entry.error()), std::string(kpar_path)});
         if (entry->compressed_size == 0) continue;
         auto start = zip.data_offset(i);
-        if (!start) return fail(PublishError::KparReadZip{std::move(start.error()), std::string(kpar_path)});
+        if (!start) return entry_failure(PublishError::KparReadZip{std::move(start.error()), std::string(kpar_path)});
         const std::uint64_t last = *start + entry->compressed_size;
         const auto next = ranges.lower_bound(*start);
-        if (next != ranges.end() && next->first <= last) return fail(PublishError::OverlappingFiles{});
-        if (next != ranges.begin() && std::prev(next)->second >= *start) return fail(PublishError::OverlappingFiles{});
+        if (next != ranges.end() && next->first <= last) return entry_failure(PublishError::OverlappingFiles{});
+        if (next != ranges.begin() && std::prev(next)->second >= *start) return entry_failure(PublishError::OverlappingFiles{});
         ranges.emplace(*start, last);
     }
     return {};
@@ -60,7 +60,7 @@ std::expected<KparEntryTable, PublishError> KparEntryTable::read(const platform:
     for (std::size_t i = 0; i < zip.size(); ++i) {
         // Described, not refused: an encrypted or unknown-method entry gets its own refusal.
         auto entry = zip.entry_info(i);
-        if (!entry) return fail(PublishError::KparReadZip{std::move(entry.error()), std::string(kpar_path)});
+        if (!entry) return entry_failure(PublishError::KparReadZip{std::move(entry.error()), std::string(kpar_path)});
         auto file = checked_entry(std::move(*entry));
         if (!file) return std::unexpected(std::move(file.error()));
         if (!*file || table.positions_.contains(**file)) continue;

@@ -26,11 +26,11 @@ constexpr std::array<std::string_view, 3> kKermlLibraries{"/Semantic-Library.kpa
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-using Checked = std::expected<void, PublishError>;
+using UsageCheck = std::expected<void, PublishError>;
 
 // A resource under one specification's namespace must name one of its libraries after a
 // release date, without a version constraint.
-Checked check_library(const model::InterchangeProjectUsageRaw::Resource& usage, std::string_view prefix,
+UsageCheck check_library(const model::InterchangeProjectUsageRaw::Resource& usage, std::string_view prefix,
                       std::span<const std::string_view> libraries) {
     const std::string& iri = usage.resource;
     for (const std::string_view library : libraries) {
@@ -49,7 +49,7 @@ Checked check_library(const model::InterchangeProjectUsageRaw::Resource& usage, 
     return std::unexpected(PublishError(PublishError::UnknownStdLib{iri}));
 }
 
-Checked check_resource(const model::InterchangeProjectUsageRaw::Resource& usage) {
+UsageCheck check_resource(const model::InterchangeProjectUsageRaw::Resource& usage) {
     const std::string& iri = usage.resource;
     if (iri.starts_with(kSysmlPrefix)) return check_library(usage, kSysmlPrefix, kSysmlLibraries);
     if (iri.starts_with(kKermlPrefix)) return check_library(usage, kKermlPrefix, kKermlLibraries);

@@ -13,7 +13,7 @@ using env::SyncError;
 using project::SourcedProject;
 
 template <class Failure>
-std::unexpected<SyncError> read_failure(Failure&& failure) {
+std::unexpected<SyncError> storage_read_failure(Failure&& failure) {
     return std::unexpected(SyncError(
         SyncError::ProjectRead{platform::make_error<std::remove_cvref_t<Failure>>(std::forward<Failure>(failure))}));
 }
@@ -41,7 +41,7 @@ std::expected<SourcedProject, SyncError> open_sync_src_path(const LocalSyncStora
                                                             const lock::Source::LocalSrc& source,
                                                             const lock::Project& locked) {
     auto dir = model::user_relative_path(storage.base_dir, source.src_path);
-    if (!dir) return read_failure(project::ProjectError(project::ProjectError::Path{std::move(dir.error())}));
+    if (!dir) return storage_read_failure(project::ProjectError(project::ProjectError::Path{std::move(dir.error())}));
     auto project = project::LocalSrcProject::at(std::move(*dir));
     project.nominal_path = source.src_path;
     project.known_checksum = source.checksum;
@@ -54,7 +54,7 @@ std::expected<SourcedProject, SyncError> open_sync_kpar_path(const LocalSyncStor
                                                              const lock::Source::LocalKpar& source,
                                                              const lock::Project& locked) {
     auto file = model::user_relative_path(storage.base_dir, source.kpar_path);
-    if (!file) return read_failure(project::LocalKparError(project::LocalKparError::Path{std::move(file.error())}));
+    if (!file) return storage_read_failure(project::LocalKparError(project::LocalKparError::Path{std::move(file.error())}));
     // No size or digest expected: the sync compares the archive's digest itself and reports a
     // mismatch with both checksums.
     project::LocalKparProject project(std::move(*file), source.kpar_path);
@@ -76,7 +76,7 @@ std::expected<SourcedProject, SyncError> open_sync_remote_kpar(const RemoteSyncS
     if (auto url = parse_remote(source.remote_kpar); !url) return std::unexpected(std::move(url.error()));
     auto project = project::remote_kpar_project_from_url(
         source.remote_kpar, storage.fetcher, project::ExpectedArchive{source.kpar_size, source.kpar_digest});
-    if (!project) return read_failure(std::move(project.error()));
+    if (!project) return storage_read_failure(std::move(project.error()));
     return SourcedProject(
         SourcedProject::RemoteKpar{project::BlockingProjectReader(std::move(*project), storage.runtime)});
 }
@@ -86,7 +86,7 @@ std::expected<SourcedProject, SyncError> open_sync_index_kpar(const RemoteSyncSt
     if (auto url = parse_remote(source.index_kpar); !url) return std::unexpected(std::move(url.error()));
     auto project =
         project::index_kpar_project_from_url(source.index_kpar, storage.fetcher, source.kpar_size, source.kpar_digest);
-    if (!project) return read_failure(std::move(project.error()));
+    if (!project) return storage_read_failure(std::move(project.error()));
     return SourcedProject(
         SourcedProject::IndexKpar{project::BlockingProjectReader(std::move(*project), storage.runtime)});
 }

@@ -28,10 +28,10 @@ using platform::zip::ZipReader;
 constexpr std::string_view kValidateLogTarget = "bundra_core::commands::publish";
 
 template <class T>
-using Step = std::expected<T, PublishError>;
+using PublishStep = std::expected<T, PublishError>;
 
 template <class Variant>
-std::unexpected<PublishError> fail(Variant variant) {
+std::unexpected<PublishError> publish_failure(Variant variant) {
     return std::unexpected(PublishError(std::move(variant)));
 }
 
@@ -43,35 +43,35 @@ struct ProjectRecords {
     model::InterchangeProjectMetadata meta;
 };
 
-Step<ZipReader> open_archive_at_root(const std::string& path) {
+PublishStep<ZipReader> open_archive_at_root(const std::string& path) {
     auto metadata = platform::fs::fs_metadata(path);
-    if (!metadata) return fail(PublishError::Io{std::move(metadata.error())});
+    if (!metadata) return publish_failure(PublishError::Io{std::move(metadata.error())});
     // Refused before opening, so a wrong file is never read.
     if (metadata->size > kMaxPublishKparSize)
-        return fail(PublishError::KparTooLarge{metadata->size, kMaxPublishKparSize});
+        return publish_failure(PublishError::KparTooLarge{metadata->size, kMaxPublishKparSize});
     auto zip = project::open_kpar_zip(path);
-    if (!zip) return fail(PublishError::KparRead{std::move(zip.error()), path});
+    if (!zip) return publish_failure(PublishError::KparRead{std::move(zip.error()), path});
     auto root = project::kpar_find_project_root(*zip);
-    if (!root) return fail(PublishError::KparRead{std::move(root.error()), path});
-    if (!root->empty()) return fail(PublishError::ProjectNotAtRoot{path, std::move(*root)});
+    if (!root) return publish_failure(PublishError::KparRead{std::move(root.error()), path});
+    if (!root->empty()) return publish_failure(PublishError::ProjectNotAtRoot{path, std::move(*root)});
     return std::move(*zip);
 }
 
-Step<ProjectRecords> read_project_records(const std::string& path) {
+PublishStep<ProjectRecords> read_project_records(const std::string& path) {
     auto temp_dir = platform::fs::TempDir::create();
-    if (!temp_dir) return fail(PublishError::KparRead{project::LocalKparError::Io{std::move(temp_dir.error())}, path});
+    if (!temp_dir) return publish_failure(PublishError::KparRead{project::LocalKparError::Io{std::move(temp_dir.error())}, path});
     auto archive = project::open_kpar_archive(std::move(*temp_dir), path, project::KparRoot::top());
-    if (!archive) return fail(PublishError::KparRead{std::move(archive.error()), path});
+    if (!archive) return publish_failure(PublishError::KparRead{std::move(archive.error()), path});
     auto files = project::kpar_read_project_files(*archive);
-    if (!files) return fail(PublishError::KparRead{std::move(files.error()), path});
+    if (!files) return publish_failure(PublishError::KparRead{std::move(files.error()), path});
 
     auto& [info_raw, meta_raw] = *files;
-    if (!info_raw) return fail(PublishError::MissingInfo{});
+    if (!info_raw) return publish_failure(PublishError::MissingInfo{});
     auto info = model::project_info_from_raw(*info_raw);
-    if (!info) return fail(PublishError::InfoMetaValidation{"project", std::move(info.error())});
-    if (!meta_raw) return fail(PublishError::MissingMeta{});
+    if (!info) return publish_failure(PublishError::InfoMetaValidation{"project", std::move(info.error())});
+    if (!meta_raw) return publish_failure(PublishError::MissingMeta{});
     auto meta = model::validate_project_metadata(*meta_raw);
-    if (!meta) return fail(PublishError::InfoMetaValidation{"meta", std::move(meta.error())});
+    if (!meta) return publish_failure(PublishError::InfoMetaValidation{"meta", std::move(meta.error())});
     return ProjectRecords{std::move(*info_raw), std::move(*meta_raw), std::move(*info), std::move(*meta)};
 }
 
@@ -80,27 +80,27 @@ struct Identity {
     std::string name;
 };
 
-Step<Identity> publish_identity(const model::InterchangeProjectInfoRaw& info) {
-    if (!info.publisher) return fail(PublishError::MissingPublisher{});
+PublishStep<Identity> publish_identity(const model::InterchangeProjectInfoRaw& info) {
+    if (!info.publisher) return publish_failure(PublishError::MissingPublisher{});
     if (!model::normalized_segment_is_valid(*info.publisher, false))
-        return fail(PublishError::InvalidPublisher{*info.publisher});
-    if (!model::normalized_segment_is_valid(info.name, true)) return fail(PublishError::InvalidName{info.name});
+        return publish_failure(PublishError::InvalidPublisher{*info.publisher});
+    if (!model::normalized_segment_is_valid(info.name, true)) return publish_failure(PublishError::InvalidName{info.name});
     return Identity{model::normalize_purl_segment(*info.publisher), model::normalize_purl_segment(info.name)};
 }
 
-Step<platform::spdx::Expression> publish_license(const std::optional<std::string>& license) {
-    if (!license) return fail(PublishError::MissingLicense{});
+PublishStep<platform::spdx::Expression> publish_license(const std::optional<std::string>& license) {
+    if (!license) return publish_failure(PublishError::MissingLicense{});
     auto expression = platform::spdx::Expression::parse(*license);
-    if (!expression) return fail(PublishError::InvalidLicense{*license, std::move(expression.error())});
+    if (!expression) return publish_failure(PublishError::InvalidLicense{*license, std::move(expression.error())});
     return std::move(*expression);
 }
 
 // Every licence and exception of the expression needs its text under LICENSES/.
-Step<void> check_license_files(const platform::spdx::Expression& expression, const std::string& license,
+PublishStep<void> check_license_files(const platform::spdx::Expression& expression, const std::string& license,
                                KparEntryTable& entries) {
     for (const std::string& name : expression.license_names()) {
         std::string path = "LICENSES/" + name + ".txt";
-        if (!entries.mark_accounted(path)) return fail(PublishError::MissingLicenseFile{std::move(path), license});
+        if (!entries.mark_accounted(path)) return publish_failure(PublishError::MissingLicenseFile{std::move(path), license});
     }
     return {};
 }
@@ -123,14 +123,14 @@ void warn_unlisted_symbols(const std::string& path, const std::vector<std::strin
 }
 
 // The symbols `index` assigns to each file, in index order; each file must have a checksum.
-Step<std::unordered_map<std::string, std::vector<std::string>>>
+PublishStep<std::unordered_map<std::string, std::vector<std::string>>>
 symbols_by_file(const model::InterchangeProjectMetadata& meta) {
-    if (!meta.checksum) return fail(PublishError::MissingChecksum{});
-    if (meta.checksum->empty()) return fail(PublishError::EmptyChecksum{});
+    if (!meta.checksum) return publish_failure(PublishError::MissingChecksum{});
+    if (meta.checksum->empty()) return publish_failure(PublishError::EmptyChecksum{});
     if (meta.index.empty()) warn_empty_index();
     std::unordered_map<std::string, std::vector<std::string>> by_file;
     for (const auto& [symbol, file] : meta.index) {
-        if (!meta.checksum->contains(file)) return fail(PublishError::MissingChecksumForFile{file});
+        if (!meta.checksum->contains(file)) return publish_failure(PublishError::MissingChecksumForFile{file});
         by_file[file].push_back(symbol);
     }
     return by_file;
@@ -149,10 +149,10 @@ struct UnpackBudget {
     std::uint64_t left = kMaxPublishKparSize;
 };
 
-Step<std::string> read_source_text(ZipReader& zip, const std::string& path, UnpackBudget& budget) {
+PublishStep<std::string> read_source_text(ZipReader& zip, const std::string& path, UnpackBudget& budget) {
     const auto index = zip.find(path);
     if (!index)
-        return fail(PublishError::KparFileRead{
+        return publish_failure(PublishError::KparFileRead{
             path, platform::make_error<platform::zip::ZipError>(platform::zip::ZipError::Kind::FileNotFound)});
     std::string text;
     bool over_budget = false;
@@ -164,14 +164,14 @@ Step<std::string> read_source_text(ZipReader& zip, const std::string& path, Unpa
         return true;
     });
     if (!read)
-        return fail(PublishError::KparFileReadIo{path, platform::make_error<platform::zip::ZipError>(read.error())});
+        return publish_failure(PublishError::KparFileReadIo{path, platform::make_error<platform::zip::ZipError>(read.error())});
     if (over_budget)
-        return fail(PublishError::KparFileReadIo{
+        return publish_failure(PublishError::KparFileReadIo{
             path, platform::make_error<platform::MessageError>(
                       fmt::format("the archive's files unpack to more than {} bytes, the limit for a published archive",
                                   kMaxPublishKparSize))});
     if (!platform::text::is_valid_utf8(text))
-        return fail(PublishError::KparFileReadIo{
+        return publish_failure(PublishError::KparFileReadIo{
             path, platform::make_error<platform::MessageError>("stream did not contain valid UTF-8")});
     return text;
 }
@@ -184,21 +184,21 @@ struct SourceCheck {
 
 // One source file of `checksum`: its extension, its algorithm, its presence, its digest and the
 // symbols the index says it exports.
-Step<void> check_source_file(ZipReader& zip, const SourceCheck& check, KparEntryTable& entries, const std::string& path,
+PublishStep<void> check_source_file(ZipReader& zip, const SourceCheck& check, KparEntryTable& entries, const std::string& path,
                              const model::InterchangeProjectChecksum& checksum, UnpackBudget& budget) {
     const std::string_view extension = check.kind == MetamodelKind::SysML ? ".sysml" : ".kerml";
     if (path.size() < 6 || !path.ends_with(extension))
-        return fail(PublishError::IncorrectFileFormat{path, std::string(check.metamodel_iri), check.kind});
+        return publish_failure(PublishError::IncorrectFileFormat{path, std::string(check.metamodel_iri), check.kind});
     if (checksum.algorithm != model::ChecksumAlgorithm::Sha256)
-        return fail(PublishError::UnsupportedFileChecksumType{path, checksum.algorithm});
-    if (!entries.mark_accounted(path)) return fail(PublishError::MissingFile{path});
+        return publish_failure(PublishError::UnsupportedFileChecksumType{path, checksum.algorithm});
+    if (!entries.mark_accounted(path)) return publish_failure(PublishError::MissingFile{path});
     auto text = read_source_text(zip, path, budget);
     if (!text) return std::unexpected(std::move(text.error()));
     std::string actual = platform::crypto::sha256_hex(*text);
     if (!equal_ignoring_ascii_case(checksum.value, actual))
-        return fail(PublishError::IncorrectFileChecksum{path, checksum.value, std::move(actual)});
+        return publish_failure(PublishError::IncorrectFileChecksum{path, checksum.value, std::move(actual)});
     auto names = symbols::extract_file_symbols(path, *text, check.kind == MetamodelKind::KerML);
-    if (!names) return fail(PublishError::IndexFail{std::move(names.error())});
+    if (!names) return publish_failure(PublishError::IndexFail{std::move(names.error())});
     const auto listed = check.symbols.find(path);
     if (listed == check.symbols.end()) {
         if (!names->empty()) warn_unlisted_symbols(path, *names);
@@ -207,7 +207,7 @@ Step<void> check_source_file(ZipReader& zip, const SourceCheck& check, KparEntry
     const std::unordered_set<std::string> exported(names->begin(), names->end());
     for (const std::string& symbol : listed->second) {
         if (!exported.contains(symbol))
-            return fail(PublishError::NonexistentSymbolExported{path, symbol, std::move(*names)});
+            return publish_failure(PublishError::NonexistentSymbolExported{path, symbol, std::move(*names)});
     }
     return {};
 }
@@ -231,7 +231,7 @@ std::string publish_metadata_json(const Identity& identity, const model::Interch
     return out;
 }
 
-Step<PublishableKpar> validate(const std::string& path) {
+PublishStep<PublishableKpar> validate(const std::string& path) {
     auto zip = open_archive_at_root(path);
     if (!zip) return std::unexpected(std::move(zip.error()));
     auto records = read_project_records(path);
@@ -242,7 +242,7 @@ Step<PublishableKpar> validate(const std::string& path) {
     auto identity = publish_identity(records->info_raw);
     if (!identity) return std::unexpected(std::move(identity.error()));
     if (!records->info.version.build.empty())
-        return fail(PublishError::VersionBuildMetadata{records->info_raw.version});
+        return publish_failure(PublishError::VersionBuildMetadata{records->info_raw.version});
     auto license = publish_license(records->info_raw.license);
     if (!license) return std::unexpected(std::move(license.error()));
     auto kind = publish_metamodel_kind(records->meta_raw.metamodel);
@@ -273,10 +273,10 @@ Step<PublishableKpar> validate(const std::string& path) {
                             "", "");
     entries->mark_accounted(".project.json");
     entries->mark_accounted(".meta.json");
-    if (auto left = entries->first_unaccounted()) return fail(PublishError::UnexpectedFile{std::move(*left)});
+    if (auto left = entries->first_unaccounted()) return publish_failure(PublishError::UnexpectedFile{std::move(*left)});
 
     auto bytes = platform::fs::fs_read(path);
-    if (!bytes) return fail(PublishError::Io{std::move(bytes.error())});
+    if (!bytes) return publish_failure(PublishError::Io{std::move(bytes.error())});
     const std::string digest = platform::crypto::sha256_hex(*bytes);
     std::string metadata = publish_metadata_json(*identity, records->info_raw, digest);
     return PublishableKpar{std::move(identity->publisher), std::move(identity->name), records->info_raw.version,

@@ -13,13 +13,13 @@ namespace {
 
 namespace json = platform::json;
 template <class T>
-using Checked = std::expected<T, InterchangeProjectValidationError>;
+using Validated = std::expected<T, InterchangeProjectValidationError>;
 
 constexpr RelativePathCheckMode kFilePath{};
 constexpr std::array<std::string_view, 2> kStandardMetamodels = {"https://www.omg.org/spec/SysML/20250201",
                                                                  "https://www.omg.org/spec/KerML/20250201"};
 
-Checked<json::OrderedMap<std::string>> check_index(const json::OrderedMap<std::string>& index) {
+Validated<json::OrderedMap<std::string>> check_index(const json::OrderedMap<std::string>& index) {
     json::OrderedMap<std::string> checked;
     for (const auto& [symbol, path] : index) {
         auto ok = check_unix_relative_path(path, kFilePath);
@@ -33,7 +33,7 @@ Checked<json::OrderedMap<std::string>> check_index(const json::OrderedMap<std::s
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-Checked<InterchangeProjectChecksum> check_checksum(const std::string& path, const InterchangeProjectChecksumRaw& raw) {
+Validated<InterchangeProjectChecksum> check_checksum(const std::string& path, const InterchangeProjectChecksumRaw& raw) {
     if (auto ok = check_unix_relative_path(path, kFilePath); !ok)
         return std::unexpected(InterchangeProjectValidationError(
             InterchangeProjectValidationError::InvalidPathInChecksum{std::move(ok.error())}));
@@ -54,7 +54,7 @@ Checked<InterchangeProjectChecksum> check_checksum(const std::string& path, cons
     return InterchangeProjectChecksum{raw.value, *algorithm};
 }
 
-Checked<std::optional<json::OrderedMap<InterchangeProjectChecksum>>>
+Validated<std::optional<json::OrderedMap<InterchangeProjectChecksum>>>
 check_checksums(const std::optional<json::OrderedMap<InterchangeProjectChecksumRaw>>& checksums) {
     if (!checksums) return std::nullopt;
     json::OrderedMap<InterchangeProjectChecksum> checked;
@@ -66,7 +66,7 @@ check_checksums(const std::optional<json::OrderedMap<InterchangeProjectChecksumR
     return checked;
 }
 
-Checked<std::optional<CheckedIri>> check_metamodel(const std::optional<std::string>& metamodel) {
+Validated<std::optional<CheckedIri>> check_metamodel(const std::optional<std::string>& metamodel) {
     if (!metamodel) return std::nullopt;
     if (std::find(kStandardMetamodels.begin(), kStandardMetamodels.end(), *metamodel) == kStandardMetamodels.end())
         platform::log::warn("bundra_core::model", "project uses an unknown metamodel `{}`", *metamodel);

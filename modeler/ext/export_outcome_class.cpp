@@ -11,44 +11,44 @@ namespace {
 
 const ExportOutcome& outcome_of(PyObject* self) { return record_of<ExportOutcome>(self); }
 
-PyObject* get_qualified_name(PyObject* self, void*) {
+PyObject* outcome_qualified_name(PyObject* self, void*) {
     return pyapi::guarded([&] { return object_or_none(outcome_of(self).qualified_name).release(); });
 }
-PyObject* get_display_name(PyObject* self, void*) {
+PyObject* outcome_display_name(PyObject* self, void*) {
     return pyapi::guarded([&] { return optional_text_into_py(outcome_of(self).display_name).release(); });
 }
-PyObject* get_view_type(PyObject* self, void*) {
+PyObject* outcome_view_type(PyObject* self, void*) {
     return pyapi::guarded([&] { return view_type_into_py(outcome_of(self).view_type).release(); });
 }
-PyObject* get_written_file_name(PyObject* self, void*) {
+PyObject* outcome_written_file_name(PyObject* self, void*) {
     return pyapi::guarded([&] { return optional_text_into_py(outcome_of(self).written_file_name).release(); });
 }
-PyObject* get_skip_reason(PyObject* self, void*) {
+PyObject* outcome_skip_reason(PyObject* self, void*) {
     return pyapi::guarded([&] { return optional_text_into_py(outcome_of(self).skip_reason).release(); });
 }
-PyObject* get_error(PyObject* self, void*) {
+PyObject* outcome_error(PyObject* self, void*) {
     return pyapi::guarded([&] { return object_or_none(outcome_of(self).error).release(); });
 }
 
 PyGetSetDef export_outcome_properties[] = {
-    {"qualified_name", &get_qualified_name, nullptr,
+    {"qualified_name", &outcome_qualified_name, nullptr,
      "The view's qualified name as the modelling package's `QualifiedName` object, or None when it has none.\n\n"
      "The object rather than the rendered string of `ViewRow`, because the caller reports it and the object is "
      "the name itself rather than one spelling of it.",
      nullptr},
-    {"display_name", &get_display_name, nullptr, "The view's display name, or None when it has none.", nullptr},
-    {"view_type", &get_view_type, nullptr, nullptr, nullptr},
-    {"written_file_name", &get_written_file_name, nullptr,
+    {"display_name", &outcome_display_name, nullptr, "The view's display name, or None when it has none.", nullptr},
+    {"view_type", &outcome_view_type, nullptr, nullptr, nullptr},
+    {"written_file_name", &outcome_written_file_name, nullptr,
      "The view's file, relative to the output directory: written, or being written when `error` happened; None "
      "for a view that never got that far, a skip included.\n\nNo view writes a file and then loses it, because "
      "no two views are handed one file. Named apart from `ViewRow.planned_file_name` because a view that "
      "renders empty has a planned name and no written one.",
      nullptr},
-    {"skip_reason", &get_skip_reason, nullptr,
+    {"skip_reason", &outcome_skip_reason, nullptr,
      "Why nothing was written: \"not_selected\", \"not_a_grid_view\" or \"empty\". The spellings are the "
      "caller's to map onto its own enumeration.",
      nullptr},
-    {"error", &get_error, nullptr,
+    {"error", &outcome_error, nullptr,
      "The exception this view's export raised, returned rather than raised so that the caller can say which "
      "view failed and still re-raise with it as the cause. The run stops at the first one.",
      nullptr},

@@ -12,6 +12,7 @@
 #include "modeler/tables/usage_navigation.hpp"
 #include "modeler/tables/view_settings.hpp"
 #include "platform/log/tracing.hpp"
+#include "modeler/tables/evaluator_limits.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +30,6 @@ ViewNote column_note(ViewNoteKind kind, std::string text, const std::string& col
 }
 
 namespace tracing = platform::tracing;
-
-// The evaluator limits of the package: steps, then nesting depth.
-constexpr std::int64_t evaluator_steps = 100000;
-constexpr std::int64_t evaluator_depth = 1000;
 
 // What the first pass learns of one column.
 struct Declaration {

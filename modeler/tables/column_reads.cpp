@@ -45,6 +45,11 @@ pyapi::PyResult<std::optional<W>> member_as(bridge::NamespaceRef scope, std::str
 
 } // namespace
 
+pyapi::PyResult<std::vector<bridge::Feature>> collected_features(pyapi::PyResult<bridge::LazyIterator>&& iterator) {
+    if (!iterator) return std::unexpected(std::move(iterator.error()));
+    return bridge::collect_feature_vec(iterator->view());
+}
+
 pyapi::PyResult<std::optional<bridge::Namespace>> member_namespace(bridge::NamespaceRef scope, std::string_view name) {
     return member_as<bridge::Namespace>(scope, name);
 }
@@ -84,11 +89,6 @@ pyapi::PyResult<std::optional<bridge::AttributeUsage>> first_named(std::span<con
     return std::nullopt;
 }
 
-pyapi::PyResult<std::vector<bridge::Feature>> collected(pyapi::PyResult<bridge::LazyIterator>&& iterator) {
-    if (!iterator) return std::unexpected(std::move(iterator.error()));
-    return bridge::collect_feature_vec(iterator->view());
-}
-
 } // namespace
 
 pyapi::PyResult<std::optional<bridge::AttributeUsage>> own_attribute_named(bridge::NamespaceRef column,
@@ -103,11 +103,11 @@ pyapi::PyResult<std::optional<bridge::AttributeUsage>> first_attribute_named(std
 }
 
 pyapi::PyResult<std::vector<bridge::Feature>> features_of(bridge::TypeRef type) {
-    return collected(bridge::type_features(type));
+    return collected_features(bridge::type_features(type));
 }
 
 pyapi::PyResult<std::vector<bridge::Feature>> inherited_features_of(bridge::TypeRef type) {
-    return collected(bridge::type_inherited_features(type));
+    return collected_features(bridge::type_inherited_features(type));
 }
 
 pyapi::PyResult<std::optional<ReferencedFeature>> referenced_feature(bridge::ExpressionRef expression) {

@@ -38,6 +38,9 @@ pyapi::PyResult<std::optional<bridge::AttributeUsage>> own_attribute_named(bridg
 pyapi::PyResult<std::optional<bridge::AttributeUsage>> first_attribute_named(std::span<const bridge::Feature> features,
                                                                              std::string_view name);
 
+// The features an iterator of the model yields, or its failure.
+pyapi::PyResult<std::vector<bridge::Feature>> collected_features(pyapi::PyResult<bridge::LazyIterator>&& iterator);
+
 // A type's features (`features`) or inherited features, collected.
 pyapi::PyResult<std::vector<bridge::Feature>> features_of(bridge::TypeRef type);
 pyapi::PyResult<std::vector<bridge::Feature>> inherited_features_of(bridge::TypeRef type);

@@ -6,6 +6,7 @@
 #include "modeler/bridge/package_downcasts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "platform/log/tracing.hpp"
+#include "modeler/tables/evaluator_limits.hpp"
 
 #include <fmt/format.h>
 
@@ -15,10 +16,6 @@ namespace quarve::tables {
 namespace {
 
 namespace tracing = platform::tracing;
-
-// The evaluator limits of the package: steps, then nesting depth.
-constexpr std::int64_t evaluator_steps = 100000;
-constexpr std::int64_t evaluator_depth = 1000;
 
 // Drops the elements that `try_cast` takes as W and whose `flag` reads true. A flag that cannot be
 // read keeps the element; a failed cast ends the step.

@@ -26,7 +26,7 @@ void note_once(std::vector<FeatureLabel>& labels, IdTextSet& names, FeatureLabel
     if (names.insert(label.qualified_name).second) labels.push_back(std::move(label));
 }
 
-TablesResult<std::vector<bridge::Feature>> features_of(bridge::TypeRef type) {
+TablesResult<std::vector<bridge::Feature>> tree_features_of(bridge::TypeRef type) {
     auto features = bridge::type_features(type);
     if (!features) return std::unexpected(std::move(features.error()));
     auto collected = bridge::collect_feature_vec(features->view());
@@ -184,7 +184,7 @@ TablesResult<TreeNodeOutcome> open_tree_node(bridge::ElementRef element, OpenPat
     }
 
     auto type = bridge::expect_upcast(bridge::cast_type_ref(element.object()));
-    auto features = features_of(type);
+    auto features = tree_features_of(type);
     if (!features) return fail(std::move(features.error()));
     IdTextSet end_ids;
     if (tree.hide_connection_ends) {
@@ -236,7 +236,7 @@ TablesResult<IdTextSet> connection_end_ids(const std::vector<bridge::Feature>& f
         auto link = is_connection_or_allocation(element);
         if (!link) return std::unexpected(std::move(link.error()));
         if (!*link) continue;
-        auto ends = features_of(bridge::upcast_type_ref(feature.view()));
+        auto ends = tree_features_of(bridge::upcast_type_ref(feature.view()));
         if (!ends) return std::unexpected(std::move(ends.error()));
         for (const bridge::Feature& end : *ends) {
             auto id = id_text_of(bridge::upcast_element_ref(end.view()));

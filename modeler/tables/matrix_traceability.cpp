@@ -13,7 +13,7 @@ namespace {
 
 using IdSet = std::unordered_set<std::string>;
 
-TablesResult<std::string> id_text(bridge::ElementRef element) {
+TablesResult<std::string> traceability_id_text(bridge::ElementRef element) {
     QUARVE_TABLES_TRY(id, bridge::element_element_id(element));
     return id.text();
 }
@@ -95,7 +95,7 @@ TablesResult<bridge::Element> port_transparent_end(bridge::ElementRef element, b
 }
 
 TablesResult<std::vector<std::string>> traceability_ids(bridge::ElementRef element) {
-    QUARVE_TABLES_TRY(own, id_text(element));
+    QUARVE_TABLES_TRY(own, traceability_id_text(element));
     std::vector<std::string> ids{std::move(own)};
     QUARVE_TABLES_TRY(usage, bridge::try_cast_usage(element));
     if (!usage) return ids;
@@ -105,7 +105,7 @@ TablesResult<std::vector<std::string>> traceability_ids(bridge::ElementRef eleme
     for (const pyapi::Ref& item : items) {
         auto definition = bridge::cast_element_ref(item);
         if (!definition) continue;
-        QUARVE_TABLES_TRY(id, id_text(*definition));
+        QUARVE_TABLES_TRY(id, traceability_id_text(*definition));
         if (std::ranges::find(ids, id) == ids.end()) ids.push_back(std::move(id));
     }
     return ids;
@@ -118,7 +118,7 @@ TablesResult<std::vector<std::string>> weak_traceability_ids(bridge::ElementRef 
     QUARVE_TABLES_TRY(first_owner, bridge::feature_owning_type(feature->view()));
     std::optional<bridge::Type> owner = std::move(first_owner);
     while (owner) {
-        QUARVE_TABLES_TRY(id, id_text(owner->view()));
+        QUARVE_TABLES_TRY(id, traceability_id_text(owner->view()));
         if (std::ranges::find(ids, id) != ids.end()) break;
         ids.push_back(std::move(id));
         QUARVE_TABLES_TRY(as_feature, bridge::try_cast_feature(owner->view()));
@@ -253,7 +253,7 @@ TablesResult<TraceabilityIndex> find_traceability(const std::vector<bridge::Elem
             QUARVE_TABLES_TRY(read, read_connection_traceability(connection->view(), show_weak, ports_transparent));
             ends = std::move(read);
         }
-        QUARVE_TABLES_TRY(connection_id, id_text(element.view()));
+        QUARVE_TABLES_TRY(connection_id, traceability_id_text(element.view()));
         index.connections.insert_or_assign(connection_id, element.view().to_owned());
         QUARVE_TABLES_TRY(location, start_location(element.view()));
 

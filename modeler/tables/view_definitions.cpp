@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view table_package_name = "QuarveViews::TableViewDefinitions";
 constexpr std::string_view matrix_package_name = "QuarveViews::MatrixViewDefinitions";
 
-pyapi::PyResult<std::optional<std::string>> qualified_name_of(bridge::ElementRef element) {
+pyapi::PyResult<std::optional<std::string>> definition_qualified_name(bridge::ElementRef element) {
     auto name = bridge::element_qualified_name(element);
     if (!name) return std::unexpected(std::move(name.error()));
     if (!*name) return std::optional<std::string>();
@@ -26,7 +26,7 @@ pyapi::PyResult<std::optional<std::string>> qualified_name_of(bridge::ElementRef
     return std::optional<std::string>(std::move(*text));
 }
 
-pyapi::PyResult<std::string> document_url_text(bridge::ElementRef element) {
+pyapi::PyResult<std::string> definition_document_url(bridge::ElementRef element) {
     auto document = bridge::element_document(element);
     if (!document) return std::unexpected(std::move(document.error()));
     auto url = bridge::document_url(document->view());
@@ -44,7 +44,7 @@ pyapi::PyResult<DefinitionPackages> find_definition_packages(bridge::ModelRef mo
     if (!packages) return std::unexpected(std::move(packages.error()));
     DefinitionPackages found;
     for (bridge::Package& package : *packages) {
-        auto name = qualified_name_of(package);
+        auto name = definition_qualified_name(package);
         if (!name) return std::unexpected(std::move(name.error()));
         if (!*name) continue;
         if (**name == table_package_name) {
@@ -117,7 +117,7 @@ pyapi::PyResult<std::optional<ViewDefinitions>> find_view_definitions(bridge::Mo
     if (!complete) return std::unexpected(std::move(complete.error()));
     if (!*complete) return Result();
 
-    auto library_url = document_url_text(*table);
+    auto library_url = definition_document_url(*table);
     if (!library_url) return std::unexpected(std::move(library_url.error()));
     return Result(ViewDefinitions{
         .library_url = std::move(*library_url),
@@ -183,7 +183,7 @@ TablesResult<std::optional<ViewType>> classify_view_usage(bridge::ViewUsageRef u
     if (!library) return std::unexpected(std::move(library.error()));
     if (*library) return Result();
     if (definitions != nullptr) {
-        auto url = document_url_text(usage);
+        auto url = definition_document_url(usage);
         if (!url) return std::unexpected(std::move(url.error()));
         if (*url == definitions->library_url) return Result();
     }

@@ -6,6 +6,8 @@
 #include "modeler/bridge/package_downcasts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/support_routines.hpp"
+#include "modeler/tables/evaluator_limits.hpp"
+#include "modeler/tables/column_reads.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -14,23 +16,14 @@
 namespace quarve::tables {
 namespace {
 
-// The evaluator limits of the package: steps, then nesting depth.
-constexpr std::int64_t evaluator_steps = 100000;
-constexpr std::int64_t evaluator_depth = 1000;
-
 using Text = std::optional<std::string>;
-
-pyapi::PyResult<std::vector<bridge::Feature>> collected(pyapi::PyResult<bridge::LazyIterator>&& iterator) {
-    if (!iterator) return std::unexpected(std::move(iterator.error()));
-    return bridge::collect_feature_vec(iterator->view());
-}
 
 // The view's own features, then its inherited ones: a value the view sets itself wins over the
 // library's default, which the view inherits.
 pyapi::PyResult<std::vector<bridge::Feature>> own_then_inherited_features(bridge::TypeRef view) {
-    auto own = collected(bridge::type_features(view));
+    auto own = collected_features(bridge::type_features(view));
     if (!own) return own;
-    auto inherited = collected(bridge::type_inherited_features(view));
+    auto inherited = collected_features(bridge::type_inherited_features(view));
     if (!inherited) return inherited;
     own->reserve(own->size() + inherited->size());
     std::move(inherited->begin(), inherited->end(), std::back_inserter(*own));
@@ -254,7 +247,7 @@ TablesResult<std::optional<std::vector<std::string>>> read_column_order(bridge::
 }
 
 TablesResult<std::int32_t> read_max_row_height(bridge::TypeRef view) {
-    auto features = collected(bridge::type_features(view));
+    auto features = collected_features(bridge::type_features(view));
     if (!features) return std::unexpected(std::move(features.error()));
     auto height = first_evaluated(*features, "maxRowHeight", &integer_value);
     if (!height) return std::unexpected(std::move(height.error()));

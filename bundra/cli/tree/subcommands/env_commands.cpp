@@ -37,7 +37,7 @@ Command uninstall_command() {
     return std::move(uninstall.about("Uninstall project in `.bundra`"));
 }
 
-Command sources_command() {
+Command env_sources_command() {
     Command sources("sources");
     sources.group(ArgGroup("Sources").multiple());
     sources.arg(required_iri("IRI of the (already installed) project for which\nto enumerate source files"));
@@ -49,7 +49,7 @@ Command sources_command() {
     return std::move(sources.about("List source files for an installed project and\n(optionally) its dependencies"));
 }
 
-std::expected<EnvCommand, ParseError> read_install(Matches& matches) {
+std::expected<EnvCommand, ParseError> read_env_install(Matches& matches) {
     MatchesReader read(matches);
     EnvInstall install{
         .iri = read.required<Iri>("iri"),
@@ -61,13 +61,13 @@ std::expected<EnvCommand, ParseError> read_install(Matches& matches) {
     return read.finish<EnvCommand>(std::move(install));
 }
 
-std::expected<EnvCommand, ParseError> read_uninstall(Matches& matches) {
+std::expected<EnvCommand, ParseError> read_env_uninstall(Matches& matches) {
     MatchesReader read(matches);
     EnvUninstall uninstall{.iri = read.required<Iri>("iri"), .version = read.one<std::string>("version")};
     return read.finish<EnvCommand>(std::move(uninstall));
 }
 
-std::expected<EnvCommand, ParseError> read_sources(Matches& matches) {
+std::expected<EnvCommand, ParseError> read_env_sources(Matches& matches) {
     MatchesReader read(matches);
     EnvSources sources{
         .iri = read.required<Iri>("iri"),
@@ -77,14 +77,14 @@ std::expected<EnvCommand, ParseError> read_sources(Matches& matches) {
     return read.finish<EnvCommand>(std::move(sources));
 }
 
-std::expected<EnvCommand, ParseError> read_list(Matches&) { return EnvList{}; }
+std::expected<EnvCommand, ParseError> read_env_list(Matches&) { return EnvList{}; }
 
 const NestedReaders<EnvCommand>& env_readers() {
     static const NestedReaders<EnvCommand> readers{
-        {"install", read_install},
-        {"uninstall", read_uninstall},
-        {"list", read_list},
-        {"sources", read_sources},
+        {"install", read_env_install},
+        {"uninstall", read_env_uninstall},
+        {"list", read_env_list},
+        {"sources", read_env_sources},
     };
     return readers;
 }
@@ -95,7 +95,7 @@ Command& define_env_commands(Command& env) {
     env.subcommand(install_command());
     env.subcommand(uninstall_command());
     env.subcommand(Command("list").about("List projects installed in `.bundra`"));
-    env.subcommand(sources_command());
+    env.subcommand(env_sources_command());
     return env;
 }
 

@@ -9,7 +9,7 @@ namespace bundra::cli {
 
 namespace {
 
-Command add_command() {
+Command experimental_add_command() {
     Command add("add");
     add.group(ArgGroup("Add").multiple());
     define_exp_add_locator_args(add);
@@ -18,7 +18,7 @@ Command add_command() {
     return std::move(add.about("Add a usage"));
 }
 
-Command remove_command() {
+Command experimental_remove_command() {
     Command remove("remove");
     remove.group(ArgGroup("Remove").multiple());
     remove.arg(positional_arg("publisher").required());
@@ -28,7 +28,7 @@ Command remove_command() {
     return std::move(remove.about("Remove a usage"));
 }
 
-std::expected<ExperimentalCommand, ParseError> read_add(Matches& matches) {
+std::expected<ExperimentalCommand, ParseError> read_experimental_add(Matches& matches) {
     MatchesReader read(matches);
     ExperimentalAdd add{
         .locator = read.nested(parse_exp_add_locator_args),
@@ -40,7 +40,7 @@ std::expected<ExperimentalCommand, ParseError> read_add(Matches& matches) {
     return read.finish<ExperimentalCommand>(std::move(add));
 }
 
-std::expected<ExperimentalCommand, ParseError> read_remove(Matches& matches) {
+std::expected<ExperimentalCommand, ParseError> read_experimental_remove(Matches& matches) {
     MatchesReader read(matches);
     ExperimentalRemove remove{
         .publisher = read.required<std::string>("publisher"),
@@ -54,15 +54,15 @@ std::expected<ExperimentalCommand, ParseError> read_remove(Matches& matches) {
 }
 
 const NestedReaders<ExperimentalCommand>& experimental_readers() {
-    static const NestedReaders<ExperimentalCommand> readers{{"add", read_add}, {"remove", read_remove}};
+    static const NestedReaders<ExperimentalCommand> readers{{"add", read_experimental_add}, {"remove", read_experimental_remove}};
     return readers;
 }
 
 } // namespace
 
 Command& define_experimental_commands(Command& experimental) {
-    experimental.subcommand(add_command());
-    experimental.subcommand(remove_command());
+    experimental.subcommand(experimental_add_command());
+    experimental.subcommand(experimental_remove_command());
     return experimental;
 }
 

@@ -7,28 +7,28 @@ namespace bundra::cli {
 
 namespace {
 
-using Read = std::expected<InfoCommand, ParseError>;
+using InfoRead = std::expected<InfoCommand, ParseError>;
 
 template <class Field>
-Read read_set_only(Matches& matches) {
+InfoRead read_set_only(Matches& matches) {
     MatchesReader read(matches);
     Field field{.set = read.one<std::string>("set")};
     return read.finish<InfoCommand>(std::move(field));
 }
 
-Read read_description(Matches& matches) {
+InfoRead read_description(Matches& matches) {
     MatchesReader read(matches);
     InfoDescription field{.set = read.one<std::string>("set"), .clear = read.flag("clear")};
     return read.finish<InfoCommand>(std::move(field));
 }
 
-Read read_version(Matches& matches) {
+InfoRead read_version(Matches& matches) {
     MatchesReader read(matches);
     InfoVersion field{.set = read.one<std::string>("set"), .no_semver = read.flag("no_semver")};
     return read.finish<InfoCommand>(std::move(field));
 }
 
-Read read_license(Matches& matches) {
+InfoRead read_license(Matches& matches) {
     MatchesReader read(matches);
     InfoLicense field{
         .set = read.one<std::string>("set"), .no_spdx = read.flag("no_spdx"), .clear = read.flag("clear")};
@@ -36,7 +36,7 @@ Read read_license(Matches& matches) {
 }
 
 template <class Field>
-Read read_list(Matches& matches) {
+InfoRead read_info_list(Matches& matches) {
     MatchesReader read(matches);
     Field field;
     field.set = read.one<std::string>("set");
@@ -47,23 +47,23 @@ Read read_list(Matches& matches) {
     return read.finish<InfoCommand>(std::move(field));
 }
 
-Read read_website(Matches& matches) {
+InfoRead read_website(Matches& matches) {
     MatchesReader read(matches);
     InfoWebsite field{.set = read.one<platform::iri::Iri>("set"), .clear = read.flag("clear")};
     return read.finish<InfoCommand>(std::move(field));
 }
 
 template <class Field>
-Read read_numbered(Matches& matches) {
+InfoRead read_numbered(Matches& matches) {
     MatchesReader read(matches);
     Field field;
     field.numbered = read.flag("numbered");
     return read.finish<InfoCommand>(std::move(field));
 }
 
-Read read_created(Matches&) { return InfoCreated{}; }
+InfoRead read_created(Matches&) { return InfoCreated{}; }
 
-Read read_metamodel(Matches& matches) {
+InfoRead read_metamodel(Matches& matches) {
     MatchesReader read(matches);
     InfoMetamodel field{
         .set = read.one<MetamodelKind>("set"),
@@ -76,7 +76,7 @@ Read read_metamodel(Matches& matches) {
 }
 
 template <class Field>
-Read read_boolean(Matches& matches) {
+InfoRead read_boolean(Matches& matches) {
     MatchesReader read(matches);
     Field field;
     field.set = read.one<bool>("set");
@@ -91,9 +91,9 @@ const NestedReaders<InfoCommand>& info_readers() {
         {"description", read_description},
         {"version", read_version},
         {"license", read_license},
-        {"maintainer", read_list<InfoMaintainer>},
+        {"maintainer", read_info_list<InfoMaintainer>},
         {"website", read_website},
-        {"topic", read_list<InfoTopic>},
+        {"topic", read_info_list<InfoTopic>},
         {"usage", read_numbered<InfoUsage>},
         {"index", read_numbered<InfoIndex>},
         {"created", read_created},
