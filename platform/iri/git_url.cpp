@@ -118,7 +118,9 @@ std::string rendered_userinfo(const GitUrl& url, Userinfo mode) {
     if (!url.user) return "";
     if (carries_secrets_in_userinfo(url.scheme)) return mode == Userinfo::Redacted ? "<redacted>@" : "";
     std::string userinfo = *url.user;
-    if (url.password) userinfo += mode == Userinfo::Redacted ? ":<redacted>" : ":" + *url.password;
+    // ssh takes no password from an address, so git is never given one: on its command line it
+    // would be readable by every user of the machine.
+    if (url.password && mode == Userinfo::Redacted) userinfo += ":<redacted>";
     return userinfo + '@';
 }
 

@@ -46,7 +46,8 @@ TEST(GitUrl, AcceptedFormsAndTheirDisplay) {
 }
 
 // What the git program is given: web and ftp credentials leave the URL (decoded, for git's
-// credential input); an ssh user is part of the address and stays.
+// credential input); an ssh user is part of the address and stays, an ssh password (which ssh
+// would not use) never reaches git's command line.
 TEST(GitUrl, TransportTextAndCredentials) {
     struct Case {
         const char* text;
@@ -58,7 +59,7 @@ TEST(GitUrl, TransportTextAndCredentials) {
         {"https://to%2Fken@host/r", "https://host/r", GitUrlCredentials{"to/ken", std::nullopt}},
         {"ftps://u:@host/r", "ftps://host/r", GitUrlCredentials{"u", ""}},
         {"https://host/r", "https://host/r", std::nullopt},
-        {"ssh://git:pw@host:2222/r.git", "ssh://git:pw@host:2222/r.git", std::nullopt},
+        {"ssh://git:pw@host:2222/r.git", "ssh://git@host:2222/r.git", std::nullopt},
         {"git@h:r", "git@h:r", std::nullopt},
     };
     for (const Case& c : cases) {
