@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modeler/ext/tables_error.hpp"
+#include "modeler/tables/tables_result.hpp"
 #include "platform/error/io_error.hpp"
 #include "pyapi/python_error.hpp"
 
@@ -24,5 +26,16 @@ pyapi::PythonError io_error_into_pyerr(const platform::IoError& error, const std
 
 // A path as a `str`: its UTF-8 text, or the file-system decoding of its bytes.
 pyapi::PyResult<pyapi::Ref> path_text_into_py(const std::filesystem::path& path);
+
+// A result at the Python boundary: the value, or its failure raised as the caller's exception.
+template <class T>
+T value_or_raise_tables(tables::TablesResult<T>&& result) {
+    if (!result) tables_error_into_pyerr(std::move(result.error())).raise();
+    return std::move(*result);
+}
+
+inline void raise_if_failed(pyapi::PyResult<void>&& result) {
+    if (!result) std::move(result.error()).raise();
+}
 
 } // namespace quarve::ext

@@ -38,20 +38,6 @@ std::vector<std::filesystem::path> extract_paths(PyObject* object) {
                                   object, [](PyObject* item) { return extract_path(item); }));
 }
 
-[[noreturn]] void raise_tables_error(tables::TablesError&& error) {
-    tables_error_into_pyerr(std::move(error)).raise();
-}
-
-void raise_if_failed(pyapi::PyResult<void>&& result) {
-    if (!result) std::move(result.error()).raise();
-}
-
-template <class T>
-T value_or_raise_tables(tables::TablesResult<T>&& result) {
-    if (!result) raise_tables_error(std::move(result.error()));
-    return std::move(*result);
-}
-
 PyObject* tables_session_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return pyapi::guarded([&] {
         static const char* const keywords[] = {"stdlib_root", nullptr};

@@ -16,16 +16,6 @@
 namespace quarve::ext {
 namespace {
 
-template <class T>
-T value_or_raise_view_error(tables::TablesResult<T>&& result) {
-    if (!result) tables_error_into_pyerr(std::move(result.error())).raise();
-    return std::move(*result);
-}
-
-void raise_if_view_failed(pyapi::PyResult<void>&& result) {
-    if (!result) std::move(result.error()).raise();
-}
-
 std::uint64_t file_name_length_argument(PyObject* argument) {
     return argument == nullptr ? 100 : converted("max_file_name_length", extract_count(argument));
 }
@@ -40,8 +30,8 @@ PyObject* py_list_views_from_model(PyObject*, PyObject* args, PyObject* kwargs) 
         parse_arguments(args, kwargs, "O|O:list_views_from_model", keywords, &model_arg, &length_arg);
         bridge::ModelRef model = converted("model", extract_model(model_arg));
         std::uint64_t max_file_name_length = file_name_length_argument(length_arg);
-        raise_if_view_failed(check_csv_file_name_length(max_file_name_length));
-        std::vector<tables::ListedView> views = value_or_raise_view_error(tables::enumerate_views(model));
+        raise_if_failed(check_csv_file_name_length(max_file_name_length));
+        std::vector<tables::ListedView> views = value_or_raise_tables(tables::enumerate_views(model));
         std::vector<ViewRow> rows =
             pyapi::value_or_raise(build_view_rows(views, static_cast<std::size_t>(max_file_name_length)));
         return pyapi::value_or_raise(bundra::py::build_python_list_of(rows, [](const ViewRow& row) {
@@ -62,7 +52,7 @@ PyObject* py_export_table_csv_from_model(PyObject*, PyObject* args, PyObject* kw
         std::string view_path = converted("view_path", bundra::py::extract_text(path_arg));
         bool hierarchical = hierarchical_arg != nullptr && converted("hierarchical", extract_flag(hierarchical_arg));
         std::optional<std::string> text =
-            value_or_raise_view_error(render_table_csv_from_model(model, view_path, hierarchical));
+            value_or_raise_tables(render_table_csv_from_model(model, view_path, hierarchical));
         if (!text) Py_RETURN_NONE;
         return pyapi::str(*text).release();
     });
@@ -81,7 +71,7 @@ PyObject* py_export_matrix_csv_from_model(PyObject*, PyObject* args, PyObject* k
         std::string view_path = converted("view_path", bundra::py::extract_text(path_arg));
         std::filesystem::path output_file = converted("output_file", extract_path(output_arg));
         bool bom = bom_arg != nullptr && converted("bom", extract_flag(bom_arg));
-        tables::RenderedMatrix matrix = value_or_raise_view_error(export_matrix_from_model(model, view_path));
+        tables::RenderedMatrix matrix = value_or_raise_tables(export_matrix_from_model(model, view_path));
         bool written = pyapi::value_or_raise(write_matrix_csv_file(matrix, output_file, bom));
         return pyapi::Ref::checked(PyBool_FromLong(written)).release();
     });
