@@ -53,9 +53,9 @@ endfunction()
 # Each target's files are compiled in batches of eight (one translation unit each): the standard,
 # fmt and GoogleTest headers are parsed once per batch, and the templates that files of one folder
 # share are instantiated once per batch (figures in docs/ARCHITECTURE.md, "Build"). File-local
-# names must therefore be unique within a folder.
-# -DQUARVE_UNITY_BATCH_SIZE=0 puts each target's files into one batch: a build that way shows every
-# name two files of a folder share, whatever batches later additions make.
+# names must therefore be unique among a target's files. -DQUARVE_UNITY_BATCH_SIZE=0 puts each
+# target's files into one batch: a build that way shows every name two of them share, whatever
+# batches later additions make.
 option(QUARVE_UNITY_BUILD "Compile each target's files in batches" ON)
 set(QUARVE_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch (0: one batch per target)")
 if(QUARVE_UNITY_BUILD AND NOT QUARVE_FUZZ)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Character classes of the ASCII grammars (URLs, IRIs, versions), independent of the C locale.
+// Character classes of the ASCII grammars (URLs, IRIs), independent of the C locale.
 
 namespace platform::text {
 
