@@ -88,8 +88,8 @@ class CliTest(unittest.TestCase):
 
 class AddTest(CliTest):
     def link_to_store(self, app, name, content):
-        """`app/name` as a symbolic link into a separate folder, whose file holds `content`."""
-        store = os.path.join(self.root, "store")
+        """`app/name` as a symbolic link into a folder of the project, whose file holds `content`."""
+        store = os.path.join(app, "store")
         os.makedirs(store, exist_ok=True)
         with open(os.path.join(store, name), "w", encoding="utf-8") as f:
             f.write(content)
