@@ -1,8 +1,8 @@
 #include "platform/git/git_client.hpp"
 
+#include "platform/crypto/base64.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/temp_dir.hpp"
-#include "platform/crypto/base64.hpp"
 #include "platform/process/subprocess.hpp"
 #include "tests/support/http_fixture.hpp"
 #include "tests/unit/core_auth/scoped_env.hpp"
@@ -84,7 +84,8 @@ protected:
 
     const iri::GitUrlCredentials credentials_{"alice", "S3CRET-PW"};
     const std::string basic_ = "Basic " + crypto::base64_encode("alice:S3CRET-PW");
-    HttpFixture server_{{HttpFixture::Route{.path = "/git/", .authorization = basic_, .git_root = tmp_.path() + "/repos"}}};
+    HttpFixture server_{
+        {HttpFixture::Route{.path = "/git/", .authorization = basic_, .git_root = tmp_.path() + "/repos"}}};
     ScopedEnv user_config_{"GIT_CONFIG_GLOBAL", "/dev/null"};
 };
 
