@@ -20,6 +20,15 @@ std::string_view trim(std::string_view s) {
 
 bool is_redirect_class(long status) { return status >= 300 && status <= 399; }
 
+// Only HTTPS may bring HTTP/2 (by ALPN): libcurl speaks HTTP/1.1 over plain http://.
+bool may_multiplex(std::string_view url) {
+    constexpr std::string_view https = "https://";
+    if (url.size() < https.size()) return false;
+    return std::equal(https.begin(), https.end(), url.begin(), [](char expected, char c) {
+        return expected == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    });
+}
+
 std::string duration_text(std::chrono::milliseconds duration) {
     if (duration.count() % 1000 == 0) return fmt::format("{} seconds", duration.count() / 1000);
     return fmt::format("{} milliseconds", duration.count());
@@ -145,7 +154,9 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     handles.set_method_and_body(request);
     transfer->ahead_ = ahead;
     // Over HTTP/2 a request made ahead waits for a connection it can share rather than open one.
-    if (ahead) curl_easy_setopt(curl, CURLOPT_PIPEWAIT, 1L);
+    // Elsewhere libcurl would make it wait for every new connection to show that it cannot
+    // multiplex, and a server that closes each connection would then get one request at a time.
+    if (ahead && may_multiplex(request.url)) curl_easy_setopt(curl, CURLOPT_PIPEWAIT, 1L);
     if (ahead) {
         transfer->pool_->queue(*transfer);
     } else if (auto added = transfer->pool_->add(*transfer); !added) {
