@@ -143,6 +143,8 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
     transfer->idle_timeout_ = settings.idle_timeout;
+    transfer->min_bytes_per_second_ = settings.min_bytes_per_second;
+    transfer->min_rate_period_ = settings.min_rate_period;
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::on_progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer.get());
@@ -170,7 +172,7 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
 size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlTransfer*>(user);
     const std::string_view line(data, size * count);
-    self->last_activity_ = std::chrono::steady_clock::now();
+    self->note_activity(line.size());
     if (line.starts_with("HTTP/")) {
         self->headers_.clear(); // a new response (after a redirect or 100 Continue)
     } else if (trim(line).empty()) {
@@ -188,11 +190,12 @@ size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) 
     auto* self = static_cast<CurlTransfer*>(user);
     self->head_ready_ = true; // a body only ever follows the final head
     self->last_activity_ = std::chrono::steady_clock::now();
-    if (self->consumer_) return self->consumer_(std::string_view(data, size * count)) ? size * count : 0;
-    if (!self->pending_.empty()) {
+    if (!self->consumer_ && !self->pending_.empty()) {
         self->paused_ = true;
-        return CURL_WRITEFUNC_PAUSE;
+        return CURL_WRITEFUNC_PAUSE; // handed again on resuming, counted then
     }
+    self->note_activity(size * count);
+    if (self->consumer_) return self->consumer_(std::string_view(data, size * count)) ? size * count : 0;
     self->pending_.assign(data, size * count);
     return size * count;
 }
@@ -201,8 +204,8 @@ size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) 
 int CurlTransfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
     auto* self = static_cast<CurlTransfer*>(user);
     if (sent != self->sent_) {
+        self->note_activity(static_cast<std::uint64_t>(std::max<curl_off_t>(sent - self->sent_, 0)));
         self->sent_ = sent;
-        self->last_activity_ = std::chrono::steady_clock::now();
     }
     return 0;
 }
@@ -218,10 +221,29 @@ CurlTransfer::idle_time_left(std::chrono::steady_clock::time_point waiting_since
     return duration_cast<milliseconds>(quiet_since + idle_timeout_ - steady_clock::now());
 }
 
+void CurlTransfer::note_activity(std::uint64_t bytes) {
+    last_activity_ = std::chrono::steady_clock::now();
+    rate_bytes_ += bytes;
+}
+
+void CurlTransfer::count_waited(std::chrono::steady_clock::duration waited) {
+    if (min_bytes_per_second_ != 0) rate_waited_ += waited;
+}
+
+bool CurlTransfer::too_slow() {
+    if (min_bytes_per_second_ == 0 || rate_waited_ < min_rate_period_) return false;
+    // Over the whole time counted, which may pass the period by the last wait.
+    const auto waited_ms = std::chrono::duration_cast<std::chrono::milliseconds>(rate_waited_).count();
+    if (rate_bytes_ * 1000 < min_bytes_per_second_ * static_cast<std::uint64_t>(waited_ms)) return true;
+    rate_waited_ = {};
+    rate_bytes_ = 0;
+    return false;
+}
+
 CURL* CurlTransfer::easy() const { return handles_->curl; }
 
-void CurlTransfer::end_idle() {
-    idle_expired_ = true;
+void CurlTransfer::end_stalled(Stall stall) {
+    stall_ = stall;
     end_with(CURLE_OPERATION_TIMEDOUT);
 }
 
@@ -232,7 +254,12 @@ void CurlTransfer::end_with(CURLcode result) {
 
 // A failure once headers have arrived is a failure of the body.
 HttpError CurlTransfer::failure() const {
-    if (idle_expired_) return HttpError(HttpError::Kind::Timeout, url_, "nothing received for " + duration_text(idle_timeout_));
+    if (stall_ == Stall::Idle)
+        return HttpError(HttpError::Kind::Timeout, url_, "nothing received for " + duration_text(idle_timeout_));
+    if (stall_ == Stall::Slow)
+        return HttpError(HttpError::Kind::Timeout, url_,
+                         fmt::format("fewer than {} bytes per second received over {}", min_bytes_per_second_,
+                                     duration_text(min_rate_period_)));
     HttpError::Kind kind = HttpError::Kind::Request;
     switch (result_) {
     case CURLE_OPERATION_TIMEDOUT: kind = HttpError::Kind::Timeout; break;
