@@ -92,12 +92,19 @@ struct ClientSettings {
     // sends nothing) for `idle_timeout` while it is being waited for (build settings, 30 s).
     std::chrono::milliseconds connect_timeout = default_connect_timeout();
     std::chrono::milliseconds idle_timeout = default_idle_timeout();
+    // A transfer that moves fewer than `min_bytes_per_second` over `min_rate_period` fails too
+    // (build settings, 10 bytes per second over 30 s). Only time in which it is waited for and
+    // not paused counts: a paused transfer, or one nobody waits for, is the caller's choice.
+    std::uint64_t min_bytes_per_second = default_min_bytes_per_second();
+    std::chrono::milliseconds min_rate_period = default_min_rate_period();
     // How many requests asked for ahead of need (`Client::prefetch`) run at once; 0 starts none.
     std::size_t max_requests_ahead = 32;
 
     static std::uint64_t default_max_body_bytes();
     static std::chrono::milliseconds default_connect_timeout();
     static std::chrono::milliseconds default_idle_timeout();
+    static std::uint64_t default_min_bytes_per_second();
+    static std::chrono::milliseconds default_min_rate_period();
 };
 
 // The whole body in memory: the unread body of an opened response, received now and refused

@@ -1,17 +1,12 @@
 #include "platform/http/client.hpp"
 
+#include "loopback_connections.hpp"
 #include "tests/support/http_fixture.hpp"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace platform::http {
@@ -25,47 +20,17 @@ Request get(std::string url) { return Request{Method::Get, std::move(url), {}, s
 // nothing, maybe a head and the start of a body) and then stays silent with the connection open.
 class StallingServer {
 public:
-    explicit StallingServer(std::string answer) : answer_(std::move(answer)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
-        EXPECT_EQ(::listen(listener_, 8), 0);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~StallingServer() {
-        stop_ = true;
-        thread_.join();
-        for (const int fd : connections_)
-            ::close(fd);
-        ::close(listener_);
-    }
-    std::string url(std::string_view path) const { return "http://127.0.0.1:" + std::to_string(port_) + std::string(path); }
+    explicit StallingServer(std::string answer)
+        : answer_(std::move(answer)), connections_([this](int fd, const std::string&) {
+              test_support::LoopbackConnections::send_all(fd, answer_);
+              while (!connections_.stopping())
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }) {}
+    std::string url(std::string_view path) const { return connections_.url(path); }
 
 private:
-    void serve() {
-        while (!stop_) {
-            pollfd ready{listener_, POLLIN, 0};
-            if (::poll(&ready, 1, 20) <= 0) continue;
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            if (fd < 0) continue;
-            connections_.push_back(fd);
-            char request[4096];
-            (void)::recv(fd, request, sizeof request, 0);
-            if (!answer_.empty()) (void)::send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-        }
-    }
-
     std::string answer_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::vector<int> connections_;
-    std::thread thread_;
+    test_support::LoopbackConnections connections_; // last: its threads use the answer
 };
 
 TEST(HttpClient, GetSendsUserAgentAndReadsResponse) {
