@@ -1,6 +1,7 @@
 #include "core/model/project_file_writer.hpp"
 
 #include "core/model/project_file_path.hpp"
+#include "core/model/project_file_size.hpp"
 #include "core/model/project_write_roots.hpp"
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
@@ -33,6 +34,8 @@ write_project_json_file(std::string_view dir, std::string_view file_name, bool o
     if (!overwrite && fs::fs_metadata(path)) {
         return std::unexpected(ProjectError(ProjectError::AlreadyExists{std::string(texts.already_exists)}));
     }
+    if (auto fits = check_project_file_size(path, pretty_file_size(write_value)); !fits)
+        return std::unexpected(std::move(fits.error()));
     auto reached = fs::follow_links_within(path, project_write_roots(dir));
     if (!reached) return std::unexpected(io(Kind::CreateFile, path, reached.error()));
     auto file = fs::AtomicFileWriter::open(*reached);

@@ -19,8 +19,9 @@ struct ProjectFileTexts {
 
 // Writes `<dir>/<file_name>` in the pretty layout with a final line feed. Without `overwrite`,
 // an existing file (or anything the name resolves to) is left alone. A symbolic link is written
-// through as by `replace_file_content`. The file is replaced
-// atomically: readers see the old or the new content, never a partial one.
+// through as by `replace_file_content`. A text larger than the readers accept is refused before
+// anything is written. The file is replaced atomically: readers see the old or the new content,
+// never a partial one.
 std::expected<void, ProjectError>
 write_project_json_file(std::string_view dir, std::string_view file_name, bool overwrite, const ProjectFileTexts& texts,
                         platform::json::FunctionRef<void(platform::json::Writer&)> write_value);
