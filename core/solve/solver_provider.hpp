@@ -86,8 +86,11 @@ public:
         return dependencies_of(requested_lists_.emplace_back(usages));
     }
 
-    // Every list fetched so far, leaving none behind.
-    CandidateCache<Project> take_candidates() { return std::exchange(cache_, {}); }
+    // Every list fetched so far, leaving none behind (nor a queued place in one).
+    CandidateCache<Project> take_candidates() {
+        lookahead_ = {};
+        return std::exchange(cache_, {});
+    }
 
 private:
     // `usages` lives as long as the provider's lists: it may wait in the look-ahead queue.
@@ -112,7 +115,8 @@ private:
     // keeps: its usages are asked for ahead, after whatever is needed sooner.
     void look_ahead_of_likely_choice(const Identifier& id, const VersionSet& allowed,
                                      const std::vector<CandidateView>& candidates) {
-        if (const auto likely = likely_position(allowed, candidates)) lookahead_.push_back(cache_.at(id)[*likely].usages);
+        if (const auto likely = likely_position(allowed, candidates))
+            lookahead_.push_back(cache_.at(id)[*likely].usages);
     }
 
     // Asks the resolver ahead for queued usages until it has no room or none is left.

@@ -45,8 +45,7 @@ std::vector<int> usage_targets(int i, std::size_t k, bool same) {
 // pkg0 .. pkg13, each version using some of the next five, so that one project names several that
 // nobody asked for yet; pkg0 leads to every other. With `narrowed`, the even packages ask for
 // pkg7's oldest version only, so a version of pkg7 guessed from an earlier usage may be dropped.
-void write_index(const std::string& root, const std::vector<std::string>& versions_listed, bool same,
-                 bool narrowed) {
+void write_index(const std::string& root, const std::vector<std::string>& versions_listed, bool same, bool narrowed) {
     for (int i = 0; i < kProjects; ++i) {
         const std::string base = root + "/bench/pkg" + std::to_string(i);
         std::string versions;
@@ -57,12 +56,11 @@ void write_index(const std::string& root, const std::vector<std::string>& versio
                 const bool oldest_only = narrowed && target == 7 && i % 2 == 0;
                 usages += (usages.empty() ? "" : ", ") + usage_json(target, oldest_only ? "=1.0.0" : "^1.0.0");
             }
-            versions += std::string(versions.empty() ? "" : ", ") + R"({"version": ")" + version +
-                        R"(", "usage": [)" + usages + R"(], "kpar_size": 1, "kpar_digest": "sha256:)" +
-                        std::string(64, '0') + "\"}";
+            versions += std::string(versions.empty() ? "" : ", ") + R"({"version": ")" + version + R"(", "usage": [)" +
+                        usages + R"(], "kpar_size": 1, "kpar_digest": "sha256:)" + std::string(64, '0') + "\"}";
             write_file(base + "/" + version + "/.project.json", R"({"name": "pkg)" + std::to_string(i) +
-                                                                     R"(", "publisher": "bench", "version": ")" +
-                                                                     version + R"(", "usage": [)" + usages + "]}");
+                                                                    R"(", "publisher": "bench", "version": ")" +
+                                                                    version + R"(", "usage": [)" + usages + "]}");
             write_file(base + "/" + version + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
         }
         write_file(base + "/versions.json", R"({"versions": [)" + versions + "]}");
@@ -109,10 +107,10 @@ TEST(LockRequestsAhead, SameResultsAndRecordsAsOneAtATime) {
         std::string name;
         std::vector<HttpFixture::Route> failing;
     };
-    for (const Graph& graph : {Graph{"every version uses the same", {"1.1.0", "1.0.0"}, true},
-                               Graph{"usages differ between versions", {"1.2.0", "1.1.0", "1.0.0"}, false},
-                               Graph{"a later usage narrows a guessed choice", {"1.2.0", "1.1.0", "1.0.0"}, false,
-                                     true}}) {
+    for (const Graph& graph :
+         {Graph{"every version uses the same", {"1.1.0", "1.0.0"}, true},
+          Graph{"usages differ between versions", {"1.2.0", "1.1.0", "1.0.0"}, false},
+          Graph{"a later usage narrows a guessed choice", {"1.2.0", "1.1.0", "1.0.0"}, false, true}}) {
         SCOPED_TRACE(graph.name);
         const auto dir = platform::fs::TempDir::create().value();
         write_index(dir.path() + "/index", graph.versions, graph.same_usages, graph.narrowed);

@@ -70,30 +70,35 @@ TEST(SolverLookahead, AsksAheadForTheLikelyVersionsUsages) {
     // a's versions use different packages; the constraint leaves a 1.1.0 or 1.0.0 (not 2.0.0).
     WindowedResolver resolver{
         WindowedResolver::Inner({{"urn:kpar:a",
-          {indexed("urn:kpar:a", "2.0.0", {raw_uses("urn:kpar:new")}),
-           indexed("urn:kpar:a", "1.1.0", {raw_uses("urn:kpar:b"), raw_uses("urn:kpar:c")}),
-           indexed("urn:kpar:a", "1.0.0", {raw_uses("urn:kpar:old")})}},
-         {"urn:kpar:x", {indexed("urn:kpar:x", "1.0.0")}},
-         {"urn:kpar:b", {indexed("urn:kpar:b", "1.0.0", {raw_uses("urn:kpar:d")})}},
-         {"urn:kpar:c", {indexed("urn:kpar:c", "1.0.0")}},
-         {"urn:kpar:d", {indexed("urn:kpar:d", "1.0.0")}},
-         {"urn:kpar:new", {indexed("urn:kpar:new", "1.0.0")}},
-         {"urn:kpar:old", {indexed("urn:kpar:old", "1.0.0")}}}),
+                                  {indexed("urn:kpar:a", "2.0.0", {raw_uses("urn:kpar:new")}),
+                                   indexed("urn:kpar:a", "1.1.0", {raw_uses("urn:kpar:b"), raw_uses("urn:kpar:c")}),
+                                   indexed("urn:kpar:a", "1.0.0", {raw_uses("urn:kpar:old")})}},
+                                 {"urn:kpar:x", {indexed("urn:kpar:x", "1.0.0")}},
+                                 {"urn:kpar:b", {indexed("urn:kpar:b", "1.0.0", {raw_uses("urn:kpar:d")})}},
+                                 {"urn:kpar:c", {indexed("urn:kpar:c", "1.0.0")}},
+                                 {"urn:kpar:d", {indexed("urn:kpar:d", "1.0.0")}},
+                                 {"urn:kpar:new", {indexed("urn:kpar:new", "1.0.0")}},
+                                 {"urn:kpar:old", {indexed("urn:kpar:old", "1.0.0")}}}),
         8};
     const auto journal = resolver.journal;
     auto solved = solve_usages({resource_usage("urn:kpar:a", "^1"), resource_usage("urn:kpar:x")}, std::nullopt,
                                std::move(resolver));
     ASSERT_TRUE(solved.has_value()) << solved.error().message();
     EXPECT_EQ(versions_of(*solved), (std::map<std::string, std::string>{{"urn:kpar:a", "1.1.0"},
-                                                                         {"urn:kpar:b", "1.0.0"},
-                                                                         {"urn:kpar:c", "1.0.0"},
-                                                                         {"urn:kpar:d", "1.0.0"},
-                                                                         {"urn:kpar:x", "1.0.0"}}));
+                                                                        {"urn:kpar:b", "1.0.0"},
+                                                                        {"urn:kpar:c", "1.0.0"},
+                                                                        {"urn:kpar:d", "1.0.0"},
+                                                                        {"urn:kpar:x", "1.0.0"}}));
     EXPECT_EQ(journal->events, (std::vector<std::string>{
-                                   "ahead urn:kpar:a", "ahead urn:kpar:x",
-                                   "resolve urn:kpar:a", "ahead urn:kpar:b", "ahead urn:kpar:c", // a not decided yet
+                                   "ahead urn:kpar:a",
+                                   "ahead urn:kpar:x",
+                                   "resolve urn:kpar:a",
+                                   "ahead urn:kpar:b",
+                                   "ahead urn:kpar:c", // a not decided yet
                                    "resolve urn:kpar:x",
-                                   "resolve urn:kpar:b", "ahead urn:kpar:d", "resolve urn:kpar:c",
+                                   "resolve urn:kpar:b",
+                                   "ahead urn:kpar:d",
+                                   "resolve urn:kpar:c",
                                    "resolve urn:kpar:d",
                                }));
 }
