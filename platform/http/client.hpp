@@ -130,10 +130,14 @@ public:
     // Starts a GET that a later `send` of the same request will want, so that several run at
     // once. That `send` takes its answer, or its failure, as if it had sent the request then;
     // an answer nobody asks for is dropped with the client. At most `max_requests_ahead` are
-    // under way or unclaimed at once, the rest wait their turn; a body past 1 MiB is not kept
-    // ahead (that `send` asks again). Requests with a body or carrying credentials, and requests
-    // from a thread or a callback that cannot drive the client's transfers, are not started ahead.
-    void prefetch(const Request& request) const;
+    // under way or unclaimed at once and as many again wait their turn; a body past 1 MiB is not
+    // kept ahead (that `send` asks again). Requests with a body or carrying credentials, and
+    // requests from a thread or a callback that cannot drive the client's transfers, are not
+    // started ahead.
+    // False when that window is full: nothing was started, and the caller may ask again once
+    // answers were taken. An answer that as many taken answers passed over is dropped to make
+    // room (its `send` asks afresh), so that guesses nobody wanted cannot hold the window.
+    bool prefetch(const Request& request) const;
     // Drops the request started ahead for `url`, whatever its state: the caller no longer wants it.
     void abandon_prefetch(const std::string& url) const;
     const ClientSettings& settings() const;

@@ -247,6 +247,41 @@ TEST(HttpClient, PrefetchedRequestsAnswerTheirOpen) {
     EXPECT_EQ(paths, (std::vector<std::string>{"/found", "/gone"}));
 }
 
+// Requests ahead are held in a window (twice the number run at once): past it the client starts
+// nothing and says so, and takes more once answers were taken. An answer that a whole window of
+// taken answers passed over gives way to a new request; its own request is still answered.
+TEST(HttpClient, PrefetchWindowIsBounded) {
+    std::vector<HttpFixture::Route> routes;
+    for (int i = 0; i < 12; ++i)
+        routes.push_back({.path = "/p" + std::to_string(i), .body = "P" + std::to_string(i)});
+    HttpFixture server(routes);
+    ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
+    settings.max_requests_ahead = 2;
+    const Client client = Client::build(settings).value();
+    const auto ahead = [&](int i) { return client.prefetch(get(server.url("/p" + std::to_string(i)))); };
+    const auto send = [&](int i) { return client.send(get(server.url("/p" + std::to_string(i))))->body; };
+
+    for (const int i : {0, 1, 2, 3})
+        EXPECT_TRUE(ahead(i)) << i;
+    EXPECT_FALSE(ahead(4));
+    EXPECT_TRUE(ahead(2)); // already held
+    EXPECT_EQ(send(1), "P1");
+    EXPECT_TRUE(ahead(4));
+    EXPECT_FALSE(ahead(5));
+    for (const int i : {2, 3, 4})
+        EXPECT_EQ(send(i), "P" + std::to_string(i));
+    for (const int i : {5, 6, 7})
+        EXPECT_TRUE(ahead(i)) << i;
+    EXPECT_TRUE(ahead(8)); // /p0 was passed over by four taken answers: it makes room
+    EXPECT_FALSE(ahead(9));
+    for (const int i : {0, 5, 6, 7, 8})
+        EXPECT_EQ(send(i), "P" + std::to_string(i));
+    const auto paths = server.request_paths();
+    EXPECT_EQ(std::ranges::count(paths, "/p9"), 0);
+    for (const int i : {1, 2, 3, 4, 5, 6, 7, 8})
+        EXPECT_EQ(std::ranges::count(paths, "/p" + std::to_string(i)), 1) << i;
+}
+
 TEST(HttpClient, BodiesAndMethods) {
     HttpFixture server(
         {{.path = "/upload", .method = "POST", .status = 201}, {.path = "/file", .body = "abc", .body_size = 1000}});
