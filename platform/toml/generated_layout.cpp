@@ -9,8 +9,6 @@ namespace {
 // Nineteen digits can pass the largest TOML integer; eighteen never do.
 constexpr std::size_t kMostPlainDigits = 18;
 
-bool plain_in_string(unsigned char c) { return c >= 0x20 && c != 0x7F && c != '"' && c != '\\'; }
-
 } // namespace
 
 bool GeneratedLayout::next_is_key(std::string_view key) const {
@@ -26,12 +24,15 @@ bool GeneratedLayout::take(std::string_view literal) {
 std::optional<std::string_view> GeneratedLayout::plain_string() {
     if (!next_is("\"")) return std::nullopt;
     const std::size_t start = pos_ + 1;
-    std::size_t end = start;
-    bool ascii = true;
-    for (; end < text_.size() && plain_in_string(static_cast<unsigned char>(text_[end])); ++end)
-        ascii = ascii && static_cast<unsigned char>(text_[end]) < 0x80;
-    if (end == text_.size() || text_[end] != '"') return std::nullopt;
+    const std::size_t end = text_.find('"', start);
+    if (end == std::string_view::npos) return std::nullopt;
     const std::string_view content = text_.substr(start, end - start);
+    bool ascii = true;
+    for (const char c : content) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || byte == '\\') return std::nullopt;
+        ascii = ascii && byte < 0x80;
+    }
     if (!ascii && !text::is_valid_utf8(content)) return std::nullopt;
     pos_ = end + 1;
     return content;

@@ -3,6 +3,7 @@
 #include "platform/error/internal_error.hpp"
 #include "platform/text/utf8.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
@@ -59,7 +60,13 @@ std::string render_string(std::string_view text) {
 void append_string(std::string& out, std::string_view text) {
     if (!text::is_valid_utf8(text)) throw InternalError("a TOML string must be valid UTF-8");
     out += '"';
-    for (const char c : text) {
+    // Most texts need no escape: they go in whole.
+    const auto needs_escape = [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    };
+    const auto first = std::find_if(text.begin(), text.end(), needs_escape);
+    out.append(text.begin(), first);
+    for (const char c : std::string_view(first, text.end())) {
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
