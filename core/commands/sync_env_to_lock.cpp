@@ -1,5 +1,6 @@
 #include "core/commands/sync_env_to_lock.hpp"
 
+#include "core/commands/sync_downloads_ahead.hpp"
 #include "core/env/env_checksum.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/env_manifest_stage.hpp"
@@ -266,6 +267,13 @@ std::expected<bool, SyncError> sync_project(const lock::Project& project, env::E
     return true;
 }
 
+// Whether the sync installs `project` from its sources: neither provided nor installed already.
+bool will_install(const lock::Project& project, const env::EnvManifestStage& stage, const ProvidedProjects& provided) {
+    if (project.identifiers.empty() || project.sources.empty()) return false;
+    if (!provided.empty() && provided_check(project, provided)) return false;
+    return !installed_identifier(project, stage);
+}
+
 // The installed entries the installs are expected to replace in place: for each locked project
 // that is neither provided nor present and installs from a source, the first entry of its IRI
 // and version that is not the user's own. `env.toml` leaves them out (one write) before the
@@ -275,10 +283,8 @@ std::vector<std::size_t> foreseen_replacements(const std::vector<lock::Project>&
                                                const env::EnvManifestStage& stage, const ProvidedProjects& provided) {
     std::vector<std::size_t> positions;
     for (const lock::Project& project : projects) {
-        if (project.identifiers.empty() || project.sources.empty()) continue;
+        if (!will_install(project, stage, provided)) continue;
         if (std::holds_alternative<Source::Editable>(project.sources.front().variant)) continue;
-        if (!provided.empty() && provided_check(project, provided)) continue;
-        if (installed_identifier(project, stage)) continue;
         for (const std::size_t position : stage.index().positions(project.identifiers.front())) {
             const env::EnvProject& entry = stage.entries()[position];
             if (entry.version != project.version || is_user_entry(entry)) continue;
@@ -287,6 +293,32 @@ std::vector<std::size_t> foreseen_replacements(const std::vector<lock::Project>&
         }
     }
     return positions;
+}
+
+// The archive downloads the installs will make, in their order: each remote archive source of a
+// project the sync installs, up to its first editable source. Only a prediction, like the one above.
+std::vector<ExpectedDownload> expected_downloads(const std::vector<lock::Project>& projects,
+                                                 const env::EnvManifestStage& stage, const SyncStorages& storages,
+                                                 const ProvidedProjects& provided) {
+    std::vector<ExpectedDownload> downloads;
+    const auto add = [&](std::size_t position, const std::optional<RemoteSyncStorage>& storage, const std::string& url,
+                         std::uint64_t size, const std::string& digest) {
+        auto parsed = project::parse_kpar_url(url);
+        if (!storage || !parsed) return;
+        downloads.push_back({position, storage->fetcher, std::move(*parsed), project::DownloadExpectation{size, digest}});
+    };
+    for (std::size_t position = 0; position < projects.size(); ++position) {
+        const lock::Project& project = projects[position];
+        if (!will_install(project, stage, provided)) continue;
+        for (const Source& source : project.sources) {
+            if (std::holds_alternative<Source::Editable>(source.variant)) break;
+            if (const auto* remote = std::get_if<Source::RemoteKpar>(&source.variant))
+                add(position, storages.remote_kpar, remote->remote_kpar, remote->kpar_size, remote->kpar_digest);
+            if (const auto* indexed = std::get_if<Source::IndexKpar>(&source.variant))
+                add(position, storages.index_kpar, indexed->index_kpar, indexed->kpar_size, indexed->kpar_digest);
+        }
+    }
+    return downloads;
 }
 
 SyncError env_write_error(env::LocalEnvError error) {
@@ -392,10 +424,13 @@ std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>
     platform::log::log_progress(sync_log_target, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
+    DownloadWindow downloads(expected_downloads(projects, stage, storages, provided));
     if (auto released = stage.release(foreseen_replacements(projects, stage, provided)); !released)
         return std::unexpected(manifest_write_error(std::move(released.error())));
     bool changed = false;
-    for (const lock::Project& project : projects) {
+    for (std::size_t position = 0; position < projects.size(); ++position) {
+        const lock::Project& project = projects[position];
+        downloads.reach(position);
         auto installed = sync_project(project, stage, storages, provided, outcome);
         if (!installed) {
             // What was installed before the failure stays installed and recorded.

@@ -1,5 +1,7 @@
 #include "core/env/env_toml_reader.hpp"
 
+#include "core/env/generated_env_toml.hpp"
+
 #include "platform/fs/path.hpp"
 #include "platform/toml/document.hpp"
 #include "platform/toml/record.hpp"
@@ -62,9 +64,7 @@ std::optional<EnvMetadataParseError> unsafe_path_error(const EnvProject& entry) 
     return std::nullopt;
 }
 
-} // namespace
-
-std::expected<EnvManifest, EnvMetadataParseError> parse_env_toml(std::string text) {
+std::expected<EnvManifest, EnvMetadataParseError> read_any_layout(std::string text) {
     auto document = platform::toml::Document::parse(std::move(text));
     if (!document) return std::unexpected(EnvMetadataParseError::Toml{std::move(document.error())});
     EnvManifest manifest;
@@ -72,13 +72,27 @@ std::expected<EnvManifest, EnvMetadataParseError> parse_env_toml(std::string tex
                                             {{"version", Presence::Required, into(manifest.version, read_string)},
                                              {"project", Presence::Defaulted, into(manifest.project, read_entries)}});
     if (!read) return std::unexpected(EnvMetadataParseError::Toml{std::move(read.error())});
+    return manifest;
+}
+
+} // namespace
+
+std::expected<EnvManifest, EnvMetadataParseError> parse_env_toml(std::string text) {
+    // The file as this program writes it needs no document; anything else gets the full reader.
+    std::expected<EnvManifest, EnvMetadataParseError> read = EnvManifest{};
+    if (auto generated = read_generated_env_toml(text))
+        read = std::move(*generated);
+    else
+        read = read_any_layout(std::move(text));
+    if (!read) return std::unexpected(std::move(read.error()));
+    EnvManifest& manifest = *read;
     if (manifest.version != env_manifest_version)
         return std::unexpected(EnvMetadataParseError::UnsupportedVersion{manifest.version});
     for (const EnvProject& entry : manifest.project) {
         if (entry.editable) continue;
         if (auto error = unsafe_path_error(entry)) return std::unexpected(std::move(*error));
     }
-    return manifest;
+    return std::move(manifest);
 }
 
 } // namespace bundra::env

@@ -1,5 +1,6 @@
 #include "core/lock/lockfile_reader.hpp"
 
+#include "core/lock/generated_lockfile.hpp"
 #include "core/lock/lock_source_format.hpp"
 #include "core/lock/validate_lock.hpp"
 
@@ -105,9 +106,17 @@ toml::Decoded<Lock> read_lock(Item root) {
     return lock;
 }
 
+std::expected<Lock, LockfileError> validated(Lock lock) {
+    if (auto valid = validate_lock(lock); !valid)
+        return std::unexpected(LockfileError(LockfileError::Validation{std::move(valid.error())}));
+    return lock;
+}
+
 } // namespace
 
 std::expected<Lock, LockfileError> parse_lockfile(std::string text) {
+    // The file as this program writes it needs no document; anything else gets the full reader.
+    if (auto generated = read_generated_lockfile(text)) return validated(std::move(*generated));
     auto document = toml::Document::parse(std::move(text));
     if (!document) return std::unexpected(LockfileError(LockfileError::Toml{std::move(document.error())}));
     const Item root = document->root();
@@ -122,9 +131,7 @@ std::expected<Lock, LockfileError> parse_lockfile(std::string text) {
 
     auto lock = read_lock(root);
     if (!lock) return std::unexpected(LockfileError(LockfileError::Deserialization{std::move(lock.error())}));
-    if (auto valid = validate_lock(*lock); !valid)
-        return std::unexpected(LockfileError(LockfileError::Validation{std::move(valid.error())}));
-    return std::move(*lock);
+    return validated(std::move(*lock));
 }
 
 } // namespace bundra::lock

@@ -11,6 +11,7 @@ namespace bundra::lock {
 // Reads the text of `bundra-lock.toml`: TOML first, then the format version (before anything else
 // of the content), warnings for keys the format does not know (target `bundra_core::lock`), the
 // lock's fields in any TOML layout, and last `validate_lock`. The lock keeps the file's order.
+// A file in the layout this program writes is read to the same lock without building a document.
 std::expected<Lock, LockfileError> parse_lockfile(std::string text);
 
 } // namespace bundra::lock

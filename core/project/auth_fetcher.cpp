@@ -47,11 +47,22 @@ namespace bundra::project {
 // Only a request whose first attempt goes without credentials is started ahead: the one
 // `send_with_auth` makes when no URL glob matches. A URL with user information carries
 // credentials, which the client never sends ahead, so `get` alone deals with it.
-bool AuthFetcher::prefetch(const std::string& url, std::string_view accept) const {
+std::optional<platform::http::Request> AuthFetcher::anonymous_first_request(const std::string& url,
+                                                                           std::string_view accept) const {
     using Match = auth::CredentialMatch<auth::HttpCredential>;
-    if (auth::match_env_credentials(policy_->url_credentials(), url).kind != Match::Kind::None) return true;
+    if (auth::match_env_credentials(policy_->url_credentials(), url).kind != Match::Kind::None) return std::nullopt;
     auto request = auth::request_factory(Method::Get, url, std::string(accept))(client_).build();
+    if (!request) return std::nullopt;
+    return std::move(*request);
+}
+
+bool AuthFetcher::prefetch(const std::string& url, std::string_view accept) const {
+    auto request = anonymous_first_request(url, accept);
     return !request || client_.prefetch(*request);
+}
+
+void AuthFetcher::prefetch_download(const std::string& url, std::string_view accept, std::uint64_t max_bytes) const {
+    if (auto request = anonymous_first_request(url, accept)) client_.prefetch_to_file(*request, max_bytes);
 }
 
 } // namespace bundra::project

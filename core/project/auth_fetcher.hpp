@@ -4,6 +4,7 @@
 #include "core/project/remote_fetcher.hpp"
 
 #include <memory>
+#include <optional>
 
 namespace bundra::project {
 
@@ -24,9 +25,14 @@ public:
     std::expected<platform::http::Response, platform::http::HttpError> open(const std::string& url,
                                                                             std::string_view accept) const override;
     bool prefetch(const std::string& url, std::string_view accept) const override;
+    void prefetch_download(const std::string& url, std::string_view accept, std::uint64_t max_bytes) const override;
     void abandon_prefetch(const std::string& url) const override { client_.abandon_prefetch(url); }
 
 private:
+    // The request `get` sends first, when that one goes without credentials.
+    std::optional<platform::http::Request> anonymous_first_request(const std::string& url,
+                                                                   std::string_view accept) const;
+
     std::shared_ptr<const auth::AuthPolicy> policy_;
     platform::http::Client client_;
 };

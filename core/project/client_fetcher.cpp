@@ -52,11 +52,22 @@ std::expected<platform::http::Response, platform::http::HttpError> ClientFetcher
 
 namespace bundra::project {
 
-// A URL with user information is left to `get`, which may drop it with a warning in its turn.
-bool ClientFetcher::prefetch(const std::string& url, std::string_view accept) const {
+namespace {
+
+// A URL with user information is left to the request itself, which may drop it with a warning.
+bool may_start_ahead(const std::string& url) {
     const auto parsed = platform::url::Url::parse(url);
-    if (!parsed || !parsed->username().empty() || !parsed->password().empty()) return true;
-    return client_.prefetch(request_of(platform::http::Method::Get, url, accept));
+    return parsed && parsed->username().empty() && parsed->password().empty();
+}
+
+} // namespace
+
+bool ClientFetcher::prefetch(const std::string& url, std::string_view accept) const {
+    return !may_start_ahead(url) || client_.prefetch(request_of(platform::http::Method::Get, url, accept));
+}
+
+void ClientFetcher::prefetch_download(const std::string& url, std::string_view accept, std::uint64_t max_bytes) const {
+    if (may_start_ahead(url)) client_.prefetch_to_file(request_of(platform::http::Method::Get, url, accept), max_bytes);
 }
 
 } // namespace bundra::project

@@ -118,4 +118,9 @@ DownloadResult download_kpar(const RemoteFetcher& fetcher, const std::string& ur
     return DownloadedKpar{std::move(*opened), std::move(digest), body.count};
 }
 
+void prefetch_kpar(const RemoteFetcher& fetcher, const std::string& url, const DownloadExpectation& expected) {
+    if (expected.size && *expected.size > expected.max_bytes) return;
+    fetcher.prefetch_download(url, kpar_accept, expected.size.value_or(expected.max_bytes));
+}
+
 } // namespace bundra::project

@@ -36,4 +36,9 @@ struct DownloadedKpar {
 std::expected<DownloadedKpar, KparDownloadError> download_kpar(const RemoteFetcher& fetcher, const std::string& url,
                                                                const DownloadExpectation& expected);
 
+// Starts ahead the request that `download_kpar` of the same URL and expectation will make, so that
+// several downloads run at once; what arrives waits in a temporary file that only that call takes
+// (`fetcher.abandon_prefetch(url)` drops it). A declared size over the bound starts nothing.
+void prefetch_kpar(const RemoteFetcher& fetcher, const std::string& url, const DownloadExpectation& expected);
+
 } // namespace bundra::project

@@ -53,7 +53,15 @@ public:
         (void)accept;
         return true;
     }
-    // Drops what `prefetch` started for `url`, so that a later `get` asks afresh.
+    // Starts the request a later `get_streaming` of the same URL and Accept value will make (a
+    // download), its body kept aside in a temporary file of at most `max_bytes` until then. A
+    // fetcher may start nothing.
+    virtual void prefetch_download(const std::string& url, std::string_view accept, std::uint64_t max_bytes) const {
+        (void)url;
+        (void)accept;
+        (void)max_bytes;
+    }
+    // Drops what `prefetch` or `prefetch_download` started for `url`, so that a later call asks afresh.
     virtual void abandon_prefetch(const std::string& url) const { (void)url; }
 };
 

@@ -29,9 +29,12 @@ struct Client::Prefetched {
     std::unique_ptr<detail::CurlTransfer> transfer;
     std::uint64_t max_bytes = 0;
     std::string body;
+    // Set when the body was not kept whole: past `max_bytes`, or the spool could not keep it.
     bool too_large = false;
     // How many answers made ahead had been taken when this one started.
     std::uint64_t taken_before = 0;
+    // Where the body goes instead of `body`, for a download.
+    std::optional<BodySpool> spool{};
 };
 
 // curl is set up at the first request, not when the client is made: most commands make a client
@@ -117,30 +120,56 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 // Only the body of a 2xx final status reaches a sink, after `start` has heard of the response;
 // any other body is read and dropped, so that an error page can never pass for the content
 // asked for (nor trip the caller's size limit).
+class SinkFeed {
+public:
+    SinkFeed(detail::CurlTransfer& transfer, int status, const BodySink& sink, const StartSink* start)
+        : transfer_(transfer), status_(status), sink_(sink), start_(start) {}
+
+    // False once the receiver refused the body.
+    bool take(std::string_view chunk) {
+        if (status_ < 200 || status_ > 299) return true;
+        if (!std::exchange(started_, true) && start_ != nullptr && *start_ &&
+            !(*start_)(ResponseStart{status_, transfer_.content_length()}))
+            return !(refused_ = true);
+        return sink_(chunk) || !(refused_ = true);
+    }
+    // The transfer's outcome, unless the receiver refused the body.
+    std::expected<void, HttpError> outcome(std::expected<void, HttpError> finished, const std::string& url) const {
+        if (refused_)
+            return std::unexpected(HttpError(HttpError::Kind::BodyRejected, url, "the receiver refused the body"));
+        return finished;
+    }
+
+private:
+    detail::CurlTransfer& transfer_;
+    int status_;
+    const BodySink& sink_;
+    const StartSink* start_;
+    bool started_ = false;
+    bool refused_ = false;
+};
+
 std::expected<void, HttpError> stream_to_sink(detail::CurlTransfer& transfer, int status, const BodySink& sink,
                                               const StartSink* start, const std::string& url) {
-    const bool success = status >= 200 && status <= 299;
-    bool started = false;
-    bool refused = false;
-    transfer.consume_with([&](std::string_view chunk) {
-        if (!success) return true;
-        if (!std::exchange(started, true) && start != nullptr && *start &&
-            !(*start)(ResponseStart{status, transfer.content_length()}))
-            return !(refused = true);
-        return sink(chunk) || !(refused = true);
-    });
-    auto finished = transfer.finish();
-    if (refused) return std::unexpected(HttpError(HttpError::Kind::BodyRejected, url, "the receiver refused the body"));
-    return finished;
+    SinkFeed feed(transfer, status, sink, start);
+    transfer.consume_with([&feed](std::string_view chunk) { return feed.take(chunk); });
+    return feed.outcome(transfer.finish(), url);
 }
 
-// The whole body in memory, refused once it would grow past `max_bytes`.
 // Gathers a body into `body`, refusing it once it would grow past `max_bytes`.
 detail::CurlTransfer::Consumer bounded_gatherer(std::string& body, bool& too_large, std::uint64_t max_bytes) {
     return [&body, &too_large, max_bytes](std::string_view chunk) {
         // Counted after content decoding: a small compressed body can stand for a huge one.
         if (chunk.size() > max_bytes - body.size()) return !(too_large = true);
         body.append(chunk);
+        return true;
+    };
+}
+
+// Keeps a body in `spool`, stopping once it would grow past `max_bytes` or cannot be kept.
+detail::CurlTransfer::Consumer spooling_gatherer(BodySpool& spool, bool& too_large, std::uint64_t max_bytes) {
+    return [&spool, &too_large, max_bytes](std::string_view chunk) {
+        if (chunk.size() > max_bytes - spool.size() || !spool.append(chunk)) return !(too_large = true);
         return true;
     };
 }
@@ -226,11 +255,21 @@ std::chrono::milliseconds ClientSettings::default_min_rate_period() {
 const ClientSettings& Client::settings() const { return state_->settings; }
 
 std::expected<Response, HttpError> Client::send(const Request& request) const {
-    if (const auto prefetched = take_prefetched(request)) return receive_prefetched(*prefetched);
+    if (const auto prefetched = take_prefetched(request, false)) return receive_prefetched(*prefetched);
     return perform(request, BodyHandling{});
 }
 
 bool Client::prefetch(const Request& request) const {
+    return start_ahead(request, std::min(state_->settings.max_body_bytes, kLargestBodyAhead), std::nullopt);
+}
+
+bool Client::prefetch_to_file(const Request& request, std::uint64_t max_bytes) const {
+    if (state_->settings.max_requests_ahead == 0) return true;
+    auto spool = BodySpool::create();
+    return !spool || start_ahead(request, max_bytes, std::move(spool));
+}
+
+bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool) const {
     if (state_->settings.max_requests_ahead == 0) return true;
     if (request.method != Method::Get || request.body || !request.multipart.empty()) return true;
     if (carries_credentials(request)) return true;
@@ -242,10 +281,10 @@ bool Client::prefetch(const Request& request) const {
     auto transfer = detail::CurlTransfer::start(request, state_->settings, share,
                                                 state_->settings.follow_redirects, std::move(pool), true);
     if (!transfer) return true; // sent again when it is asked for, failing there
-    const std::uint64_t max_bytes = std::min(state_->settings.max_body_bytes, kLargestBodyAhead);
     auto entry = std::make_unique<Prefetched>(
-        Prefetched{request, std::move(*transfer), max_bytes, {}, false, state_->taken_ahead});
-    entry->transfer->consume_with(bounded_gatherer(entry->body, entry->too_large, max_bytes));
+        Prefetched{request, std::move(*transfer), max_bytes, {}, false, state_->taken_ahead, std::move(spool)});
+    entry->transfer->consume_with(entry->spool ? spooling_gatherer(*entry->spool, entry->too_large, max_bytes)
+                                               : bounded_gatherer(entry->body, entry->too_large, max_bytes));
     state_->prefetched.emplace(request.url, std::move(entry));
     return true;
 }
@@ -254,7 +293,7 @@ void Client::abandon_prefetch(const std::string& url) const {
     if (state_->shared_pool_here()) state_->prefetched.erase(url);
 }
 
-std::unique_ptr<Client::Prefetched> Client::take_prefetched(const Request& request) const {
+std::unique_ptr<Client::Prefetched> Client::take_prefetched(const Request& request, bool streaming) const {
     // Only the thread that drives the shared pool ever fills the map, so only it looks.
     if (!state_->shared_pool_here() || state_->prefetched.empty()) return nullptr;
     const auto found = state_->prefetched.find(request.url);
@@ -262,6 +301,7 @@ std::unique_ptr<Client::Prefetched> Client::take_prefetched(const Request& reque
     auto taken = std::move(found->second);
     state_->prefetched.erase(found);
     ++state_->taken_ahead;
+    if (taken->spool && !streaming) return nullptr; // a download asked for whole: sent afresh
     state_->pool->claim(*taken->transfer);
     return taken;
 }
@@ -282,11 +322,34 @@ std::expected<Response, HttpError> Client::receive_prefetched(Prefetched& prefet
 
 std::expected<Response, HttpError> Client::send_streaming(const Request& request, const BodySink& sink,
                                                           const StartSink& start) const {
+    if (const auto prefetched = take_prefetched(request, true)) return stream_prefetched(*prefetched, sink, start);
     return perform(request, BodyHandling{BodyHandling::Mode::Sink, &sink, &start});
 }
 
+// What `perform_once` streams, over a transfer already under way: once it has ended, the kept
+// body goes to the sink as it would have arrived. A body that was not kept is asked for afresh.
+std::expected<Response, HttpError> Client::stream_prefetched(Prefetched& prefetched, const BodySink& sink,
+                                                             const StartSink& start) const {
+    auto response = prefetched.transfer->receive_head();
+    if (!response) return response;
+    auto finished = prefetched.transfer->finish();
+    if (prefetched.too_large)
+        return perform(prefetched.request, BodyHandling{BodyHandling::Mode::Sink, &sink, &start});
+    SinkFeed feed(*prefetched.transfer, response->status, sink, &start);
+    const auto take = [&feed](std::string_view chunk) { return feed.take(chunk); };
+    if (!prefetched.spool) {
+        if (!prefetched.body.empty()) take(prefetched.body);
+    } else if (!prefetched.spool->replay(take)) {
+        return std::unexpected(HttpError(HttpError::Kind::Body, prefetched.request.url,
+                                         "the body received ahead could not be read back"));
+    }
+    if (auto outcome = feed.outcome(std::move(finished), prefetched.request.url); !outcome)
+        return std::unexpected(outcome.error());
+    return response;
+}
+
 std::expected<Response, HttpError> Client::open(const Request& request) const {
-    if (const auto prefetched = take_prefetched(request)) return open_prefetched(*prefetched);
+    if (const auto prefetched = take_prefetched(request, false)) return open_prefetched(*prefetched);
     return perform(request, BodyHandling{BodyHandling::Mode::Open});
 }
 

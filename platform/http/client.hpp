@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http/body_spool.hpp"
 #include "platform/http/body_stream.hpp"
 #include "platform/http/http_error.hpp"
 
@@ -138,6 +139,10 @@ public:
     // answers were taken. An answer that as many taken answers passed over is dropped to make
     // room (its `send` asks afresh), so that guesses nobody wanted cannot hold the window.
     bool prefetch(const Request& request) const;
+    // Starts a GET ahead, as `prefetch` does, for a later `send_streaming` of the same request
+    // (a download): its body waits in an unnamed temporary file rather than in memory, and one
+    // past `max_bytes` is not kept (that call asks again). `send` and `open` do not take it.
+    bool prefetch_to_file(const Request& request, std::uint64_t max_bytes) const;
     // Drops the request started ahead for `url`, whatever its state: the caller no longer wants it.
     void abandon_prefetch(const std::string& url) const;
     const ClientSettings& settings() const;
@@ -160,9 +165,14 @@ private:
                                                     std::string* redirect_to) const;
     std::expected<Response, HttpError> perform_checking_redirects(Request request, const BodyHandling& body) const;
     // The transfer started ahead for exactly this request, taken out of the waiting ones.
-    std::unique_ptr<Prefetched> take_prefetched(const Request& request) const;
+    // `streaming` callers also take a body kept in a file; any other caller drops that one.
+    std::unique_ptr<Prefetched> take_prefetched(const Request& request, bool streaming) const;
     std::expected<Response, HttpError> receive_prefetched(Prefetched& prefetched) const;
     std::expected<Response, HttpError> open_prefetched(Prefetched& prefetched) const;
+    std::expected<Response, HttpError> stream_prefetched(Prefetched& prefetched, const BodySink& sink,
+                                                         const StartSink& start) const;
+    // Starts `request` ahead with its body kept in memory, or in `spool` when given.
+    bool start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool) const;
 
     // Copies share the connection cache, as one operation's requests should.
     std::shared_ptr<State> state_;

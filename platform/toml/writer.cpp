@@ -3,6 +3,7 @@
 #include "platform/error/internal_error.hpp"
 #include "platform/text/utf8.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
@@ -51,9 +52,21 @@ std::string render_inline_table(const Table& table) {
 } // namespace
 
 std::string render_string(std::string_view text) {
+    std::string out;
+    append_string(out, text);
+    return out;
+}
+
+void append_string(std::string& out, std::string_view text) {
     if (!text::is_valid_utf8(text)) throw InternalError("a TOML string must be valid UTF-8");
-    std::string out = "\"";
-    for (const char c : text) {
+    out += '"';
+    // Most texts need no escape: they go in whole.
+    const auto needs_escape = [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    };
+    const auto first = std::find_if(text.begin(), text.end(), needs_escape);
+    out.append(text.begin(), first);
+    for (const char c : std::string_view(first, text.end())) {
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -70,7 +83,7 @@ std::string render_string(std::string_view text) {
             }
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
 std::string render_key(std::string_view key) { return is_bare_key(key) ? std::string(key) : render_string(key); }
@@ -122,6 +135,28 @@ void DocumentWriter::key_value(std::string_view key, const Value& value) {
 
 void DocumentWriter::key_multiline_array(std::string_view key, std::span<const Value> elements) {
     text_ += render_key(key) + " = " + render_multiline_array(elements) + "\n";
+}
+
+void DocumentWriter::key_string(std::string_view key, std::string_view text) {
+    text_ += render_key(key);
+    text_ += " = ";
+    append_string(text_, text);
+    text_ += '\n';
+}
+
+void DocumentWriter::key_multiline_strings(std::string_view key, std::span<const std::string> texts) {
+    if (texts.empty()) {
+        text_ += render_key(key) + " = []\n";
+        return;
+    }
+    text_ += render_key(key);
+    text_ += " = [\n";
+    for (const std::string& text : texts) {
+        text_ += "    ";
+        append_string(text_, text);
+        text_ += ",\n";
+    }
+    text_ += "]\n";
 }
 
 void DocumentWriter::array_table_header(const std::vector<std::string>& path) {

@@ -13,6 +13,8 @@ namespace platform::toml {
 // `"` and `\`, the short escapes \b \t \n \f \r, and other control characters as \uXXXX. The text
 // must be valid UTF-8 (InternalError otherwise: no TOML string could hold it).
 std::string render_string(std::string_view text);
+// The same, appended to `out`.
+void append_string(std::string& out, std::string_view text);
 
 // A bare key when the key allows it (ASCII letters, digits, `_`, `-`), else a quoted one.
 std::string render_key(std::string_view key);
@@ -34,6 +36,9 @@ public:
     void blank_line();
     void key_value(std::string_view key, const Value& value);
     void key_multiline_array(std::string_view key, std::span<const Value> elements);
+    // The same for a text and a list of texts, without making values of them.
+    void key_string(std::string_view key, std::string_view text);
+    void key_multiline_strings(std::string_view key, std::span<const std::string> texts);
     void array_table_header(const std::vector<std::string>& path);
 
     const std::string& text() const { return text_; }

@@ -32,6 +32,9 @@ public:
         // When set, only this many bytes of the body are sent (the announced length stays that
         // of the whole body) before the connection is closed.
         std::optional<std::size_t> cut_after{};
+        // When set, the answer waits until this many requests of routes with a gate have arrived
+        // (so only requests that run together get through), or is a 504 after 30 seconds.
+        std::size_t gate = 0;
         // When set, `path` (ending in "/") is a prefix and GET and HEAD requests under it get the
         // files below this directory, byte for byte. With `authorization`, other requests under
         // the prefix get a 401 page.

@@ -5,14 +5,16 @@ Usage: http_fixture.py ROUTES LOG [LIFETIME_SECONDS]
 
 ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200,
 "headers": {"Name": "value"}, "body": "text", "body_file": "/path", "body_size": 0, "delay": 0.0,
-"authorization": "Bearer t", "gzip": false, "body_encoding": "utf-8", "cut_after": null}]}.
+"authorization": "Bearer t", "gzip": false, "body_encoding": "utf-8", "cut_after": null, "gate": 0}]}.
 A route with "authorization" answers only requests
 carrying exactly that Authorization header; the first route that fits answers (exact paths before
 prefix routes). "{port}" in header
 values and bodies is replaced by the server's port; "body_file" sends that file's bytes after the
 body; "body_size" sends that many "x"; "gzip" sends the body gzip-compressed; "body_encoding"
 encodes the body text (a charset Python knows); "cut_after" sends only that many bytes of the body
-(its Content-Length still announces all of it) and then closes the connection.
+(its Content-Length still announces all of it) and then closes the connection; "gate" holds the
+answer until that many requests of routes with a gate have arrived (requests that run together),
+and answers 504 when they have not within 30 seconds.
 A route with "directory" or "git_root" takes its "path" (ending in "/") as a prefix. "directory"
 serves the files below that directory to GET and HEAD requests, byte for byte (a directory
 redirects to its "/" form and lists its entries); "git_root" serves the repositories below that
@@ -73,6 +75,9 @@ def git_backend_answer(route, method, rest, headers, body):
     return status, answer_headers, payload
 
 
+GATE_SECONDS = 30
+
+
 def main():
     routes_path, log_path = sys.argv[1], sys.argv[2]
     lifetime = float(sys.argv[3]) if len(sys.argv) > 3 else 300.0
@@ -85,6 +90,15 @@ def main():
     # Prefix routes answer what no exact route does, in file order.
     prefix_routes = [r for r in routes if is_prefix_route(r)]
     log_lock = threading.Lock()
+    gate_changed = threading.Condition()
+    gate = {"arrived": 0}
+
+    def pass_gate(needed):
+        """Counts this request in and waits until `needed` have arrived; False on time-out."""
+        with gate_changed:
+            gate["arrived"] += 1
+            gate_changed.notify_all()
+            return gate_changed.wait_for(lambda: gate["arrived"] >= needed, timeout=GATE_SECONDS)
 
     class Handler(SimpleHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -156,6 +170,9 @@ def main():
             route = first_fit(self.command)
             if route is None:
                 route = next((r for r in prefix_routes if prefix_fits(r, self.command)), None)
+            if route is not None and route.get("gate") and not pass_gate(route["gate"]):
+                self.send_payload(504, [], b"the gate was not reached")
+                return
             if route is not None and is_prefix_route(route):
                 self.answer_prefix_route(route, body)
                 return

@@ -1,9 +1,12 @@
 """`bundra sync` of archived projects from an index directory (served on loopback) into an empty
 environment, against `unzip -q` of the same archives: 50 archives of 5 members, then ONE archive
-of 1000 and of 3000 members (the growth line: time for 3000 / time for 1000). Usage:
-python3 tests/bench/compare/sync_vs_unzip.py [--runs N]"""
+of 1000 and of 3000 members (the growth line: time for 3000 / time for 1000). With `--delay-ms D`
+every answer of the server comes D ms late (as across a slow network) and only the 50-archive row
+runs: the downloads' latency is what it measures. Usage:
+python3 tests/bench/compare/sync_vs_unzip.py [--runs N] [--delay-ms D]"""
 
 import shutil
+import sys
 
 from side_by_side import compare, runs_from_argv, served_directory, workspace
 from source_project import write_source_project
@@ -32,14 +35,21 @@ def build_index(ws, libraries):
     return index, app
 
 
-def bench_sync(title, libraries, runs):
-    """Our sync against `unzip -q` of every archive, each into an empty directory; returns our
-    median time and the ratio."""
+def delay_from_argv():
+    """`--delay-ms D` on the command line in seconds, else 0."""
+    if "--delay-ms" in sys.argv:
+        return float(sys.argv[sys.argv.index("--delay-ms") + 1]) / 1000
+    return 0.0
+
+
+def bench_sync(title, libraries, runs, delay=0.0):
+    """Our sync against `unzip -q` of every archive, each into an empty directory, the index's
+    answers `delay` seconds late; returns our median time."""
     with workspace() as ws:
         index, app = build_index(ws, libraries)
         archives = sorted(index.rglob("project.kpar"))
         unpacked = ws.root / "unpacked"
-        with served_directory(index) as url:
+        with served_directory(index, delay=delay) as url:
             ws.bundra("lock", "--default-index", url, cwd=app)
 
             def empty_targets():
@@ -59,8 +69,12 @@ def bench_sync(title, libraries, runs):
 
 def main():
     runs = runs_from_argv()
-    bench_sync("sync of {count} archived projects vs unzip -q",
-               [(f"lib{i:02}", FILES_PER_PROJECT) for i in range(PROJECT_COUNT)], runs)
+    delay = delay_from_argv()
+    late = f", answers {delay * 1000:g} ms late" if delay else ""
+    bench_sync("sync of {count} archived projects" + late + " vs unzip -q",
+               [(f"lib{i:02}", FILES_PER_PROJECT) for i in range(PROJECT_COUNT)], runs, delay)
+    if delay:
+        return
     medians = [bench_sync(f"sync of one archive of {members} members vs unzip -q", [("big", members)], runs)
                for members in LARGE_MEMBER_COUNTS]
     print(f"growth of the one-archive sync: {medians[1] / medians[0]:.2f}x for "

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::toml {
+
+// Reads, line by line, a document in exactly the layout this program's writers give it:
+// `key = "text"` lines, lists with one string per line (`    "a",`), `[[…]]` headers, and texts
+// without escapes. It builds nothing but what the caller keeps. Anything else — another layout,
+// an escape, a control character, a malformed byte — makes a step answer false, and the caller
+// reads the whole document with `Document::parse` instead, which copes with every layout and
+// reports every fault. So a step may only accept text that the full reader reads to the same
+// values.
+class GeneratedLayout {
+public:
+    explicit GeneratedLayout(std::string_view text) : text_(text) {}
+
+    bool at_end() const { return pos_ == text_.size(); }
+    bool next_is(std::string_view literal) const { return text_.substr(pos_).starts_with(literal); }
+    // Whether the next line is `key = …`.
+    bool next_is_key(std::string_view key) const;
+    // Takes `literal` when the text goes on with it.
+    bool take(std::string_view literal);
+    // A text in double quotes without escapes: valid UTF-8, no control character.
+    std::optional<std::string_view> plain_string();
+    // A decimal integer without sign, underscores or leading zeros that a TOML integer holds.
+    std::optional<std::uint64_t> plain_integer();
+    // `key = "text"` and its line break.
+    bool string_line(std::string_view key, std::string& out);
+    // `key = [`, one `    "text",` line per element (at least one), `]`, each with its line break.
+    bool string_list_lines(std::string_view key, std::vector<std::string>& out);
+    // The same when the next line is `key = …`; nothing otherwise (the writers leave out empty lists).
+    bool optional_string_list_lines(std::string_view key, std::vector<std::string>& out);
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace platform::toml
