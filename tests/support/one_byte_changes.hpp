@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/error/error.hpp"
+
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <string>
 
@@ -18,6 +22,30 @@ void for_each_one_byte_change(const std::string& text, Each each) {
                 changed.replace(at, keep ? 0 : 1, replacement);
                 each(changed);
             }
+}
+
+// A reader that takes only the layout our writers produce (`quick_accepts`), beside the full
+// reader `parse`: whatever one byte of `written` becomes, the quick reader either declines the
+// text or `parse` reads it as it reads the same text sent through the full reader (a comment
+// line at the end keeps the content and turns the quick reader away).
+template <class QuickAccepts, class Parse>
+void expect_one_byte_changes_declined_or_read_alike(const std::string& written, QuickAccepts quick_accepts,
+                                                    Parse parse) {
+    const auto outcome = [](const auto& read) -> std::string {
+        return read ? "read" : platform::format_error_chain(read.error());
+    };
+    std::size_t accepted = 0;
+    for_each_one_byte_change(written, [&](const std::string& text) {
+        if (!quick_accepts(text)) return;
+        ++accepted;
+        const auto quick = parse(text);
+        const auto full = parse(text + "# read in full\n");
+        ASSERT_EQ(outcome(quick), outcome(full)) << text;
+        if (quick) {
+            ASSERT_EQ(*quick, *full);
+        }
+    });
+    EXPECT_GT(accepted, 100u); // the comparison above was not empty
 }
 
 } // namespace test_support

@@ -39,10 +39,6 @@ EnvManifest every_layout() {
     return manifest;
 }
 
-std::string outcome(const std::expected<EnvManifest, EnvMetadataParseError>& read) {
-    return read ? "read" : platform::format_error_chain(read.error());
-}
-
 TEST(GeneratedEnvToml, WrittenLayoutReadsBackWithoutADocument) {
     const EnvManifest manifest = every_layout();
     EXPECT_EQ(read_generated_env_toml(write_env_toml(manifest)), manifest);
@@ -56,17 +52,9 @@ TEST(GeneratedEnvToml, WrittenLayoutReadsBackWithoutADocument) {
 
 // As for the lockfile: every one-byte change is declined or read as the full reader reads it.
 TEST(GeneratedEnvToml, EveryOneByteChangeIsDeclinedOrReadAlike) {
-    const std::string written = write_env_toml(every_layout());
-    std::size_t accepted = 0;
-    test_support::for_each_one_byte_change(written, [&](const std::string& text) {
-        if (!read_generated_env_toml(text)) return;
-        ++accepted;
-        const auto quick = parse_env_toml(text);
-        const auto full = parse_env_toml(text + "# read in full\n");
-        ASSERT_EQ(outcome(quick), outcome(full)) << text;
-        if (quick) ASSERT_EQ(*quick, *full);
-    });
-    EXPECT_GT(accepted, 100u); // the comparison above was not empty
+    test_support::expect_one_byte_changes_declined_or_read_alike(
+        write_env_toml(every_layout()), [](const std::string& text) { return read_generated_env_toml(text).has_value(); },
+        [](const std::string& text) { return parse_env_toml(text); });
 }
 
 } // namespace

@@ -42,11 +42,6 @@ Lock every_layout() {
     return lock;
 }
 
-// "read", or the error chain.
-std::string outcome(const std::expected<Lock, LockfileError>& read) {
-    return read ? "read" : platform::format_error_chain(read.error());
-}
-
 // The written layout is read to the lock that was written; a text that needs an escape is left
 // to the full reader, which reads it all the same.
 TEST(GeneratedLockfile, WrittenLayoutReadsBackWithoutADocument) {
@@ -64,17 +59,9 @@ TEST(GeneratedLockfile, WrittenLayoutReadsBackWithoutADocument) {
 // means something to TOML), the quick reader either declines or reads what the full reader does:
 // a comment line at the end keeps the content and sends it through the full reader.
 TEST(GeneratedLockfile, EveryOneByteChangeIsDeclinedOrReadAlike) {
-    const std::string written = lock_to_toml(every_layout()).value();
-    std::size_t accepted = 0;
-    test_support::for_each_one_byte_change(written, [&](const std::string& text) {
-        if (!read_generated_lockfile(text)) return;
-        ++accepted;
-        const auto quick = parse_lockfile(text);
-        const auto full = parse_lockfile(text + "# read in full\n");
-        ASSERT_EQ(outcome(quick), outcome(full)) << text;
-        if (quick) ASSERT_EQ(*quick, *full);
-    });
-    EXPECT_GT(accepted, 100u); // the comparison above was not empty
+    test_support::expect_one_byte_changes_declined_or_read_alike(
+        lock_to_toml(every_layout()).value(), [](const std::string& text) { return read_generated_lockfile(text).has_value(); },
+        [](const std::string& text) { return parse_lockfile(text); });
 }
 
 } // namespace
