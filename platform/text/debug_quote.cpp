@@ -34,6 +34,10 @@ void append_escaped(std::string& out, char32_t cp, CombiningMarks marks) {
         append_control_escape(out, cp);
         return;
     }
+    if (cp < 0x80) { // printable ASCII needs no look-up, nor ICU
+        out += static_cast<char>(cp);
+        return;
+    }
     const bool extends = marks == CombiningMarks::Escaped &&
                          u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND);
     if (!prints(cp) || extends) {
