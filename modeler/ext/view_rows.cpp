@@ -4,7 +4,6 @@
 
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/column_reads.hpp"
-#include "platform/unicode/unicode_services.hpp"
 
 namespace quarve::ext {
 namespace {
@@ -46,9 +45,6 @@ pyapi::PyResult<ViewRow> next_view_row(bridge::ViewUsageRef view, tables::ViewTy
 
 pyapi::PyResult<std::vector<ViewRow>> build_view_rows(const std::vector<tables::ListedView>& views,
                                                       std::size_t max_file_name_length) {
-    // File names are planned through the Unicode services.
-    if (auto unicode = platform::unicode::open_unicode_services(); !unicode)
-        return std::unexpected(pyapi::PythonError::make(PyExc_RuntimeError, unicode.error().message()));
     std::vector<ViewRow> rows;
     rows.reserve(views.size());
     for (const auto& [view, kind] : views) {

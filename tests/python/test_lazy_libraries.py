@@ -141,9 +141,11 @@ class UnloadableLibraryTest(CliTestCase):
             (ICU, self.locked_app_with_vendored_lib,
              "_bundra_core.do_sync_py('.', open('bundra-lock.toml').read(), {'use_config': True, 'no_index': True},"
              " None, [], False)"),
+            # The tables module compares names case-insensitively.
+            (ICU, self.app, "import quarve._quarve_ext as tables; tables.suggest_qualified_names('P::a', ['P::A'])"),
         ]
         for library, make_app, statement in cases:
-            with self.subTest(library=library):
+            with self.subTest(library=library, statement=statement[:40]):
                 soname, result = self.run_without(library, CALL_THEN_GO_ON, statement, cwd=make_app())
                 self.assertEqual(result.returncode, 0, result.stderr)
                 lines = result.stdout.splitlines()
