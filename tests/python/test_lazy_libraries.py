@@ -128,6 +128,12 @@ class UnloadableLibraryTest(CliTestCase):
             f.write('[[project]]\nidentifiers = ["pkg:bundra/acme/lib"]\nsources = [{ src_path = "vendor/lib" }]\n')
         return app
 
+    def app_with_non_ascii_source(self):
+        app = self.app()
+        with open(os.path.join(app, "extra.sysml"), "w", encoding="utf-8") as f:
+            f.write("package Größe;\n")
+        return app
+
     def locked_app_with_vendored_lib(self):
         app = self.app_with_vendored_lib()
         self.assert_ok(self.bundra("lock", "--no-index", cwd=app))
@@ -159,6 +165,8 @@ class UnloadableLibraryTest(CliTestCase):
              ["lock", "--no-config", "--default-index", NO_INDEX_URL], None),
             # The lockfile is there: the install is the first to need ICU.
             (ICU, self.locked_app_with_vendored_lib, ["sync", "--no-index"], None),
+            # Indexing names past ASCII needs ICU; ASCII sources build without it (below).
+            (ICU, self.app_with_non_ascii_source, ["include", "extra.sysml"], None),
             # Without the test store, logging out needs the keyring itself.
             (SECRET, self.app, ["auth", "logout"], without_test_store),
         ]
