@@ -5,8 +5,6 @@
 #include "core/symbols/symbol_collector.hpp"
 #include "platform/unicode/unicode_services.hpp"
 
-#include <algorithm>
-
 namespace bundra::symbols {
 namespace {
 
@@ -32,7 +30,7 @@ std::expected<std::vector<std::string>, SymbolParseError> index_symbols(std::str
 }
 
 std::expected<void, SymbolExtractionError> open_unicode_for_source(std::string_view text) {
-    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return {};
+    if (platform::unicode::is_ascii_text(text)) return {};
     auto opened = platform::unicode::open_unicode_services();
     if (!opened) return std::unexpected(SymbolExtractionError::project(
                      platform::make_error<platform::lazy_load::LibraryLoadError>(std::move(opened.error()))));

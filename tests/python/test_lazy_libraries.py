@@ -115,10 +115,10 @@ class UnloadableLibraryTest(CliTestCase):
         self.assertNotIn("quarve:", result.stderr)  # the text of a stopped process
         return soname, result
 
-    def app(self, usages=()):
-        """A fresh app project (what an earlier case left there is gone)."""
+    def app(self, usages=(), name="app"):
+        """A fresh project in `app` (what an earlier case left there is gone)."""
         shutil.rmtree(self.path("app"), ignore_errors=True)
-        return write_project(self.path("app"), "app", usages=list(usages))
+        return write_project(self.path("app"), name, usages=list(usages))
 
     def app_with_vendored_lib(self, usages=(VENDORED_USAGE,)):
         """An app whose configuration finds `lib` in its own folder: locking it reads lib's checksum."""
@@ -147,6 +147,7 @@ class UnloadableLibraryTest(CliTestCase):
             (ICU, self.locked_app_with_vendored_lib,
              "_bundra_core.do_sync_py('.', open('bundra-lock.toml').read(), {'use_config': True, 'no_index': True},"
              " None, [], False)"),
+            (ICU, lambda: self.app(name="grüße"), "_bundra_core.do_build_py('out.kpar', '.', None)"),
             # The tables module compares names case-insensitively.
             (ICU, self.app, "import quarve._quarve_ext as tables; tables.suggest_qualified_names('P::a', ['P::A'])"),
         ]
@@ -167,6 +168,7 @@ class UnloadableLibraryTest(CliTestCase):
             (ICU, self.locked_app_with_vendored_lib, ["sync", "--no-index"], None),
             # Indexing names past ASCII needs ICU; ASCII sources build without it (below).
             (ICU, self.app_with_non_ascii_source, ["include", "extra.sysml"], None),
+            (ICU, lambda: self.app(name="grüße"), ["build"], None),
             # Without the test store, logging out needs the keyring itself.
             (SECRET, self.app, ["auth", "logout"], without_test_store),
         ]
