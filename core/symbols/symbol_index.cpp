@@ -3,6 +3,7 @@
 #include "core/symbols/keyword_map.hpp"
 #include "core/symbols/statement_splitter.hpp"
 #include "core/symbols/symbol_collector.hpp"
+#include "platform/text/ascii.hpp"
 #include "platform/unicode/unicode_services.hpp"
 
 namespace bundra::symbols {
@@ -30,7 +31,7 @@ std::expected<std::vector<std::string>, SymbolParseError> index_symbols(std::str
 }
 
 std::expected<void, SymbolExtractionError> open_unicode_for_source(std::string_view text) {
-    if (platform::unicode::is_ascii_text(text)) return {};
+    if (platform::text::is_ascii_text(text)) return {};
     auto opened = platform::unicode::open_unicode_services();
     if (!opened) return std::unexpected(SymbolExtractionError::project(
                      platform::make_error<platform::lazy_load::LibraryLoadError>(std::move(opened.error()))));

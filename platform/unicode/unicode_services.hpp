@@ -3,7 +3,6 @@
 #include "platform/lazy_load/library_load_error.hpp"
 
 #include <expected>
-#include <string_view>
 
 namespace platform::unicode {
 
@@ -11,8 +10,5 @@ namespace platform::unicode {
 // loads on first use. An operation that may reach them opens the services first and fails with
 // this error when ICU cannot be loaded; a later call then cannot fail to find ICU.
 std::expected<void, lazy_load::LibraryLoadError> open_unicode_services();
-
-// Whether every byte of `text` is ASCII: the callers with an ASCII path need no ICU for it.
-bool is_ascii_text(std::string_view text);
 
 } // namespace platform::unicode

@@ -181,12 +181,19 @@ class UnloadableLibraryTest(CliTestCase):
                 self.assertIn(f"cannot load {soname}", result.stderr)
 
     def test_a_command_that_needs_no_icu_runs_without_it(self):
-        # Removing a usage logs the removed lock entries in quoted form; building reads ASCII sources.
-        for args in (["remove", "pkg:bundra/acme/lib"], ["build"]):
-            with self.subTest(command=args[0]):
-                app = self.locked_app_with_vendored_lib()
-                _, result = self.run_without(ICU, RUN_CLI, "bundra", *args, cwd=app)
+        cases = [
+            # Removing a usage logs the removed lock entries in quoted form.
+            (self.locked_app_with_vendored_lib, ["remove", "pkg:bundra/acme/lib"], "Removed"),
+            (self.locked_app_with_vendored_lib, ["build"], "Building"),
+            # A quoted text past ASCII in a message: without ICU to classify it, it is escaped.
+            (lambda: write_project(self.path("other"), "other", version="1.0.\u00fc"), ["build"],
+             "unexpected character '\\u{fc}'"),
+        ]
+        for make_app, args, expected in cases:
+            with self.subTest(command=args[0], expected=expected):
+                _, result = self.run_without(ICU, RUN_CLI, "bundra", *args, cwd=make_app())
                 self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(expected, result.stderr)
 
     def test_an_add_whose_relock_cannot_load_icu_puts_the_project_back(self):
         app = self.app_with_vendored_lib(usages=())
