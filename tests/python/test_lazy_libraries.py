@@ -161,24 +161,28 @@ class UnloadableLibraryTest(CliTestCase):
 
     def test_the_command_line_reports_an_error_and_exits_with_1(self):
         without_test_store = {k: v for k, v in self.env.items() if k != "BUNDRA_TEST_CREDENTIAL_STORE"}
+        named = "cannot load {soname}"
         cases = [
             (CURL, lambda: self.app([{"resource": "urn:kpar:lib"}]),
-             ["lock", "--no-config", "--default-index", NO_INDEX_URL], None),
+             ["lock", "--no-config", "--default-index", NO_INDEX_URL], None, named),
             # The lockfile is there: the install is the first to need ICU.
-            (ICU, self.locked_app_with_vendored_lib, ["sync", "--no-index"], None),
+            (ICU, self.locked_app_with_vendored_lib, ["sync", "--no-index"], None, named),
             # Indexing names past ASCII needs ICU; ASCII sources build without it (below).
-            (ICU, self.app_with_non_ascii_source, ["include", "extra.sysml"], None),
-            (ICU, lambda: self.app(name="grüße"), ["build"], None),
+            (ICU, self.app_with_non_ascii_source, ["include", "extra.sysml"], None, named),
+            (ICU, lambda: self.app(name="grüße"), ["build"], None, named),
+            # The URL parser has only its own kinds of error to give.
+            (ICU, self.app, ["info", "--index", "https://bücher.example/"], None,
+             "an international domain name needs ICU, which cannot be loaded"),
             # Without the test store, logging out needs the keyring itself.
-            (SECRET, self.app, ["auth", "logout"], without_test_store),
+            (SECRET, self.app, ["auth", "logout"], without_test_store, named),
         ]
-        for library, make_app, args, env in cases:
-            with self.subTest(library=library, command=args[0]):
+        for library, make_app, args, env, expected in cases:
+            with self.subTest(library=library, args=args[:2]):
                 soname, result = self.run_without(library, RUN_CLI, "bundra", *args, cwd=make_app(), env=env)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 error_lines = [line for line in result.stderr.splitlines() if line.startswith("error: ")]
                 self.assertEqual(len(error_lines), 1, result.stderr)
-                self.assertIn(f"cannot load {soname}", result.stderr)
+                self.assertIn(expected.format(soname=soname), result.stderr)
 
     def test_a_command_that_needs_no_icu_runs_without_it(self):
         cases = [
