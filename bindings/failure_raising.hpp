@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bindings/file_size_refusal.hpp"
 #include "bindings/registered_errors.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "platform/error/error.hpp"
@@ -13,8 +14,10 @@ namespace bundra::py {
 // Raisers for functions that hold the interpreter lock throughout: each either gives the value
 // or throws the Python exception for the call guard.
 
-// The registered `project` class with the error's chain text.
+// The registered `project` class with the error's chain text; a project file refused for its
+// size is a ValueError.
 [[noreturn]] inline void raise_project_chain(const platform::Error& error) {
+    raise_if_file_too_large(error);
     raise_project_error(platform::format_error_chain(error)).raise();
 }
 
@@ -24,10 +27,13 @@ T value_or_raise_project(std::expected<T, E> result) {
     return std::move(*result);
 }
 
-// RuntimeError with the error's chain text.
+// RuntimeError with the error's chain text; a project file refused for its size is a ValueError.
 template <class T, class E>
 T value_or_runtime_error(std::expected<T, E> result) {
-    if (!result) runtime_error_from_chain(result.error()).raise();
+    if (!result) {
+        raise_if_file_too_large(result.error());
+        runtime_error_from_chain(result.error()).raise();
+    }
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 

@@ -1,6 +1,7 @@
 // Functions on one local project directory that resolve nothing: creating a project, building
 // its archive, reading its two files, and the round trip of the model dicts. Failures are the
 // interpreter's built-in classes, chosen by the kind of failure; the registered ones are never used.
+#include "bindings/file_size_refusal.hpp"
 #include "bindings/project_functions.hpp"
 #include "bindings/project_model_values.hpp"
 #include "bindings/python_function.hpp"
@@ -66,7 +67,10 @@ PyObject* do_init_py_local_file(PyObject*, PyObject* const* args, Py_ssize_t nar
         install_python_log_bridge();
         auto created = commands::init_local_src_project(std::move(name), std::move(publisher), std::move(version),
                                                         std::move(license), std::move(path));
-        if (!created) pyapi::raise(init_error_class(created.error()), platform::format_error_chain(created.error()));
+        if (!created) {
+            raise_if_file_too_large(created.error());
+            pyapi::raise(init_error_class(created.error()), platform::format_error_chain(created.error()));
+        }
         return none();
     });
 }

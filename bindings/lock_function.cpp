@@ -11,8 +11,8 @@
 #include "bindings/registered_errors.hpp"
 #include "bundra/commands/lock_command.hpp"
 #include "core/lock/lockfile_writer.hpp"
+#include "core/model/project_file_writer.hpp"
 #include "core/project/runtime.hpp"
-#include "platform/fs/atomic_write.hpp"
 #include "platform/fs/path.hpp"
 
 namespace bundra::py {
@@ -51,7 +51,8 @@ LockOutcome lock_released(const std::string& path, const ResolutionSpec& resolut
     auto text = lock::lock_to_toml(*lock);
     if (!text) return raised(raise_project_error_with_lock(platform::format_error_chain(text.error())));
     if (write) {
-        auto written = platform::fs::fs_write_atomic_through_links(platform::fs::join(located->project_root, "bundra-lock.toml"), *text);
+        auto written =
+            model::replace_file_content(platform::fs::join(located->project_root, "bundra-lock.toml"), *text);
         if (!written)
             return std::unexpected(OperationFailure{OperationFailure::LockWrite{platform::format_error_chain(written.error())}});
     }

@@ -3,8 +3,8 @@
 #include "bindings/python_function.hpp"
 #include "bindings/value_extract.hpp"
 #include "platform/log/logger.hpp"
-#include "platform/url/redact.hpp"
 #include "pyapi/error.hpp"
+#include "pyapi/exception_text.hpp"
 #include "pyapi/guard.hpp"
 
 #include <fmt/format.h>
@@ -81,12 +81,11 @@ PythonError raise_unregistered_error(const std::string& message) {
     return PythonError::make(PyExc_RuntimeError, message + unregistered_note);
 }
 
-PythonError raise_registered(ErrorKind kind, const std::string& unredacted, PyObject* keywords) {
-    // A message names usages and URLs as written; what the caller may print shows no password.
-    const std::string message = platform::url::redact_userinfo_in_text(unredacted);
+PythonError raise_registered(ErrorKind kind, const std::string& message, PyObject* keywords) {
     const std::array<PyObject*, 8>* cell = registered_classes.load(std::memory_order_acquire);
     if (cell == nullptr) return raise_unregistered_error(message);
-    Ref text = Ref::steal(PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size())));
+    // A message names usages and URLs as written; what the caller may print shows no password.
+    Ref text = pyapi::exception_text(message);
     if (!text) return PythonError::fetch();
     Ref args = Ref::steal(PyTuple_Pack(1, text.get()));
     if (!args) return PythonError::fetch();

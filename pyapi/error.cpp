@@ -1,12 +1,11 @@
 #include "pyapi/error.hpp"
 
-#include "platform/url/redact.hpp"
+#include "pyapi/python_error.hpp"
 
 namespace pyapi {
 
 void raise(PyObject* type, const std::string& message) {
-    PyErr_SetString(type, platform::url::redact_userinfo_in_text(message).c_str());
-    throw PythonErrorSet();
+    PythonError::make(type, message).raise();
 }
 
 PyObject* panic_exception_type() {

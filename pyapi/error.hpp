@@ -13,7 +13,7 @@ public:
     const char* what() const noexcept override { return "a Python exception is set"; }
 };
 
-// Sets `type` with `message` (URL user information redacted) and throws PythonErrorSet.
+// Sets `type` with `message` (its text made by exception_text) and throws PythonErrorSet.
 [[noreturn]] void raise(PyObject* type, const std::string& message);
 
 // The panic exception class: derives from BaseException, so `except Exception` does not

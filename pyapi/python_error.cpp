@@ -1,8 +1,7 @@
 #include "pyapi/python_error.hpp"
 
 #include "pyapi/error.hpp"
-
-#include "platform/url/redact.hpp"
+#include "pyapi/exception_text.hpp"
 
 namespace pyapi {
 
@@ -16,7 +15,7 @@ PythonError PythonError::fetch() {
 }
 
 PythonError PythonError::make(PyObject* type, const std::string& message) {
-    PyErr_SetString(type, platform::url::redact_userinfo_in_text(message).c_str());
+    if (Ref text = exception_text(message)) PyErr_SetObject(type, text.get());
     return fetch();
 }
 

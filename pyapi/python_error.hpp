@@ -14,7 +14,8 @@ class PythonError {
 public:
     // Takes the pending exception. A failure that set none becomes a RuntimeError saying so.
     static PythonError fetch();
-    // A new exception of `type` with `message` (URL user information redacted), not raised.
+    // A new exception of `type` with `message` (its text made by exception_text), not raised. When
+    // the text cannot be made, the failure to make it.
     static PythonError make(PyObject* type, const std::string& message);
 
     Borrowed exception() const { return exception_; }

@@ -1,6 +1,6 @@
 #include "bundra/commands/config_source_record.hpp"
 
-#include "platform/fs/atomic_write.hpp"
+#include "core/model/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/progress.hpp"
@@ -95,7 +95,7 @@ std::expected<void, ConfigFileError> add_project_source_to_config(std::string_vi
 
     platform::log::log_progress(config_file_log_target, "Adding",
                                 fmt::format("source for `{}` to configuration file at `{}`", iri, config_path));
-    if (auto written = fs::fs_write_atomic_through_links(config_path, document->text()); !written)
+    if (auto written = model::replace_file_content(config_path, document->text()); !written)
         return std::unexpected(ConfigFileError::Io{std::move(written.error())});
     return {};
 }
@@ -128,7 +128,7 @@ std::expected<void, ConfigFileError> remove_project_source_from_config(std::stri
             return std::unexpected(ConfigFileError::Io{std::move(removed.error())});
         return {};
     }
-    if (auto written = fs::fs_write_atomic_through_links(config_path, document->text()); !written)
+    if (auto written = model::replace_file_content(config_path, document->text()); !written)
         return std::unexpected(ConfigFileError::Io{std::move(written.error())});
     return {};
 }

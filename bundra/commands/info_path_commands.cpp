@@ -42,6 +42,16 @@ CliResult print_project_summary(const std::string& path, const std::unordered_se
     return {};
 }
 
+// An archive's record, none when the archive holds no such file. Without any `.project.json` the
+// project's root inside the archive cannot be located at all; that too means the file is absent.
+template <class Record>
+std::expected<std::optional<Record>, project::LocalKparError>
+archive_record(std::expected<std::optional<Record>, project::LocalKparError> read) {
+    if (!read && std::holds_alternative<project::LocalKparError::NotFound>(read.error().variant()))
+        return std::optional<Record>();
+    return read;
+}
+
 // A field of an archive: read only.
 CliResult print_kpar_field(const project::LocalKparProject& archive, InfoField field, bool numbered) {
     const auto unreadable = [](std::string_view file, const platform::Error& error) {
@@ -51,13 +61,13 @@ CliResult print_kpar_field(const project::LocalKparProject& archive, InfoField f
         return cli_failure(fmt::format("project does not appear to have a valid `{}`", file));
     };
     if (is_meta_json_field(field)) {
-        auto meta = archive.read_meta();
+        auto meta = archive_record(archive.read_meta());
         if (!meta) return unreadable(".meta.json", meta.error());
         if (!*meta) return missing(".meta.json");
         print_meta_field_value(field, **meta, numbered);
         return {};
     }
-    auto info = archive.read_info();
+    auto info = archive_record(archive.read_info());
     if (!info) return unreadable(".project.json", info.error());
     if (!*info) return missing(".project.json");
     print_info_field_value(field, **info, numbered);

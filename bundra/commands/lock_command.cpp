@@ -5,6 +5,7 @@
 #include "core/lock/lock_local_project.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/model/lock_projects_error.hpp"
+#include "core/model/project_write_roots.hpp"
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -109,7 +110,9 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
     auto text = lock::lock_to_toml(*canonical);
     if (!text) return std::unexpected(platform::make_error<lock::LockWriteError>(std::move(text.error())));
     const std::string lockfile = platform::fs::join(project_root, "bundra-lock.toml");
-    if (auto written = platform::fs::fs_write_atomic_through_links(lockfile, *text); !written)
+    if (auto written =
+            platform::fs::fs_write_atomic_through_links(lockfile, *text, model::project_write_roots(project_root));
+        !written)
         return std::unexpected(platform::make_error<platform::fs::FsIoError>(std::move(written.error())));
     return canonical;
 }

@@ -5,7 +5,7 @@
 #include "bundra/commands/lock_and_sync_after_add.hpp"
 #include "bundra/commands/stdlib_iris.hpp"
 #include "core/commands/add_usage.hpp"
-#include "platform/fs/atomic_write.hpp"
+#include "core/model/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
@@ -53,7 +53,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     auto relocked = lock_and_sync_after_add(switches.no_sync, switches.no_prune, options, config,
                                             project.project_path, context, resources);
     if (relocked) return {};
-    if (auto restored = platform::fs::fs_write_atomic_through_links(info_path, *before); !restored)
+    if (auto restored = model::replace_file_content(info_path, *before); !restored)
         return std::unexpected(cli_error_ptr(std::move(restored.error())));
     if (auto restored = restore_file_snapshot(*lock_before); !restored)
         return std::unexpected(cli_error_ptr(std::move(restored.error())));

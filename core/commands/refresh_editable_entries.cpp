@@ -12,14 +12,21 @@
 namespace bundra::commands {
 namespace {
 
-// The lock names an editable directory relative to the locked project; the entry names it
-// relative to the environment's base, which differs when a workspace member syncs into the
-// workspace's environment. Where the two coincide the lock's text is kept as written.
+// The working project's own entry is locked as `.`, which names the project's directory only
+// from there; seen from the directory holding the environment (a workspace's, for a member) it
+// is that directory's relative path. Every other editable text is already relative to the base
+// of the lock's paths and is kept as written.
+bool names_locked_project_itself(std::string_view editable) {
+    const auto parts = platform::fs::components(editable);
+    return std::ranges::all_of(parts, [](const auto& c) { return c.kind == platform::fs::Component::Kind::CurDir; });
+}
+
 std::string entry_path_of(std::string_view editable, std::string_view project_root, std::string_view env_base) {
+    if (!names_locked_project_itself(editable)) return std::string(editable);
     auto canonical_root = platform::fs::fs_canonicalize(project_root);
     const std::string root = canonical_root ? std::move(*canonical_root) : std::string(project_root);
     if (platform::fs::paths_equal(root, env_base)) return std::string(editable);
-    auto relative = project::relative_path_between(env::apply_path_components(root, editable), env_base);
+    auto relative = project::relative_path_between(root, env_base);
     return relative ? std::move(*relative) : std::string(editable);
 }
 

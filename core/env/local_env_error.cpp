@@ -58,6 +58,7 @@ const platform::Error* cause_of(const E::TryMove& e) { return e.restore_failure(
 const platform::Error* cause_of(const E::LocalRead& e) { return e.error.source(); }
 const platform::Error* cause_of(const E::AddProject& e) { return e.error.source(); }
 const platform::Error* cause_of(const E::ImpossibleRelativePath& e) { return &e.error; }
+const platform::Error* cause_of(const E::TooLarge& e) { return &e.refusal; }
 template <class V>
 const platform::Error* cause_of(const V&) {
     return nullptr;

@@ -54,9 +54,11 @@ struct LocalEnvErrorVariants {
     struct ProjectNotFound {
         std::string iri;
     };
+    // Shown as the project directory shows it, with the refusal as the cause.
+    using TooLarge = model::ProjectError::TooLarge;
     using Variant = std::variant<Deserialize, Serialize, Path, AlreadyExists, Io, TryMove, LocalRead, AddProject,
                                  ImpossibleRelativePath, MissingMeta, MissingInfoMeta, PublisherMismatch, NameMismatch,
-                                 ProjectNotFound>;
+                                 ProjectNotFound, TooLarge>;
 };
 
 // Failure of the local environment directory: installing, removing, adding entries and reading

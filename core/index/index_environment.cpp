@@ -75,11 +75,11 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
     return versions;
 }
 
-void index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri) {
+bool index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri) {
     const ResolvedIndexEndpoints* endpoints = env.known_endpoints();
-    if (endpoints == nullptr || env.has_versions_of(iri)) return;
-    if (const auto url = versions_json_url(endpoints->index_root, iri))
-        env.sender()->prefetch(url->href(), project::project_file_accept);
+    if (endpoints == nullptr || env.has_versions_of(iri)) return true;
+    const auto url = versions_json_url(endpoints->index_root, iri);
+    return !url || env.sender()->prefetch(url->href(), project::project_file_accept);
 }
 
 std::expected<IndexEntryProject, IndexProtocolError>

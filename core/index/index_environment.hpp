@@ -81,7 +81,7 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
 // Starts fetching the project's `versions.json`, which a later `index_env_versions` takes as if
 // it had asked then. Only an index whose endpoints are known already is asked ahead, so that
 // nothing is discovered, and no error met, before its turn.
-void index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri);
+bool index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri);
 
 // A new project for one version of the project, asked for by its exact semantic-version text. A
 // yanked version is served; a removed one, one the index does not list and one of a project the

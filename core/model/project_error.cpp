@@ -25,6 +25,7 @@ std::string text_of(const E::NameMismatch& e) {
 }
 std::string text_of(const E::AbsolutePath& e) { return fmt::format("path `{}` is absolute", e.path); }
 std::string text_of(const E::UnsafePath& e) { return fmt::format("path `{}` is unsafe: {}", e.path, e.reason); }
+std::string text_of(const E::TooLarge& e) { return fmt::format("failed to write `{}`", e.path); }
 
 } // namespace project_error_text
 
@@ -32,9 +33,11 @@ std::string ProjectError::message() const {
     return std::visit([](const auto& v) { return project_error_text::text_of(v); }, variant());
 }
 
-// `Io` is transparent; the other variants hold no cause or show theirs inline.
+// `Io` is transparent; `TooLarge` has its refusal as the cause; the other variants hold no cause
+// or show theirs inline.
 const platform::Error* ProjectError::source() const {
     if (const auto* io = std::get_if<Io>(&variant())) return io->source.source();
+    if (const auto* too_large = std::get_if<TooLarge>(&variant())) return &too_large->refusal;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/project_file_too_large.hpp"
 #include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
@@ -48,8 +49,15 @@ struct ProjectErrorVariants {
         std::string reason;
     };
 
+    // A file left unwritten because its readers would refuse its size: "failed to write `{path}`",
+    // the refusal as the cause.
+    struct TooLarge {
+        std::string path;
+        ProjectFileTooLarge refusal;
+    };
+
     using Variant = std::variant<AlreadyExists, Serialize, Io, Deserialize, PublisherMismatch, NameMismatch,
-                                 AbsolutePath, UnsafePath>;
+                                 AbsolutePath, UnsafePath, TooLarge>;
 };
 
 // The failure of reading or writing a project held in a local directory or in memory.

@@ -1,8 +1,11 @@
 #include "core/model/project_file_writer.hpp"
 
 #include "core/model/project_file_path.hpp"
+#include "core/model/project_file_size.hpp"
+#include "core/model/project_write_roots.hpp"
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
+#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/json/sink.hpp"
 
@@ -31,7 +34,11 @@ write_project_json_file(std::string_view dir, std::string_view file_name, bool o
     if (!overwrite && fs::fs_metadata(path)) {
         return std::unexpected(ProjectError(ProjectError::AlreadyExists{std::string(texts.already_exists)}));
     }
-    auto file = fs::AtomicFileWriter::open(fs::follow_links(path));
+    if (auto fits = check_project_file_size(path, pretty_file_size(write_value)); !fits)
+        return std::unexpected(std::move(fits.error()));
+    auto reached = fs::follow_links_within(path, project_write_roots(dir));
+    if (!reached) return std::unexpected(io(Kind::CreateFile, path, reached.error()));
+    auto file = fs::AtomicFileWriter::open(*reached);
     if (!file) return std::unexpected(io(Kind::CreateFile, path, file.error()));
     platform::json::AtomicFileSink sink(*file);
     platform::json::Writer writer(sink, platform::json::Writer::Style::Pretty);
@@ -56,7 +63,7 @@ ProjectError project_file_write_failure(const ProjectFileTexts& texts, std::stri
 }
 
 std::expected<void, fs::FsIoError> replace_file_content(std::string_view path, std::string_view bytes) {
-    auto written = fs::fs_write_atomic_through_links(path, bytes);
+    auto written = fs::fs_write_atomic_through_links(path, bytes, project_write_roots(fs::parent(path).value_or("")));
     if (!written) return std::unexpected(with_path(Kind::WriteFile, path, written.error()));
     return {};
 }

@@ -18,8 +18,10 @@ struct ProjectFileTexts {
 };
 
 // Writes `<dir>/<file_name>` in the pretty layout with a final line feed. Without `overwrite`,
-// an existing file (or anything the name resolves to) is left alone. The file is replaced
-// atomically: readers see the old or the new content, never a partial one.
+// an existing file (or anything the name resolves to) is left alone. A symbolic link is written
+// through as by `replace_file_content`. A text larger than the readers accept is refused before
+// anything is written. The file is replaced atomically: readers see the old or the new content,
+// never a partial one.
 std::expected<void, ProjectError>
 write_project_json_file(std::string_view dir, std::string_view file_name, bool overwrite, const ProjectFileTexts& texts,
                         platform::json::FunctionRef<void(platform::json::Writer&)> write_value);
@@ -28,8 +30,9 @@ write_project_json_file(std::string_view dir, std::string_view file_name, bool o
 ProjectError project_file_write_failure(const ProjectFileTexts& texts, std::string_view path,
                                         platform::fs::FsIoError error);
 
-// Replaces the whole content of `path` atomically. A symbolic link is kept and its target
-// written; failures are `WriteFile` with `path`.
+// Replaces the whole content of `path`, a file of the project in its directory, atomically. A
+// symbolic link is kept and its target written when that lies in the project or its workspace
+// (`project_write_roots`); failures are `WriteFile` with `path`.
 std::expected<void, platform::fs::FsIoError> replace_file_content(std::string_view path, std::string_view bytes);
 
 } // namespace bundra::model

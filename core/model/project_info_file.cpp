@@ -2,6 +2,7 @@
 
 #include "core/model/archive_entry_reader.hpp"
 #include "core/model/project_file_path.hpp"
+#include "core/model/project_file_size.hpp"
 #include "core/model/project_file_writer.hpp"
 #include "core/model/project_info_json.hpp"
 
@@ -22,6 +23,7 @@ std::expected<void, ProjectError> write_project_info_file(std::string_view dir, 
 
 std::expected<void, ProjectError> replace_project_info_text(std::string_view dir, std::string_view text) {
     const std::string path = project_file_path(dir, kProjectInfoFileName);
+    if (auto fits = check_project_file_size(path, text.size()); !fits) return std::unexpected(std::move(fits.error()));
     if (auto written = replace_file_content(path, text); !written)
         return std::unexpected(project_file_write_failure(kTexts, path, std::move(written.error())));
     return {};

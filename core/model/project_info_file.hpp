@@ -17,7 +17,7 @@ std::expected<void, ProjectError> write_project_info_file(std::string_view dir, 
                                                           bool overwrite);
 
 // Replaces `<dir>/.project.json` with `text` atomically (a link stays a link); a failure is the
-// writer's serialisation failure.
+// writer's serialisation failure. A text larger than the readers accept is refused unwritten.
 std::expected<void, ProjectError> replace_project_info_text(std::string_view dir, std::string_view text);
 
 // `.project.json` of the project lying in `project_root` of an opened `.kpar` (the top level

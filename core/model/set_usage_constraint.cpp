@@ -1,6 +1,7 @@
 #include "core/model/set_usage_constraint.hpp"
 
 #include "core/model/project_file_path.hpp"
+#include "core/model/project_file_size.hpp"
 #include "core/model/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/json/decode.hpp"
@@ -37,7 +38,10 @@ set_usage_constraint(std::string_view project_dir, std::string_view identifier,
     if (!outcome) return std::unexpected(SetConstraintError(std::move(outcome.error())));
     // Only a `Changed` edit alters the document, so the other outcomes keep the file's bytes.
     if (!std::holds_alternative<UsageConstraintOutcome::Changed>(outcome->status)) return outcome;
-    auto written = replace_file_content(path, platform::json::to_pretty_string(*document) + "\n");
+    const std::string written_text = platform::json::to_pretty_string(*document) + "\n";
+    if (auto fits = check_project_file_size(path, written_text.size()); !fits)
+        return std::unexpected(SetConstraintError(std::move(fits.error())));
+    auto written = replace_file_content(path, written_text);
     if (!written) return std::unexpected(io_failure(std::move(written.error())));
     return outcome;
 }

@@ -47,11 +47,11 @@ namespace bundra::project {
 // Only a request whose first attempt goes without credentials is started ahead: the one
 // `send_with_auth` makes when no URL glob matches. A URL with user information carries
 // credentials, which the client never sends ahead, so `get` alone deals with it.
-void AuthFetcher::prefetch(const std::string& url, std::string_view accept) const {
+bool AuthFetcher::prefetch(const std::string& url, std::string_view accept) const {
     using Match = auth::CredentialMatch<auth::HttpCredential>;
-    if (auth::match_env_credentials(policy_->url_credentials(), url).kind != Match::Kind::None) return;
+    if (auth::match_env_credentials(policy_->url_credentials(), url).kind != Match::Kind::None) return true;
     auto request = auth::request_factory(Method::Get, url, std::string(accept))(client_).build();
-    if (request) client_.prefetch(*request);
+    return !request || client_.prefetch(*request);
 }
 
 } // namespace bundra::project

@@ -53,10 +53,10 @@ std::expected<platform::http::Response, platform::http::HttpError> ClientFetcher
 namespace bundra::project {
 
 // A URL with user information is left to `get`, which may drop it with a warning in its turn.
-void ClientFetcher::prefetch(const std::string& url, std::string_view accept) const {
+bool ClientFetcher::prefetch(const std::string& url, std::string_view accept) const {
     const auto parsed = platform::url::Url::parse(url);
-    if (!parsed || !parsed->username().empty() || !parsed->password().empty()) return;
-    client_.prefetch(request_of(platform::http::Method::Get, url, accept));
+    if (!parsed || !parsed->username().empty() || !parsed->password().empty()) return true;
+    return client_.prefetch(request_of(platform::http::Method::Get, url, accept));
 }
 
 } // namespace bundra::project

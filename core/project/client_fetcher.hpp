@@ -17,7 +17,7 @@ public:
                   const platform::http::StartSink& start = {}) const override;
     std::expected<platform::http::Response, platform::http::HttpError> open(const std::string& url,
                                                                             std::string_view accept) const override;
-    void prefetch(const std::string& url, std::string_view accept) const override;
+    bool prefetch(const std::string& url, std::string_view accept) const override;
     void abandon_prefetch(const std::string& url) const override { client_.abandon_prefetch(url); }
 
 private:

@@ -54,6 +54,7 @@ std::string ProjectError::message() const {
 
 const platform::Error* ProjectError::source() const {
     if (const auto* relative = std::get_if<ImpossibleRelativePath>(&variant())) return &relative->error;
+    if (const auto* too_large = std::get_if<TooLarge>(&variant())) return &too_large->refusal;
     return nullptr;
 }
 

@@ -21,15 +21,16 @@ struct ProjectErrorVariants {
         model::ProjectPathError error;
     };
     using Io = model::ProjectError::Io;
-    // The only variant with a cause: the relativisation failure, printed again as the cause.
+    // A variant with a cause: the relativisation failure, printed again as the cause.
     struct ImpossibleRelativePath {
         model::NoCommonPrefix error;
     };
     using PublisherMismatch = model::ProjectError::PublisherMismatch;
     using NameMismatch = model::ProjectError::NameMismatch;
+    using TooLarge = model::ProjectError::TooLarge;
 
     using Variant = std::variant<AlreadyExists, MissingMeta, MissingInfoMeta, Deserialize, Serialize, Path, Io,
-                                 ImpossibleRelativePath, PublisherMismatch, NameMismatch>;
+                                 ImpossibleRelativePath, PublisherMismatch, NameMismatch, TooLarge>;
 };
 
 // The failure of a project held in a local source directory, and of the kinds built on one.

@@ -46,10 +46,12 @@ public:
                                                                                     std::string_view accept) const = 0;
     // Starts the request a later `get` of the same URL and Accept value will make, so that
     // several run at once; that `get` then answers as if it had sent it itself. A fetcher may
-    // start nothing.
-    virtual void prefetch(const std::string& url, std::string_view accept) const {
+    // start nothing. False when the requests made ahead leave no room now: asking again later
+    // may start it.
+    virtual bool prefetch(const std::string& url, std::string_view accept) const {
         (void)url;
         (void)accept;
+        return true;
     }
     // Drops what `prefetch` started for `url`, so that a later `get` asks afresh.
     virtual void abandon_prefetch(const std::string& url) const { (void)url; }

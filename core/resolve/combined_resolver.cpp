@@ -5,6 +5,7 @@
 #include "platform/error/error.hpp"
 #include "platform/log/logger.hpp"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace bundra::resolve {
@@ -176,10 +177,10 @@ ResolveResult<CombinedResolver> CombinedResolver::resolve(const ResolvableUsage&
     return combined_resolver_resolve(*this, usage);
 }
 
-void CombinedResolver::prefetch(const ResolvableUsage& usage) const {
-    if (!index || !only_indexes_answer(usage)) return;
-    for (const IndexEnvResolver& inner : index->indexes.resolvers)
-        inner.prefetch(usage);
+bool CombinedResolver::prefetch(const ResolvableUsage& usage) const {
+    if (!index || !only_indexes_answer(usage)) return true;
+    return std::ranges::all_of(index->indexes.resolvers,
+                               [&](const IndexEnvResolver& inner) { return inner.prefetch(usage); });
 }
 
 } // namespace bundra::resolve

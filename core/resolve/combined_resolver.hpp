@@ -31,8 +31,8 @@ struct CombinedResolver {
 
     ResolveResult<CombinedResolver> resolve(const ResolvableUsage& usage) const;
     // Starts fetching what the indexes will be asked about `usage`, when the file and remote
-    // parts cannot answer it first.
-    void prefetch(const ResolvableUsage& usage) const;
+    // parts cannot answer it first; false when an index had no room for it now.
+    bool prefetch(const ResolvableUsage& usage) const;
 };
 
 static_assert(UsageResolver<CombinedResolver>);

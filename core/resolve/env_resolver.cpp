@@ -72,9 +72,9 @@ ResolveResult<IndexEnvResolver> IndexEnvResolver::resolve(const ResolvableUsage&
     return env_resolver_resolve(*this, usage);
 }
 
-void IndexEnvResolver::prefetch(const ResolvableUsage& usage) const {
-    if (const auto identifier = project::usage_project_iri(usage.usage))
-        index::index_env_prefetch_versions(environment, *identifier);
+bool IndexEnvResolver::prefetch(const ResolvableUsage& usage) const {
+    const auto identifier = project::usage_project_iri(usage.usage);
+    return !identifier || index::index_env_prefetch_versions(environment, *identifier);
 }
 
 } // namespace bundra::resolve

@@ -48,8 +48,9 @@ struct EnvResolver<index::IndexEnvironment> {
     index::IndexEnvironment environment;
 
     ResolveResult<EnvResolver> resolve(const ResolvableUsage& usage) const;
-    // Starts fetching what `resolve` of `usage` will ask the index for.
-    void prefetch(const ResolvableUsage& usage) const;
+    // Starts fetching what `resolve` of `usage` will ask the index for; false when there is no
+    // room for it now.
+    bool prefetch(const ResolvableUsage& usage) const;
 };
 
 using LocalEnvResolver = EnvResolver<env::LocalDirectoryEnvironment>;

@@ -98,7 +98,7 @@ struct FlattenedResolver {
         return std::move(*answer).map_candidates(
             [](typename R::Candidates candidates) { return Candidates(std::move(candidates)); });
     }
-    void prefetch(const ResolvableUsage& usage) const { prefetch_candidates(inner, usage); }
+    bool prefetch(const ResolvableUsage& usage) const { return prefetch_candidates(inner, usage); }
 };
 
 } // namespace bundra::resolve

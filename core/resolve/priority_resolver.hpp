@@ -62,11 +62,12 @@ struct PriorityResolver {
 
     ResolveResult<PriorityResolver> resolve(const ResolvableUsage& usage) const;
     // Starts fetching what the lower resolver will be asked, when the higher one certainly
-    // leaves the usage to it.
-    void prefetch(const ResolvableUsage& usage) const {
+    // leaves the usage to it; false when the lower one had no room for it now.
+    bool prefetch(const ResolvableUsage& usage) const {
         if constexpr (requires { higher.claims(usage); }) {
-            if (!higher.claims(usage)) prefetch_candidates(lower, usage);
+            if (!higher.claims(usage)) return prefetch_candidates(lower, usage);
         }
+        return true;
     }
 };
 

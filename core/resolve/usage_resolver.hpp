@@ -29,10 +29,14 @@ concept UsageResolver = requires(const R& resolver, const ResolvableUsage& usage
 };
 
 // Lets a resolver that can start its requests ahead do so for a usage it will be asked about
-// next; the answers come when `resolve` is called. Others do nothing.
+// next; the answers come when `resolve` is called. Others do nothing. False when the resolver
+// has no room to start it now: asking again once answers were taken may.
 template <class R>
-void prefetch_candidates(const R& resolver, const ResolvableUsage& usage) {
-    if constexpr (requires { resolver.prefetch(usage); }) resolver.prefetch(usage);
+bool prefetch_candidates(const R& resolver, const ResolvableUsage& usage) {
+    if constexpr (requires { resolver.prefetch(usage); })
+        return resolver.prefetch(usage);
+    else
+        return true;
 }
 
 } // namespace bundra::resolve

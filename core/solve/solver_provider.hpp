@@ -4,10 +4,12 @@
 #include "core/solve/candidate_fetch.hpp"
 #include "core/solve/dependency_identifier.hpp"
 #include "core/solve/discrete_hash_set.hpp"
+#include "core/solve/lookahead_queue.hpp"
 #include "core/solve/solver_candidate.hpp"
 #include "platform/pubgrub/dependency_provider.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <optional>
 #include <unordered_set>
@@ -31,6 +33,11 @@ std::optional<CandidatePosition> choose_root_position();
 // equal versions), or none.
 std::optional<CandidatePosition> choose_highest_position(const ResolutionInfo& package, const DiscreteHashSet& range,
                                                          const std::vector<CandidateView>& candidates);
+
+// The position the solver would choose in `range` if nothing narrowed it further, or none; no
+// record is written.
+std::optional<CandidatePosition> likely_position(const DiscreteHashSet& range,
+                                                 const std::vector<CandidateView>& candidates);
 
 // What `usage` allows of its package's `candidates`: the matches of its version constraint; of
 // the default "*" when it has none and some candidate comes from an index; else every candidate.
@@ -65,60 +72,77 @@ public:
     DependencyAnswer get_dependencies(const Package& package, const CandidatePosition& version) {
         const CoalescingUsage* usage = package.remote();
         if (!usage) return solver_filter_candidates(std::get<Package::Requested>(package.variant).usages);
-        auto candidates = fetch(*usage);
-        if (!candidates) return std::unexpected(std::move(candidates.error()));
-        if (version >= candidates->size()) throw platform::InternalError("internal solver error");
-        return solver_filter_candidates((*candidates)[version].usages);
+        if (!cache_.contains(usage->id)) {
+            if (auto fetched = fetch(*usage); !fetched) return std::unexpected(std::move(fetched.error()));
+        }
+        const auto& listed = cache_.at(usage->id);
+        if (version >= listed.size()) throw platform::InternalError("internal solver error");
+        return dependencies_of(listed[version].usages);
     }
 
     // One (package, version set) pair per usage, in usage order; the first fetch that fails
     // ends the list with its error.
     DependencyAnswer solver_filter_candidates(const std::vector<CoalescingUsage>& usages) {
-        prefetch(usages);
+        return dependencies_of(requested_lists_.emplace_back(usages));
+    }
+
+    // Every list fetched so far, leaving none behind (nor a queued place in one).
+    CandidateCache<Project> take_candidates() {
+        lookahead_ = {};
+        return std::exchange(cache_, {});
+    }
+
+private:
+    // `usages` lives as long as the provider's lists: it may wait in the look-ahead queue.
+    DependencyAnswer dependencies_of(const std::vector<CoalescingUsage>& usages) {
+        // Fetched next, one after the other: the resolver may ask for all of them now.
+        if (usages.size() >= 2) lookahead_.push_front(usages);
+        feed_lookahead();
         platform::pubgrub::DependencyList<Package, VersionSet> dependencies;
         dependencies.reserve(usages.size());
         for (const auto& usage : usages) {
             auto candidates = fetch(usage);
             if (!candidates) return std::unexpected(std::move(candidates.error()));
-            prefetch_common_usages(*candidates);
-            dependencies.emplace_back(Package{Package::Remote{usage}}, usage_version_set(usage, *candidates));
+            VersionSet allowed = usage_version_set(usage, *candidates);
+            look_ahead_of_likely_choice(usage.id, allowed, *candidates);
+            feed_lookahead();
+            dependencies.emplace_back(Package{Package::Remote{usage}}, std::move(allowed));
         }
         return dependencies;
     }
 
-    // Every list fetched so far, leaving none behind.
-    CandidateCache<Project> take_candidates() { return std::exchange(cache_, {}); }
-
-private:
-    // The candidates of every usage are fetched next, one after the other: the resolver may ask
-    // for all of them now.
-    void prefetch(const std::vector<CoalescingUsage>& usages) {
-        if (usages.size() < 2) return;
-        for (const auto& usage : usages) {
-            if (!cache_.contains(usage.id) && asked_ahead_.insert(usage.id).second)
-                resolve::prefetch_candidates(resolver_,
-                                             resolve::ResolvableUsage{usage.usage.usage, usage.usage.base_path});
-        }
+    // The version the solver would choose for `allowed` of a package met now is likely the one it
+    // keeps: its usages are asked for ahead, after whatever is needed sooner.
+    void look_ahead_of_likely_choice(const Identifier& id, const VersionSet& allowed,
+                                     const std::vector<CandidateView>& candidates) {
+        if (const auto likely = likely_position(allowed, candidates))
+            lookahead_.push_back(cache_.at(id)[*likely].usages);
     }
 
-    // A dependency whose candidates all use the same packages leads to those packages whichever
-    // version is chosen for it.
-    void prefetch_common_usages(const std::vector<CandidateView>& candidates) {
-        if (candidates.empty()) return;
-        const auto& first = candidates.front().usages;
-        for (const CandidateView& candidate : candidates) {
-            if (candidate.usages != first) return;
-        }
-        prefetch(first);
+    // Asks the resolver ahead for queued usages until it has no room or none is left.
+    void feed_lookahead() {
+        lookahead_.feed([this](const CoalescingUsage& usage) {
+            if (cache_.contains(usage.id) || asked_ahead_.contains(usage.id)) return true;
+            if (!resolve::prefetch_candidates(resolver_,
+                                              resolve::ResolvableUsage{usage.usage.usage, usage.usage.base_path}))
+                return false;
+            asked_ahead_.insert(usage.id);
+            return true;
+        });
     }
 
     std::expected<std::vector<CandidateView>, Error> fetch(const CoalescingUsage& usage) {
-        return solver_fetch_candidates(resolver_, cache_, usage);
+        auto candidates = solver_fetch_candidates(resolver_, cache_, usage);
+        if (candidates) asked_ahead_.erase(usage.id);
+        return candidates;
     }
 
     R resolver_;
     CandidateCache<Project> cache_;
-    // Packages whose candidates were asked for ahead once already.
+    // Usage lists handed in rather than read from the cache, kept in place for the queue.
+    std::deque<std::vector<CoalescingUsage>> requested_lists_;
+    LookaheadQueue lookahead_;
+    // Packages asked for ahead and not fetched yet.
     std::unordered_set<Identifier> asked_ahead_;
 };
 

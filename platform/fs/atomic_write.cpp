@@ -1,9 +1,9 @@
 #include "platform/fs/atomic_write.hpp"
 
+#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
@@ -79,25 +79,13 @@ std::expected<void, FsIoError> fs_write_atomic(std::string_view target, std::str
     return writer->commit();
 }
 
-// Linux's own limit on links followed while resolving one path.
-constexpr int kMaxLinkHops = 40;
-
-std::string follow_links(std::string path) {
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        char buffer[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
-        if (length < 0 || static_cast<std::size_t>(length) == sizeof buffer) return path;
-        const std::string_view link_text(buffer, static_cast<std::size_t>(length));
-        path = join(parent(path).value_or(""), link_text);
-    }
-    return path;
-}
-
-std::expected<void, FsIoError> fs_write_atomic_through_links(std::string_view target, std::string_view bytes) {
-    auto written = fs_write_atomic(follow_links(std::string(target)), bytes);
-    if (!written) return std::unexpected(FsIoError(written.error().kind(), std::string(target), written.error().error()));
+std::expected<void, FsIoError> fs_write_atomic_through_links(std::string_view target, std::string_view bytes,
+                                                             std::span<const std::string> allowed_roots) {
+    auto reached = follow_links_within(target, allowed_roots);
+    if (!reached) return std::unexpected(std::move(reached.error()));
+    auto written = fs_write_atomic(*reached, bytes);
+    if (!written)
+        return std::unexpected(FsIoError(written.error().kind(), std::string(target), written.error().error()));
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "platform/fs/fs_io_error.hpp"
 
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,12 +40,10 @@ private:
 // Replaces the whole content of `target` atomically.
 std::expected<void, FsIoError> fs_write_atomic(std::string_view target, std::string_view bytes);
 
-// The file that writing `path` reaches: symbolic links are followed, dangling ones included, so
-// that a rename over the result replaces the link's target and never the link itself.
-std::string follow_links(std::string path);
-
 // `fs_write_atomic` for a user's file: a symbolic link at `target` stays a link and its target gets
-// the content. Failures name `target` as given.
-std::expected<void, FsIoError> fs_write_atomic_through_links(std::string_view target, std::string_view bytes);
+// the content, when that target lies inside one of `allowed_roots`; otherwise nothing is written
+// (see `follow_links_within`). Failures name `target` as given.
+std::expected<void, FsIoError> fs_write_atomic_through_links(std::string_view target, std::string_view bytes,
+                                                             std::span<const std::string> allowed_roots);
 
 } // namespace platform::fs

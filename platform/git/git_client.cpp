@@ -29,14 +29,33 @@ process::ProcessOptions base_options(const std::string& directory, Environment e
 
 constexpr const char* username_variable = "BUNDRA_GIT_USERNAME";
 constexpr const char* password_variable = "BUNDRA_GIT_PASSWORD";
+constexpr const char* protocol_variable = "BUNDRA_GIT_PROTOCOL";
+constexpr const char* host_variable = "BUNDRA_GIT_HOST";
 
 // A credential helper, a fixed shell snippet: it answers git's `get` from the variables above,
-// which only git and its children see, and ignores `store` and `erase`.
+// which only git and its children see, and ignores `store` and `erase`. It answers only a
+// question about the repository's own protocol and host (with port): git asks the same helper
+// for a proxy's credentials, and those must not be the repository's. What git sends is only
+// compared, never expanded into a command.
 std::string credential_helper(bool with_password) {
     std::string answer = fmt::format("printf 'username=%s\\n' \"${}\"; ", username_variable);
     if (with_password) answer += fmt::format("printf 'password=%s\\n' \"${}\"; ", password_variable);
-    return "credential.helper=!f() { while read -r line; do :; done; test \"$1\" = get || return 0; " + answer +
-           "}; f";
+    return fmt::format("credential.helper=!f() {{ protocol=; host=; while IFS= read -r line; do case \"$line\" in "
+                       "protocol=*) protocol=${{line#protocol=}};; host=*) host=${{line#host=}};; esac; done; "
+                       "test \"$1\" = get || return 0; test \"$protocol\" = \"${}\" || return 0; "
+                       "test \"$host\" = \"${}\" || return 0; {}}}; f",
+                       protocol_variable, host_variable, answer);
+}
+
+// The protocol and host (with its port, as written) that git names when it asks for the
+// credentials of `url`.
+std::pair<std::string, std::string> credential_origin(std::string_view url) {
+    const std::size_t scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos) return {};
+    const std::string_view rest = url.substr(scheme_end + 3);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    return {std::string(url.substr(0, scheme_end)), std::string(authority)};
 }
 
 bool has_control_character(std::string_view text) {
@@ -52,13 +71,17 @@ struct CredentialInput {
 // An empty helper first clears the user's helpers, so that none of them answers in place of ours
 // or stores the credentials afterwards. git keeps sending the credentials after a redirect, to
 // whichever server it leads to, and cannot limit redirects to one origin: it follows none.
-std::expected<CredentialInput, GitError> credential_input(const iri::GitUrlCredentials& credentials) {
+std::expected<CredentialInput, GitError> credential_input(std::string_view url,
+                                                          const iri::GitUrlCredentials& credentials) {
     // git's credential input is line based (git refuses such URLs itself).
     if (has_control_character(credentials.username) || has_control_character(credentials.password.value_or("")))
         return std::unexpected(GitError{"the user information of the URL contains a control character"});
     CredentialInput input{{"-c", "http.followRedirects=false", "-c", "credential.helper=", "-c",
                            credential_helper(credentials.password.has_value())},
                           {{username_variable, credentials.username}}};
+    auto [protocol, host] = credential_origin(url);
+    input.env.emplace_back(protocol_variable, std::move(protocol));
+    input.env.emplace_back(host_variable, std::move(host));
     if (credentials.password) input.env.emplace_back(password_variable, *credentials.password);
     return input;
 }
@@ -96,7 +119,7 @@ std::expected<void, GitError> GitClient::fetch_head_shallow(
     const std::optional<iri::GitUrlCredentials>& credentials) const {
     CredentialInput input;
     if (credentials) {
-        auto made = credential_input(*credentials);
+        auto made = credential_input(url, *credentials);
         if (!made) return std::unexpected(made.error());
         input = std::move(*made);
     }

@@ -31,6 +31,8 @@ struct Client::Prefetched {
     std::uint64_t max_bytes = 0;
     std::string body;
     bool too_large = false;
+    // How many answers made ahead had been taken when this one started.
+    std::uint64_t taken_before = 0;
 };
 
 // curl is set up at the first request, not when the client is made: most commands make a client
@@ -47,6 +49,7 @@ struct Client::State {
     std::optional<std::thread::id> pool_thread;
     std::mutex mutex;
     std::unordered_map<std::string, std::unique_ptr<Prefetched>> prefetched; // by URL
+    std::uint64_t taken_ahead = 0; // answers made ahead that a request took
     ~State() {
         prefetched.clear();
         pool.reset();
@@ -94,6 +97,24 @@ struct Client::State {
         }
         if (pool->busy()) return nullptr;
         return pool;
+    }
+
+    // Requests ahead held at once: those under way or unclaimed, and as many waiting their turn.
+    std::size_t window_ahead() const { return 2 * settings.max_requests_ahead; }
+
+    // Room for one more request ahead; a full window gives up the oldest answer that a whole
+    // window's worth of taken answers has passed over, or has no room.
+    bool make_room_ahead() {
+        if (prefetched.size() < window_ahead()) return true;
+        auto stalest = prefetched.end();
+        for (auto it = prefetched.begin(); it != prefetched.end(); ++it) {
+            const std::uint64_t started = it->second->taken_before;
+            if (taken_ahead - started < window_ahead()) continue;
+            if (stalest == prefetched.end() || started < stalest->second->taken_before) stalest = it;
+        }
+        if (stalest == prefetched.end()) return false;
+        prefetched.erase(stalest);
+        return true;
     }
 };
 
@@ -212,6 +233,12 @@ std::chrono::milliseconds ClientSettings::default_idle_timeout() {
     return std::chrono::seconds(QUARVE_HTTP_IDLE_TIMEOUT_SECONDS);
 }
 
+std::uint64_t ClientSettings::default_min_bytes_per_second() { return QUARVE_HTTP_MIN_BYTES_PER_SECOND; }
+
+std::chrono::milliseconds ClientSettings::default_min_rate_period() {
+    return std::chrono::seconds(QUARVE_HTTP_MIN_RATE_SECONDS);
+}
+
 const ClientSettings& Client::settings() const { return state_->settings; }
 
 std::expected<Response, HttpError> Client::send(const Request& request) const {
@@ -219,21 +246,24 @@ std::expected<Response, HttpError> Client::send(const Request& request) const {
     return perform(request, BodyHandling{});
 }
 
-void Client::prefetch(const Request& request) const {
-    if (state_->settings.max_requests_ahead == 0) return;
-    if (request.method != Method::Get || request.body || !request.multipart.empty()) return;
-    if (carries_credentials(request)) return;
+bool Client::prefetch(const Request& request) const {
+    if (state_->settings.max_requests_ahead == 0) return true;
+    if (request.method != Method::Get || request.body || !request.multipart.empty()) return true;
+    if (carries_credentials(request)) return true;
     CURLSH* share = state_->shared_handles();
-    if (share == nullptr) return; // sent when it is asked for, failing there
+    if (share == nullptr) return true; // sent when it is asked for, failing there
     auto pool = state_->shared_pool_here();
-    if (!pool || state_->prefetched.contains(request.url)) return;
+    if (!pool || state_->prefetched.contains(request.url)) return true;
+    if (!state_->make_room_ahead()) return false;
     auto transfer = detail::CurlTransfer::start(request, state_->settings, share,
                                                 state_->settings.follow_redirects, std::move(pool), true);
-    if (!transfer) return; // sent again when it is asked for, failing there
+    if (!transfer) return true; // sent again when it is asked for, failing there
     const std::uint64_t max_bytes = std::min(state_->settings.max_body_bytes, kLargestBodyAhead);
-    auto entry = std::make_unique<Prefetched>(Prefetched{request, std::move(*transfer), max_bytes, {}, false});
+    auto entry = std::make_unique<Prefetched>(
+        Prefetched{request, std::move(*transfer), max_bytes, {}, false, state_->taken_ahead});
     entry->transfer->consume_with(bounded_gatherer(entry->body, entry->too_large, max_bytes));
     state_->prefetched.emplace(request.url, std::move(entry));
+    return true;
 }
 
 void Client::abandon_prefetch(const std::string& url) const {
@@ -247,6 +277,7 @@ std::unique_ptr<Client::Prefetched> Client::take_prefetched(const Request& reque
     if (found == state_->prefetched.end() || !same_request(found->second->request, request)) return nullptr;
     auto taken = std::move(found->second);
     state_->prefetched.erase(found);
+    ++state_->taken_ahead;
     state_->pool->claim(*taken->transfer);
     return taken;
 }

@@ -92,12 +92,19 @@ struct ClientSettings {
     // sends nothing) for `idle_timeout` while it is being waited for (build settings, 30 s).
     std::chrono::milliseconds connect_timeout = default_connect_timeout();
     std::chrono::milliseconds idle_timeout = default_idle_timeout();
+    // A transfer that moves fewer than `min_bytes_per_second` over `min_rate_period` fails too
+    // (build settings, 10 bytes per second over 30 s). Only time in which it is waited for and
+    // not paused counts: a paused transfer, or one nobody waits for, is the caller's choice.
+    std::uint64_t min_bytes_per_second = default_min_bytes_per_second();
+    std::chrono::milliseconds min_rate_period = default_min_rate_period();
     // How many requests asked for ahead of need (`Client::prefetch`) run at once; 0 starts none.
     std::size_t max_requests_ahead = 32;
 
     static std::uint64_t default_max_body_bytes();
     static std::chrono::milliseconds default_connect_timeout();
     static std::chrono::milliseconds default_idle_timeout();
+    static std::uint64_t default_min_bytes_per_second();
+    static std::chrono::milliseconds default_min_rate_period();
 };
 
 // The whole body in memory: the unread body of an opened response, received now and refused
@@ -123,10 +130,14 @@ public:
     // Starts a GET that a later `send` of the same request will want, so that several run at
     // once. That `send` takes its answer, or its failure, as if it had sent the request then;
     // an answer nobody asks for is dropped with the client. At most `max_requests_ahead` are
-    // under way or unclaimed at once, the rest wait their turn; a body past 1 MiB is not kept
-    // ahead (that `send` asks again). Requests with a body or carrying credentials, and requests
-    // from a thread or a callback that cannot drive the client's transfers, are not started ahead.
-    void prefetch(const Request& request) const;
+    // under way or unclaimed at once and as many again wait their turn; a body past 1 MiB is not
+    // kept ahead (that `send` asks again). Requests with a body or carrying credentials, and
+    // requests from a thread or a callback that cannot drive the client's transfers, are not
+    // started ahead.
+    // False when that window is full: nothing was started, and the caller may ask again once
+    // answers were taken. An answer that as many taken answers passed over is dropped to make
+    // room (its `send` asks afresh), so that guesses nobody wanted cannot hold the window.
+    bool prefetch(const Request& request) const;
     // Drops the request started ahead for `url`, whatever its state: the caller no longer wants it.
     void abandon_prefetch(const std::string& url) const;
     const ClientSettings& settings() const;

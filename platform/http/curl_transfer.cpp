@@ -20,6 +20,15 @@ std::string_view trim(std::string_view s) {
 
 bool is_redirect_class(long status) { return status >= 300 && status <= 399; }
 
+// Only HTTPS may bring HTTP/2 (by ALPN): libcurl speaks HTTP/1.1 over plain http://.
+bool may_multiplex(std::string_view url) {
+    constexpr std::string_view https = "https://";
+    if (url.size() < https.size()) return false;
+    return std::equal(https.begin(), https.end(), url.begin(), [](char expected, char c) {
+        return expected == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    });
+}
+
 std::string duration_text(std::chrono::milliseconds duration) {
     if (duration.count() % 1000 == 0) return fmt::format("{} seconds", duration.count() / 1000);
     return fmt::format("{} milliseconds", duration.count());
@@ -134,6 +143,8 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
     transfer->idle_timeout_ = settings.idle_timeout;
+    transfer->min_bytes_per_second_ = settings.min_bytes_per_second;
+    transfer->min_rate_period_ = settings.min_rate_period;
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::on_progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer.get());
@@ -145,7 +156,9 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     handles.set_method_and_body(request);
     transfer->ahead_ = ahead;
     // Over HTTP/2 a request made ahead waits for a connection it can share rather than open one.
-    if (ahead) curl_easy_setopt(curl, CURLOPT_PIPEWAIT, 1L);
+    // Elsewhere libcurl would make it wait for every new connection to show that it cannot
+    // multiplex, and a server that closes each connection would then get one request at a time.
+    if (ahead && may_multiplex(request.url)) curl_easy_setopt(curl, CURLOPT_PIPEWAIT, 1L);
     if (ahead) {
         transfer->pool_->queue(*transfer);
     } else if (auto added = transfer->pool_->add(*transfer); !added) {
@@ -159,7 +172,7 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
 size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlTransfer*>(user);
     const std::string_view line(data, size * count);
-    self->last_activity_ = std::chrono::steady_clock::now();
+    self->note_activity(line.size());
     if (line.starts_with("HTTP/")) {
         self->headers_.clear(); // a new response (after a redirect or 100 Continue)
     } else if (trim(line).empty()) {
@@ -177,11 +190,12 @@ size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) 
     auto* self = static_cast<CurlTransfer*>(user);
     self->head_ready_ = true; // a body only ever follows the final head
     self->last_activity_ = std::chrono::steady_clock::now();
-    if (self->consumer_) return self->consumer_(std::string_view(data, size * count)) ? size * count : 0;
-    if (!self->pending_.empty()) {
+    if (!self->consumer_ && !self->pending_.empty()) {
         self->paused_ = true;
-        return CURL_WRITEFUNC_PAUSE;
+        return CURL_WRITEFUNC_PAUSE; // handed again on resuming, counted then
     }
+    self->note_activity(size * count);
+    if (self->consumer_) return self->consumer_(std::string_view(data, size * count)) ? size * count : 0;
     self->pending_.assign(data, size * count);
     return size * count;
 }
@@ -190,8 +204,8 @@ size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) 
 int CurlTransfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
     auto* self = static_cast<CurlTransfer*>(user);
     if (sent != self->sent_) {
+        self->note_activity(static_cast<std::uint64_t>(std::max<curl_off_t>(sent - self->sent_, 0)));
         self->sent_ = sent;
-        self->last_activity_ = std::chrono::steady_clock::now();
     }
     return 0;
 }
@@ -207,10 +221,29 @@ CurlTransfer::idle_time_left(std::chrono::steady_clock::time_point waiting_since
     return duration_cast<milliseconds>(quiet_since + idle_timeout_ - steady_clock::now());
 }
 
+void CurlTransfer::note_activity(std::uint64_t bytes) {
+    last_activity_ = std::chrono::steady_clock::now();
+    rate_bytes_ += bytes;
+}
+
+void CurlTransfer::count_waited(std::chrono::steady_clock::duration waited) {
+    if (min_bytes_per_second_ != 0) rate_waited_ += waited;
+}
+
+bool CurlTransfer::too_slow() {
+    if (min_bytes_per_second_ == 0 || rate_waited_ < min_rate_period_) return false;
+    // Over the whole time counted, which may pass the period by the last wait.
+    const auto waited_ms = std::chrono::duration_cast<std::chrono::milliseconds>(rate_waited_).count();
+    if (rate_bytes_ * 1000 < min_bytes_per_second_ * static_cast<std::uint64_t>(waited_ms)) return true;
+    rate_waited_ = {};
+    rate_bytes_ = 0;
+    return false;
+}
+
 CURL* CurlTransfer::easy() const { return handles_->curl; }
 
-void CurlTransfer::end_idle() {
-    idle_expired_ = true;
+void CurlTransfer::end_stalled(Stall stall) {
+    stall_ = stall;
     end_with(CURLE_OPERATION_TIMEDOUT);
 }
 
@@ -221,7 +254,12 @@ void CurlTransfer::end_with(CURLcode result) {
 
 // A failure once headers have arrived is a failure of the body.
 HttpError CurlTransfer::failure() const {
-    if (idle_expired_) return HttpError(HttpError::Kind::Timeout, url_, "nothing received for " + duration_text(idle_timeout_));
+    if (stall_ == Stall::Idle)
+        return HttpError(HttpError::Kind::Timeout, url_, "nothing received for " + duration_text(idle_timeout_));
+    if (stall_ == Stall::Slow)
+        return HttpError(HttpError::Kind::Timeout, url_,
+                         fmt::format("fewer than {} bytes per second received over {}", min_bytes_per_second_,
+                                     duration_text(min_rate_period_)));
     HttpError::Kind kind = HttpError::Kind::Request;
     switch (result_) {
     case CURLE_OPERATION_TIMEDOUT: kind = HttpError::Kind::Timeout; break;

@@ -65,8 +65,21 @@ private:
     // How long the transfer may still stay silent, counted from its last activity or from
     // `waiting_since`, whichever is later.
     std::chrono::milliseconds idle_time_left(std::chrono::steady_clock::time_point waiting_since) const;
+    // Counts bytes received or sent towards the rate of the current measuring period.
+    void note_activity(std::uint64_t bytes);
+    // Adds time in which the transfer was waited for and not paused to the current measuring period.
+    void count_waited(std::chrono::steady_clock::duration waited);
+    // True when the measuring period is over and too few bytes moved in it. A period passed at
+    // the rate starts the next one.
+    bool too_slow();
+    // Waited time still missing before the current measuring period ends.
+    std::chrono::milliseconds rate_period_left() const {
+        return std::chrono::ceil<std::chrono::milliseconds>(min_rate_period_ - rate_waited_);
+    }
     CURL* easy() const;
-    void end_idle();
+    // Why the pool ended a transfer that libcurl had not ended.
+    enum class Stall { None, Idle, Slow };
+    void end_stalled(Stall stall);
     void end_with(CURLcode result);
     HttpError failure() const;
 
@@ -87,7 +100,11 @@ private:
     std::chrono::milliseconds idle_timeout_{};
     std::chrono::steady_clock::time_point last_activity_{};
     curl_off_t sent_ = 0;
-    bool idle_expired_ = false;
+    std::uint64_t min_bytes_per_second_ = 0;
+    std::chrono::milliseconds min_rate_period_{};
+    std::chrono::steady_clock::duration rate_waited_{};
+    std::uint64_t rate_bytes_ = 0;
+    Stall stall_ = Stall::None;
 };
 
 } // namespace platform::http::detail

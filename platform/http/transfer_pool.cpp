@@ -85,19 +85,31 @@ void TransferPool::take_finished() {
     }
 }
 
-// A paused transfer waits for its reader, not for the server.
-std::chrono::milliseconds TransferPool::expire_idle(std::chrono::steady_clock::time_point waiting_since) {
+void TransferPool::count_waited(std::chrono::steady_clock::duration waited) {
+    for (CurlTransfer* transfer : running_)
+        if (!transfer->paused_) transfer->count_waited(waited);
+}
+
+// A paused transfer waits for its reader, not for the server: neither clock runs for it.
+std::chrono::milliseconds TransferPool::expire_stalled(std::chrono::steady_clock::time_point waiting_since) {
+    using Stall = CurlTransfer::Stall;
     std::chrono::milliseconds wait = kLongestPoll;
     for (std::size_t i = 0; i < running_.size();) {
         CurlTransfer& transfer = *running_[i];
+        if (transfer.paused_) {
+            ++i;
+            continue;
+        }
         const auto left = transfer.idle_time_left(waiting_since);
-        if (transfer.paused_ || left.count() > 0) {
-            if (!transfer.paused_) wait = std::min(wait, left + std::chrono::milliseconds(1));
+        const Stall stall = left.count() <= 0 ? Stall::Idle : transfer.too_slow() ? Stall::Slow : Stall::None;
+        if (stall == Stall::None) {
+            wait = std::min({wait, left + std::chrono::milliseconds(1),
+                             transfer.rate_period_left() + std::chrono::milliseconds(1)});
             ++i;
             continue;
         }
         remove(transfer); // stops it and closes its connection
-        transfer.end_idle();
+        transfer.end_stalled(stall);
     }
     return wait;
 }
@@ -110,6 +122,7 @@ std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const 
     }
     // Time nobody waited (a caller busy between chunks) is not the server's silence.
     const auto waiting_since = std::chrono::steady_clock::now();
+    auto last_look = waiting_since;
     while (!ready() && !awaited.finished_) {
         start_queued();
         int running = 0;
@@ -118,8 +131,11 @@ std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const 
         performing_ = false;
         if (performed != CURLM_OK) return std::unexpected(multi_failure(awaited.url_, performed));
         take_finished();
+        const auto now = std::chrono::steady_clock::now();
+        count_waited(now - last_look);
+        last_look = now;
         if (ready() || awaited.finished_) break;
-        const auto wait = expire_idle(waiting_since);
+        const auto wait = expire_stalled(waiting_since);
         if (awaited.finished_) break;
         start_queued();
         if (const CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);

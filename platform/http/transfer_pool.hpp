@@ -19,8 +19,9 @@ class CurlTransfer;
 // The transfers of one client that run together on one thread through one multi handle:
 // waiting for one of them moves the others on too, and they share its connections. Transfers
 // started ahead of need wait in a queue so that only a few of them are under way or hold an
-// answer nobody claimed yet; a transfer that is waited for starts at once. Each transfer fails when nothing arrives (nor leaves) for its
-// idle time while the pool is being driven.
+// answer nobody claimed yet; a transfer that is waited for starts at once. Each transfer fails when
+// nothing arrives (nor leaves) for its idle time while the pool is being driven, or when it moves
+// too few bytes over its rate period of driven time in which it was not paused.
 class TransferPool {
 public:
     // At most `max_running_ahead` transfers started ahead of need are under way or unclaimed.
@@ -50,9 +51,11 @@ private:
 
     void start_queued();
     void take_finished();
-    // Ends the running transfers that were silent for their idle time since `waiting_since`;
-    // gives how long to wait for news before looking again.
-    std::chrono::milliseconds expire_idle(std::chrono::steady_clock::time_point waiting_since);
+    // Counts `waited`, time the pool was driven, for every running transfer that is not paused.
+    void count_waited(std::chrono::steady_clock::duration waited);
+    // Ends the running transfers that were silent for their idle time since `waiting_since`, or
+    // too slow over their rate period; gives how long to wait for news before looking again.
+    std::chrono::milliseconds expire_stalled(std::chrono::steady_clock::time_point waiting_since);
 
     CURLM* multi_;
     std::vector<CurlTransfer*> running_;

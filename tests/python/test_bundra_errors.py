@@ -175,6 +175,21 @@ class RaisingTest(unittest.TestCase):
         self.assertEqual(results[1], ["EnvError", chain, {}])
         self.assertEqual(results[2], ["EnvError", "only", {}])
 
+    def test_texts_keep_every_character(self):
+        # A NUL no longer ends the text: control characters show as the command line shows them,
+        # and the line feeds and tabs that lay out a multi-line message stay.
+        results = run_scenario("""
+            texts = ["a\\0b", "first\\n\\tsecond", "\\x1b]0;title\\x07\\r"]
+            before = [outcome("project", text) for text in texts]
+            before.append(outcome("runtime_chain", ["outer\\0", "inner\\0x"]))
+            probe._register_errors(**CLASSES)
+            print(json.dumps([before, [outcome("project", text) for text in texts]]))
+        """)
+        shown = ["a\\0b", "first\n\tsecond", "\\u{1b}]0;title\\u{7}\\r"]
+        self.assertEqual(results[0], [["RuntimeError", text + NOTE, None] for text in shown] +
+                         [["RuntimeError", "outer\\0  caused by: inner\\0x\n", None]])
+        self.assertEqual(results[1], [["ProjectError", text, {}] for text in shown])
+
     def test_resolution_failures_by_kind(self):
         results = run_scenario("""
             def lookup(*args):

@@ -212,6 +212,13 @@ class UsageEdits(LocalTestCase):
                             dict(project_info("p", "1.0.0"), usage=[nested(levels)]), project_meta())
                     self.assertIs(type(caught.exception.__cause__), ValueError)
 
+    def test_failure_text_keeps_what_follows_a_nul(self):
+        project = make_project(self.path("p"), "p", "1.0.0")
+        with self.assertRaises(bundra.ProjectError) as caught:
+            bundra_core.do_add_usage_py(project, {"resource": "urn:kpar:a\0b", "version_constraint": None})
+        self.assertEqual(str(caught.exception), "invalid usage resource `urn:kpar:a\\0b`  caused by: invalid character "
+                                                "U+0000 in the path at byte 10\n")
+
     def test_failures_raise_the_project_class_and_write_nothing(self):
         project = make_project(self.path("p"), "p", "1.0.0")
         before = read_json(self.path("p", ".project.json"))

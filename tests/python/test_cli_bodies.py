@@ -88,8 +88,8 @@ class CliTest(unittest.TestCase):
 
 class AddTest(CliTest):
     def link_to_store(self, app, name, content):
-        """`app/name` as a symbolic link into a separate folder, whose file holds `content`."""
-        store = os.path.join(self.root, "store")
+        """`app/name` as a symbolic link into a folder of the project, whose file holds `content`."""
+        store = os.path.join(app, "store")
         os.makedirs(store, exist_ok=True)
         with open(os.path.join(store, name), "w", encoding="utf-8") as f:
             f.write(content)
@@ -246,6 +246,23 @@ class InfoTest(CliTest):
         remote = self.run_cli("info", "--iri", "pkg:bundra/acme/lib", "description", "--clear", cwd=self.root)
         self.assertEqual(remote.returncode, 1)
         self.assertIn("error: `clear` cannot be used with remote projects", remote.stderr)
+
+    def test_an_archive_without_a_project_file_lacks_that_file(self):
+        info = json.dumps({"name": "lib", "publisher": "acme", "version": "1.0.0", "usage": []})
+        cases = [  # archive members, field asked for, the file named
+            ({"lib.sysml": "package Lib;\n"}, "name", ".project.json"),
+            ({"lib.sysml": "package Lib;\n"}, "created", ".meta.json"),
+            ({".project.json": info}, "created", ".meta.json"),
+        ]
+        for i, (members, field, file) in enumerate(cases):
+            with self.subTest(members=sorted(members), field=field):
+                kpar = os.path.join(self.root, f"partial-{i}.kpar")
+                with zipfile.ZipFile(kpar, "w") as archive:
+                    for name, text in members.items():
+                        archive.writestr(name, text)
+                result = self.run_cli("info", "--path", kpar, field, cwd=self.root)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.startswith(f"error: project does not appear to have a valid `{file}`\n"))
 
 
 class IndexCommandsTest(CliTest):

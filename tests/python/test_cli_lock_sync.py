@@ -128,6 +128,25 @@ class LockSyncWithoutIndexTest(CliTestCase):
         self.assertIn('name = "a"\nversion = "1.0.0"\npath = "projects/a"\nidentifiers = [\n    "urn:kpar:a",\n]\n'
                       'usages = [\n    "urn:kpar:lib",\n]\neditable = true\nworkspace = true\n', env_toml)
 
+    def test_a_member_syncs_editable_paths_of_the_workspace_as_locked(self):
+        # In a workspace the lock's paths are relative to its root; only the member's own `.` is re-based.
+        member = write_project(self.path("ws", "app"), "app", usages=[{"resource": "urn:kpar:lib"}])
+        write_project(self.path("ws", "lib"), "lib")
+        with open(self.path("ws", ".workspace.json"), "w", encoding="utf-8") as f:
+            f.write('{"projects": [{"path": "app", "iris": ["urn:kpar:app"]}, '
+                    '{"path": "lib", "iris": ["urn:kpar:lib"]}]}')
+        entry = '[[project]]\npublisher = "acme"\nname = "{0}"\nversion = "1.0.0"\n' \
+                'identifiers = [\n    "urn:kpar:{0}",\n]\n{1}sources = [\n    {{ editable = "{2}" }},\n]\n'
+        with open(os.path.join(member, "bundra-lock.toml"), "w", encoding="utf-8") as f:
+            f.write('lock_version = "0.5"\n\n' + entry.format("app", 'usages = [\n    "urn:kpar:lib",\n]\n', ".")
+                    + "\n" + entry.format("lib", "", "lib"))
+        self.assert_ok(self.bundra("sync", "--no-index", cwd=member))
+        env_toml = read_text(self.path("ws", ".bundra", "env.toml"))
+        for name in ("app", "lib"):
+            with self.subTest(name=name):
+                self.assertRegex(env_toml, f'name = "{name}"\nversion = "1.0.0"\npath = "{name}"\n'
+                                           '(.|\n)*?editable = true\nworkspace = true\n')
+
     def test_sync_refuses_a_broken_lockfile_and_creates_nothing(self):
         app = write_project(self.path("app"), "app")
         with open(os.path.join(app, "bundra-lock.toml"), "w", encoding="utf-8") as f:

@@ -5,7 +5,8 @@ python3 tests/bench/compare/lock_growth.py [--runs N]"""
 import json
 import random
 
-from side_by_side import compare, runs_from_argv, served_directory, workspace
+from memory_server import served_from_memory
+from side_by_side import compare, runs_from_argv, workspace
 from source_project import write_source_project
 
 VERSIONS = ("1.0.0", "1.1.0")
@@ -38,17 +39,38 @@ def write_synthetic_index(directory, project_count):
             write_json(base / v / ".meta.json", {"index": {}, "created": "2025-01-01T00:00:00Z"})
 
 
+def write_varied_index(directory, project_count, versions=("1.0.0", "1.1.0", "1.2.0")):
+    """Projects pkg0..pkgN-1 in three versions each, every version with usages of its own: pkg_i+1
+    and 1-5 others further on (2-6 in all), so that what a package leads to depends on the version
+    the solver keeps."""
+    rng = random.Random(project_count + 1)
+    for i in range(project_count):
+        later = range(i + 2, project_count)
+        base = directory / "bench" / f"pkg{i}"
+        listed = []
+        for v in versions:
+            targets = ([i + 1] if i + 1 < project_count else []) + rng.sample(later, min(len(later), rng.randint(1, 5)))
+            usages = [usage(t) for t in targets]
+            listed.append({"version": v, "usage": usages, "kpar_size": 1, "kpar_digest": DIGEST})
+            write_json(base / v / ".project.json", {"name": f"pkg{i}", "publisher": "bench", "version": v,
+                                                    "usage": usages})
+            write_json(base / v / ".meta.json", {"index": {}, "created": "2025-01-01T00:00:00Z"})
+        write_json(base / "versions.json", {"versions": list(reversed(listed))})
+
+
 def time_lock(ws, project_count, runs):
     index = ws.root / f"index{project_count}"
     write_synthetic_index(index, project_count)
     app = ws.root / f"app{project_count}"
     write_source_project(app, "app", 1, version="0.1.0", usages=[usage(0)])
     lockfile = app / "bundra-lock.toml"
-    with served_directory(index) as url:
+    locks = runs + 1
+    with served_from_memory(index) as server:
         ours, _, _ = compare(f"lock of {project_count} projects (peer: python3 -c pass)",
-                             lambda: ws.bundra("lock", "--default-index", url, cwd=app),
+                             lambda: ws.bundra("lock", "--default-index", server.url, cwd=app),
                              lambda: ws.run([ws.python, "-c", "pass"], cwd=app),
                              runs=runs, prepare=lambda: lockfile.unlink(missing_ok=True))
+        print(f"  the server's own CPU: {server.cpu_seconds() / locks * 1000:.0f} ms per lock", flush=True)
     return ours
 
 

@@ -3,16 +3,15 @@ the command line, a loopback server over a directory, and the paired timing loop
 median, the peer's median and their ratio."""
 
 import contextlib
-import functools
-import http.server
 import os
 import pathlib
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+from memory_server import served_from_memory
 
 ROOT = pathlib.Path(__file__).resolve().parents[3]
 BUILD_PYTHON_DIR = pathlib.Path(os.environ.get("QUARVE_BENCH_PYTHONPATH", ROOT / "build" / "python"))
@@ -77,51 +76,14 @@ def workspace():
         ws.close()
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    # Headers and body go out in separate writes: with Nagle's algorithm on, each answer would
-    # wait for the client's delayed acknowledgement (about 40 ms) and the server would be timed.
-    disable_nagle_algorithm = True
-
-    def log_message(self, *args):
-        pass
-
-
-class _Server(http.server.ThreadingHTTPServer):
-    # A listen queue as long as a production server's: with Python's default of 5, connections
-    # opened together beyond it are dropped and retried a second later, and that second is timed.
-    request_queue_size = 128
-
-
-class _DelayingHandler(_QuietHandler):
-    """Waits `delay` seconds before each answer, as a server across a slow network would, and
-    counts the paths it was asked for."""
-    delay = 0.0
-    asked = None
-
-    def send_head(self):
-        time.sleep(self.delay)
-        self.asked.append(self.path)
-        return super().send_head()
-
-
 @contextlib.contextmanager
-def served_directory(directory, delay=0.0, asked=None):
+def served_directory(directory, delay=0.0, asked=None, http10=False):
     """Every file below `directory` over HTTP on loopback, each answer `delay` seconds late; the
-    paths asked for are appended to `asked` when given. Yields the base URL."""
-    if delay or asked is not None:
-        handler_class = type("Delaying", (_DelayingHandler,), {"delay": delay, "asked": [] if asked is None else asked})
-    else:
-        handler_class = _QuietHandler
-    handler = functools.partial(handler_class, directory=str(directory))
-    server = _Server(("127.0.0.1", 0), handler)
-    thread = threading.Thread(target=server.serve_forever, daemon=True)
-    thread.start()
-    try:
-        yield f"http://127.0.0.1:{server.server_address[1]}/"
-    finally:
-        server.shutdown()
-        server.server_close()
+    paths asked for are appended to `asked` when given; `http10` closes every connection after its
+    answer. Yields the base URL. The server answers from memory on its own thread (see
+    `memory_server`), so it costs little next to the client."""
+    with served_from_memory(directory, delay=delay, asked=asked, http10=http10) as server:
+        yield server.url
 
 
 def timed(action):

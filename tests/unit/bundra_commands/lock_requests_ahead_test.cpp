@@ -21,8 +21,9 @@ using test_support::HttpFixture;
 
 constexpr int kProjects = 14;
 
-std::string usage_json(int target) {
-    return R"({"resource": "pkg:bundra/bench/pkg)" + std::to_string(target) + R"(", "versionConstraint": "^1.0.0"})";
+std::string usage_json(int target, std::string_view constraint = "^1.0.0") {
+    return R"({"resource": "pkg:bundra/bench/pkg)" + std::to_string(target) + R"(", "versionConstraint": ")" +
+           std::string(constraint) + "\"}";
 }
 
 void write_file(const std::string& path, const std::string& text) {
@@ -30,24 +31,36 @@ void write_file(const std::string& path, const std::string& text) {
     ASSERT_TRUE(platform::fs::fs_write(path, text).has_value());
 }
 
-// pkg0 .. pkg13 in two versions each; pkg i uses i+1, i+3 and i+5 where they exist, so that one
-// project names several that nobody asked for yet.
-void write_index(const std::string& root) {
+// Which packages version `k` of pkg `i` uses: the same for every version (`same`), or a
+// different set per version, so that what a package leads to depends on the version chosen.
+std::vector<int> usage_targets(int i, std::size_t k, bool same) {
+    std::vector<int> targets;
+    for (const int step : {1, 2, 3, 4, 5}) {
+        const bool kept = same ? (step % 2 == 1) : (step == 1 || step % 3 != static_cast<int>(k));
+        if (kept && i + step < kProjects) targets.push_back(i + step);
+    }
+    return targets;
+}
+
+// pkg0 .. pkg13, each version using some of the next five, so that one project names several that
+// nobody asked for yet; pkg0 leads to every other. With `narrowed`, the even packages ask for
+// pkg7's oldest version only, so a version of pkg7 guessed from an earlier usage may be dropped.
+void write_index(const std::string& root, const std::vector<std::string>& versions_listed, bool same, bool narrowed) {
     for (int i = 0; i < kProjects; ++i) {
-        std::string usages;
-        for (const int step : {1, 3, 5}) {
-            if (i + step >= kProjects) continue;
-            usages += (usages.empty() ? "" : ", ") + usage_json(i + step);
-        }
         const std::string base = root + "/bench/pkg" + std::to_string(i);
         std::string versions;
-        for (const char* version : {"1.1.0", "1.0.0"}) {
-            versions += std::string(versions.empty() ? "" : ", ") + R"({"version": ")" + version +
-                        R"(", "usage": [)" + usages + R"(], "kpar_size": 1, "kpar_digest": "sha256:)" +
-                        std::string(64, '0') + "\"}";
+        for (std::size_t k = 0; k < versions_listed.size(); ++k) {
+            const std::string& version = versions_listed[k];
+            std::string usages;
+            for (const int target : usage_targets(i, k, same)) {
+                const bool oldest_only = narrowed && target == 7 && i % 2 == 0;
+                usages += (usages.empty() ? "" : ", ") + usage_json(target, oldest_only ? "=1.0.0" : "^1.0.0");
+            }
+            versions += std::string(versions.empty() ? "" : ", ") + R"({"version": ")" + version + R"(", "usage": [)" +
+                        usages + R"(], "kpar_size": 1, "kpar_digest": "sha256:)" + std::string(64, '0') + "\"}";
             write_file(base + "/" + version + "/.project.json", R"({"name": "pkg)" + std::to_string(i) +
-                                                                     R"(", "publisher": "bench", "version": ")" +
-                                                                     version + R"(", "usage": [)" + usages + "]}");
+                                                                    R"(", "publisher": "bench", "version": ")" +
+                                                                    version + R"(", "usage": [)" + usages + "]}");
             write_file(base + "/" + version + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
         }
         write_file(base + "/versions.json", R"({"versions": [)" + versions + "]}");
@@ -82,39 +95,57 @@ Outcome lock_with(const HttpFixture& server, const std::string& project_dir, std
 
 // Whether requests run ahead or one at a time, a lock gives the same lockfile or the same error,
 // and every record in the same order: a failure of a request made ahead surfaces only where it
-// would have been made.
+// would have been made. Requests made ahead for a version the solver might not keep stay few.
 TEST(LockRequestsAhead, SameResultsAndRecordsAsOneAtATime) {
-    const auto dir = platform::fs::TempDir::create().value();
-    write_index(dir.path() + "/index");
-    const std::string project_dir = dir.path() + "/app";
-    write_file(project_dir + "/.project.json",
-               R"({"name": "app", "version": "0.1.0", "usage": [)" + usage_json(0) + "]}");
-    write_file(project_dir + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
-
+    struct Graph {
+        std::string name;
+        std::vector<std::string> versions;
+        bool same_usages;
+        bool narrowed = false;
+    };
     struct Case {
         std::string name;
         std::vector<HttpFixture::Route> failing;
     };
-    const std::vector<Case> cases = {
-        {"whole graph", {}},
-        {"versions of a later usage fail", {{.path = "/index/bench/pkg6/versions.json", .status = 500}}},
-        {"entry file of a chosen version fails", {{.path = "/index/bench/pkg9/1.1.0/.meta.json", .status = 503}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto routes = c.failing;
-        routes.push_back(HttpFixture::files_route(dir.path() + "/index"));
-        routes.back().path = "/index/";
-        const HttpFixture server(routes);
-        const Outcome one_at_a_time = lock_with(server, project_dir, 0);
-        const Outcome ahead = lock_with(server, project_dir, 16);
-        EXPECT_EQ(ahead.lockfile_or_error, one_at_a_time.lockfile_or_error);
-        EXPECT_EQ(ahead.records, one_at_a_time.records);
-        if (c.failing.empty()) {
-            EXPECT_NE(one_at_a_time.lockfile_or_error.find("pkg13"), std::string::npos);
-        } else {
-            EXPECT_NE(one_at_a_time.lockfile_or_error.find(c.failing.front().path.substr(7)), std::string::npos)
-                << one_at_a_time.lockfile_or_error;
+    for (const Graph& graph :
+         {Graph{"every version uses the same", {"1.1.0", "1.0.0"}, true},
+          Graph{"usages differ between versions", {"1.2.0", "1.1.0", "1.0.0"}, false},
+          Graph{"a later usage narrows a guessed choice", {"1.2.0", "1.1.0", "1.0.0"}, false, true}}) {
+        SCOPED_TRACE(graph.name);
+        const auto dir = platform::fs::TempDir::create().value();
+        write_index(dir.path() + "/index", graph.versions, graph.same_usages, graph.narrowed);
+        const std::string project_dir = dir.path() + "/app";
+        write_file(project_dir + "/.project.json",
+                   R"({"name": "app", "version": "0.1.0", "usage": [)" + usage_json(0) + "]}");
+        write_file(project_dir + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
+        // The first version listed is the one chosen.
+        const std::string chosen_entry = "/index/bench/pkg9/" + graph.versions.front() + "/.meta.json";
+        const std::vector<Case> cases = {
+            {"whole graph", {}},
+            {"versions of a later usage fail", {{.path = "/index/bench/pkg6/versions.json", .status = 500}}},
+            {"entry file of a chosen version fails", {{.path = chosen_entry, .status = 503}}},
+            {"versions of the last package fail", {{.path = "/index/bench/pkg13/versions.json", .status = 500}}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto routes = c.failing;
+            routes.push_back(HttpFixture::files_route(dir.path() + "/index"));
+            routes.back().path = "/index/";
+            const HttpFixture server(routes);
+            const Outcome one_at_a_time = lock_with(server, project_dir, 0);
+            const std::size_t requests_one_at_a_time = server.request_paths().size();
+            const Outcome ahead = lock_with(server, project_dir, 16);
+            const std::size_t requests_ahead = server.request_paths().size() - requests_one_at_a_time;
+            EXPECT_EQ(ahead.lockfile_or_error, one_at_a_time.lockfile_or_error);
+            EXPECT_EQ(ahead.records, one_at_a_time.records);
+            if (c.failing.empty()) {
+                // After a failure, how many requests made ahead reached the server depends on timing.
+                EXPECT_LE(requests_ahead * 5, requests_one_at_a_time * 6);
+                EXPECT_NE(one_at_a_time.lockfile_or_error.find("pkg13"), std::string::npos);
+            } else {
+                EXPECT_NE(one_at_a_time.lockfile_or_error.find(c.failing.front().path.substr(7)), std::string::npos)
+                    << one_at_a_time.lockfile_or_error;
+            }
         }
     }
 }

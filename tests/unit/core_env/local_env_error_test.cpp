@@ -108,6 +108,10 @@ std::vector<MessageCase> local_env_cases() {
              "project publisher `<none>` does not match expected `acme`"),
         same("name", error_of<E>(E::NameMismatch{"lib", "app"}), "project name `app` does not match expected `lib`"),
         same("not found", error_of<E>(E::ProjectNotFound{"urn:a"}), "project `urn:a` not found in env"),
+        {"too large", error_of<E>(E::TooLarge{"/e/lib/a/.meta.json", model::ProjectFileTooLarge(".meta.json", 9)}),
+         "failed to write `/e/lib/a/.meta.json`",
+         "failed to write `/e/lib/a/.meta.json`  caused by: `.meta.json` would be larger than the limit of 9 bytes, so "
+         "it could not be read back\n"},
     };
 }
 
@@ -133,6 +137,7 @@ TEST(LocalEnvErrorText, ProjectErrorsKeepTheirVariant) {
         P::ImpossibleRelativePath{model::NoCommonPrefix("/w/a", "/e")},
         P::PublisherMismatch{std::nullopt, "acme"},
         P::NameMismatch{"a", "b"},
+        P::TooLarge{"/e/lib/a/.project.json", model::ProjectFileTooLarge(".project.json", 9)},
     };
     ASSERT_EQ(errors.size(), std::variant_size_v<P::Variant>);
     for (const auto& error : errors) {

@@ -49,6 +49,10 @@ std::vector<TextCase> project_error_cases() {
         {chain(E::PublisherMismatch{"acme", std::nullopt}),
          "project publisher `<none>` does not match expected `acme`"},
         {chain(E::NameMismatch{"lib", "app"}), "project name `app` does not match expected `lib`"},
+        // The refusal is a link of its own, so the Python functions can tell it from other failures.
+        {chain(E::TooLarge{"/p/.project.json", model::ProjectFileTooLarge(".project.json", 16)}),
+         "failed to write `/p/.project.json`  caused by: `.project.json` would be larger than the limit of 16 bytes, "
+         "so it could not be read back\n"},
     };
 }
 

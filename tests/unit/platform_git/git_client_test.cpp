@@ -1,15 +1,21 @@
 #include "platform/git/git_client.hpp"
 
+#include "platform/crypto/base64.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/temp_dir.hpp"
 #include "platform/process/subprocess.hpp"
+#include "tests/support/http_fixture.hpp"
+#include "tests/unit/core_auth/scoped_env.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace platform::git {
 namespace {
 
+using bundra::auth::testing::ScopedEnv;
 using process::run_process;
+using test_support::HttpFixture;
 
 class GitClientTest : public ::testing::Test {
 protected:
@@ -65,6 +71,61 @@ TEST_F(GitClientTest, UrlsAreNeverOptionsAndOnlyPlainTransportsRun) {
         EXPECT_FALSE(fetched.error().message.empty());
     }
     EXPECT_FALSE(fs::fs_is_file(marker).value());
+}
+
+// The repository behind Basic authentication over smart HTTP, on a port of its own.
+class GitCredentialHelperTest : public GitClientTest {
+protected:
+    void SetUp() override {
+        GitClientTest::SetUp();
+        git(tmp_.path(), {"clone", "-q", "--bare", origin(), tmp_.path() + "/repos/demo.git"});
+    }
+    std::string repository_url() const { return fmt::format("http://127.0.0.1:{}/git/demo.git", server_.port()); }
+
+    const iri::GitUrlCredentials credentials_{"alice", "S3CRET-PW"};
+    const std::string basic_ = "Basic " + crypto::base64_encode("alice:S3CRET-PW");
+    HttpFixture server_{
+        {HttpFixture::Route{.path = "/git/", .authorization = basic_, .git_root = tmp_.path() + "/repos"}}};
+    ScopedEnv user_config_{"GIT_CONFIG_GLOBAL", "/dev/null"};
+};
+
+TEST_F(GitCredentialHelperTest, TheRepositoryHostGetsItsCredentials) {
+    const std::string dir = clone_dir();
+    ASSERT_TRUE(client_.init(dir).has_value());
+    const auto fetched = client_.fetch_head_shallow(dir, repository_url(), credentials_);
+    ASSERT_TRUE(fetched.has_value()) << fetched.error().message;
+    ASSERT_TRUE(client_.checkout_fetched(dir).has_value());
+    EXPECT_EQ(fs::fs_read_to_string(dir + "/.project.json").value(), "{\"name\":\"new\"}");
+    const auto requests = server_.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().header("Authorization"), basic_);
+}
+
+// git asks the same helper for the credentials of a proxy whose URL names a user without a
+// password, and again when the proxy answers 407: the repository's are not the proxy's.
+TEST_F(GitCredentialHelperTest, AProxyNeverGetsTheRepositoryCredentials) {
+    const std::string refs = repository_url() + "/info/refs?service=git-upload-pack";
+    const HttpFixture proxy{{HttpFixture::Route{
+        .path = refs, .status = 407, .headers = {{"Proxy-Authenticate", "Basic realm=\"proxy\""}}}}};
+    const std::string proxy_url = fmt::format("http://puser@127.0.0.1:{}", proxy.port());
+    ScopedEnv http_proxy{"http_proxy", proxy_url};
+    ScopedEnv https_proxy{"https_proxy", proxy_url};
+    ScopedEnv no_proxy{"no_proxy", std::nullopt};
+    ScopedEnv no_proxy_upper{"NO_PROXY", std::nullopt};
+
+    const std::string dir = clone_dir();
+    ASSERT_TRUE(client_.init(dir).has_value());
+    const auto fetched = client_.fetch_head_shallow(dir, repository_url(), credentials_);
+    ASSERT_FALSE(fetched.has_value());
+    EXPECT_EQ(fetched.error().message.find("S3CRET-PW"), std::string::npos) << fetched.error().message;
+    for (const auto& request : proxy.requests()) {
+        const std::string offered = request.header("Proxy-Authorization");
+        const std::string decoded =
+            offered.starts_with("Basic ") ? crypto::base64_decode(offered.substr(6)).value_or(offered) : offered;
+        EXPECT_EQ(decoded.find("S3CRET-PW"), std::string::npos) << decoded;
+        EXPECT_EQ(decoded.find("alice"), std::string::npos) << decoded;
+    }
+    EXPECT_TRUE(server_.requests().empty());
 }
 
 } // namespace

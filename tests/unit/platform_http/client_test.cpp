@@ -1,17 +1,12 @@
 #include "platform/http/client.hpp"
 
+#include "loopback_connections.hpp"
 #include "tests/support/http_fixture.hpp"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace platform::http {
@@ -25,47 +20,17 @@ Request get(std::string url) { return Request{Method::Get, std::move(url), {}, s
 // nothing, maybe a head and the start of a body) and then stays silent with the connection open.
 class StallingServer {
 public:
-    explicit StallingServer(std::string answer) : answer_(std::move(answer)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
-        EXPECT_EQ(::listen(listener_, 8), 0);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~StallingServer() {
-        stop_ = true;
-        thread_.join();
-        for (const int fd : connections_)
-            ::close(fd);
-        ::close(listener_);
-    }
-    std::string url(std::string_view path) const { return "http://127.0.0.1:" + std::to_string(port_) + std::string(path); }
+    explicit StallingServer(std::string answer)
+        : answer_(std::move(answer)), connections_([this](int fd, const std::string&) {
+              test_support::LoopbackConnections::send_all(fd, answer_);
+              while (!connections_.stopping())
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }) {}
+    std::string url(std::string_view path) const { return connections_.url(path); }
 
 private:
-    void serve() {
-        while (!stop_) {
-            pollfd ready{listener_, POLLIN, 0};
-            if (::poll(&ready, 1, 20) <= 0) continue;
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            if (fd < 0) continue;
-            connections_.push_back(fd);
-            char request[4096];
-            (void)::recv(fd, request, sizeof request, 0);
-            if (!answer_.empty()) (void)::send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-        }
-    }
-
     std::string answer_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::vector<int> connections_;
-    std::thread thread_;
+    test_support::LoopbackConnections connections_; // last: its threads use the answer
 };
 
 TEST(HttpClient, GetSendsUserAgentAndReadsResponse) {
@@ -280,6 +245,41 @@ TEST(HttpClient, PrefetchedRequestsAnswerTheirOpen) {
     auto paths = server.request_paths();
     std::ranges::sort(paths);
     EXPECT_EQ(paths, (std::vector<std::string>{"/found", "/gone"}));
+}
+
+// Requests ahead are held in a window (twice the number run at once): past it the client starts
+// nothing and says so, and takes more once answers were taken. An answer that a whole window of
+// taken answers passed over gives way to a new request; its own request is still answered.
+TEST(HttpClient, PrefetchWindowIsBounded) {
+    std::vector<HttpFixture::Route> routes;
+    for (int i = 0; i < 12; ++i)
+        routes.push_back({.path = "/p" + std::to_string(i), .body = "P" + std::to_string(i)});
+    HttpFixture server(routes);
+    ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
+    settings.max_requests_ahead = 2;
+    const Client client = Client::build(settings).value();
+    const auto ahead = [&](int i) { return client.prefetch(get(server.url("/p" + std::to_string(i)))); };
+    const auto send = [&](int i) { return client.send(get(server.url("/p" + std::to_string(i))))->body; };
+
+    for (const int i : {0, 1, 2, 3})
+        EXPECT_TRUE(ahead(i)) << i;
+    EXPECT_FALSE(ahead(4));
+    EXPECT_TRUE(ahead(2)); // already held
+    EXPECT_EQ(send(1), "P1");
+    EXPECT_TRUE(ahead(4));
+    EXPECT_FALSE(ahead(5));
+    for (const int i : {2, 3, 4})
+        EXPECT_EQ(send(i), "P" + std::to_string(i));
+    for (const int i : {5, 6, 7})
+        EXPECT_TRUE(ahead(i)) << i;
+    EXPECT_TRUE(ahead(8)); // /p0 was passed over by four taken answers: it makes room
+    EXPECT_FALSE(ahead(9));
+    for (const int i : {0, 5, 6, 7, 8})
+        EXPECT_EQ(send(i), "P" + std::to_string(i));
+    const auto paths = server.request_paths();
+    EXPECT_EQ(std::ranges::count(paths, "/p9"), 0);
+    for (const int i : {1, 2, 3, 4, 5, 6, 7, 8})
+        EXPECT_EQ(std::ranges::count(paths, "/p" + std::to_string(i)), 1) << i;
 }
 
 TEST(HttpClient, BodiesAndMethods) {
