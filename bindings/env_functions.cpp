@@ -15,6 +15,7 @@
 #include "core/project/local_src_project.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "pyapi/error.hpp"
+#include "platform/unicode/unicode_services.hpp"
 
 #include <fmt/format.h>
 
@@ -89,6 +90,9 @@ PyObject* do_env_install_path_py(PyObject*, PyObject* const* args, Py_ssize_t na
         std::string iri = arguments.text(1);
         std::string location = arguments.text(2);
         install_python_log_bridge();
+        // Installed directories are named through the Unicode services: open them before the env.
+        if (auto unicode = platform::unicode::open_unicode_services(); !unicode)
+            pyapi::raise(PyExc_RuntimeError, unicode.error().message());
         env::LocalDirectoryEnvironment env = open_env_or_raise(env_path);
         auto metadata = platform::fs::fs_metadata(location);
         if (!metadata) pyapi::raise(PyExc_OSError, platform::format_error_chain(metadata.error()));

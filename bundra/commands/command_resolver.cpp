@@ -2,6 +2,7 @@
 
 #include "bundra/commands/cli_result.hpp"
 #include "bundra/commands/config_overrides.hpp"
+#include "bundra/commands/open_unicode.hpp"
 #include "bundra/commands/run_fetcher.hpp"
 #include "core/index/index_location_list.hpp"
 #include "core/resolve/standard_resolver.hpp"
@@ -53,6 +54,8 @@ std::expected<CommandResolver, platform::ErrorPtr>
 build_command_resolver(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
                        const RunContext& context, bundra::commands::ProvidedProjects provided,
                        const RunResources& resources) {
+    // What it resolves is compared by identifiers and checksums, through the Unicode services.
+    if (auto unicode = open_unicode_for_command(); !unicode) return std::unexpected(std::move(unicode.error()));
     auto indexes = command_index_locations(options, config);
     if (!indexes) return std::unexpected(std::move(indexes.error()));
     auto overrides = override_table(config, project_root, resources);

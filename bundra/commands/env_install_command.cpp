@@ -6,6 +6,7 @@
 #include "bundra/commands/command_resolver.hpp"
 #include "bundra/commands/env_commands.hpp"
 #include "bundra/commands/env_install_preparation.hpp"
+#include "bundra/commands/open_unicode.hpp"
 #include "bundra/commands/provided_projects.hpp"
 #include "bundra/commands/sync_command.hpp"
 #include "bundra/commands/unresolved_usage.hpp"
@@ -166,6 +167,8 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
 
 CliResult cli_env_install(const EnvInstall& args, const config::Config& config, RunContext context,
                           const RunResources& resources) {
+    // Installed directories are named through the Unicode services: open them before the env.
+    if (auto unicode = open_unicode_for_command(); !unicode) return unicode;
     const std::string sync_base = install_sync_base(context);
     if (auto env = ensure_install_env(context); !env) return env;
     if (refuse_stdlib_install(args.iri.as_str(), args.resolution_options.include_std)) return {};
@@ -178,6 +181,8 @@ CliResult cli_env_install(const EnvInstall& args, const config::Config& config, 
 
 CliResult cli_env_install_path(const EnvInstall& args, const config::Config& config, RunContext context,
                                const RunResources& resources) {
+    // Installed directories are named through the Unicode services: open them before the env.
+    if (auto unicode = open_unicode_for_command(); !unicode) return unicode;
     const std::string sync_base = install_sync_base(context);
     if (auto env = ensure_install_env(context); !env) return env;
     auto project = local_project_at(args.path->string());

@@ -1,6 +1,7 @@
 // `info` on a project named by an IRI: resolved through the configured overrides, then the
 // standard resolver (the current project's environment, indexes, remote locations). Read only.
 #include "bundra/commands/command_resolver.hpp"
+#include "bundra/commands/open_unicode.hpp"
 #include "bundra/commands/info_commands.hpp"
 #include "bundra/commands/info_field_edits.hpp"
 #include "bundra/commands/info_field_print.hpp"
@@ -26,6 +27,8 @@ OverrideResolver override_table(ProjectOverrides overrides) {
 std::expected<resolve::ProjectInfoAndMeta, platform::ErrorPtr>
 resolve_project_records(const platform::iri::Iri& iri, InfoLookup lookup, const RunContext& context,
                         const RunResources& resources) {
+    // What it resolves is compared by identifiers and checksums, through the Unicode services.
+    if (auto unicode = open_unicode_for_command(); !unicode) return std::unexpected(std::move(unicode.error()));
     std::optional<resolve::LocalEnvResolver> local;
     if (context.env) local = resolve::LocalEnvResolver{*context.env};
     const InfoResolver resolver{

@@ -12,6 +12,7 @@ std::string text_of(const E::WorkspaceRead& e) { return e.error.message(); }
 std::string text_of(const E::Io& e) { return e.error.message(); }
 std::string text_of(const E::Validation& e) { return fmt::format("project's `.{}.json` is invalid", e.name); }
 std::string text_of(const E::Extract& e) { return e.text; }
+std::string text_of(const E::LibraryMissing& e) { return e.error.message(); }
 std::string text_of(const E::UnknownFormat& e) {
     return fmt::format("unknown file format of `{}`, only SysML v2 (.sysml) and KerML (.kerml) files are supported",
                        e.path);

@@ -7,6 +7,7 @@
 #include "core/project/zip_archive_error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/json/error.hpp"
+#include "platform/lazy_load/library_load_error.hpp"
 
 #include <string>
 #include <variant>
@@ -66,9 +67,13 @@ struct KparBuildErrorVariants {
     struct UnsafeVersion {
         std::string version;
     };
+    // A library loaded on first use (ICU, for a name past ASCII) that cannot be loaded; its text.
+    struct LibraryMissing {
+        platform::lazy_load::LibraryLoadError error;
+    };
     using Variant = std::variant<ProjectRead, WorkspaceRead, Io, Validation, Extract, UnknownFormat, MissingInfoMeta,
                                  MissingInfo, MissingMeta, Zip, Serialize, PathUsage, WorkspaceMetamodelConflict,
-                                 MissingIndexSymbol, UnsafeVersion>;
+                                 MissingIndexSymbol, UnsafeVersion, LibraryMissing>;
 };
 
 // The failure of building a `.kpar` archive from a project directory.

@@ -1,8 +1,10 @@
 #include "core/commands/kpar_file_name.hpp"
 
 #include "core/index/index_file_urls.hpp"
+#include "platform/text/ascii.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/unicode/properties.hpp"
+#include "platform/unicode/unicode_services.hpp"
 
 #include <fmt/format.h>
 
@@ -42,6 +44,10 @@ std::expected<std::string, KparBuildError> default_kpar_file_name(const model::L
     // The version lands in a path: a separator or `..` would put the archive elsewhere.
     if (!index::is_safe_version_component(version))
         return std::unexpected(KparBuildError(KparBuildError::UnsafeVersion{version}));
+    // A name past ASCII is told apart by its Unicode classes, through ICU.
+    if (!platform::text::is_ascii_text((*info)->name))
+        if (auto unicode = platform::unicode::open_unicode_services(); !unicode)
+            return std::unexpected(KparBuildError(KparBuildError::LibraryMissing{std::move(unicode.error())}));
     return fmt::format("{}-{}.kpar", file_name_part((*info)->name), version);
 }
 

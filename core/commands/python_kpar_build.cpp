@@ -9,6 +9,7 @@ PythonExceptionClass class_of(const KparBuildError::ProjectRead&) { return Pytho
 PythonExceptionClass class_of(const KparBuildError::WorkspaceRead&) { return PythonExceptionClass::RuntimeError; }
 PythonExceptionClass class_of(const KparBuildError::Io&) { return PythonExceptionClass::OSError; }
 PythonExceptionClass class_of(const KparBuildError::Zip&) { return PythonExceptionClass::OSError; }
+PythonExceptionClass class_of(const KparBuildError::LibraryMissing&) { return PythonExceptionClass::RuntimeError; }
 template <class V>
 PythonExceptionClass class_of(const V&) {
     return PythonExceptionClass::ValueError;

@@ -13,6 +13,7 @@ source_symbols(std::string_view path, std::string_view text, std::optional<symbo
             format = symbols::source_format_from_extension(*extension);
     }
     if (!format) return std::unexpected(SymbolExtractionError::unknown_format(std::string(path)));
+    if (auto unicode = symbols::open_unicode_for_source(text); !unicode) return std::unexpected(std::move(unicode.error()));
     auto names = symbols::index_symbols(text, *format);
     if (!names) return std::unexpected(SymbolExtractionError::extract(std::move(names.error()), std::string(path)));
     return std::move(*names);

@@ -4,6 +4,7 @@
 #include "core/env/env_install.hpp"
 #include "core/env/sync_error.hpp"
 #include "core/project/project_reader.hpp"
+#include "platform/unicode/unicode_services.hpp"
 
 #include <expected>
 #include <optional>
@@ -42,6 +43,9 @@ template <SyncInstallSource P, class Target>
 std::expected<void, SyncError> sync_install_project(std::string iri, std::string_view version,
                                                     std::optional<project::StoredChecksum> expected, const P& project,
                                                     Target& env) {
+    // The checksum and the directory name pass through the Unicode services: an install opens them.
+    if (auto unicode = platform::unicode::open_unicode_services(); !unicode)
+        return std::unexpected(SyncError(SyncError::InstallFail{std::move(iri), unicode.error().message()}));
     std::optional<EnvProjectChecksum> recorded;
     if (expected) {
         auto stored = project.stored_checksum_hex();

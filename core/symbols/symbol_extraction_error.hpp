@@ -16,7 +16,8 @@ class SymbolExtractionError final : public platform::Error {
 public:
     enum class Kind { Project, Io, Extract, UnknownFormat };
 
-    // A project read error of any storage kind; shown as it is, with its own cause.
+    // A project read error of any storage kind, or a library that cannot be loaded; shown as it
+    // is, with its own cause.
     static SymbolExtractionError project(platform::ErrorPtr error);
     static SymbolExtractionError io(platform::fs::FsIoError error);
     static SymbolExtractionError extract(SymbolParseError error, std::string path);

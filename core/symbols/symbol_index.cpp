@@ -3,6 +3,8 @@
 #include "core/symbols/keyword_map.hpp"
 #include "core/symbols/statement_splitter.hpp"
 #include "core/symbols/symbol_collector.hpp"
+#include "platform/text/ascii.hpp"
+#include "platform/unicode/unicode_services.hpp"
 
 namespace bundra::symbols {
 namespace {
@@ -28,8 +30,17 @@ std::expected<std::vector<std::string>, SymbolParseError> index_symbols(std::str
     return format == SourceFormat::KerML ? index_kerml_symbols(text) : index_sysml_symbols(text);
 }
 
+std::expected<void, SymbolExtractionError> open_unicode_for_source(std::string_view text) {
+    if (platform::text::is_ascii_text(text)) return {};
+    auto opened = platform::unicode::open_unicode_services();
+    if (!opened) return std::unexpected(SymbolExtractionError::project(
+                     platform::make_error<platform::lazy_load::LibraryLoadError>(std::move(opened.error()))));
+    return {};
+}
+
 std::expected<std::vector<std::string>, SymbolExtractionError>
 extract_file_symbols(std::string_view path, std::string_view text, bool is_kerml) {
+    if (auto unicode = open_unicode_for_source(text); !unicode) return std::unexpected(std::move(unicode.error()));
     auto symbols = index_symbols(text, is_kerml ? SourceFormat::KerML : SourceFormat::SysML);
     if (!symbols) return std::unexpected(SymbolExtractionError::extract(std::move(symbols.error()), std::string(path)));
     return std::move(*symbols);

@@ -17,7 +17,11 @@ std::expected<std::vector<std::string>, SymbolParseError> index_sysml_symbols(st
 std::expected<std::vector<std::string>, SymbolParseError> index_kerml_symbols(std::string_view text);
 std::expected<std::vector<std::string>, SymbolParseError> index_symbols(std::string_view text, SourceFormat format);
 
-// The same, with a failure reported against the file it came from.
+// A text with a byte past ASCII is lexed through the Unicode services (ICU, loaded on first
+// use): they are opened for it, and their failure is the extraction's. ASCII text needs nothing.
+std::expected<void, SymbolExtractionError> open_unicode_for_source(std::string_view text);
+
+// The same as `index_symbols`, with a failure reported against the file it came from.
 std::expected<std::vector<std::string>, SymbolExtractionError>
 extract_file_symbols(std::string_view path, std::string_view text, bool is_kerml);
 

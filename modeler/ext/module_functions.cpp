@@ -1,13 +1,21 @@
 #include "modeler/ext/module_functions.hpp"
 
+#include "modeler/ext/unicode_entry.hpp"
 #include "pyapi/module_attributes.hpp"
 
 namespace quarve::ext {
 namespace {
 
+// Every function opens the Unicode services before its body runs.
+template <PyObject* (*Body)(PyObject*, PyObject*, PyObject*)>
+PyObject* with_unicode(PyObject* module, PyObject* args, PyObject* kwargs) {
+    if (!open_unicode_or_set_error()) return nullptr;
+    return Body(module, args, kwargs);
+}
+
 template <PyObject* (*Body)(PyObject*, PyObject*, PyObject*)>
 constexpr PyCFunction entry() {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Body));
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&with_unicode<Body>));
 }
 
 constexpr int positional_or_keyword = METH_VARARGS | METH_KEYWORDS;

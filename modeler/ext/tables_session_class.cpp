@@ -7,6 +7,7 @@
 #include "modeler/ext/session_lock.hpp"
 #include "modeler/ext/session_render_paths.hpp"
 #include "modeler/ext/table_export.hpp"
+#include "modeler/ext/unicode_entry.hpp"
 #include "modeler/ext/view_row_class.hpp"
 #include "modeler/ext/view_rows.hpp"
 #include "pyapi/error.hpp"
@@ -39,6 +40,8 @@ std::vector<std::filesystem::path> extract_paths(PyObject* object) {
 }
 
 PyObject* tables_session_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    // A session's methods read sources and plan file names through the Unicode services.
+    if (!open_unicode_or_set_error()) return nullptr;
     return pyapi::guarded([&] {
         static const char* const keywords[] = {"stdlib_root", nullptr};
         PyObject* stdlib_root = Py_None;

@@ -1,6 +1,7 @@
 #include "platform/http/client.hpp"
 
 #include "platform/http/curl_transfer.hpp"
+#include "platform/lazy_load/lazy_library.hpp"
 #include "platform/url/redact.hpp"
 #include "platform/url/url.hpp"
 
@@ -43,6 +44,8 @@ struct Client::State {
     ClientSettings settings;
     std::once_flag share_once;
     CURLSH* share = nullptr;
+    // The library that could not be loaded, when that is why there is no `share`.
+    std::optional<lazy_load::LibraryLoadError> unloadable;
     // The pool of the thread that used the client first; other threads, and requests made from
     // inside a callback of the pool, get a pool of their own.
     std::shared_ptr<detail::TransferPool> pool;
@@ -56,10 +59,22 @@ struct Client::State {
         if (share != nullptr) curl_share_cleanup(share);
     }
 
-    // The connection, DNS and TLS-session cache of the client and its copies; null when curl
-    // could not allocate it.
+    // curl, and ICU for the texts of responses, load on first use: the client loads and checks
+    // both before its first call of either.
+    static std::expected<void, lazy_load::LibraryLoadError> load_libraries() {
+        if (auto curl = lazy_load::load_lazy_library(lazy_load::LazyLibrary::Curl); !curl) return curl;
+        return lazy_load::load_lazy_library(lazy_load::LazyLibrary::Icu);
+    }
+
+    // The connection, DNS and TLS-session cache of the client and its copies; null when the
+    // libraries cannot be loaded (`unloadable` says why) or curl could not allocate it. Every
+    // request starts here or at the pool, so neither calls curl before the check.
     CURLSH* shared_handles() {
         std::call_once(share_once, [this] {
+            if (auto loaded = load_libraries(); !loaded) {
+                unloadable = std::move(loaded.error());
+                return;
+            }
             global_init_once();
             share = curl_share_init();
             if (share == nullptr) return;
@@ -77,6 +92,7 @@ struct Client::State {
         if (!pool_thread) pool_thread = std::this_thread::get_id();
         if (*pool_thread != std::this_thread::get_id()) return nullptr;
         if (!pool) {
+            if (!load_libraries()) return nullptr; // see `unloadable`
             global_init_once();
             auto created = detail::TransferPool::create(settings.max_requests_ahead);
             if (!created) return nullptr;
@@ -397,7 +413,10 @@ std::expected<Response, HttpError> Client::perform_checking_redirects(Request re
 std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodyHandling& body,
                                                         bool follow, std::string* redirect_to) const {
     CURLSH* share = state_->shared_handles();
-    if (share == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
+    if (share == nullptr)
+        return std::unexpected(state_->unloadable ? HttpError::library_missing(HttpError::Kind::Build, request.url,
+                                                                               state_->unloadable->message())
+                                                    : HttpError(HttpError::Kind::Build, request.url, "out of memory"));
     auto pool = state_->shared_pool_here();
     if (!pool) {
         auto own = detail::TransferPool::create(0);

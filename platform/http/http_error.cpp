@@ -16,7 +16,18 @@ HttpError HttpError::body_over_limit(std::string url, std::uint64_t limit) {
     return error;
 }
 
+HttpError HttpError::library_missing(Kind kind, std::string url, std::string reason) {
+    HttpError error(kind, std::move(url), {});
+    error.missing_library_ = std::move(reason);
+    return error;
+}
+
 std::string HttpError::message() const {
+    if (missing_library_) return fmt::format("{}: {}", kind_text(), *missing_library_);
+    return kind_text();
+}
+
+std::string HttpError::kind_text() const {
     switch (kind_) {
     case Kind::Build: return "builder error";
     case Kind::Request: return fmt::format("error sending request for url ({})", url_);

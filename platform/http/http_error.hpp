@@ -17,6 +17,10 @@ public:
     HttpError(Kind kind, std::string url, std::string cause);
     // A body refused because it would grow past `limit` bytes; the message names the limit.
     static HttpError body_over_limit(std::string url, std::uint64_t limit);
+    // A library the client needs (curl, or ICU for the texts of responses) that cannot be
+    // loaded; the message carries `reason`, which names the library, because callers often show
+    // the message alone.
+    static HttpError library_missing(Kind kind, std::string url, std::string reason);
 
     Kind kind() const { return kind_; }
     bool is_timeout() const { return kind_ == Kind::Timeout; }
@@ -28,10 +32,13 @@ public:
     const Error* source() const override { return cause_.get(); }
 
 private:
+    std::string kind_text() const;
+
     Kind kind_;
     std::string url_;
     ErrorPtr cause_;
     std::optional<std::uint64_t> body_limit_{};
+    std::optional<std::string> missing_library_{};
 };
 
 } // namespace platform::http

@@ -1,5 +1,7 @@
 #include "platform/keyring/secret_service_backend.hpp"
 
+#include "platform/lazy_load/lazy_library.hpp"
+
 #include <libsecret/secret.h>
 
 namespace platform::keyring {
@@ -32,10 +34,19 @@ KeyringFailure failure_from(GError* error) {
     return KeyringFailure(kind, std::move(detail));
 }
 
+// libsecret and GLib load on first use: every call opens them, and checks them, before it
+// calls either. Without them there is no keyring service at all.
+std::expected<void, KeyringFailure> open_libsecret() {
+    auto loaded = lazy_load::load_lazy_library(lazy_load::LazyLibrary::Secret);
+    if (!loaded) return std::unexpected(KeyringFailure(KeyringFailure::Kind::PlatformFailure, loaded.error().message()));
+    return {};
+}
+
 } // namespace
 
 std::expected<std::optional<std::string>, KeyringFailure> SecretServiceBackend::get(std::string_view service,
                                                                                     std::string_view user) {
+    if (auto opened = open_libsecret(); !opened) return std::unexpected(std::move(opened.error()));
     const std::string s(service), u(user);
     GError* error = nullptr;
     gchar* secret =
@@ -51,6 +62,7 @@ std::expected<std::optional<std::string>, KeyringFailure> SecretServiceBackend::
 
 std::expected<void, KeyringFailure> SecretServiceBackend::set(std::string_view service, std::string_view user,
                                                               std::string_view secret) {
+    if (auto opened = open_libsecret(); !opened) return std::unexpected(std::move(opened.error()));
     const std::string s(service), u(user), value(secret);
     const std::string label = s + " (" + u + ")";
     GError* error = nullptr;
@@ -61,6 +73,7 @@ std::expected<void, KeyringFailure> SecretServiceBackend::set(std::string_view s
 }
 
 std::expected<void, KeyringFailure> SecretServiceBackend::remove(std::string_view service, std::string_view user) {
+    if (auto opened = open_libsecret(); !opened) return std::unexpected(std::move(opened.error()));
     const std::string s(service), u(user);
     GError* error = nullptr;
     secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "username", u.c_str(), nullptr);

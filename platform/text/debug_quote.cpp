@@ -1,5 +1,7 @@
 #include "platform/text/debug_quote.hpp"
 
+#include "platform/lazy_load/lazy_library.hpp"
+#include "platform/text/ascii.hpp"
 #include "platform/text/control_escape.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -24,7 +26,13 @@ bool prints(char32_t cp) {
     }
 }
 
-void append_escaped(std::string& out, char32_t cp, CombiningMarks marks) {
+// Past ASCII, code points are told apart by ICU, which loads on first use. Quoting cannot fail
+// (it serves messages), so where ICU cannot be loaded every such code point is escaped.
+bool can_classify(std::string_view text) {
+    return is_ascii_text(text) || lazy_load::load_lazy_library(lazy_load::LazyLibrary::Icu).has_value();
+}
+
+void append_escaped(std::string& out, char32_t cp, CombiningMarks marks, bool classify) {
     switch (cp) {
     case U'"': out += "\\\""; return;
     case U'\\': out += "\\\\"; return;
@@ -34,9 +42,14 @@ void append_escaped(std::string& out, char32_t cp, CombiningMarks marks) {
         append_control_escape(out, cp);
         return;
     }
-    const bool extends = marks == CombiningMarks::Escaped &&
-                         u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND);
-    if (!prints(cp) || extends) {
+    if (cp < 0x80) { // printable ASCII needs no look-up, nor ICU
+        out += static_cast<char>(cp);
+        return;
+    }
+    const auto extends = [&] {
+        return marks == CombiningMarks::Escaped && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND);
+    };
+    if (!classify || !prints(cp) || extends()) {
         out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
         return;
     }
@@ -48,8 +61,9 @@ void append_escaped(std::string& out, char32_t cp, CombiningMarks marks) {
 std::string debug_quote(std::string_view text, CombiningMarks marks) {
     std::string out = "\"";
     const std::string valid = is_valid_utf8(text) ? std::string(text) : to_utf8_lossy(text);
+    const bool classify = can_classify(valid);
     for (std::size_t pos = 0; pos < valid.size();) {
-        append_escaped(out, next_code_point(valid, pos), marks);
+        append_escaped(out, next_code_point(valid, pos), marks, classify);
     }
     out += '"';
     return out;

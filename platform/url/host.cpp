@@ -2,6 +2,7 @@
 
 #include "platform/text/utf8.hpp"
 #include "platform/unicode/idna.hpp"
+#include "platform/unicode/unicode_services.hpp"
 #include "platform/url/ip_address.hpp"
 #include "platform/url/percent_encoding.hpp"
 
@@ -61,6 +62,7 @@ std::optional<std::string> ascii_fast_path(std::string_view domain) {
 std::expected<Host, ParseErrorKind> parse_domain(std::string_view input) {
     const std::string decoded = text::to_utf8_lossy(percent_decode(input));
     std::optional<std::string> ascii = ascii_fast_path(decoded);
+    if (!ascii && !unicode::open_unicode_services()) return std::unexpected(ParseErrorKind::UnicodeUnavailable);
     if (!ascii) ascii = unicode::domain_to_ascii(decoded);
     if (!ascii || ascii->empty()) return std::unexpected(ParseErrorKind::IdnaError);
     if (std::any_of(ascii->begin(), ascii->end(), is_forbidden_domain_byte))

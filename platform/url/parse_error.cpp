@@ -13,6 +13,7 @@ std::string ParseError::message() const {
     case ParseErrorKind::RelativeUrlWithoutBase: return "relative URL without a base";
     case ParseErrorKind::RelativeUrlWithCannotBeABaseBase: return "relative URL with a cannot-be-a-base base";
     case ParseErrorKind::Overflow: return "URLs more than 4 GB are not supported";
+    case ParseErrorKind::UnicodeUnavailable: return "an international domain name needs ICU, which cannot be loaded";
     }
     return "invalid URL";
 }

@@ -18,6 +18,8 @@ enum class ParseErrorKind {
     RelativeUrlWithoutBase,
     RelativeUrlWithCannotBeABaseBase,
     Overflow,
+    // A host past ASCII needs ICU, which loads on first use and could not be loaded.
+    UnicodeUnavailable,
 };
 
 class ParseError final : public Error {

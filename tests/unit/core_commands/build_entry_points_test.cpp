@@ -242,6 +242,7 @@ TEST(PythonKparBuild, ClassOfEveryFailure) {
         {E::WorkspaceMetamodelConflict{"a", "b", "c"}, C::ValueError},
         {E::MissingIndexSymbol{"a", "b"}, C::ValueError},
         {E::UnsafeVersion{".."}, C::ValueError},
+        {E::LibraryMissing{platform::lazy_load::LibraryLoadError::cannot_open("libx.so.1", "gone")}, C::RuntimeError},
     };
     ASSERT_EQ(cases.size(), std::variant_size_v<E::Variant>);
     for (const auto& [error, expected] : cases) {
