@@ -127,7 +127,9 @@ TEST(SyncDownloadsAhead, AFailedDownloadSurfacesAtItsInstall) {
 
         EXPECT_TRUE(one_at_a_time.result.contains(c.message_part)) << one_at_a_time.result;
         EXPECT_EQ(ahead.result, one_at_a_time.result);
-        EXPECT_EQ(ahead.outcome, (SyncOutcome{.installed = {{"urn:acme:lib1", "1.0.0"}, {"urn:acme:lib2", "1.0.0"}}}));
+        EXPECT_EQ(ahead.outcome, (SyncOutcome{.installed = {{"urn:acme:lib1", "1.0.0"}, {"urn:acme:lib2", "1.0.0"}},
+                                              .pruned = {},
+                                              .kept = {}}));
         EXPECT_EQ(ahead.outcome, one_at_a_time.outcome);
         EXPECT_EQ(ahead.manifest, one_at_a_time.manifest);
         EXPECT_EQ(ahead.records, one_at_a_time.records);
