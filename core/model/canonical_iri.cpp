@@ -2,6 +2,7 @@
 
 #include "platform/iri/iri.hpp"
 #include "platform/unicode/idna.hpp"
+#include "platform/unicode/unicode_services.hpp"
 
 #include <fmt/format.h>
 
@@ -27,6 +28,9 @@ std::expected<std::string, IriNormalizationError> with_ascii_host(const Iri& iri
     std::string text = iri.as_str();
     const auto span = iri.host_span();
     if (!span || iri.host_kind() != platform::iri::HostKind::RegName || !has_non_ascii(*iri.host())) return text;
+    if (auto opened = platform::unicode::open_unicode_services(); !opened)
+        return std::unexpected(
+            IriNormalizationError::unicode_unavailable(std::string(*iri.host()), std::move(opened.error())));
     const auto ascii = platform::unicode::domain_to_ascii(*iri.host());
     if (!ascii) return std::unexpected(IriNormalizationError::idn_conversion(std::string(*iri.host())));
     text.replace(span->begin, span->size(), *ascii);
@@ -45,8 +49,15 @@ void add_root_path_to_http(const Iri& iri, std::string& text) {
 std::string IriNormalizationError::message() const {
     if (const auto* parse_error = std::get_if<platform::iri::IriParseError>(&cause_))
         return "IRI is not a well-formed RFC 3987 IRI: " + parse_error->message();
+    if (const auto* unavailable = std::get_if<UnicodeUnavailable>(&cause_))
+        return fmt::format("host `{}` cannot be converted to Punycode", unavailable->host);
     return fmt::format("host `{}` is not a valid IDN and cannot be converted to Punycode",
                        std::get<std::string>(cause_));
+}
+
+const platform::Error* IriNormalizationError::source() const {
+    const auto* unavailable = std::get_if<UnicodeUnavailable>(&cause_);
+    return unavailable ? &unavailable->error : nullptr;
 }
 
 std::expected<CanonicalIri, CanonicalIriError> iri_to_index_path(std::string_view text) {

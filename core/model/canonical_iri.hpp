@@ -3,6 +3,7 @@
 #include "core/model/purl.hpp"
 #include "platform/error/error.hpp"
 #include "platform/iri/iri_parse_error.hpp"
+#include "platform/lazy_load/library_load_error.hpp"
 
 #include <expected>
 #include <string>
@@ -14,21 +15,31 @@ namespace bundra::model {
 // The failure to bring an IRI that is not a package URL into its canonical form.
 class IriNormalizationError final : public platform::Error {
 public:
+    // A host past ASCII whose conversion needs the Unicode services, which cannot be loaded.
+    struct UnicodeUnavailable {
+        std::string host;
+        platform::lazy_load::LibraryLoadError error;
+    };
+
     static IriNormalizationError parse(platform::iri::IriParseError error) {
         return IriNormalizationError(std::move(error));
     }
     static IriNormalizationError idn_conversion(std::string host) { return IriNormalizationError(std::move(host)); }
+    static IriNormalizationError unicode_unavailable(std::string host, platform::lazy_load::LibraryLoadError error) {
+        return IriNormalizationError(UnicodeUnavailable{std::move(host), std::move(error)});
+    }
 
     bool is_parse() const { return std::holds_alternative<platform::iri::IriParseError>(cause_); }
     // The host as written, for an IDN conversion failure.
     const std::string* host() const { return std::get_if<std::string>(&cause_); }
     std::string message() const override;
+    const platform::Error* source() const override;
 
 private:
-    explicit IriNormalizationError(std::variant<platform::iri::IriParseError, std::string> cause)
-        : cause_(std::move(cause)) {}
+    using Cause = std::variant<platform::iri::IriParseError, std::string, UnicodeUnavailable>;
+    explicit IriNormalizationError(Cause cause) : cause_(std::move(cause)) {}
 
-    std::variant<platform::iri::IriParseError, std::string> cause_;
+    Cause cause_;
 };
 
 // Where the index keeps a project: under the two segments of its package URL, or under its

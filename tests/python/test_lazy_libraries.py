@@ -120,6 +120,13 @@ class UnloadableLibraryTest(CliTestCase):
         shutil.rmtree(self.path("app"), ignore_errors=True)
         return write_project(self.path("app"), name, usages=list(usages))
 
+    def app_with_empty_index(self):
+        app = self.app()
+        os.makedirs(os.path.join(app, "index"))
+        with open(os.path.join(app, "index", "index.json"), "w", encoding="utf-8") as f:
+            f.write('{\n  "projects": []\n}\n')
+        return app
+
     def app_with_vendored_lib(self, usages=(VENDORED_USAGE,)):
         """An app whose configuration finds `lib` in its own folder: locking it reads lib's checksum."""
         app = self.app(usages)
@@ -173,6 +180,10 @@ class UnloadableLibraryTest(CliTestCase):
             # The URL parser has only its own kinds of error to give.
             (ICU, self.app, ["info", "--index", "https://bücher.example/"], None,
              "an international domain name needs ICU, which cannot be loaded"),
+            # An index's path for an IRI whose host is past ASCII is its Punycode form.
+            (ICU, self.app_with_empty_index, ["index", "yank", "--version", "1.0.0", "https://bücher.example/x",
+                                              "--index-root", "index"],
+             None, "host `bücher.example` cannot be converted to Punycode"),
             # Without the test store, logging out needs the keyring itself.
             (SECRET, self.app, ["auth", "logout"], without_test_store, named),
         ]
