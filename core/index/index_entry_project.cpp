@@ -16,8 +16,9 @@ std::expected<T, IndexEntryError> fetch_required(const project::RemoteFetcher& s
 
 std::expected<IndexEntryProject, IndexEntryError>
 IndexEntryProject::create(const platform::url::Url& kpar_url, platform::url::Url info_url, platform::url::Url meta_url,
-                          CheckedVersionEntry entry, std::shared_ptr<const project::RemoteFetcher> sender) {
-    auto archive = project::index_kpar_project_from_url(kpar_url.href(), sender, entry.kpar_size, entry.kpar_digest);
+                          std::shared_ptr<const CheckedVersionEntry> entry,
+                          std::shared_ptr<const project::RemoteFetcher> sender) {
+    auto archive = project::index_kpar_project_from_url(kpar_url.href(), sender, entry->kpar_size, entry->kpar_digest);
     if (!archive) return std::unexpected(IndexEntryError::Downloaded{std::move(archive.error())});
     return IndexEntryProject(std::move(*archive), std::move(entry), std::move(info_url), std::move(meta_url),
                              std::move(sender));
@@ -65,22 +66,22 @@ IndexEntryProject::read_meta() const {
 }
 
 std::expected<std::optional<std::string>, IndexEntryError> IndexEntryProject::read_version() const {
-    return entry_.version.to_string();
+    return entry_->version.to_string();
 }
 
 std::expected<std::optional<std::vector<model::InterchangeProjectUsageRaw>>, IndexEntryError>
 IndexEntryProject::read_usages() const {
-    return entry_.usage;
+    return entry_->usage;
 }
 
 std::expected<std::vector<project::Source>, IndexEntryError>
 IndexEntryProject::lock_sources(const project::LockContext&) const {
     return std::vector<project::Source>{
-        project::Source{project::Source::IndexKpar{archive_.url(), entry_.kpar_size, entry_.kpar_digest}}};
+        project::Source{project::Source::IndexKpar{archive_.url(), entry_->kpar_size, entry_->kpar_digest}}};
 }
 
 std::expected<std::optional<project::StoredChecksum>, IndexEntryError> IndexEntryProject::stored_checksum_hex() const {
-    return project::StoredChecksum::kpar(entry_.kpar_digest);
+    return project::StoredChecksum::kpar(entry_->kpar_digest);
 }
 
 std::expected<void, IndexEntryError> IndexEntryProject::verify_archive() const {

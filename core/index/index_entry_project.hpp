@@ -34,13 +34,19 @@ public:
 
     // The archive, `.project.json` and `.meta.json` URLs of the version, the entry, and the one
     // sender used for all three files. Nothing is fetched; only an archive URL that does not
-    // parse is refused.
+    // parse is refused. The entry is shared, not copied: one version may list many usages.
     static std::expected<IndexEntryProject, IndexEntryError>
     create(const platform::url::Url& kpar_url, platform::url::Url info_url, platform::url::Url meta_url,
-           CheckedVersionEntry entry, std::shared_ptr<const project::RemoteFetcher> sender);
+           std::shared_ptr<const CheckedVersionEntry> entry, std::shared_ptr<const project::RemoteFetcher> sender);
+    static std::expected<IndexEntryProject, IndexEntryError>
+    create(const platform::url::Url& kpar_url, platform::url::Url info_url, platform::url::Url meta_url,
+           CheckedVersionEntry entry, std::shared_ptr<const project::RemoteFetcher> sender) {
+        return create(kpar_url, std::move(info_url), std::move(meta_url),
+                      std::make_shared<const CheckedVersionEntry>(std::move(entry)), std::move(sender));
+    }
 
     const project::IndexKparProject& archive() const { return archive_; }
-    const CheckedVersionEntry& entry() const { return entry_; }
+    const CheckedVersionEntry& entry() const { return *entry_; }
     const platform::url::Url& info_url() const { return info_url_; }
     const platform::url::Url& meta_url() const { return meta_url_; }
 
@@ -71,7 +77,8 @@ public:
 private:
     using Files = std::pair<model::InterchangeProjectInfoRaw, model::InterchangeProjectMetadataRaw>;
 
-    IndexEntryProject(project::IndexKparProject archive, CheckedVersionEntry entry, platform::url::Url info_url,
+    IndexEntryProject(project::IndexKparProject archive, std::shared_ptr<const CheckedVersionEntry> entry,
+                      platform::url::Url info_url,
                       platform::url::Url meta_url, std::shared_ptr<const project::RemoteFetcher> sender)
         : archive_(std::move(archive)), entry_(std::move(entry)), info_url_(std::move(info_url)),
           meta_url_(std::move(meta_url)), sender_(std::move(sender)) {}
@@ -79,7 +86,7 @@ private:
     std::expected<const Files*, IndexEntryError> ensure_fetched() const;
 
     project::IndexKparProject archive_;
-    CheckedVersionEntry entry_;
+    std::shared_ptr<const CheckedVersionEntry> entry_;
     platform::url::Url info_url_;
     platform::url::Url meta_url_;
     std::shared_ptr<const project::RemoteFetcher> sender_;

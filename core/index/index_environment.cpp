@@ -116,7 +116,8 @@ index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::st
     auto meta_url = index_version_file_url(root, iri, text, kProjectMetaName);
     if (!meta_url) return std::unexpected(std::move(meta_url.error()));
     auto project =
-        IndexEntryProject::create(*kpar_url, std::move(*info_url), std::move(*meta_url), *entry, env.sender());
+        IndexEntryProject::create(*kpar_url, std::move(*info_url), std::move(*meta_url),
+                                  std::shared_ptr<const CheckedVersionEntry>(**entries, &*entry), env.sender());
     if (!project) return std::unexpected(IndexProtocolError::Project{std::move(project.error())});
     return std::move(*project);
 }
