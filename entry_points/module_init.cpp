@@ -1,7 +1,7 @@
 // Entry points of the shared library: each init only hands the interpreter its module
 // definition; the execution slot fills the module.
 #include "bindings/project_api_module.hpp"
-#include "ext/quarve_ext_module.hpp"
+#include "entry_points/quarve_ext_module.hpp"
 #include "pyapi/python.hpp"
 
 namespace {
@@ -16,7 +16,7 @@ PyModuleDef bundra_core_definition = {
 };
 
 PyModuleDef_Slot quarve_ext_slots[] = {
-    {Py_mod_exec, reinterpret_cast<void*>(&quarve::ext::exec_quarve_ext_module)},
+    {Py_mod_exec, reinterpret_cast<void*>(&quarve::entry_points::exec_quarve_ext_module)},
     {0, nullptr},
 };
 

@@ -1,4 +1,4 @@
-#include "ext/quarve_ext_module.hpp"
+#include "entry_points/quarve_ext_module.hpp"
 
 #include "bindings/project_api_module.hpp"
 #include "bindings/value_extract.hpp"
@@ -12,7 +12,7 @@
 #include "pyapi/module_attributes.hpp"
 #include "pyapi/ref.hpp"
 
-namespace quarve::ext {
+namespace quarve::entry_points {
 namespace {
 
 void add_class(PyObject* module, const char* name, pyapi::PyResult<pyapi::Borrowed> cls) {
@@ -36,13 +36,13 @@ int exec_quarve_ext_module(PyObject* module) {
             throw pyapi::PythonErrorSet();
         }
         if (!PyModule_Check(module)) bundra::py::wrong_type_error(module, "PyModule").raise();
-        add_class(module, "TablesSession", tables_session_type_object());
-        add_class(module, "ViewRow", view_row_type_object());
-        add_class(module, "ExportOutcome", export_outcome_type_object());
-        add_class(module, "ViewType", view_type_type_object());
-        add_tables_functions(module);
+        add_class(module, "TablesSession", ext::tables_session_type_object());
+        add_class(module, "ViewRow", ext::view_row_type_object());
+        add_class(module, "ExportOutcome", ext::export_outcome_type_object());
+        add_class(module, "ViewType", ext::view_type_type_object());
+        ext::add_tables_functions(module);
         add_project_submodule(module);
     });
 }
 
-} // namespace quarve::ext
+} // namespace quarve::entry_points
