@@ -2,11 +2,11 @@
 
 #include "bindings/project_api_module.hpp"
 #include "bindings/value_extract.hpp"
-#include "modeler/ext/export_outcome_class.hpp"
-#include "modeler/ext/module_functions.hpp"
-#include "modeler/ext/tables_session_class.hpp"
-#include "modeler/ext/view_row_class.hpp"
-#include "modeler/ext/view_type_class.hpp"
+#include "modeler/tables_module/export_outcome_class.hpp"
+#include "modeler/tables_module/module_functions.hpp"
+#include "modeler/tables_module/tables_session_class.hpp"
+#include "modeler/tables_module/view_row_class.hpp"
+#include "modeler/tables_module/view_type_class.hpp"
 #include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/module_attributes.hpp"
@@ -36,11 +36,11 @@ int exec_quarve_ext_module(PyObject* module) {
             throw pyapi::PythonErrorSet();
         }
         if (!PyModule_Check(module)) bundra::py::wrong_type_error(module, "PyModule").raise();
-        add_class(module, "TablesSession", ext::tables_session_type_object());
-        add_class(module, "ViewRow", ext::view_row_type_object());
-        add_class(module, "ExportOutcome", ext::export_outcome_type_object());
-        add_class(module, "ViewType", ext::view_type_type_object());
-        ext::add_tables_functions(module);
+        add_class(module, "TablesSession", tables_module::tables_session_type_object());
+        add_class(module, "ViewRow", tables_module::view_row_type_object());
+        add_class(module, "ExportOutcome", tables_module::export_outcome_type_object());
+        add_class(module, "ViewType", tables_module::view_type_type_object());
+        tables_module::add_tables_functions(module);
         add_project_submodule(module);
     });
 }

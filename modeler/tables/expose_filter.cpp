@@ -233,7 +233,7 @@ pyapi::PyResult<FilterOutcome> evaluate_view_filter(bridge::ViewUsageRef view, s
             if (!evaluated) {
                 if (warnings_wanted) {
                     warn_filter_problem(view_label, label_or(element, "<unknown element>"),
-                                        ext::python_error_display(evaluated.error()));
+                                        tables_module::python_error_display(evaluated.error()));
                 }
                 count_failure(outcome.error_count);
                 passed_all = false;

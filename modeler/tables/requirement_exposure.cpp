@@ -61,7 +61,7 @@ TablesResult<bool> evaluate_type_view_filter(bridge::NamespaceRef test_namespace
     if (passes) return *passes;
     report(tracing::Level::Warn, requirement_exposure_target,
            fmt::format("Could not evaluate view filter for type {}: {}", type_name,
-                       ext::tables_error_display(passes.error())));
+                       tables_module::tables_error_display(passes.error())));
     return true;
 }
 

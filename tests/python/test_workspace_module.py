@@ -11,7 +11,7 @@ import warnings
 import _quarve
 from _quarve import core
 
-SOURCE = pathlib.Path(__file__).resolve().parents[2] / "modeler" / "ext" / "workspace" / "quarve_modeler_workspace.py"
+SOURCE = pathlib.Path(__file__).resolve().parents[2] / "modeler" / "tables_module" / "workspace" / "quarve_modeler_workspace.py"
 
 
 def load_module():

@@ -2,7 +2,7 @@
 // the column compiler, chain execution and usage navigation), chosen by name.
 #include "modeler/bridge/named_casts.hpp"
 #include "modeler/bridge/sequence_extraction.hpp"
-#include "modeler/ext/tables_error.hpp"
+#include "modeler/tables_module/tables_error.hpp"
 #include "modeler/tables/chain_execution.hpp"
 #include "modeler/tables/chain_validation.hpp"
 #include "modeler/tables/chain_vocabulary.hpp"

@@ -3,7 +3,7 @@
 // What the tables probes share: results turned into values or raised errors, small Python
 // builders, and the view library an operation needs.
 
-#include "modeler/ext/tables_error.hpp"
+#include "modeler/tables_module/tables_error.hpp"
 #include "modeler/tables/tables_result.hpp"
 #include "modeler/tables/view_definitions.hpp"
 #include "platform/log/tracing.hpp"
@@ -22,7 +22,7 @@ namespace bridge_probe {
 // The value of a result, or its error raised as the Python boundary raises it.
 template <class T>
 T take(quarve::tables::TablesResult<T>&& result) {
-    if (!result) quarve::ext::tables_error_into_pyerr(std::move(result.error())).raise();
+    if (!result) quarve::tables_module::tables_error_into_pyerr(std::move(result.error())).raise();
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 

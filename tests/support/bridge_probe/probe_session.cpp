@@ -1,5 +1,5 @@
 // The session's model cache, driven directly so that its profiling events can be captured.
-#include "modeler/ext/session_model.hpp"
+#include "modeler/tables_module/session_model.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
@@ -47,12 +47,12 @@ pyapi::Ref acquire_events(const Arguments& a) {
     auto paths = paths_of(a.at(0));
     std::int64_t times = a.integer(1);
     auto capture = std::make_shared<tracing::CaptureSubscriber>(tracing::Level::Info);
-    quarve::ext::SessionState state{std::nullopt};
+    quarve::tables_module::SessionState state{std::nullopt};
     {
         tracing::ScopedSubscriber installed(capture);
         for (std::int64_t i = 0; i < times; ++i) {
-            auto model = quarve::ext::acquire_session_model(state, paths);
-            if (!model) quarve::ext::tables_error_into_pyerr(std::move(model.error())).raise();
+            auto model = quarve::tables_module::acquire_session_model(state, paths);
+            if (!model) quarve::tables_module::tables_error_into_pyerr(std::move(model.error())).raise();
         }
     }
     pyapi::Ref events = pyapi::Ref::checked(PyList_New(0));

@@ -2,7 +2,7 @@
 // gate of the session's render paths and the unique node path search of editable matrices.
 #include "modeler/bridge/sequence_extraction.hpp"
 #include "modeler/bridge/value_conversions.hpp"
-#include "modeler/ext/soundness_gate.hpp"
+#include "modeler/tables_module/soundness_gate.hpp"
 #include "modeler/tables/unique_node_path.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/error.hpp"
@@ -23,20 +23,20 @@ namespace tracing = platform::tracing;
 // (diagnostics, exempt file paths, scope 0 project / 1 external / 2 all): the messages of the
 // non-blocking diagnostics, or the refusal's message, and the warnings as "target: message".
 pyapi::Ref run_soundness_gate(const Arguments& a) {
-    ext::SoundnessGateConfig config;
+    tables_module::SoundnessGateConfig config;
     for (const pyapi::Ref& path : pyapi::value_or_raise(bridge::list_object_vec(a.at(1))))
         config.validation_exempt_files.insert(pyapi::value_or_raise(bridge::to_text(path)));
-    config.scope = static_cast<ext::GateScope>(a.integer(2));
+    config.scope = static_cast<tables_module::GateScope>(a.integer(2));
     auto capture = std::make_shared<tracing::CaptureSubscriber>(tracing::Level::Warn);
     tables::TablesResult<std::vector<tables::DiagnosticRecord>> gate = [&] {
         tracing::ScopedSubscriber installed(capture);
-        return ext::check_soundness_gate(a.as<bridge::Diagnostics>(0), config);
+        return tables_module::check_soundness_gate(a.as<bridge::Diagnostics>(0), config);
     }();
     std::vector<std::string> warnings;
     for (const tracing::Event& event : capture->events())
         warnings.push_back(event.target + ": " + event.message);
     if (!gate) {
-        if (gate.error().is<ext::TablesError::Python>()) tables_error_into_pyerr(std::move(gate.error())).raise();
+        if (gate.error().is<tables_module::TablesError::Python>()) tables_error_into_pyerr(std::move(gate.error())).raise();
         return tuple_of({to_py(false), to_py(gate.error().message()), to_py(warnings)});
     }
     std::vector<std::string> passed;

@@ -3,7 +3,7 @@
 #include "modeler/bridge/named_casts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/bridge/sequence_extraction.hpp"
-#include "modeler/ext/tables_error.hpp"
+#include "modeler/tables_module/tables_error.hpp"
 #include "modeler/tables/expose_filter.hpp"
 #include "modeler/tables/model_diagnostics.hpp"
 #include "modeler/tables/support_routines.hpp"
@@ -24,7 +24,7 @@ namespace {
 
 using namespace quarve::bridge;
 using namespace quarve::tables;
-namespace ext = quarve::ext;
+namespace tables_module = quarve::tables_module;
 namespace tracing = platform::tracing;
 
 pyapi::Ref definitions_to_py(const ViewDefinitions& d) {
@@ -116,8 +116,8 @@ pyapi::Ref column_order(const Arguments& a) {
 }
 
 // A tables error built from its variant name and payload, for the message and boundary tests.
-ext::TablesError make_tables_error(const Arguments& a) {
-    using E = ext::TablesError;
+tables_module::TablesError make_tables_error(const Arguments& a) {
+    using E = tables_module::TablesError;
     std::string variant = a.text(0);
     auto text = [&](Py_ssize_t i) { return a.text(i); };
     auto count = [&](Py_ssize_t i) { return static_cast<std::uint64_t>(a.integer(i)); };
