@@ -151,8 +151,8 @@ PyObject* do_versions_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyO
         for (const auto& version : versions.versions)
             texts.push_back(version.to_string());
         pyapi::Ref iri = pyapi::str(lookup.iri);
-        pyapi::Ref listed = pyapi::value_or_raise(text_list_to_python(texts));
-        pyapi::Ref ignored = pyapi::value_or_raise(text_list_to_python(versions.ignored));
+        pyapi::Ref listed = pyapi::value_or_raise(pyapi::text_list_to_python(texts));
+        pyapi::Ref ignored = pyapi::value_or_raise(pyapi::text_list_to_python(versions.ignored));
         return pyapi::Ref::checked(PyTuple_Pack(3, iri.get(), listed.get(), ignored.get()));
     });
 }

@@ -1,7 +1,7 @@
 #include "bindings/json_values.hpp"
 
 #include "bindings/usage_shape.hpp"
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>
 
@@ -43,7 +43,7 @@ PyResult<Value> value_from_python(PyObject* object) {
     if (PyLong_Check(object)) return integer_from_python(object);
     if (PyFloat_Check(object)) return float_from_python(object);
     if (PyUnicode_Check(object)) {
-        auto text = extract_text(object);
+        auto text = pyapi::extract_text(object);
         if (!text) return std::unexpected(std::move(text.error()));
         return Value(std::move(*text));
     }
@@ -65,7 +65,7 @@ PyResult<Value> value_from_python(PyObject* object) {
     }
     return std::unexpected(
         PythonError::make(PyExc_TypeError, fmt::format("`{}` cannot appear in a usage: expected a value JSON can hold",
-                                                       str_text(reinterpret_cast<PyObject*>(Py_TYPE(object))))));
+                                                       pyapi::str_text(reinterpret_cast<PyObject*>(Py_TYPE(object))))));
 }
 
 PyResult<Object> object_from_python(PyObject* dict) {
@@ -77,7 +77,7 @@ PyResult<Object> object_from_python(PyObject* dict) {
         if (!PyUnicode_Check(key))
             return std::unexpected(
                 PythonError::make(PyExc_TypeError, "a usage's keys must be strings, as JSON requires"));
-        auto name = extract_text(key);
+        auto name = pyapi::extract_text(key);
         if (!name) return std::unexpected(std::move(name.error()));
         auto converted = value_from_python(value);
         if (!converted) return std::unexpected(std::move(converted.error()));
@@ -104,9 +104,9 @@ PyResult<Ref> value_to_python(const Value& value) {
     case Value::Kind::Null: return Ref::borrow(Py_None);
     case Value::Kind::Bool: return Ref::borrow(value.as_bool() ? Py_True : Py_False);
     case Value::Kind::Number: return number_to_python(value.as_number());
-    case Value::Kind::String: return text_to_python(value.as_string());
+    case Value::Kind::String: return pyapi::text_to_python(value.as_string());
     case Value::Kind::Array:
-        return build_python_list_of(value.as_array(), [](const Value& item) { return value_to_python(item); });
+        return pyapi::build_python_list_of(value.as_array(), [](const Value& item) { return value_to_python(item); });
     case Value::Kind::Object: return unknown_usage_to_python(value.as_object());
     }
     return Ref::borrow(Py_None);

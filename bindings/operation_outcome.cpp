@@ -2,7 +2,7 @@
 
 #include "bindings/project_model_values.hpp"
 #include "bindings/registered_errors.hpp"
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "platform/url/redact.hpp"
 
 namespace bundra::py {
@@ -15,7 +15,7 @@ using pyapi::Ref;
 PyResult<Ref> flag(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
 
 PyResult<Ref> synced_list(const std::vector<commands::SyncedProject>& projects) {
-    return build_python_list_of(projects, [](const commands::SyncedProject& project) {
+    return pyapi::build_python_list_of(projects, [](const commands::SyncedProject& project) {
         return iri_version_to_python(project.iri, project.version);
     });
 }
@@ -26,26 +26,26 @@ PyResult<Ref> conflict_to_python(const solve::SolverConflict& conflict) {
         [](const auto& record) -> PyResult<Ref> {
             using R = std::decay_t<decltype(record)>;
             if constexpr (std::is_same_v<R, C::Constraint>) {
-                return make_dict({
-                    {"kind", [] { return text_to_python("Constraint"); }},
-                    {"iri", [&] { return text_to_python(record.iri); }},
-                    {"constraint", [&] { return text_to_python(record.constraint); }},
-                    {"required_by", [&] { return optional_text_to_python(record.required_by); }},
+                return pyapi::make_dict({
+                    {"kind", [] { return pyapi::text_to_python("Constraint"); }},
+                    {"iri", [&] { return pyapi::text_to_python(record.iri); }},
+                    {"constraint", [&] { return pyapi::text_to_python(record.constraint); }},
+                    {"required_by", [&] { return pyapi::optional_text_to_python(record.required_by); }},
                 });
             } else if constexpr (std::is_same_v<R, C::NotFound>) {
-                return make_dict({
-                    {"kind", [] { return text_to_python("NotFound"); }},
-                    {"iri", [&] { return text_to_python(record.iri); }},
-                    {"reason", [&] { return text_to_python(record.reason); }},
+                return pyapi::make_dict({
+                    {"kind", [] { return pyapi::text_to_python("NotFound"); }},
+                    {"iri", [&] { return pyapi::text_to_python(record.iri); }},
+                    {"reason", [&] { return pyapi::text_to_python(record.reason); }},
                 });
             } else {
-                return make_dict({
-                    {"kind", [] { return text_to_python("NoVersions"); }},
-                    {"iri", [&] { return text_to_python(record.iri); }},
-                    {"constraint", [&] { return text_to_python(record.constraint); }},
+                return pyapi::make_dict({
+                    {"kind", [] { return pyapi::text_to_python("NoVersions"); }},
+                    {"iri", [&] { return pyapi::text_to_python(record.iri); }},
+                    {"constraint", [&] { return pyapi::text_to_python(record.constraint); }},
                     {"defaulted", [&] { return flag(record.defaulted); }},
-                    {"found", [&] { return text_list_to_python(record.found); }},
-                    {"required_by", [&] { return optional_text_to_python(record.required_by); }},
+                    {"found", [&] { return pyapi::text_list_to_python(record.found); }},
+                    {"required_by", [&] { return pyapi::optional_text_to_python(record.required_by); }},
                 });
             }
         },
@@ -63,7 +63,7 @@ PythonError raise_with_keywords(ErrorKind kind, const std::string& message, Make
 } // namespace
 
 PyResult<Ref> sync_outcome_to_python(const commands::SyncOutcome& outcome) {
-    return make_dict({
+    return pyapi::make_dict({
         {"installed", [&] { return synced_list(outcome.installed); }},
         {"pruned", [&] { return synced_list(outcome.pruned); }},
         {"kept", [&] { return synced_list(outcome.kept); }},
@@ -71,7 +71,7 @@ PyResult<Ref> sync_outcome_to_python(const commands::SyncOutcome& outcome) {
 }
 
 PyResult<Ref> solver_conflicts_to_python(const std::vector<solve::SolverConflict>& conflicts) {
-    return build_python_list_of(conflicts, conflict_to_python);
+    return pyapi::build_python_list_of(conflicts, conflict_to_python);
 }
 
 PythonError lock_outcome_to_python(OperationFailure failure) {
@@ -82,27 +82,27 @@ PythonError lock_outcome_to_python(OperationFailure failure) {
                 return std::move(variant.exception);
             } else if constexpr (std::is_same_v<V, OperationFailure::Solve>) {
                 return raise_with_keywords(ErrorKind::Solve, variant.message, [&] {
-                    return make_dict({
+                    return pyapi::make_dict({
                         {"conflicts", [&] { return solver_conflicts_to_python(variant.conflicts); }},
                         // Shown like the message; the conflicts keep IRIs as the usages name them.
                         {"report",
-                         [&] { return text_to_python(platform::url::redact_userinfo_in_text(variant.report)); }},
-                        {"kind", [&] { return text_to_python(variant.kind); }},
+                         [&] { return pyapi::text_to_python(platform::url::redact_userinfo_in_text(variant.report)); }},
+                        {"kind", [&] { return pyapi::text_to_python(variant.kind); }},
                     });
                 });
             } else if constexpr (std::is_same_v<V, OperationFailure::LockWrite>) {
                 return raise_with_keywords(ErrorKind::Project, variant.message,
-                                           [] { return make_dict({{"wrote", [] { return flag(true); }}}); });
+                                           [] { return pyapi::make_dict({{"wrote", [] { return flag(true); }}}); });
             } else if constexpr (std::is_same_v<V, OperationFailure::Sync>) {
                 return raise_with_keywords(ErrorKind::Sync, variant.message, [&] {
-                    return make_dict({
+                    return pyapi::make_dict({
                         {"partial", [&] { return sync_outcome_to_python(variant.partial); }},
                         {"wrote", [&] { return flag(variant.wrote); }},
                     });
                 });
             } else {
                 return raise_with_keywords(ErrorKind::Env, variant.message,
-                                           [&] { return make_dict({{"wrote", [&] { return flag(variant.wrote); }}}); });
+                                           [&] { return pyapi::make_dict({{"wrote", [&] { return flag(variant.wrote); }}}); });
             }
         },
         failure.variant);

@@ -3,7 +3,7 @@
 #include "bindings/project_functions.hpp"
 #include "bindings/registered_errors.hpp"
 #include "bindings/run_cli_function.hpp"
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
@@ -46,7 +46,7 @@ int exec_bundra_core_module(PyObject* module) {
                 PyErr_SetString(PyExc_SystemError, "execution step called without a module");
             throw pyapi::PythonErrorSet();
         }
-        if (!PyModule_Check(module)) wrong_type_error(module, "PyModule").raise();
+        if (!PyModule_Check(module)) pyapi::wrong_type_error(module, "PyModule").raise();
         add_project_api_functions(module);
     });
 }

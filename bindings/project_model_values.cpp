@@ -2,7 +2,7 @@
 
 #include "bindings/json_values.hpp"
 #include "bindings/usage_shape.hpp"
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>
 
@@ -27,11 +27,11 @@ public:
 
     template <class Convert>
     auto field(const char* key, Convert&& convert) -> decltype(convert(std::declval<PyObject*>())) {
-        PyResult<Ref> item = get_item(object_, key);
+        PyResult<Ref> item = pyapi::get_item(object_, key);
         if (!item) return std::unexpected(std::move(item.error()));
         auto value = convert(item->get());
         if (!value) {
-            return std::unexpected(error_caused_by(
+            return std::unexpected(pyapi::error_caused_by(
                 PyExc_TypeError, fmt::format("failed to extract field {}.{}", record_, key), std::move(value.error())));
         }
         return value;
@@ -45,13 +45,13 @@ private:
 // A dict (or a subclass) only, iterated in its order.
 template <class V, class Convert>
 PyResult<OrderedMap<V>> ordered_map_from_python(PyObject* object, Convert&& convert) {
-    if (!PyDict_Check(object)) return std::unexpected(wrong_type_error(object, "dict"));
+    if (!PyDict_Check(object)) return std::unexpected(pyapi::wrong_type_error(object, "dict"));
     OrderedMap<V> map;
     PyObject* key = nullptr;
     PyObject* value = nullptr;
     Py_ssize_t position = 0;
     while (PyDict_Next(object, &position, &key, &value)) {
-        auto name = extract_text(key);
+        auto name = pyapi::extract_text(key);
         if (!name) return std::unexpected(std::move(name.error()));
         PyResult<V> converted = convert(value);
         if (!converted) return std::unexpected(std::move(converted.error()));
@@ -63,15 +63,15 @@ PyResult<OrderedMap<V>> ordered_map_from_python(PyObject* object, Convert&& conv
 PyResult<InterchangeProjectChecksumRaw> checksum_from_python(PyObject* object) {
     FieldReader reader(object, "InterchangeProjectChecksumRaw");
     InterchangeProjectChecksumRaw checksum;
-    PyResult<std::string> value = reader.field("value", extract_text);
+    PyResult<std::string> value = reader.field("value", pyapi::extract_text);
     if (!value) return std::unexpected(std::move(value.error()));
-    PyResult<std::string> algorithm = reader.field("algorithm", extract_text);
+    PyResult<std::string> algorithm = reader.field("algorithm", pyapi::extract_text);
     if (!algorithm) return std::unexpected(std::move(algorithm.error()));
     return InterchangeProjectChecksumRaw{std::move(*value), std::move(*algorithm)};
 }
 
 PyResult<std::vector<Usage>> usage_list_from_python(PyObject* object) {
-    return extract_list<Usage>(object, usage_from_python);
+    return pyapi::extract_list<Usage>(object, usage_from_python);
 }
 
 // Moves a converted field into place, or hands its failure on.
@@ -85,8 +85,8 @@ PyResult<std::vector<Usage>> usage_list_from_python(PyObject* object) {
 PyResult<Usage> resource_usage(PyObject* object) {
     FieldReader reader(object, "InterchangeProjectUsageG::Resource");
     Usage::Resource form;
-    BUNDRA_READ_FIELD(form.resource, reader.field("resource", extract_text));
-    BUNDRA_READ_FIELD(form.version_constraint, reader.field("version_constraint", extract_optional_text));
+    BUNDRA_READ_FIELD(form.resource, reader.field("resource", pyapi::extract_text));
+    BUNDRA_READ_FIELD(form.version_constraint, reader.field("version_constraint", pyapi::extract_optional_text));
     return Usage{std::move(form)};
 }
 
@@ -95,16 +95,16 @@ PyResult<Usage> located_usage(PyObject* object, const char* record, const char* 
                               std::string Form::*location) {
     FieldReader reader(object, record);
     Form form;
-    BUNDRA_READ_FIELD(form.*location, reader.field(location_key, extract_text));
-    BUNDRA_READ_FIELD(form.publisher, reader.field("publisher", extract_text));
-    BUNDRA_READ_FIELD(form.name, reader.field("name", extract_text));
+    BUNDRA_READ_FIELD(form.*location, reader.field(location_key, pyapi::extract_text));
+    BUNDRA_READ_FIELD(form.publisher, reader.field("publisher", pyapi::extract_text));
+    BUNDRA_READ_FIELD(form.name, reader.field("name", pyapi::extract_text));
     return Usage{std::move(form)};
 }
 
 PyResult<Usage> unknown_usage(PyObject* object) {
     auto json = unknown_usage_from_python(object);
     if (!json) {
-        return std::unexpected(error_caused_by(
+        return std::unexpected(pyapi::error_caused_by(
             PyExc_TypeError, "failed to extract field InterchangeProjectUsageG::Unknown.0", std::move(json.error())));
     }
     return Usage{Usage::Unknown{std::move(*json)}};
@@ -112,10 +112,10 @@ PyResult<Usage> unknown_usage(PyObject* object) {
 
 // "TypeError: text, caused by KeyError: 'x'": the exception and its causes on one line.
 std::string describe_failure(const PythonError& error) {
-    std::string text = fmt::format("{}: {}", type_name_of(error.exception().get()), error.message());
+    std::string text = fmt::format("{}: {}", pyapi::type_name_of(error.exception().get()), error.message());
     for (Ref cause = Ref::steal(PyException_GetCause(error.exception().get())); cause;
          cause = Ref::steal(PyException_GetCause(cause.get())))
-        text += fmt::format(", caused by {}: {}", type_name_of(cause.get()), str_text(cause.get()));
+        text += fmt::format(", caused by {}: {}", pyapi::type_name_of(cause.get()), pyapi::str_text(cause.get()));
     return text;
 }
 
@@ -125,54 +125,54 @@ PyResult<Ref> bool_or_none(const std::optional<bool>& value) {
 }
 
 PyResult<Ref> text_map_to_python(const OrderedMap<std::string>& map) {
-    PyResult<Ref> dict = new_dict();
+    PyResult<Ref> dict = pyapi::new_dict();
     if (!dict) return dict;
     for (const auto& [key, value] : map)
-        if (auto set = set_item(dict->get(), key, text_to_python(value)); !set)
+        if (auto set = pyapi::set_item(dict->get(), key, pyapi::text_to_python(value)); !set)
             return std::unexpected(std::move(set.error()));
     return dict;
 }
 
 PyResult<Ref> checksum_to_python(const InterchangeProjectChecksumRaw& checksum) {
-    return make_dict({
-        {"value", [&] { return text_to_python(checksum.value); }},
-        {"algorithm", [&] { return text_to_python(checksum.algorithm); }},
+    return pyapi::make_dict({
+        {"value", [&] { return pyapi::text_to_python(checksum.value); }},
+        {"algorithm", [&] { return pyapi::text_to_python(checksum.algorithm); }},
     });
 }
 
 PyResult<Ref> checksums_to_python(const std::optional<OrderedMap<InterchangeProjectChecksumRaw>>& checksums) {
     if (!checksums) return Ref::borrow(Py_None);
-    PyResult<Ref> dict = new_dict();
+    PyResult<Ref> dict = pyapi::new_dict();
     if (!dict) return dict;
     for (const auto& [path, checksum] : *checksums)
-        if (auto set = set_item(dict->get(), path, checksum_to_python(checksum)); !set)
+        if (auto set = pyapi::set_item(dict->get(), path, checksum_to_python(checksum)); !set)
             return std::unexpected(std::move(set.error()));
     return dict;
 }
 
 PyResult<Ref> usage_list_to_python(const std::vector<Usage>& usages) {
-    return build_python_list_of(usages, [](const Usage& usage) { return usage_to_python(usage); });
+    return pyapi::build_python_list_of(usages, [](const Usage& usage) { return usage_to_python(usage); });
 }
 
 PyResult<Ref> info_to_python(const InterchangeProjectInfoRaw& info) {
-    return make_dict({
-        {"name", [&] { return text_to_python(info.name); }},
-        {"publisher", [&] { return optional_text_to_python(info.publisher); }},
-        {"description", [&] { return optional_text_to_python(info.description); }},
-        {"version", [&] { return text_to_python(info.version); }},
-        {"license", [&] { return optional_text_to_python(info.license); }},
-        {"maintainer", [&] { return text_list_to_python(info.maintainer); }},
-        {"website", [&] { return optional_text_to_python(info.website); }},
-        {"topic", [&] { return text_list_to_python(info.topic); }},
+    return pyapi::make_dict({
+        {"name", [&] { return pyapi::text_to_python(info.name); }},
+        {"publisher", [&] { return pyapi::optional_text_to_python(info.publisher); }},
+        {"description", [&] { return pyapi::optional_text_to_python(info.description); }},
+        {"version", [&] { return pyapi::text_to_python(info.version); }},
+        {"license", [&] { return pyapi::optional_text_to_python(info.license); }},
+        {"maintainer", [&] { return pyapi::text_list_to_python(info.maintainer); }},
+        {"website", [&] { return pyapi::optional_text_to_python(info.website); }},
+        {"topic", [&] { return pyapi::text_list_to_python(info.topic); }},
         {"usage", [&] { return usage_list_to_python(info.usage); }},
     });
 }
 
 PyResult<Ref> meta_to_python(const InterchangeProjectMetadataRaw& meta) {
-    return make_dict({
+    return pyapi::make_dict({
         {"index", [&] { return text_map_to_python(meta.index); }},
-        {"created", [&] { return text_to_python(meta.created); }},
-        {"metamodel", [&] { return optional_text_to_python(meta.metamodel); }},
+        {"created", [&] { return pyapi::text_to_python(meta.created); }},
+        {"metamodel", [&] { return pyapi::optional_text_to_python(meta.metamodel); }},
         {"includes_derived", [&] { return bool_or_none(meta.includes_derived); }},
         {"includes_implied", [&] { return bool_or_none(meta.includes_implied); }},
         {"checksum", [&] { return checksums_to_python(meta.checksum); }},
@@ -184,14 +184,14 @@ PyResult<Ref> meta_to_python(const InterchangeProjectMetadataRaw& meta) {
 PyResult<InterchangeProjectInfoRaw> project_info_from_python(PyObject* object) {
     FieldReader reader(object, "InterchangeProjectInfoG");
     InterchangeProjectInfoRaw info;
-    BUNDRA_READ_FIELD(info.name, reader.field("name", extract_text));
-    BUNDRA_READ_FIELD(info.publisher, reader.field("publisher", extract_optional_text));
-    BUNDRA_READ_FIELD(info.description, reader.field("description", extract_optional_text));
-    BUNDRA_READ_FIELD(info.version, reader.field("version", extract_text));
-    BUNDRA_READ_FIELD(info.license, reader.field("license", extract_optional_text));
-    BUNDRA_READ_FIELD(info.maintainer, reader.field("maintainer", extract_text_list));
-    BUNDRA_READ_FIELD(info.website, reader.field("website", extract_optional_text));
-    BUNDRA_READ_FIELD(info.topic, reader.field("topic", extract_text_list));
+    BUNDRA_READ_FIELD(info.name, reader.field("name", pyapi::extract_text));
+    BUNDRA_READ_FIELD(info.publisher, reader.field("publisher", pyapi::extract_optional_text));
+    BUNDRA_READ_FIELD(info.description, reader.field("description", pyapi::extract_optional_text));
+    BUNDRA_READ_FIELD(info.version, reader.field("version", pyapi::extract_text));
+    BUNDRA_READ_FIELD(info.license, reader.field("license", pyapi::extract_optional_text));
+    BUNDRA_READ_FIELD(info.maintainer, reader.field("maintainer", pyapi::extract_text_list));
+    BUNDRA_READ_FIELD(info.website, reader.field("website", pyapi::extract_optional_text));
+    BUNDRA_READ_FIELD(info.topic, reader.field("topic", pyapi::extract_text_list));
     BUNDRA_READ_FIELD(info.usage, reader.field("usage", usage_list_from_python));
     return info;
 }
@@ -200,12 +200,12 @@ PyResult<InterchangeProjectMetadataRaw> project_meta_from_python(PyObject* objec
     FieldReader reader(object, "InterchangeProjectMetadataG");
     InterchangeProjectMetadataRaw meta;
     BUNDRA_READ_FIELD(meta.index, reader.field("index", [](PyObject* value) {
-        return ordered_map_from_python<std::string>(value, extract_text);
+        return ordered_map_from_python<std::string>(value, pyapi::extract_text);
     }));
-    BUNDRA_READ_FIELD(meta.created, reader.field("created", extract_text));
-    BUNDRA_READ_FIELD(meta.metamodel, reader.field("metamodel", extract_optional_text));
-    BUNDRA_READ_FIELD(meta.includes_derived, reader.field("includes_derived", extract_optional_bool));
-    BUNDRA_READ_FIELD(meta.includes_implied, reader.field("includes_implied", extract_optional_bool));
+    BUNDRA_READ_FIELD(meta.created, reader.field("created", pyapi::extract_text));
+    BUNDRA_READ_FIELD(meta.metamodel, reader.field("metamodel", pyapi::extract_optional_text));
+    BUNDRA_READ_FIELD(meta.includes_derived, reader.field("includes_derived", pyapi::extract_optional_bool));
+    BUNDRA_READ_FIELD(meta.includes_implied, reader.field("includes_implied", pyapi::extract_optional_bool));
     BUNDRA_READ_FIELD(
         meta.checksum,
         reader.field("checksum",
@@ -262,9 +262,9 @@ PyResult<Ref> usage_to_python(const Usage& usage) {
             if constexpr (std::is_same_v<Form, Usage::Unknown>) {
                 return unknown_usage_to_python(form.object);
             } else if constexpr (std::is_same_v<Form, Usage::Resource>) {
-                return make_dict({
-                    {"resource", [&] { return text_to_python(form.resource); }},
-                    {"version_constraint", [&] { return optional_text_to_python(form.version_constraint); }},
+                return pyapi::make_dict({
+                    {"resource", [&] { return pyapi::text_to_python(form.resource); }},
+                    {"version_constraint", [&] { return pyapi::optional_text_to_python(form.version_constraint); }},
                 });
             } else {
                 constexpr bool directory = std::is_same_v<Form, Usage::Directory>;
@@ -273,10 +273,10 @@ PyResult<Ref> usage_to_python(const Usage& usage) {
                     location = &form.dir;
                 else
                     location = &form.kpar_path;
-                return make_dict({
-                    {directory ? "dir" : "kpar_path", [&] { return text_to_python(*location); }},
-                    {"publisher", [&] { return text_to_python(form.publisher); }},
-                    {"name", [&] { return text_to_python(form.name); }},
+                return pyapi::make_dict({
+                    {directory ? "dir" : "kpar_path", [&] { return pyapi::text_to_python(*location); }},
+                    {"publisher", [&] { return pyapi::text_to_python(form.publisher); }},
+                    {"name", [&] { return pyapi::text_to_python(form.name); }},
                 });
             }
         },
@@ -284,17 +284,17 @@ PyResult<Ref> usage_to_python(const Usage& usage) {
 }
 
 PyResult<void> set_usage_item(PyObject* dict, const std::vector<Usage>& usages) {
-    return set_item(dict, "usage", usage_list_to_python(usages));
+    return pyapi::set_item(dict, "usage", usage_list_to_python(usages));
 }
 
 PyResult<void> py_dict_set_publisher(PyObject* dict, const std::optional<std::string>& publisher) {
-    return set_item(dict, "publisher", optional_text_to_python(publisher));
+    return pyapi::set_item(dict, "publisher", pyapi::optional_text_to_python(publisher));
 }
 
 PyResult<Ref> iri_version_to_python(const std::string& iri, const std::string& version) {
-    return make_dict({
-        {"iri", [&] { return text_to_python(iri); }},
-        {"version", [&] { return text_to_python(version); }},
+    return pyapi::make_dict({
+        {"iri", [&] { return pyapi::text_to_python(iri); }},
+        {"version", [&] { return pyapi::text_to_python(version); }},
     });
 }
 

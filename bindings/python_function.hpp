@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "pyapi/argument_binding.hpp"
 #include "pyapi/guard.hpp"
 
@@ -35,17 +35,17 @@ public:
     auto convert(std::size_t slot, Convert&& conversion) const {
         auto value = conversion(raw(slot));
         if (!value) {
-            add_note(value.error(), fmt::format("while processing '{}'", signature_.parameters[slot]));
+            pyapi::add_note(value.error(), fmt::format("while processing '{}'", signature_.parameters[slot]));
             std::move(value.error()).raise();
         }
         return std::move(*value);
     }
 
-    std::string text(std::size_t slot) const { return convert(slot, extract_argument_text); }
+    std::string text(std::size_t slot) const { return convert(slot, pyapi::extract_argument_text); }
     std::optional<std::string> optional_text(std::size_t slot) const {
-        return convert(slot, extract_optional_argument_text);
+        return convert(slot, pyapi::extract_optional_argument_text);
     }
-    bool flag(std::size_t slot) const { return convert(slot, extract_bool); }
+    bool flag(std::size_t slot) const { return convert(slot, pyapi::extract_bool); }
 
 private:
     const pyapi::Signature& signature_;

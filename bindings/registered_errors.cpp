@@ -1,7 +1,7 @@
 #include "bindings/registered_errors.hpp"
 
 #include "bindings/python_function.hpp"
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "platform/log/logger.hpp"
 #include "pyapi/error.hpp"
 #include "pyapi/exception_text.hpp"
@@ -40,7 +40,7 @@ PyObject* register_errors(PyObject* /*module*/, PyObject* const* args, Py_ssize_
         std::array<Ref, 8> classes;
         for (std::size_t slot = 0; slot < classes.size(); ++slot) {
             classes[slot] = Ref::borrow(arguments.convert(slot, [](PyObject* value) -> pyapi::PyResult<PyObject*> {
-                if (!PyType_Check(value)) return std::unexpected(wrong_type_error(value, "type"));
+                if (!PyType_Check(value)) return std::unexpected(pyapi::wrong_type_error(value, "type"));
                 return value;
             }));
         }

@@ -1,6 +1,6 @@
 #include "bindings/run_cli_function.hpp"
 
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "bundra/cli/help.hpp"
 #include "bundra/cli/parser.hpp"
 #include "bundra/cli/tree/root/args.hpp"
@@ -36,7 +36,7 @@ constexpr std::array<const char*, 2> long_help_parameters{"prog", "args"};
 template <class Convert>
 auto convert_argument(const char* name, PyObject* value, Convert&& convert) {
     auto converted = convert(value);
-    if (!converted) add_note(converted.error(), fmt::format("while processing '{}'", name));
+    if (!converted) pyapi::add_note(converted.error(), fmt::format("while processing '{}'", name));
     return pyapi::value_or_raise(std::move(converted));
 }
 
@@ -108,7 +108,7 @@ PyObject* run_cli(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
     return pyapi::guarded([&]() -> PyObject* {
         const auto bound =
             pyapi::value_or_raise(pyapi::bind_arguments({"_run_cli", run_cli_parameters, 1}, args, nargs, kwnames));
-        const std::vector<std::string> argv = convert_argument("args", bound[0], extract_argument_text_list);
+        const std::vector<std::string> argv = convert_argument("args", bound[0], pyapi::extract_argument_text_list);
         int code = 0;
         {
             pyapi::ReleaseGil released;
@@ -149,9 +149,9 @@ PyObject* render_long_help(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
     return pyapi::guarded([&]() -> PyObject* {
         const auto bound = pyapi::value_or_raise(
             pyapi::bind_arguments({"_render_long_help", long_help_parameters, 2}, args, nargs, kwnames));
-        const std::string prog = convert_argument("prog", bound[0], extract_argument_text);
-        const std::vector<std::string> words = convert_argument("args", bound[1], extract_argument_text_list);
-        return pyapi::value_or_raise(text_to_python(long_help_text(prog, words))).release();
+        const std::string prog = convert_argument("prog", bound[0], pyapi::extract_argument_text);
+        const std::vector<std::string> words = convert_argument("args", bound[1], pyapi::extract_argument_text_list);
+        return pyapi::value_or_raise(pyapi::text_to_python(long_help_text(prog, words))).release();
     });
 }
 

@@ -127,7 +127,7 @@ PyObject* do_sources_env_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
         std::string dependencies = arguments.text(4);
         install_python_log_bridge();
         return pyapi::value_or_raise(
-            text_list_to_python(list_env_sources_for_python(env_path, iri, version, no_own, dependencies)));
+            pyapi::text_list_to_python(list_env_sources_for_python(env_path, iri, version, no_own, dependencies)));
     });
 }
 
@@ -139,7 +139,7 @@ PyObject* do_sources_project_py(PyObject*, PyObject* const* args, Py_ssize_t nar
         std::optional<std::string> env_path = arguments.optional_text(3);
         install_python_log_bridge();
         return pyapi::value_or_raise(
-            text_list_to_python(list_project_sources_for_python(path, no_own, dependencies, env_path)));
+            pyapi::text_list_to_python(list_project_sources_for_python(path, no_own, dependencies, env_path)));
     });
 }
 

@@ -88,8 +88,8 @@ PyObject* do_set_usage_constraint_py(PyObject*, PyObject* const* args, Py_ssize_
             new_constraint = std::move(edit.new_constraint);
         }
         pyapi::Ref matched = pyapi::str(outcome.identifier);
-        pyapi::Ref old_value = pyapi::value_or_raise(optional_text_to_python(old_constraint));
-        pyapi::Ref new_value = pyapi::value_or_raise(optional_text_to_python(new_constraint));
+        pyapi::Ref old_value = pyapi::value_or_raise(pyapi::optional_text_to_python(old_constraint));
+        pyapi::Ref new_value = pyapi::value_or_raise(pyapi::optional_text_to_python(new_constraint));
         return pyapi::Ref::checked(PyTuple_Pack(5, matched.get(), py_bool(found).get(), py_bool(changed).get(),
                                                 old_value.get(), new_value.get()));
     });
@@ -102,7 +102,7 @@ PyObject* do_remove_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObj
         install_python_log_bridge();
         std::string identifier = expanded_identifier(iri);
         auto removed = value_or_raise_project(commands::remove_usage_cmd(local_project(std::move(path)), identifier));
-        return pyapi::value_or_raise(build_python_list_of(removed, usage_to_python));
+        return pyapi::value_or_raise(pyapi::build_python_list_of(removed, usage_to_python));
     });
 }
 

@@ -1,7 +1,7 @@
 #include "entry_points/quarve_ext_module.hpp"
 
 #include "bindings/project_api_module.hpp"
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "modeler/tables_module/export_outcome_class.hpp"
 #include "modeler/tables_module/module_functions.hpp"
 #include "modeler/tables_module/tables_session_class.hpp"
@@ -35,7 +35,7 @@ int exec_quarve_ext_module(PyObject* module) {
                 PyErr_SetString(PyExc_SystemError, "execution step called without a module");
             throw pyapi::PythonErrorSet();
         }
-        if (!PyModule_Check(module)) bundra::py::wrong_type_error(module, "PyModule").raise();
+        if (!PyModule_Check(module)) pyapi::wrong_type_error(module, "PyModule").raise();
         add_class(module, "TablesSession", tables_module::tables_session_type_object());
         add_class(module, "ViewRow", tables_module::view_row_type_object());
         add_class(module, "ExportOutcome", tables_module::export_outcome_type_object());

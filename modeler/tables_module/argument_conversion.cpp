@@ -1,6 +1,6 @@
 #include "modeler/tables_module/argument_conversion.hpp"
 
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "modeler/bridge/checked_casts.hpp"
 #include "modeler/bridge/object_text.hpp"
 #include "pyapi/error.hpp"
@@ -26,14 +26,14 @@ pyapi::PyResult<std::filesystem::path> native_path(PyObject* fs_path) {
                                               : pyapi::Ref::steal(PyUnicode_EncodeFSDefault(fs_path));
     if (!bytes) return pyapi::fetch_error();
     std::string text(PyBytes_AsString(bytes.get()), static_cast<std::size_t>(PyBytes_Size(bytes.get())));
-    if (auto refused = bundra::py::refuse_embedded_nul(text); !refused)
+    if (auto refused = pyapi::refuse_embedded_nul(text); !refused)
         return std::unexpected(std::move(refused.error()));
     return std::filesystem::path(std::move(text));
 }
 
 // The path protocol's own text for None would not say what was expected.
 pyapi::PyResult<pyapi::Ref> fs_path_of(PyObject* object) {
-    if (object == Py_None) return std::unexpected(bundra::py::wrong_type_error(object, "str"));
+    if (object == Py_None) return std::unexpected(pyapi::wrong_type_error(object, "str"));
     pyapi::Ref path = pyapi::Ref::steal(PyOS_FSPath(object));
     if (!path) return pyapi::fetch_error();
     return path;
@@ -44,7 +44,7 @@ pyapi::PyResult<pyapi::Ref> fs_path_of(PyObject* object) {
 pyapi::PyResult<std::filesystem::path> extract_path(PyObject* object) {
     pyapi::PyResult<pyapi::Ref> path = fs_path_of(object);
     if (!path) return std::unexpected(std::move(path.error()));
-    if (!PyUnicode_Check(path->get())) return std::unexpected(bundra::py::wrong_type_error(path->get(), "str"));
+    if (!PyUnicode_Check(path->get())) return std::unexpected(pyapi::wrong_type_error(path->get(), "str"));
     return native_path(path->get());
 }
 
@@ -55,7 +55,7 @@ pyapi::PyResult<std::filesystem::path> extract_any_path(PyObject* object) {
 }
 
 pyapi::PyResult<std::vector<pyapi::Ref>> extract_qualified_names(PyObject* object) {
-    return bundra::py::extract_list<pyapi::Ref>(object, [](PyObject* item) -> pyapi::PyResult<pyapi::Ref> {
+    return pyapi::extract_list<pyapi::Ref>(object, [](PyObject* item) -> pyapi::PyResult<pyapi::Ref> {
         auto name = bridge::cast<bridge::classes::QualifiedName>(pyapi::Borrowed(item));
         if (!name) return std::unexpected(name.error().to_python_error());
         return std::move(*name).into_object();
@@ -70,7 +70,7 @@ pyapi::PyResult<bool> extract_flag(PyObject* object) {
         if (truth < 0) return pyapi::fetch_error();
         return truth == 1;
     }
-    return std::unexpected(bundra::py::wrong_type_error(object, "bool"));
+    return std::unexpected(pyapi::wrong_type_error(object, "bool"));
 }
 
 pyapi::PyResult<std::uint64_t> extract_count(PyObject* object) {
@@ -82,7 +82,7 @@ pyapi::PyResult<std::uint64_t> extract_count(PyObject* object) {
 }
 
 void raise_with_argument_note(const char* name, pyapi::PythonError error) {
-    bundra::py::add_note(error, fmt::format("while processing '{}'", name));
+    pyapi::add_note(error, fmt::format("while processing '{}'", name));
     std::move(error).raise();
 }
 

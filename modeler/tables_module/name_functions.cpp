@@ -5,7 +5,7 @@
 #include "modeler/tables_module/module_functions.hpp"
 #include "modeler/tables_module/quarve_imports.hpp"
 
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "modeler/common/name_suggestions.hpp"
 #include "modeler/common/qualified_name.hpp"
 #include "pyapi/error.hpp"
@@ -20,7 +20,7 @@ PyObject* py_parse_qualified_name(PyObject*, PyObject* args, PyObject* kwargs) {
         static const char* const keywords[] = {"name", nullptr};
         PyObject* name_arg = nullptr;
         parse_arguments(args, kwargs, "O:parse_qualified_name", keywords, &name_arg);
-        std::string name = converted("name", bundra::py::extract_text(name_arg));
+        std::string name = converted("name", pyapi::extract_text(name_arg));
         auto segments = common::parse_qualified_name_text(name);
         if (!segments)
             pyapi::raise(PyExc_ValueError,
@@ -36,11 +36,11 @@ PyObject* py_suggest_qualified_names(PyObject*, PyObject* args, PyObject* kwargs
         PyObject* available_arg = nullptr;
         PyObject* max_arg = nullptr;
         parse_arguments(args, kwargs, "OO|O:suggest_qualified_names", keywords, &input_arg, &available_arg, &max_arg);
-        std::string input = converted("input", bundra::py::extract_text(input_arg));
-        std::vector<std::string> available = converted("available", bundra::py::extract_text_list(available_arg));
+        std::string input = converted("input", pyapi::extract_text(input_arg));
+        std::vector<std::string> available = converted("available", pyapi::extract_text_list(available_arg));
         std::uint64_t max = max_arg == nullptr ? 5 : converted("max", extract_count(max_arg));
         std::vector<std::string> names = common::suggest_similar_names(input, available, max);
-        return pyapi::value_or_raise(bundra::py::text_list_to_python(names)).release();
+        return pyapi::value_or_raise(pyapi::text_list_to_python(names)).release();
     });
 }
 
@@ -50,8 +50,8 @@ PyObject* py_missing_views_message(PyObject*, PyObject* args, PyObject* kwargs) 
         PyObject* missing_arg = nullptr;
         PyObject* available_arg = nullptr;
         parse_arguments(args, kwargs, "OO:missing_views_message", keywords, &missing_arg, &available_arg);
-        std::vector<std::string> missing = converted("missing", bundra::py::extract_text_list(missing_arg));
-        std::vector<std::string> available = converted("available", bundra::py::extract_text_list(available_arg));
+        std::vector<std::string> missing = converted("missing", pyapi::extract_text_list(missing_arg));
+        std::vector<std::string> available = converted("available", pyapi::extract_text_list(available_arg));
         return pyapi::str(common::render_missing_views_message(missing, available)).release();
     });
 }

@@ -1,6 +1,6 @@
 #include "modeler/tables_module/quarve_imports.hpp"
 
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <string>
 
@@ -18,7 +18,7 @@ pyapi::PyResult<pyapi::Ref> import_quarve_attribute(const char* module, const ch
 pyapi::PyResult<pyapi::Ref> new_qualified_name(const std::vector<std::string>& segments) {
     pyapi::PyResult<pyapi::Ref> cls = import_quarve_attribute("core", "QualifiedName");
     if (!cls) return cls;
-    pyapi::PyResult<pyapi::Ref> list = bundra::py::text_list_to_python(segments);
+    pyapi::PyResult<pyapi::Ref> list = pyapi::text_list_to_python(segments);
     if (!list) return list;
     pyapi::Ref made = pyapi::Ref::steal(PyObject_CallFunctionObjArgs(cls->get(), list->get(), nullptr));
     if (!made) return pyapi::fetch_error();

@@ -3,7 +3,7 @@
 #include "modeler/tables_module/module_functions.hpp"
 #include "modeler/tables_module/pathlib_path.hpp"
 
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "modeler/common/config_loading.hpp"
 #include "modeler/common/model_source_resolution.hpp"
 #include "modeler/common/model_sources.hpp"
@@ -88,9 +88,9 @@ PyObject* py_resolve_model_source(PyObject*, PyObject* args, PyObject* kwargs) {
         PyObject* config_arg = Py_None;
         parse_arguments(args, kwargs, "OOO|O:resolve_model_source", keywords, &patterns_arg, &include_arg,
                         &exclude_arg, &config_arg);
-        std::vector<std::string> patterns = converted("patterns", bundra::py::extract_text_list(patterns_arg));
-        std::vector<std::string> include = converted("include", bundra::py::extract_text_list(include_arg));
-        std::vector<std::string> exclude = converted("exclude", bundra::py::extract_text_list(exclude_arg));
+        std::vector<std::string> patterns = converted("patterns", pyapi::extract_text_list(patterns_arg));
+        std::vector<std::string> include = converted("include", pyapi::extract_text_list(include_arg));
+        std::vector<std::string> exclude = converted("exclude", pyapi::extract_text_list(exclude_arg));
         std::optional<std::filesystem::path> config;
         if (config_arg != Py_None) config = converted("config", extract_path(config_arg));
 
@@ -100,7 +100,7 @@ PyObject* py_resolve_model_source(PyObject*, PyObject* args, PyObject* kwargs) {
         if (!files) pyapi::raise(PyExc_RuntimeError, files.error().message());
         std::optional<std::filesystem::path> root = standard_library_root(config);
 
-        pyapi::Ref file_list = pyapi::value_or_raise(bundra::py::build_python_list_of(
+        pyapi::Ref file_list = pyapi::value_or_raise(pyapi::build_python_list_of(
             *files, [](const std::string& file) { return to_pathlib_path(file); }));
         pyapi::Ref root_object = path_or_none(root);
         return pyapi::Ref::checked(PyTuple_Pack(2, file_list.get(), root_object.get())).release();

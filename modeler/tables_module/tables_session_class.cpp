@@ -1,6 +1,6 @@
 #include "modeler/tables_module/tables_session_class.hpp"
 
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "modeler/tables_module/argument_conversion.hpp"
 #include "modeler/tables_module/boundary_errors.hpp"
 #include "modeler/tables_module/record_object.hpp"
@@ -35,7 +35,7 @@ struct TablesSessionRecord {
 SessionShared& session_of(PyObject* self) { return *record_of<TablesSessionRecord>(self).shared; }
 
 std::vector<std::filesystem::path> extract_paths(PyObject* object) {
-    return converted("paths", bundra::py::extract_list<std::filesystem::path>(
+    return converted("paths", pyapi::extract_list<std::filesystem::path>(
                                   object, [](PyObject* item) { return extract_path(item); }));
 }
 
@@ -85,7 +85,7 @@ std::optional<std::string> render_table_under_lock(PyObject* self, const std::ve
     return value_or_raise_tables(session_render_table(session.state, paths, view_path, hierarchical));
 }
 
-std::string extract_view_path(PyObject* object) { return converted("view_path", bundra::py::extract_text(object)); }
+std::string extract_view_path(PyObject* object) { return converted("view_path", pyapi::extract_text(object)); }
 
 PyObject* export_table_csv(PyObject* self, PyObject* args, PyObject* kwargs) {
     return pyapi::guarded([&]() -> PyObject* {

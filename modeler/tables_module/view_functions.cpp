@@ -9,7 +9,7 @@
 #include "modeler/tables_module/view_rows.hpp"
 #include "modeler/tables_module/views_export.hpp"
 
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
 
@@ -34,7 +34,7 @@ PyObject* py_list_views_from_model(PyObject*, PyObject* args, PyObject* kwargs) 
         std::vector<tables::ListedView> views = value_or_raise_tables(tables::enumerate_views(model));
         std::vector<ViewRow> rows =
             pyapi::value_or_raise(build_view_rows(views, static_cast<std::size_t>(max_file_name_length)));
-        return pyapi::value_or_raise(bundra::py::build_python_list_of(rows, [](const ViewRow& row) {
+        return pyapi::value_or_raise(pyapi::build_python_list_of(rows, [](const ViewRow& row) {
                    return pyapi::PyResult<pyapi::Ref>(view_row_into_py(row));
                })).release();
     });
@@ -49,7 +49,7 @@ PyObject* py_export_table_csv_from_model(PyObject*, PyObject* args, PyObject* kw
         parse_arguments(args, kwargs, "OO|O:export_table_csv_from_model", keywords, &model_arg, &path_arg,
                         &hierarchical_arg);
         bridge::ModelRef model = converted("model", extract_model(model_arg));
-        std::string view_path = converted("view_path", bundra::py::extract_text(path_arg));
+        std::string view_path = converted("view_path", pyapi::extract_text(path_arg));
         bool hierarchical = hierarchical_arg != nullptr && converted("hierarchical", extract_flag(hierarchical_arg));
         std::optional<std::string> text =
             value_or_raise_tables(render_table_csv_from_model(model, view_path, hierarchical));
@@ -68,7 +68,7 @@ PyObject* py_export_matrix_csv_from_model(PyObject*, PyObject* args, PyObject* k
         parse_arguments(args, kwargs, "OOO|O:export_matrix_csv_from_model", keywords, &model_arg, &path_arg,
                         &output_arg, &bom_arg);
         bridge::ModelRef model = converted("model", extract_model(model_arg));
-        std::string view_path = converted("view_path", bundra::py::extract_text(path_arg));
+        std::string view_path = converted("view_path", pyapi::extract_text(path_arg));
         std::filesystem::path output_file = converted("output_file", extract_path(output_arg));
         bool bom = bom_arg != nullptr && converted("bom", extract_flag(bom_arg));
         tables::RenderedMatrix matrix = value_or_raise_tables(export_matrix_from_model(model, view_path));
@@ -102,7 +102,7 @@ PyObject* py_export_views_from_model(PyObject*, PyObject* args, PyObject* kwargs
         for (ExportOutcome& outcome : exported.outcomes)
             if (PyList_Append(outcomes.get(), export_outcome_into_py(std::move(outcome)).get()) != 0)
                 throw pyapi::PythonErrorSet();
-        pyapi::Ref available = pyapi::value_or_raise(bundra::py::build_python_list_of(
+        pyapi::Ref available = pyapi::value_or_raise(pyapi::build_python_list_of(
             exported.available_names, [](const pyapi::Ref& name) { return pyapi::PyResult<pyapi::Ref>(name.clone()); }));
         return pyapi::Ref::checked(PyTuple_Pack(2, outcomes.get(), available.get())).release();
     });

@@ -5,7 +5,7 @@
 #include "modeler/tables_module/table_export.hpp"
 #include "modeler/tables_module/view_rows.hpp"
 
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "modeler/bridge/property_getters.hpp"
 
 #include <string>
@@ -26,7 +26,7 @@ pyapi::PyResult<std::unordered_set<std::string>> collect_unique_strs(const std::
     for (const pyapi::Ref& name : names) {
         auto text = bridge::call_str_method(name);
         if (!text) return std::unexpected(std::move(text.error()));
-        auto extracted = bundra::py::extract_text(text->get());
+        auto extracted = pyapi::extract_text(text->get());
         if (!extracted) return std::unexpected(std::move(extracted.error()));
         texts.insert(std::move(*extracted));
     }

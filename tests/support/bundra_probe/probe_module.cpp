@@ -6,7 +6,7 @@
 #include "bindings/project_model_values.hpp"
 #include "bindings/registered_errors.hpp"
 #include "bindings/resolution_error.hpp"
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
@@ -52,13 +52,13 @@ PyObject* raise_error(PyObject*, PyObject* args) {
         PyObject* message_object = nullptr;
         PyObject* keywords = nullptr;
         if (!PyArg_ParseTuple(args, "OO|O", &kind_object, &message_object, &keywords)) throw pyapi::PythonErrorSet();
-        std::string kind = pyapi::value_or_raise(py::extract_text(kind_object));
+        std::string kind = pyapi::value_or_raise(pyapi::extract_text(kind_object));
         if (kind == "env_chain" || kind == "runtime_chain") {
-            auto chain = chain_from(pyapi::value_or_raise(py::extract_text_list(message_object)));
+            auto chain = chain_from(pyapi::value_or_raise(pyapi::extract_text_list(message_object)));
             std::move(kind == "env_chain" ? py::env_error_to_python(*chain) : py::runtime_error_from_chain(*chain))
                 .raise();
         }
-        std::string message = pyapi::value_or_raise(py::extract_text(message_object));
+        std::string message = pyapi::value_or_raise(pyapi::extract_text(message_object));
         if (kind == "project") std::move(py::raise_project_error(message, keywords)).raise();
         if (kind == "env") std::move(py::raise_env_error(message, keywords)).raise();
         if (kind == "solve") std::move(py::raise_solve_error(message, keywords)).raise();
@@ -213,7 +213,7 @@ PyObject* env_samples(PyObject*, PyObject* args) {
 std::optional<std::string> optional_key(PyObject* dict, const char* key) {
     PyObject* value = PyDict_GetItemString(dict, key);
     if (value == nullptr || value == Py_None) return std::nullopt;
-    return pyapi::value_or_raise(py::extract_text(value));
+    return pyapi::value_or_raise(pyapi::extract_text(value));
 }
 
 // auth_policy({"kind": …, "keyring": …, "url_glob": …, …}): the policy's globs and credentials
@@ -258,7 +258,7 @@ PyObject* provided_map(PyObject*, PyObject* args) {
         for (Py_ssize_t i = 0; i < PyList_Size(list); ++i) {
             PyObject* item = PyList_GetItem(list, i);
             specs.push_back(
-                py::ProvidedSpec{pyapi::value_or_raise(py::extract_text(PyTuple_GetItem(item, 0))),
+                py::ProvidedSpec{pyapi::value_or_raise(pyapi::extract_text(PyTuple_GetItem(item, 0))),
                                  pyapi::value_or_raise(py::project_info_from_python(PyTuple_GetItem(item, 1))),
                                  pyapi::value_or_raise(py::project_meta_from_python(PyTuple_GetItem(item, 2)))});
         }
@@ -266,7 +266,7 @@ PyObject* provided_map(PyObject*, PyObject* args) {
         Ref result = Ref::checked(PyDict_New());
         for (const auto& [iri, projects] : map) {
             Ref versions =
-                pyapi::value_or_raise(py::build_python_list_of(projects, [](const model::MemoryProject& project) {
+                pyapi::value_or_raise(pyapi::build_python_list_of(projects, [](const model::MemoryProject& project) {
                     return PyResult<Ref>(
                         Ref::checked(Py_BuildValue("(ssN)", project.info->name.c_str(), project.info->version.c_str(),
                                                    PyLong_FromSize_t(project.files.size()))));

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bundra::py {
+namespace pyapi {
 
 // The shared conversions of Python arguments and dict items into C++ values. Each failure is the
 // Python exception as a value, with the texts the package-manager functions promise.
@@ -62,9 +62,9 @@ pyapi::PyResult<pyapi::Ref> make_dict(std::initializer_list<std::pair<std::strin
 // is cleared: these texts only describe another failure).
 std::string str_text(PyObject* object);
 
-} // namespace bundra::py
+} // namespace pyapi
 
-namespace bundra::py {
+namespace pyapi {
 
 // Any sequence except `str`, each item converted in order; the first failure ends it.
 template <class T, class Convert>
@@ -102,4 +102,4 @@ pyapi::PyResult<pyapi::Ref> build_python_list_of(const Range& items, Convert&& c
     return list;
 }
 
-} // namespace bundra::py
+} // namespace pyapi

@@ -1,8 +1,8 @@
-#include "bindings/value_extract.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>
 
-namespace bundra::py {
+namespace pyapi {
 
 using pyapi::PyResult;
 using pyapi::PythonError;
@@ -148,4 +148,4 @@ PyResult<Ref> make_dict(std::initializer_list<std::pair<std::string_view, ItemMa
     return dict;
 }
 
-} // namespace bundra::py
+} // namespace pyapi
