@@ -6,8 +6,8 @@
 #include "bindings/project_model_values.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
-#include "core/commands/init_project.hpp"
-#include "core/commands/python_kpar_build.hpp"
+#include "core/operations/init_project.hpp"
+#include "core/operations/python_kpar_build.hpp"
 #include "core/model/init_error.hpp"
 #include "core/model/local_src_project.hpp"
 #include "core/resolve/info_lookup.hpp"
@@ -47,12 +47,12 @@ PyObject* init_error_class(const model::InitError& error) {
     return PyExc_ValueError;
 }
 
-PyObject* build_failure_class(commands::PythonExceptionClass kind) {
+PyObject* build_failure_class(operations::PythonExceptionClass kind) {
     switch (kind) {
-    case commands::PythonExceptionClass::NotImplementedError: return PyExc_NotImplementedError;
-    case commands::PythonExceptionClass::ValueError: return PyExc_ValueError;
-    case commands::PythonExceptionClass::RuntimeError: return PyExc_RuntimeError;
-    case commands::PythonExceptionClass::OSError: break;
+    case operations::PythonExceptionClass::NotImplementedError: return PyExc_NotImplementedError;
+    case operations::PythonExceptionClass::ValueError: return PyExc_ValueError;
+    case operations::PythonExceptionClass::RuntimeError: return PyExc_RuntimeError;
+    case operations::PythonExceptionClass::OSError: break;
     }
     return PyExc_OSError;
 }
@@ -65,7 +65,7 @@ PyObject* do_init_py_local_file(PyObject*, PyObject* const* args, Py_ssize_t nar
         std::string path = arguments.text(3);
         std::optional<std::string> license = arguments.optional_text(4);
         install_python_log_bridge();
-        auto created = commands::init_local_src_project(std::move(name), std::move(publisher), std::move(version),
+        auto created = operations::init_local_src_project(std::move(name), std::move(publisher), std::move(version),
                                                         std::move(license), std::move(path));
         if (!created) {
             raise_if_file_too_large(created.error());
@@ -81,7 +81,7 @@ PyObject* do_build_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
         std::optional<std::string> project_path = arguments.optional_text(1);
         std::optional<std::string> compression = arguments.optional_text(2);
         install_python_log_bridge();
-        auto built = commands::build_kpar_for_python(output_path, project_path, compression);
+        auto built = operations::build_kpar_for_python(output_path, project_path, compression);
         if (!built) pyapi::raise(build_failure_class(built.error().exception), built.error().message);
         return none();
     });

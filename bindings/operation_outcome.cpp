@@ -14,8 +14,8 @@ using pyapi::Ref;
 
 PyResult<Ref> flag(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
 
-PyResult<Ref> synced_list(const std::vector<commands::SyncedProject>& projects) {
-    return pyapi::build_python_list_of(projects, [](const commands::SyncedProject& project) {
+PyResult<Ref> synced_list(const std::vector<operations::SyncedProject>& projects) {
+    return pyapi::build_python_list_of(projects, [](const operations::SyncedProject& project) {
         return iri_version_to_python(project.iri, project.version);
     });
 }
@@ -62,7 +62,7 @@ PythonError raise_with_keywords(ErrorKind kind, const std::string& message, Make
 
 } // namespace
 
-PyResult<Ref> sync_outcome_to_python(const commands::SyncOutcome& outcome) {
+PyResult<Ref> sync_outcome_to_python(const operations::SyncOutcome& outcome) {
     return pyapi::make_dict({
         {"installed", [&] { return synced_list(outcome.installed); }},
         {"pruned", [&] { return synced_list(outcome.pruned); }},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/commands/sync_outcome.hpp"
+#include "core/operations/sync_outcome.hpp"
 #include "core/solve/solver_conflict.hpp"
 #include "pyapi/python_error.hpp"
 
@@ -27,7 +27,7 @@ struct OperationFailure {
     };
     struct Sync {
         std::string message;
-        commands::SyncOutcome partial;
+        operations::SyncOutcome partial;
         bool wrote;
     };
     struct Env {
@@ -47,7 +47,7 @@ inline std::unexpected<OperationFailure> raised(pyapi::PythonError error) {
 pyapi::PythonError lock_outcome_to_python(OperationFailure failure);
 
 // {"installed": [...], "pruned": [...], "kept": [...]}, each item {"iri": …, "version": …}.
-pyapi::PyResult<pyapi::Ref> sync_outcome_to_python(const commands::SyncOutcome& outcome);
+pyapi::PyResult<pyapi::Ref> sync_outcome_to_python(const operations::SyncOutcome& outcome);
 
 // One dict per conflict, "kind" first, then the record's fields.
 pyapi::PyResult<pyapi::Ref> solver_conflicts_to_python(const std::vector<solve::SolverConflict>& conflicts);

@@ -5,9 +5,9 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
-#include "core/commands/dependency_scope.hpp"
-#include "core/commands/dependency_sources.hpp"
-#include "core/commands/env_dependency_projects.hpp"
+#include "core/operations/dependency_scope.hpp"
+#include "core/operations/dependency_sources.hpp"
+#include "core/operations/env_dependency_projects.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "core/model/local_src_project.hpp"
@@ -32,8 +32,8 @@ const pyapi::Signature project_signature{"do_sources_project_py", project_parame
 
 using Paths = std::vector<std::string>;
 
-commands::DependencyScope scope_or_raise(const std::string& text) {
-    auto scope = commands::parse_dependency_scope(text);
+operations::DependencyScope scope_or_raise(const std::string& text) {
+    auto scope = operations::parse_dependency_scope(text);
     if (!scope) pyapi::raise(PyExc_ValueError, fmt::format("invalid dependencies mode `{}`", text));
     return *scope;
 }
@@ -46,11 +46,11 @@ void append(Paths& paths, Paths more) {
 // them (the command line's `sources` lists the same).
 Paths dependency_sources_for_python(env::LocalDirectoryEnvironment env,
                                     std::vector<model::InterchangeProjectUsage> usages,
-                                    commands::DependencyScope scope) {
-    if (scope == commands::DependencyScope::None) return {};
+                                    operations::DependencyScope scope) {
+    if (scope == operations::DependencyScope::None) return {};
     const auto projects =
-        value_or_runtime_error(commands::env_dependency_projects(std::move(usages), std::move(env), scope));
-    return value_or_runtime_error(commands::list_dependency_sources(scope, projects));
+        value_or_runtime_error(operations::env_dependency_projects(std::move(usages), std::move(env), scope));
+    return value_or_runtime_error(operations::list_dependency_sources(scope, projects));
 }
 
 std::vector<model::InterchangeProjectUsage> checked_usages(const model::InterchangeProjectInfoRaw& info) {
@@ -85,7 +85,7 @@ project::LocalSrcProject chosen_candidate(const env::LocalDirectoryEnvironment& 
 Paths list_env_sources_for_python(const std::string& env_path, const std::string& iri,
                                   const std::optional<std::string>& version, bool no_own,
                                   const std::string& dependencies) {
-    commands::DependencyScope scope = scope_or_raise(dependencies);
+    operations::DependencyScope scope = scope_or_raise(dependencies);
     std::optional<platform::semver::VersionReq> requirement;
     if (version) {
         auto parsed = platform::semver::VersionReq::parse(*version);
@@ -95,8 +95,8 @@ Paths list_env_sources_for_python(const std::string& env_path, const std::string
     env::LocalDirectoryEnvironment env = open_env_or_raise(env_path);
     project::LocalSrcProject project = chosen_candidate(env, iri, requirement);
     Paths paths;
-    if (!no_own) append(paths, value_or_runtime_error(commands::list_project_sources(project)));
-    if (scope == commands::DependencyScope::None) return paths;
+    if (!no_own) append(paths, value_or_runtime_error(operations::list_project_sources(project)));
+    if (scope == operations::DependencyScope::None) return paths;
     auto info = value_or_runtime_error(model::local_project_read_info(project));
     if (!info) pyapi::raise(PyExc_RuntimeError, "project is missing project information");
     append(paths, dependency_sources_for_python(std::move(env), checked_usages(*info), scope));
@@ -105,11 +105,11 @@ Paths list_env_sources_for_python(const std::string& env_path, const std::string
 
 Paths list_project_sources_for_python(const std::string& path, bool no_own, const std::string& dependencies,
                                       const std::optional<std::string>& env_path) {
-    commands::DependencyScope scope = scope_or_raise(dependencies);
+    operations::DependencyScope scope = scope_or_raise(dependencies);
     project::LocalSrcProject project = project::LocalSrcProject::at(path);
     Paths paths;
-    if (!no_own) append(paths, value_or_runtime_error(commands::list_project_sources(project)));
-    if (scope == commands::DependencyScope::None) return paths;
+    if (!no_own) append(paths, value_or_runtime_error(operations::list_project_sources(project)));
+    if (scope == operations::DependencyScope::None) return paths;
     auto files = value_or_runtime_error(model::read_local_src_project(project));
     if (!files.first) pyapi::raise(PyExc_RuntimeError, "project is missing project information");
     if (!env_path) pyapi::raise(PyExc_RuntimeError, "unable to identify local environment");

@@ -11,7 +11,7 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
-#include "core/commands/run_sync.hpp"
+#include "core/operations/run_sync.hpp"
 #include "core/env/local_env_create.hpp"
 #include "core/lock/lockfile_reader.hpp"
 #include "core/project/auth_fetcher.hpp"
@@ -27,7 +27,7 @@ constexpr const char* sync_parameters[] = {"path", "lock_text", "resolution", "a
 const pyapi::Signature sync_signature{"do_sync_py", sync_parameters, 6};
 
 struct SyncResult {
-    commands::SyncOutcome outcome;
+    operations::SyncOutcome outcome;
     std::vector<env::EnvProject> entries;
 };
 
@@ -54,7 +54,7 @@ pyapi::PyResult<lock::Lock> read_lock(const std::optional<std::string>& lock_tex
 
 // Sync errors about locked projects and their sources carry the partial outcome; failures of the
 // environment itself (reading, writing, the file system) do not.
-OperationFailure sync_failure(const commands::SyncRunError& error, commands::SyncOutcome outcome) {
+OperationFailure sync_failure(const operations::SyncRunError& error, operations::SyncOutcome outcome) {
     const bool wrote = !outcome.installed.empty() || !outcome.pruned.empty();
     return std::visit(
         [&](const auto& failure) -> OperationFailure {
@@ -77,7 +77,7 @@ SyncCallOutcome sync_released(const std::string& path, const std::optional<std::
     if (!located) return raised(std::move(located.error()));
     auto lock = read_lock(lock_text, located->project_root);
     if (!lock) return raised(std::move(lock.error()));
-    const commands::ProvidedProjects projects = with_standard_libraries(provided, resolution.options.include_std);
+    const operations::ProvidedProjects projects = with_standard_libraries(provided, resolution.options.include_std);
     if (!located->env) {
         auto created = env::create_local_env(environment_dir(*located));
         if (!created)
@@ -90,8 +90,8 @@ SyncCallOutcome sync_released(const std::string& path, const std::optional<std::
     auto policy = build_auth_policy_from_python(spec);
     if (!policy) return raised(std::move(policy.error()));
 
-    commands::SyncOutcome outcome;
-    auto synced = commands::run_sync_for_python(
+    operations::SyncOutcome outcome;
+    auto synced = operations::run_sync_for_python(
         *lock, located->project_root, *located->env, std::make_shared<project::AuthFetcher>(*policy, *client), runtime,
         projects, located->workspace ? &*located->workspace : nullptr, no_prune, outcome);
     if (!synced) return std::unexpected(sync_failure(synced.error(), std::move(outcome)));

@@ -1,6 +1,6 @@
 #include "bundra/commands/build_command.hpp"
 
-#include "core/commands/build_project_kpar.hpp"
+#include "core/operations/build_project_kpar.hpp"
 #include "platform/log/logger.hpp"
 
 namespace bundra::cli {
@@ -13,10 +13,10 @@ inline constexpr std::string_view workspace_build_log_target = "bundra::commands
 // The archive is built beside the output path and moved onto it only when complete, so a failed
 // build has nothing of its own to remove, and an archive from an earlier run stays as it was.
 CliResult cli_build_project(std::string output_path, const commands::Build& options, project::LocalSrcProject project) {
-    auto built = bundra::commands::build_project_kpar(project, output_path, options.compression, !options.keep_index,
+    auto built = bundra::operations::build_project_kpar(project, output_path, options.compression, !options.keep_index,
                                                       options.allow_path_usage);
     if (built) return {};
-    if (std::holds_alternative<bundra::commands::KparBuildError::PathUsage>(built.error().variant()))
+    if (std::holds_alternative<bundra::operations::KparBuildError::PathUsage>(built.error().variant()))
         return cli_failure(built.error().message() + "\nto build anyway, pass `--allow-path-usage`");
     return std::unexpected(cli_error_ptr(std::move(built.error())));
 }
@@ -27,7 +27,7 @@ CliResult cli_build_command(const std::string& output_dir, const commands::Build
                         "Workspaces are an experimental feature\nand their behavior may change even with minor\n"
                         "releases. For the status of this feature, see\n{}.",
                         BUNDRA_WORKSPACE_STATUS_URL);
-    auto built = bundra::commands::build_workspace_kpars(
+    auto built = bundra::operations::build_workspace_kpars(
         workspace.root, workspace.info, output_dir, options.compression, !options.keep_index, options.allow_path_usage);
     if (!built) return std::unexpected(cli_error_ptr(std::move(built.error())));
     return {};

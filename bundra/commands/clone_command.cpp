@@ -52,7 +52,7 @@ CliResult prepare_target(const std::string& target, const std::string& absolute)
     return {};
 }
 
-void note_provided_dependencies(const lock::Lock& lock, const bundra::commands::ProvidedProjects& provided) {
+void note_provided_dependencies(const lock::Lock& lock, const bundra::operations::ProvidedProjects& provided) {
     if (provided.empty()) return;
     const bool uses_provided = std::ranges::any_of(lock.projects, [&](const lock::Project& project) {
         return std::ranges::any_of(project.identifiers, [&](const auto& iri) { return provided.contains(iri); });
@@ -71,7 +71,7 @@ std::expected<CommandResolver, platform::ErrorPtr> clone_lock_resolver(const Res
                                                                       const config::Config& config,
                                                                       const std::string& target,
                                                                       const RunContext& context,
-                                                                      const bundra::commands::ProvidedProjects& provided,
+                                                                      const bundra::operations::ProvidedProjects& provided,
                                                                       const RunResources& resources) {
     const config::Config indexes_only{config.index, {}};
     const RunContext without_env{context.current_dir, std::nullopt, std::nullopt, std::nullopt};
@@ -101,7 +101,7 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
 
     auto env = open_or_create_env(std::nullopt, std::nullopt, target, context.current_dir);
     if (!env) return std::unexpected(cli_error_ptr(std::move(env.error())));
-    bundra::commands::SyncOutcome outcome;
+    bundra::operations::SyncOutcome outcome;
     return cli_sync_command(canonical, target, *env, resources, provided, nullptr, false, outcome);
 }
 

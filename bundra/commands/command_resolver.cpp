@@ -27,7 +27,7 @@ override_table(const config::Config& config, const std::string& project_root, co
     return table;
 }
 
-ProvidedResolver::Map provided_table(bundra::commands::ProvidedProjects provided) {
+ProvidedResolver::Map provided_table(bundra::operations::ProvidedProjects provided) {
     ProvidedResolver::Map table;
     for (auto& [iri, projects] : provided) {
         std::vector<project::MemoryProject> copies;
@@ -52,7 +52,7 @@ command_index_locations(const ResolutionOptions& options, const config::Config& 
 
 std::expected<CommandResolver, platform::ErrorPtr>
 build_command_resolver(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                       const RunContext& context, bundra::commands::ProvidedProjects provided,
+                       const RunContext& context, bundra::operations::ProvidedProjects provided,
                        const RunResources& resources) {
     // What it resolves is compared by identifiers and checksums, through the Unicode services.
     if (auto unicode = open_unicode_for_command(); !unicode) return std::unexpected(std::move(unicode.error()));

@@ -3,7 +3,7 @@
 #include "bundra/cli/tree/options/resolution_options.hpp"
 #include "bundra/commands/override_project.hpp"
 #include "bundra/commands/run_context.hpp"
-#include "core/commands/sync_env_to_lock.hpp"
+#include "core/operations/sync_env_to_lock.hpp"
 #include "core/config/config.hpp"
 #include "core/project/memory_project.hpp"
 #include "core/resolve/combined_resolver.hpp"
@@ -33,7 +33,7 @@ command_index_locations(const ResolutionOptions& options, const config::Config& 
 // connection; fails on a bad index location, override source or override identifier.
 std::expected<CommandResolver, platform::ErrorPtr>
 build_command_resolver(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                       const RunContext& context, bundra::commands::ProvidedProjects provided,
+                       const RunContext& context, bundra::operations::ProvidedProjects provided,
                        const RunResources& resources);
 
 } // namespace bundra::cli

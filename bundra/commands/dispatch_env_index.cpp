@@ -3,10 +3,10 @@
 #include "bundra/commands/run_dispatch.hpp"
 #include "bundra/commands/sources_commands.hpp"
 #include "bundra/commands/stdout_print.hpp"
-#include "core/commands/index_add.hpp"
-#include "core/commands/index_init.hpp"
-#include "core/commands/index_remove.hpp"
-#include "core/commands/index_yank.hpp"
+#include "core/operations/index_add.hpp"
+#include "core/operations/index_init.hpp"
+#include "core/operations/index_remove.hpp"
+#include "core/operations/index_yank.hpp"
 #include "core/env/env_list.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/path.hpp"
@@ -77,13 +77,13 @@ CliResult dispatch_index(const IndexCommand& command, const std::string& current
         [&]<class C>(const C& index) -> CliResult {
             const std::string root = index.index_root ? index.index_root->string() : current_dir;
             if constexpr (std::is_same_v<C, IndexInit>)
-                return index_result(bundra::commands::index_init_cmd(root));
+                return index_result(bundra::operations::index_init_cmd(root));
             else if constexpr (std::is_same_v<C, IndexAdd>)
-                return index_result(bundra::commands::index_add_cmd(index.iri, index.kpar_path.string(), root));
+                return index_result(bundra::operations::index_add_cmd(index.iri, index.kpar_path.string(), root));
             else if constexpr (std::is_same_v<C, IndexYank>)
-                return index_result(bundra::commands::index_yank_cmd(index.iri, index.version, root));
+                return index_result(bundra::operations::index_yank_cmd(index.iri, index.version, root));
             else
-                return index_result(bundra::commands::index_remove_cmd(index.iri, removed_version(index.target), root));
+                return index_result(bundra::operations::index_remove_cmd(index.iri, removed_version(index.target), root));
         },
         command);
 }

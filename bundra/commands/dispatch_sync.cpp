@@ -45,7 +45,7 @@ CliResult dispatch_sync(const commands::Sync& sync, RunState& state) {
     if (context.project) project_root = context.project->project_path;
     auto env = open_or_create_env(context.env, workspace_root, project_root, context.current_dir);
     if (!env) return std::unexpected(cli_error_ptr(std::move(env.error())));
-    bundra::commands::SyncOutcome outcome;
+    bundra::operations::SyncOutcome outcome;
     return cli_sync_command(*lock, root, *env, state.resources, provided,
                             context.workspace ? &*context.workspace : nullptr, sync.no_prune, outcome);
 }

@@ -29,7 +29,7 @@ namespace {
 std::expected<CommandResolver, platform::ErrorPtr> install_resolver(const EnvInstall& args,
                                                                    const config::Config& config,
                                                                    const std::string& sync_base, RunContext context,
-                                                                   const bundra::commands::ProvidedProjects& provided,
+                                                                   const bundra::operations::ProvidedProjects& provided,
                                                                    const RunResources& resources) {
     context.env.reset();
     return build_command_resolver(args.resolution_options, config, sync_base, context, provided, resources);
@@ -42,8 +42,8 @@ project::LockContext install_roots(const RunContext& context, const std::string&
 }
 
 CliResult sync_installed(const lock::Lock& lock, const std::string& sync_base, RunContext& context,
-                         const bundra::commands::ProvidedProjects& provided, const RunResources& resources) {
-    bundra::commands::SyncOutcome outcome;
+                         const bundra::operations::ProvidedProjects& provided, const RunResources& resources) {
+    bundra::operations::SyncOutcome outcome;
     const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
     return cli_sync_command(lock, sync_base, *context.env, resources, provided, workspace, true, outcome);
 }
@@ -51,7 +51,7 @@ CliResult sync_installed(const lock::Lock& lock, const std::string& sync_base, R
 // With dependencies: the usage is locked in memory (no lockfile) and the environment synced to it
 // without pruning.
 CliResult install_with_dependencies(const EnvInstall& args, CommandResolver resolver, const std::string& sync_base,
-                                    RunContext& context, const bundra::commands::ProvidedProjects& provided,
+                                    RunContext& context, const bundra::operations::ProvidedProjects& provided,
                                     const RunResources& resources) {
     using Usage = model::InterchangeProjectUsage;
     std::optional<platform::semver::VersionReq> constraint;
@@ -129,7 +129,7 @@ std::expected<project::LocalProject, platform::ErrorPtr> canonical_local_project
 // The local project installed, then its dependencies locked and synced unless `--no-deps`.
 CliResult install_local_project(const EnvInstall& args, const project::LocalProject& project,
                                 const config::Config& config, const std::string& sync_base, RunContext& context,
-                                const bundra::commands::ProvidedProjects& provided, const RunResources& resources) {
+                                const bundra::operations::ProvidedProjects& provided, const RunResources& resources) {
     auto files = project.read_project();
     if (!files) return std::unexpected(cli_error_ptr(std::move(files.error())));
     if (!files->first) return std::unexpected(message_error("missing project info"));

@@ -3,7 +3,7 @@
 #include "bundra/commands/cli_error.hpp"
 #include "bundra/commands/command_error.hpp"
 #include "bundra/commands/target_location_warning.hpp"
-#include "core/commands/init_project.hpp"
+#include "core/operations/init_project.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 
@@ -41,7 +41,7 @@ CliResult cli_init_command(const commands::Init& args, RunContext context) {
         if (!from_directory) return std::unexpected(from_directory.error());
         name = std::move(*from_directory);
     }
-    auto created = bundra::commands::init_project(std::move(name), args.publisher, args.version.value_or("0.0.1"),
+    auto created = bundra::operations::init_project(std::move(name), args.publisher, args.version.value_or("0.0.1"),
                                           args.no_semver, args.license, args.no_spdx,
                                           project::LocalSrcProject::at(target));
     if (!created) return command_failure_from(created.error());

@@ -25,7 +25,7 @@ CliResult sync_env_after_usage_change(const lock::Lock& lock, bool no_prune, boo
     if (context.workspace) workspace_root = context.workspace->root;
     auto env = open_or_create_env(std::move(context.env), workspace_root, project_dir, context.current_dir);
     if (!env) return std::unexpected(cli_error_ptr(std::move(env.error())));
-    bundra::commands::SyncOutcome outcome;
+    bundra::operations::SyncOutcome outcome;
     const auto provided = provided_projects_table(include_std);
     const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
     auto synced = cli_sync_command(lock, project_dir, *env, resources, provided, workspace, no_prune, outcome);

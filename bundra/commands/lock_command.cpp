@@ -41,7 +41,7 @@ platform::ErrorPtr canonicalization_error(platform::fs::FsIoError error) {
 // The lock of the project at `project_root` under the identifiers `workspace_iris`, in canonical order.
 std::expected<lock::Lock, platform::ErrorPtr>
 lock_project_as(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                const RunContext& context, const RunResources& resources, bundra::commands::ProvidedProjects provided,
+                const RunContext& context, const RunResources& resources, bundra::operations::ProvidedProjects provided,
                 std::optional<std::vector<std::string>> workspace_iris) {
     auto resolver = build_command_resolver(options, config, project_root, context, provided, resources);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
@@ -88,7 +88,7 @@ std::optional<std::vector<std::string>> workspace_iris_of_member_dir(const RunCo
 std::expected<lock::Lock, platform::ErrorPtr>
 compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
                      const RunContext& context, const RunResources& resources,
-                     bundra::commands::ProvidedProjects provided) {
+                     bundra::operations::ProvidedProjects provided) {
     return lock_project_as(options, config, project_root, context, resources, std::move(provided),
                            workspace_identifiers(context));
 }
@@ -102,7 +102,7 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
 
 std::expected<lock::Lock, platform::ErrorPtr>
 cli_lock_command(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                 const RunContext& context, const RunResources& resources, bundra::commands::ProvidedProjects provided,
+                 const RunContext& context, const RunResources& resources, bundra::operations::ProvidedProjects provided,
                  std::optional<std::vector<std::string>> workspace_iris) {
     auto canonical = lock_project_as(options, config, project_root, context, resources, std::move(provided),
                                      std::move(workspace_iris));

@@ -2,7 +2,7 @@
 
 #include "bundra/cli/tree/options/resolution_options.hpp"
 #include "bundra/commands/run_context.hpp"
-#include "core/commands/sync_env_to_lock.hpp"
+#include "core/operations/sync_env_to_lock.hpp"
 #include "core/config/config.hpp"
 #include "core/lock/lock.hpp"
 #include "platform/error/error.hpp"
@@ -19,7 +19,7 @@ namespace bundra::cli {
 std::expected<lock::Lock, platform::ErrorPtr>
 compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
                      const RunContext& context, const RunResources& resources,
-                     bundra::commands::ProvidedProjects provided);
+                     bundra::operations::ProvidedProjects provided);
 
 // Resolves the project at `project_root` afresh and writes `bundra-lock.toml` there. Returns the
 // lock in canonical order. An old lockfile stays untouched when anything before the write fails.
@@ -31,7 +31,7 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
 // the caller.
 std::expected<lock::Lock, platform::ErrorPtr>
 cli_lock_command(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                 const RunContext& context, const RunResources& resources, bundra::commands::ProvidedProjects provided,
+                 const RunContext& context, const RunResources& resources, bundra::operations::ProvidedProjects provided,
                  std::optional<std::vector<std::string>> workspace_iris);
 
 // The IRIs the workspace lists for the project at `project_root`: those of the member whose path,

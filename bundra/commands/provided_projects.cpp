@@ -4,7 +4,7 @@
 
 namespace bundra::cli {
 
-bundra::commands::ProvidedProjects provided_projects_table(bool include_std) {
+bundra::operations::ProvidedProjects provided_projects_table(bool include_std) {
     if (include_std) return {};
     return model::stdlib_projects();
 }

@@ -6,8 +6,8 @@
 #include "bundra/commands/endpoint_discovery.hpp"
 #include "bundra/commands/publish_error_hint.hpp"
 #include "bundra/commands/terminal_styles.hpp"
-#include "core/commands/publish_to_index.hpp"
-#include "core/commands/validate_kpar_for_publish.hpp"
+#include "core/operations/publish_to_index.hpp"
+#include "core/operations/validate_kpar_for_publish.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/log/logger.hpp"
@@ -35,13 +35,13 @@ std::expected<std::string, platform::ErrorPtr> archive_path(const commands::Publ
     return command_failure_from(CliError(CliError::MissingProjectCurrentDir{}));
 }
 
-auth::TrustedPublishingMode publishing_mode(TrustedPublishingMode mode) {
+operations::TrustedPublishingMode publishing_mode(TrustedPublishingMode mode) {
     switch (mode) {
-    case TrustedPublishingMode::Always: return auth::TrustedPublishingMode::Always;
-    case TrustedPublishingMode::Never: return auth::TrustedPublishingMode::Never;
+    case TrustedPublishingMode::Always: return operations::TrustedPublishingMode::Always;
+    case TrustedPublishingMode::Never: return operations::TrustedPublishingMode::Never;
     case TrustedPublishingMode::Auto: break;
     }
-    return auth::TrustedPublishingMode::Auto;
+    return operations::TrustedPublishingMode::Auto;
 }
 
 // The API root the index advertises for uploads.
@@ -68,7 +68,7 @@ CliResult cli_publish_command(const commands::Publish& args, RunContext context,
     auto is_file = platform::fs::fs_is_file(*path);
     if (!is_file) return command_failure_from(is_file.error());
     if (!*is_file) return command_failure(fmt::format("KPAR file not found at `{}`, run `bundra build` first", *path));
-    auto kpar = bundra::commands::validate_kpar_for_publish(*path);
+    auto kpar = bundra::operations::validate_kpar_for_publish(*path);
     if (!kpar) return command_failure_from(kpar.error());
 
     const std::string& index_url = args.index.text;
@@ -76,9 +76,9 @@ CliResult cli_publish_command(const commands::Publish& args, RunContext context,
     if (!api_root) return std::unexpected(api_root.error());
     auto env = auth::build_glob_credentials(resources.auth->url_credentials());
     if (!env) return command_failure_from(env.error());
-    const bundra::commands::PublishCredentialSources sources{
-        publishing_mode(args.trusted_publishing), auth::read_ci_oidc_environment(), &*env, resources.auth->store()};
-    auto uploaded = bundra::commands::publish_to_api_root(*kpar, index_url, *api_root, sources, resources.http);
+    const bundra::operations::PublishCredentialSources sources{
+        publishing_mode(args.trusted_publishing), operations::read_ci_oidc_environment(), &*env, resources.auth->store()};
+    auto uploaded = bundra::operations::publish_to_api_root(*kpar, index_url, *api_root, sources, resources.http);
     if (!uploaded) return std::unexpected(publish_error_with_hint(std::move(uploaded.error()), index_url));
     platform::log::info("bundra::commands::publish", "{} new {} successfully", header_verb("Published"),
                         uploaded->created ? "project" : "release");

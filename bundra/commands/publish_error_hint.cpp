@@ -12,7 +12,7 @@ namespace bundra::cli {
 
 namespace {
 
-using PublishError = bundra::commands::PublishError;
+using PublishError = bundra::operations::PublishError;
 
 std::string relogin_hint(std::string_view key) {
     return fmt::format("re-run `bundra auth login {}` to store a fresh token", key);
@@ -26,7 +26,7 @@ std::vector<std::string> hints_for(const PublishError& error, std::string_view i
         return {relogin_hint(expired->key)};
     } else if (const auto* refused = std::get_if<PublishError::PublishAuthFailed>(&error.variant())) {
         std::vector<std::string> hints;
-        if (refused->provenance.kind == bundra::commands::CredentialProvenance::Kind::Stored)
+        if (refused->provenance.kind == bundra::operations::CredentialProvenance::Kind::Stored)
             hints.push_back(relogin_hint(refused->provenance.name));
         if (refused->status == 403)
             hints.push_back("run `bundra auth status` to see which subject the credential\nauthenticates as");

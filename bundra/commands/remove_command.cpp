@@ -6,8 +6,8 @@
 #include "bundra/commands/lock_command.hpp"
 #include "bundra/commands/provided_projects.hpp"
 #include "bundra/commands/terminal_styles.hpp"
-#include "core/commands/removal_lock_update.hpp"
-#include "core/commands/remove_usage.hpp"
+#include "core/operations/removal_lock_update.hpp"
+#include "core/operations/remove_usage.hpp"
 #include "core/model/backticked_list.hpp"
 #include "core/model/project_iri.hpp"
 
@@ -47,9 +47,9 @@ void cli_remove_report(const std::vector<Usage>& removed) {
 CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_prune, const ResolutionOptions& options,
                                  const config::Config& config, const std::string& project_root, RunContext& context,
                                  const RunResources& resources) {
-    auto update = bundra::commands::update_lockfile_after_removal(project_root, iri);
+    auto update = bundra::operations::update_lockfile_after_removal(project_root, iri);
     if (!update) return std::unexpected(cli_error_ptr(std::move(update.error())));
-    using Update = bundra::commands::RemovalLockUpdate;
+    using Update = bundra::operations::RemovalLockUpdate;
     std::optional<lock::Lock> lock;
     if (std::holds_alternative<Update::NoLockfile>(*update)) {
         auto locked = cli_lock_command(options, config, project_root, context, resources,
@@ -76,7 +76,7 @@ CliResult cli_remove_command(platform::iri::Iri iri, const commands::Remove& arg
     const std::string project_root = context.project->project_path;
     const std::optional<std::string> config_file = source_config_file(globals, project_root);
 
-    auto removed = bundra::commands::remove_usage_cmd(*context.project, iri.as_str());
+    auto removed = bundra::operations::remove_usage_cmd(*context.project, iri.as_str());
     if (!removed) return std::unexpected(cli_error_ptr(std::move(removed.error())));
     cli_remove_report(*removed);
     if (!args.no_lock) {
@@ -94,7 +94,7 @@ CliResult cli_remove_by_name_command(const ExperimentalRemove& args, RunContext 
                                      const RunResources& resources) {
     if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const std::string project_root = context.project->project_path;
-    auto removed = bundra::commands::remove_typed_usage_cmd(*context.project, args.publisher, args.name);
+    auto removed = bundra::operations::remove_typed_usage_cmd(*context.project, args.publisher, args.name);
     if (!removed) return std::unexpected(cli_error_ptr(std::move(removed.error())));
     cli_remove_report(*removed);
     if (args.no_lock) return {};

@@ -12,8 +12,8 @@
 #include "bundra/commands/source_paths.hpp"
 #include "bundra/commands/sources_commands.hpp"
 #include "bundra/commands/stdout_print.hpp"
-#include "core/commands/exclude_sources.hpp"
-#include "core/commands/include_sources.hpp"
+#include "core/operations/exclude_sources.hpp"
+#include "core/operations/include_sources.hpp"
 #include "core/config/print_root.hpp"
 #include "platform/error/internal_error.hpp"
 
@@ -36,7 +36,7 @@ CliResult include_sources(const commands::Include& include, const RunContext& co
     if (!context.project) return missing_project();
     const auto paths = project_source_paths(include.paths, context, SourcePathCheck::ExistingFile);
     if (!paths) return std::unexpected(paths.error());
-    if (auto included = bundra::commands::include_sources_cmd(*context.project, *paths, include.compute_checksum,
+    if (auto included = bundra::operations::include_sources_cmd(*context.project, *paths, include.compute_checksum,
                                                               !include.no_index_symbols);
         !included)
         return std::unexpected(cli_error_ptr(std::move(included.error())));
@@ -47,7 +47,7 @@ CliResult exclude_sources(const commands::Exclude& exclude, const RunContext& co
     if (!context.project) return missing_project();
     const auto paths = project_source_paths(exclude.paths, context, SourcePathCheck::AnyPath);
     if (!paths) return std::unexpected(paths.error());
-    if (auto excluded = bundra::commands::exclude_sources_cmd(*context.project, *paths); !excluded)
+    if (auto excluded = bundra::operations::exclude_sources_cmd(*context.project, *paths); !excluded)
         return std::unexpected(cli_error_ptr(std::move(excluded.error())));
     return {};
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/commands/shell_quote.hpp"
+#include "core/operations/shell_quote.hpp"
 
 namespace bundra::cli {
 
 // The index hints of the core quote paths the same way; one function serves both.
-using commands::shell_single_quote;
+using operations::shell_single_quote;
 
 } // namespace bundra::cli

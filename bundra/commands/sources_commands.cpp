@@ -3,8 +3,8 @@
 #include "bundra/commands/cli_error.hpp"
 #include "bundra/commands/command_error.hpp"
 #include "bundra/commands/stdout_print.hpp"
-#include "core/commands/env_dependency_projects.hpp"
-#include "core/commands/list_project_sources.hpp"
+#include "core/operations/env_dependency_projects.hpp"
+#include "core/operations/list_project_sources.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/model/local_src_project.hpp"
 #include "core/model/project_info_conversion.hpp"
@@ -22,7 +22,7 @@ namespace bundra::cli {
 
 namespace {
 
-using bundra::commands::DependencyScope;
+using bundra::operations::DependencyScope;
 
 // One path per line: a control character in a path from a project's files is shown escaped, so
 // that no path can forge a line of the listing.
@@ -35,7 +35,7 @@ void print_paths(const std::vector<std::string>& paths) {
 
 // Prints the paths of one project's sources, one per line.
 CliResult print_project_sources(const project::LocalSrcProject& project) {
-    auto paths = bundra::commands::list_project_sources(project);
+    auto paths = bundra::operations::list_project_sources(project);
     if (!paths) return command_failure_from(paths.error());
     print_paths(*paths);
     return {};
@@ -56,11 +56,11 @@ project_usages(const project::LocalSrcProject& project) {
 CliResult print_dependency_sources(std::vector<model::InterchangeProjectUsage> usages,
                                    const std::optional<env::LocalDirectoryEnvironment>& environment,
                                    DependencyScope scope) {
-    auto projects = bundra::commands::env_dependency_projects(std::move(usages), environment, scope);
+    auto projects = bundra::operations::env_dependency_projects(std::move(usages), environment, scope);
     if (!projects) return command_failure_from(projects.error());
     // Project after project, so that what was listed before a failure stays printed.
     for (const auto& dependency : *projects) {
-        auto paths = bundra::commands::list_dependency_sources(scope, std::span(&dependency, 1));
+        auto paths = bundra::operations::list_dependency_sources(scope, std::span(&dependency, 1));
         if (!paths) return command_failure_from(paths.error());
         print_paths(*paths);
     }

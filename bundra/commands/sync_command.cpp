@@ -1,15 +1,15 @@
 #include "bundra/commands/sync_command.hpp"
 
 #include "bundra/commands/run_fetcher.hpp"
-#include "core/commands/run_sync.hpp"
+#include "core/operations/run_sync.hpp"
 
 namespace bundra::cli {
 
 CliResult cli_sync_command(const lock::Lock& lock, const std::string& project_root, env::LocalDirectoryEnvironment& env,
-                           const RunResources& resources, const bundra::commands::ProvidedProjects& provided,
+                           const RunResources& resources, const bundra::operations::ProvidedProjects& provided,
                            const config::LocalWorkspace* workspace, bool no_prune,
-                           bundra::commands::SyncOutcome& outcome) {
-    auto synced = bundra::commands::run_sync_for_python(lock, project_root, env, run_fetcher(resources),
+                           bundra::operations::SyncOutcome& outcome) {
+    auto synced = bundra::operations::run_sync_for_python(lock, project_root, env, run_fetcher(resources),
                                                         resources.runtime, provided, workspace, no_prune, outcome);
     if (synced) return {};
     return std::unexpected(std::visit([](auto& error) { return cli_error_ptr(std::move(error)); }, synced.error()));

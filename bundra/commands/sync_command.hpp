@@ -2,8 +2,8 @@
 
 #include "bundra/commands/cli_result.hpp"
 #include "bundra/commands/run_context.hpp"
-#include "core/commands/sync_env_to_lock.hpp"
-#include "core/commands/sync_outcome.hpp"
+#include "core/operations/sync_env_to_lock.hpp"
+#include "core/operations/sync_outcome.hpp"
 #include "core/config/workspace_info.hpp"
 #include "core/lock/lock.hpp"
 
@@ -15,8 +15,8 @@ namespace bundra::cli {
 // there is a workspace, else `project_root`), refreshes its editable entries and writes its
 // `env.toml`. `outcome` tells what was installed, pruned and kept, also after a failure.
 CliResult cli_sync_command(const lock::Lock& lock, const std::string& project_root, env::LocalDirectoryEnvironment& env,
-                           const RunResources& resources, const bundra::commands::ProvidedProjects& provided,
+                           const RunResources& resources, const bundra::operations::ProvidedProjects& provided,
                            const config::LocalWorkspace* workspace, bool no_prune,
-                           bundra::commands::SyncOutcome& outcome);
+                           bundra::operations::SyncOutcome& outcome);
 
 } // namespace bundra::cli

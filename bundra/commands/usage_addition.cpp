@@ -4,7 +4,7 @@
 #include "bundra/commands/file_snapshot.hpp"
 #include "bundra/commands/lock_and_sync_after_add.hpp"
 #include "bundra/commands/stdlib_iris.hpp"
-#include "core/commands/add_usage.hpp"
+#include "core/operations/add_usage.hpp"
 #include "core/model/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -34,7 +34,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const project::LocalSrcProject project = *context.project;
     if (switches.no_lock) {
-        if (auto added = bundra::commands::add_usage_cmd(project, usage); !added)
+        if (auto added = bundra::operations::add_usage_cmd(project, usage); !added)
             return std::unexpected(cli_error_ptr(std::move(added.error())));
         return {};
     }
@@ -45,7 +45,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     // A lock of the usage that is taken back must not stay behind either.
     auto lock_before = take_file_snapshot(platform::fs::join(project.project_path, "bundra-lock.toml"));
     if (!lock_before) return std::unexpected(cli_error_ptr(std::move(lock_before.error())));
-    auto added = bundra::commands::add_usage_cmd(project, usage);
+    auto added = bundra::operations::add_usage_cmd(project, usage);
     if (!added) return std::unexpected(cli_error_ptr(std::move(added.error())));
     if (!*added) return {};
     if (note_stdlib && !options.include_std) note_stdlib_usage(usage);

@@ -10,7 +10,7 @@
 #include "bundra/commands/terminal_styles.hpp"
 #include "core/auth/cred_env.hpp"
 #include "core/auth/stored_credentials.hpp"
-#include "core/auth_commands/login.hpp"
+#include "core/operations/auth/login.hpp"
 
 #include "platform/log/logger.hpp"
 
@@ -30,7 +30,7 @@ std::string validation_note(const std::vector<auth::ProbeSurface>& validated) {
     return fmt::format("validated ({})", fmt::join(names, ", "));
 }
 
-CliResult report_stored(const auth::LoginStored& stored) {
+CliResult report_stored(const operations::LoginStored& stored) {
     platform::log::info(kAuthLoginLogTarget, "{} credential for `{}` ({})", header_verb("Stored"), stored.key,
                         validation_note(stored.validated));
     platform::log::info(kAuthLoginLogTarget, "{} {}", header_verb("Covers"), fmt::join(stored.patterns, ", "));
@@ -38,7 +38,7 @@ CliResult report_stored(const auth::LoginStored& stored) {
 }
 
 // Without a keyring the user can still authenticate through variables: one pair per pattern.
-CliResult report_not_stored(const auth::LoginNotStored& outcome) {
+CliResult report_not_stored(const operations::LoginNotStored& outcome) {
     std::string text = fmt::format("No OS keyring backend is available ({}), so the credential\nwas not stored.\n"
                                    "To authenticate on this host, set these environment variables\ninstead, replacing "
                                    "`<token>` with the token you entered:\n",
@@ -72,7 +72,7 @@ CliResult report_login_error(const auth::AuthError& error, const auth::Credentia
 CliResult auth_login_command(const AuthLogin& options, const config::Config& config, const RunResources& resources) {
     auto index = auth_index_or_default(options.index_url, config);
     if (!index) return command_failure_from(index.error());
-    auto key = auth::credential_key_for_index_url(*index);
+    auto key = operations::credential_key_for_index_url(*index);
     if (!key) return command_failure_from(key.error());
     print_stdout(fmt::format("{} to index `{}`\n", header_verb("Logging in"), key->key));
     if (key->key.starts_with("http://"))
@@ -91,10 +91,10 @@ CliResult auth_login_command(const AuthLogin& options, const config::Config& con
         return command_failure("could not open the credential store",
                                platform::make_error<auth::CredentialStoreError>(store.error()));
     CliLoginReporter reporter(key->key);
-    auto outcome = auth::login_validate_and_store(*store, *key, std::move(*token), resources.http, reporter);
+    auto outcome = operations::login_validate_and_store(*store, *key, std::move(*token), resources.http, reporter);
     if (!outcome) return report_login_error(outcome.error(), *store);
-    if (const auto* stored = std::get_if<auth::LoginStored>(&*outcome)) return report_stored(*stored);
-    return report_not_stored(std::get<auth::LoginNotStored>(*outcome));
+    if (const auto* stored = std::get_if<operations::LoginStored>(&*outcome)) return report_stored(*stored);
+    return report_not_stored(std::get<operations::LoginNotStored>(*outcome));
 }
 
 } // namespace bundra::cli

@@ -8,7 +8,7 @@
 #include "core/auth/credential_keyring.hpp"
 #include "core/auth/credential_store.hpp"
 #include "core/auth/credential_store_lock.hpp"
-#include "core/auth_commands/index_credential_key.hpp"
+#include "core/operations/auth/index_credential_key.hpp"
 
 #include "platform/log/logger.hpp"
 
@@ -46,7 +46,7 @@ std::expected<std::size_t, auth::CredentialStoreError> remove_stored_login(const
 CliResult auth_logout_command(const AuthLogout& args, const config::Config& config) {
     auto index = auth_index_or_default(args.index_url, config);
     if (!index) return command_failure_from(index.error());
-    auto key = auth::credential_key_for_index_url(*index);
+    auto key = operations::credential_key_for_index_url(*index);
     print_stdout(fmt::format("{} from index `{}`\n", header_verb("Logging out"), key ? key->key : *index));
     auto store = auth::open_credential_store();
     if (!store)

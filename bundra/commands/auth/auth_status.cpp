@@ -9,8 +9,8 @@
 #include "core/auth/cred_env.hpp"
 #include "core/auth/credential_store.hpp"
 #include "core/auth/stored_credentials.hpp"
-#include "core/auth_commands/credential_coverage.hpp"
-#include "core/auth_commands/index_credential_key.hpp"
+#include "core/operations/auth/credential_coverage.hpp"
+#include "core/operations/auth/index_credential_key.hpp"
 
 #include "platform/time/time_format.hpp"
 
@@ -50,7 +50,7 @@ std::string detail_line(std::string_view label, std::string_view value, Terminal
     return fmt::format("{}{} {}\n", detail_indent, styled(style, label), value);
 }
 
-std::string stored_text(const auth::StoredCredentialStatus& status) {
+std::string stored_text(const operations::StoredCredentialStatus& status) {
     std::vector<std::string> surfaces;
     for (const auto& surface : status.validated) surfaces.push_back(surface.text());
     const std::string validation =
@@ -71,7 +71,7 @@ std::string stored_text(const auth::StoredCredentialStatus& status) {
     return text;
 }
 
-std::string status_text(const auth::CredentialCoverage& coverage, const std::optional<std::string>& note) {
+std::string status_text(const operations::CredentialCoverage& coverage, const std::optional<std::string>& note) {
     std::string text;
     if (note) {
         text += styled(TerminalStyle::Note, "note:") +
@@ -96,19 +96,19 @@ std::string status_text(const auth::CredentialCoverage& coverage, const std::opt
 CliResult auth_status_command(const config::Config& config) {
     std::optional<std::string> default_key;
     if (auto index = default_auth_index_url(config)) {
-        if (auto key = auth::credential_key_for_index_url(*index)) default_key = key->key;
+        if (auto key = operations::credential_key_for_index_url(*index)) default_key = key->key;
     } else {
         print_stdout(styled(TerminalStyle::Note, "note:") +
                      " more than one default index is configured; no entry\nis marked as the default index\n");
     }
     auto table = auth::read_cred_env(auth::bundra_cred_environment());
     if (!table) return command_failure_from(table.error());
-    std::vector<auth::EnvCredentialSummary> env;
+    std::vector<operations::EnvCredentialSummary> env;
     for (const auto& [name, pattern] : table->url) env.push_back({"BUNDRA_CRED_" + name, pattern, false});
 
     auto stored = read_stored_records();
     if (!stored) return std::unexpected(stored.error());
-    const auth::CredentialCoverage coverage = auth::credentials_covering_url(
+    const operations::CredentialCoverage coverage = operations::credentials_covering_url(
         std::move(stored->records), std::move(env), platform::time::Instant::now(), default_key);
     print_stdout(status_text(coverage, stored->note));
     return {};

@@ -10,10 +10,10 @@
 #include "core/auth/bearer_selection.hpp"
 #include "core/auth/cred_env.hpp"
 #include "core/auth/stored_credentials.hpp"
-#include "core/auth_commands/index_credential_key.hpp"
-#include "core/auth_commands/probe_request.hpp"
-#include "core/auth_commands/probe_response.hpp"
-#include "core/auth_commands/whoami_identity.hpp"
+#include "core/operations/auth/index_credential_key.hpp"
+#include "core/operations/auth/probe_request.hpp"
+#include "core/operations/auth/probe_response.hpp"
+#include "core/operations/auth/whoami_identity.hpp"
 #include "core/index/index_discovery.hpp"
 #include "core/project/auth_fetcher.hpp"
 
@@ -68,33 +68,33 @@ std::expected<std::vector<auth::CredentialRecord>, platform::ErrorPtr> stored_re
 struct WhoamiOutcome {
     enum class Kind { Identity, Unreadable, Rejected, Failed };
     Kind kind = Kind::Failed;
-    std::optional<auth::WhoamiIdentity> identity{};
+    std::optional<operations::WhoamiIdentity> identity{};
     std::string reason{};
 };
 
 WhoamiOutcome ask_whoami(const std::string& url, const std::string& token) {
     using Kind = WhoamiOutcome::Kind;
-    auto client = auth::build_probe_client();
+    auto client = operations::build_probe_client();
     if (!client) return {Kind::Failed, {}, fmt::format("could not build the probe HTTP client: {}", client.error().message())};
-    auto response = auth::send_probe_request(*client, platform::http::Method::Get, url, token);
+    auto response = operations::send_probe_request(*client, platform::http::Method::Get, url, token);
     if (!response) return {Kind::Failed, {}, response.error()};
     const int status = response->status;
     if (status == 200) {
-        auto identity = auth::fetch_whoami(*response);
+        auto identity = operations::fetch_whoami(*response);
         return {identity ? Kind::Identity : Kind::Unreadable, std::move(identity), {}};
     }
     if (status == 401) return {Kind::Rejected, {}, {}};
     if (status >= 300 && status <= 399)
         return {Kind::Failed, {},
                 fmt::format("redirected to `{}`; whoami does not follow redirects",
-                            platform::text::escape_control_characters(auth::location_header_text(*response)))};
+                            platform::text::escape_control_characters(operations::location_header_text(*response)))};
     if (status == 429) return {Kind::Failed, {}, "rate limited (HTTP 429)"};
     return {Kind::Failed, {}, fmt::format("unexpected status {}", status)};
 }
 
 // The server's texts are shown with their control characters escaped: an answer cannot forge a
 // line or send the terminal a command.
-std::string identity_text(const auth::WhoamiIdentity& identity) {
+std::string identity_text(const operations::WhoamiIdentity& identity) {
     using platform::text::escape_control_characters;
     std::string text = fmt::format("{} {} {}\n", header_verb("Subject"),
                                    escape_control_characters(identity.subject.type),
@@ -113,7 +113,7 @@ std::string identity_text(const auth::WhoamiIdentity& identity) {
 }
 
 // The whoami URL under the API root the index advertises.
-std::expected<std::string, platform::ErrorPtr> whoami_url(const auth::IndexCredentialKey& key,
+std::expected<std::string, platform::ErrorPtr> whoami_url(const operations::IndexCredentialKey& key,
                                                           const auth::SharedAuthPolicy& policy,
                                                           const platform::http::Client& client) {
     const project::AuthFetcher fetcher(policy, client);
@@ -135,7 +135,7 @@ CliResult auth_whoami_command(const AuthWhoami& args, const config::Config& conf
     const platform::http::Client& client = resources.http;
     auto index = auth_index_or_default(args.index_url, config);
     if (!index) return command_failure_from(index.error());
-    auto key = auth::credential_key_for_index_url(*index);
+    auto key = operations::credential_key_for_index_url(*index);
     if (!key) return command_failure_from(key.error());
     print_stdout(fmt::format("{} identity on index `{}`\n", header_verb("Checking"), key->key));
 

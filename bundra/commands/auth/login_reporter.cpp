@@ -20,8 +20,8 @@ std::string_view surface_text(auth::ProbeSurface surface) {
 
 } // namespace
 
-void CliLoginReporter::report(const auth::LoginEvent& event) {
-    using E = auth::LoginEvent;
+void CliLoginReporter::report(const operations::LoginEvent& event) {
+    using E = operations::LoginEvent;
     namespace log = platform::log;
     if (const auto* e = std::get_if<E::Replacing>(&event.variant)) {
         log::info(kLoginReporterLogTarget, "{} existing credential for `{}`", header_verb("Replacing"), e->key);

@@ -2,8 +2,8 @@
 
 #include "bundra/cli/possible_value.hpp"
 #include "bundra/cli/value_parser.hpp"
-#include "core/commands/dependency_scope.hpp"
-#include "core/commands/kpar_compression.hpp"
+#include "core/operations/dependency_scope.hpp"
+#include "core/operations/kpar_compression.hpp"
 #include "platform/error/internal_error.hpp"
 
 #include <string>
@@ -14,8 +14,8 @@
 namespace bundra::cli {
 
 // The project commands' own choices, offered here under their command-line names.
-using commands::DependencyScope;
-using commands::KparCompression;
+using operations::DependencyScope;
+using operations::KparCompression;
 // The language whose metamodel a project declares.
 enum class MetamodelKind { SysML, KerML };
 // The release of the standard metamodel.

@@ -1,0 +1,65 @@
+#include "core/operations/exclude_sources.hpp"
+
+#include "core/operations/symbol_index_edit.hpp"
+#include "core/model/project_metadata_file.hpp"
+#include "platform/log/progress.hpp"
+
+#include <fmt/format.h>
+
+#include <unordered_set>
+
+namespace bundra::operations {
+namespace {
+
+constexpr std::string_view kExcludeLogTarget = "bundra_core::commands::exclude";
+
+using ChecksumMap = platform::json::OrderedMap<model::InterchangeProjectChecksumRaw>;
+
+ChecksumMap without(ChecksumMap checksums, const std::unordered_set<std::string>& removed) {
+    if (removed.empty()) return checksums;
+    ChecksumMap kept;
+    for (auto& [path, checksum] : checksums) {
+        if (!removed.contains(path)) kept.insert_or_assign(std::move(path), std::move(checksum));
+    }
+    return kept;
+}
+
+} // namespace
+
+std::expected<std::vector<ExcludeOutcome>, model::ExcludeError>
+exclude_sources_cmd(const model::LocalSrcProject& project, std::span<const std::string> paths) {
+    using model::ExcludeError;
+    auto files = model::read_local_src_project(project);
+    if (!files) return std::unexpected(ExcludeError(ExcludeError::Project{std::move(files.error())}));
+    if (!files->second) return std::unexpected(ExcludeError(ExcludeError::MissingMeta{}));
+    model::InterchangeProjectMetadataRaw meta = std::move(*files->second);
+
+    SymbolIndexEdit index(meta.index, &exact_path_key);
+    // Removed checksum keys; the map itself is rebuilt once at the end.
+    std::unordered_set<std::string> removed;
+    std::vector<ExcludeOutcome> outcomes;
+    outcomes.reserve(paths.size());
+    for (const auto& path : paths) {
+        platform::log::log_progress(kExcludeLogTarget, "Excluding", fmt::format("file: `{}`", path));
+        ExcludeOutcome outcome;
+        if (meta.checksum && !removed.contains(path)) {
+            if (const auto* checksum = meta.checksum->find(path)) {
+                outcome.checksum = *checksum;
+                removed.insert(path);
+            }
+        }
+        for (auto& entry : index.remove_file(path))
+            outcome.symbols.push_back(std::move(entry.symbol));
+        if (!outcome.checksum && outcome.symbols.empty())
+            return std::unexpected(ExcludeError(ExcludeError::SourceNotFound{path}));
+        outcomes.push_back(std::move(outcome));
+    }
+
+    if (meta.checksum) meta.checksum = without(std::move(*meta.checksum), removed);
+    meta.index = index.to_map();
+    if (auto written = model::write_project_meta_file(project.project_path, meta, true); !written)
+        return std::unexpected(ExcludeError(ExcludeError::Project{std::move(written.error())}));
+    return outcomes;
+}
+
+} // namespace bundra::operations

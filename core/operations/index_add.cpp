@@ -1,0 +1,265 @@
+#include "core/operations/index_add.hpp"
+
+#include "core/operations/index_add_identity.hpp"
+#include "core/operations/index_file_update.hpp"
+#include "core/operations/index_hints.hpp"
+#include "core/operations/index_project_path.hpp"
+#include "core/operations/local_kpar_open.hpp"
+#include "core/index/index_file_urls.hpp"
+#include "core/model/json_text.hpp"
+#include "core/model/project_info_conversion.hpp"
+#include "core/model/project_info_json.hpp"
+#include "core/model/project_metadata_conversion.hpp"
+#include "core/model/project_metadata_json.hpp"
+#include "platform/error/internal_error.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+#include "platform/log/progress.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace bundra::operations {
+namespace {
+
+using platform::fs::FsIoError;
+using platform::semver::Version;
+
+constexpr std::string_view kIndexAddLogTarget = "bundra_core::commands::index::add";
+
+template <class T>
+using Step = std::expected<T, IndexAddFailure>;
+
+template <class Variant>
+std::unexpected<IndexAddFailure> add_failure(Variant variant, std::optional<std::string> hint = std::nullopt) {
+    return std::unexpected(IndexAddFailure{IndexAddError(std::move(variant)), std::move(hint)});
+}
+
+IndexAddFailure from_read_error(IndexFileReadError error) {
+    return std::visit(
+        [](auto&& e) -> IndexAddFailure {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, IndexFileReadError::Missing>)
+                return {IndexAddError(IndexAddError::NotAnIndex{std::move(e.error)})};
+            else if constexpr (std::is_same_v<T, IndexFileReadError::Io>)
+                return {IndexAddError(IndexAddError::Io{std::move(e.error)})};
+            else
+                return {IndexAddError(IndexAddError::InvalidJsonFile{std::move(e.path), std::move(e.error)}),
+                        hint_fix_json()};
+        },
+        std::move(error.variant));
+}
+
+Step<IndexFileForUpdate<index::IndexJson>> open_index(std::string_view index_root) {
+    auto is_dir = platform::fs::fs_is_dir(index_root);
+    if (!is_dir) return add_failure(IndexAddError::Io{std::move(is_dir.error())});
+    if (!*is_dir)
+        return add_failure(IndexAddError::IndexRootNotFound{std::string(index_root)}, hint_create_index(index_root));
+    auto index = open_index_json_for_update(platform::fs::join(index_root, index::kIndexJsonName));
+    if (!index) return std::unexpected(from_read_error(std::move(index.error())));
+    return std::move(*index);
+}
+
+// The archive with its project files as read and the checked version.
+struct AddedArchive {
+    std::string kpar_path; // absolute
+    project::LocalKparProject project;
+    model::InterchangeProjectInfoRaw info;
+    model::InterchangeProjectMetadataRaw meta;
+    Version version;
+};
+
+Step<AddedArchive> read_archive(std::string_view kpar_path) {
+    auto absolute = platform::fs::fs_absolute(kpar_path);
+    if (!absolute) return add_failure(IndexAddError::Io{std::move(absolute.error())});
+    auto project = open_local_kpar_guess_root(*absolute);
+    if (!project) return add_failure(IndexAddError::ProjectRead{std::move(project.error())});
+    auto opened = project->open_archive();
+    if (!opened) return add_failure(IndexAddError::ProjectRead{std::move(opened.error())});
+    const project::KparArchive& archive = (*opened)->archive;
+    if (archive.root() && !archive.root()->empty())
+        return add_failure(IndexAddError::ProjectNotAtRoot{*absolute, *archive.root()}, hint_rebuild_kpar(*absolute));
+
+    auto info = project::kpar_read_info_file(archive);
+    if (!info) return add_failure(IndexAddError::ProjectRead{std::move(info.error())});
+    if (!*info) return add_failure(IndexAddError::MissingInfo{*absolute});
+    auto meta = project::kpar_read_meta_file(archive);
+    if (!meta) return add_failure(IndexAddError::ProjectRead{std::move(meta.error())});
+    if (!*meta) return add_failure(IndexAddError::MissingMeta{*absolute});
+
+    auto checked_info = model::project_info_from_raw(**info);
+    if (!checked_info) return add_failure(IndexAddError::InvalidProject{*absolute, std::move(checked_info.error())});
+    if (auto checked_meta = model::validate_project_metadata(**meta); !checked_meta)
+        return add_failure(IndexAddError::InvalidProject{*absolute, std::move(checked_meta.error())});
+    if (!checked_info->version.build.empty())
+        return add_failure(IndexAddError::VersionHasBuildMetadata{checked_info->version, *absolute},
+                           hint_drop_build_metadata(checked_info->version));
+    return AddedArchive{std::move(*absolute), std::move(*project), std::move(**info), std::move(**meta),
+                        std::move(checked_info->version)};
+}
+
+// Whether the project had to be appended to `index.json`.
+Step<bool> register_project(index::IndexJson& index, const std::string& iri) {
+    std::size_t matches = 0;
+    const index::IndexProject* found = nullptr;
+    for (const auto& project : index.projects) {
+        if (project.iri != iri) continue;
+        ++matches;
+        found = &project;
+    }
+    if (matches > 1) return add_failure(IndexAddError::DuplicateProject{iri});
+    if (found != nullptr && found->status == index::ProjectStatus::Removed)
+        return add_failure(IndexAddError::ProjectRemoved{iri});
+    if (found != nullptr) return false;
+    index.projects.push_back(index::IndexProject{iri, index::ProjectStatus::Available});
+    return true;
+}
+
+// Sorts the entries highest version first (stably, build metadata as the last tie-break) and
+// returns where `version` belongs, refusing a version that is listed already in any status.
+Step<std::size_t> insertion_position(index::VersionsJson& versions, const std::string& versions_path,
+                                     const std::string& iri, const Version& version) {
+    std::vector<std::pair<Version, index::VersionEntry>> parsed;
+    parsed.reserve(versions.versions.size());
+    for (auto& entry : versions.versions) {
+        auto v = Version::parse(entry.version);
+        if (!v)
+            return add_failure(
+                IndexAddError::InvalidExistingVersion{entry.version, versions_path, std::move(v.error())});
+        parsed.emplace_back(std::move(*v), std::move(entry));
+    }
+    const auto higher = [](const auto& a, const auto& b) { return a.first > b.first; };
+    std::stable_sort(parsed.begin(), parsed.end(), higher);
+    versions.versions.clear();
+    for (auto& [v, entry] : parsed)
+        versions.versions.push_back(std::move(entry));
+
+    const auto& entries = versions.versions;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        if (entries[i].version == entries[i - 1].version)
+            return add_failure(IndexAddError::DuplicateVersion{entries[i].version, versions_path});
+    }
+    const auto at =
+        std::partition_point(parsed.begin(), parsed.end(), [&](const auto& p) { return p.first > version; });
+    const auto position = static_cast<std::size_t>(at - parsed.begin());
+    if (at == parsed.end() || at->first != version) return position;
+    switch (entries[position].status) {
+    case index::VersionStatus::Available: return add_failure(IndexAddError::VersionAlreadyExists{iri, version});
+    case index::VersionStatus::Yanked: return add_failure(IndexAddError::VersionYanked{iri, version});
+    case index::VersionStatus::Removed: return add_failure(IndexAddError::VersionRemoved{iri, version});
+    }
+    throw platform::InternalError("unknown version status");
+}
+
+// The version directory's files, written by this run; on a failure they and the directory go
+// again, so that the same version can be added once the cause is fixed.
+class VersionDirWriter {
+public:
+    explicit VersionDirWriter(std::string dir) : dir_(std::move(dir)) {}
+
+    std::expected<void, FsIoError> copy(std::string_view from, std::string_view name) {
+        const std::string path = platform::fs::join(dir_, name);
+        if (auto copied = platform::fs::fs_copy_file(from, path); !copied) return failed(path, copied.error());
+        written_.push_back(path);
+        return {};
+    }
+
+    std::expected<void, FsIoError> write(std::string_view name, std::string_view bytes) {
+        const std::string path = platform::fs::join(dir_, name);
+        if (auto done = platform::fs::fs_write(path, bytes); !done) return failed(path, done.error());
+        written_.push_back(path);
+        return {};
+    }
+
+    // Removes what was written, then the directory, which is empty only when nothing else put
+    // a file there in the meantime.
+    IndexAddFailure undo(FsIoError failure) const {
+        for (const std::string& path : written_)
+            (void)platform::fs::fs_remove_file(path);
+        if (::rmdir(dir_.c_str()) != 0)
+            return {IndexAddError(IndexAddError::IoWithCleanupFailure{
+                std::move(failure), FsIoError(FsIoError::Kind::RmDir, dir_, platform::IoError::last_os_error())})};
+        return {IndexAddError(IndexAddError::IoWithCleanupSuccess{std::move(failure)})};
+    }
+
+private:
+    // A failed copy or write may leave a partial file behind.
+    std::unexpected<FsIoError> failed(const std::string& path, const FsIoError& error) {
+        written_.push_back(path);
+        return std::unexpected(error);
+    }
+
+    std::string dir_;
+    std::vector<std::string> written_;
+};
+
+Step<void> write_version_dir(const std::string& version_dir, const AddedArchive& archive) {
+    if (auto created = platform::fs::fs_create_dir(version_dir); !created)
+        return add_failure(IndexAddError::Io{std::move(created.error())});
+    VersionDirWriter writer(version_dir);
+    auto done = writer.copy(archive.kpar_path, index::kKparName);
+    if (done) done = writer.write(index::kProjectInfoName, model::to_pretty_json_string(archive.info));
+    if (done) done = writer.write(index::kProjectMetaName, model::to_pretty_json_string(archive.meta));
+    if (!done) return std::unexpected(writer.undo(std::move(done.error())));
+    return {};
+}
+
+Step<void> add_to_index(const std::optional<std::string>& iri, std::string_view kpar_path, std::string_view index_root) {
+    auto index = open_index(index_root);
+    if (!index) return std::unexpected(std::move(index.error()));
+    auto archive = read_archive(kpar_path);
+    if (!archive) return std::unexpected(std::move(archive.error()));
+
+    auto identity = index_add_identity(iri, archive->info.publisher, archive->info.name, archive->kpar_path);
+    if (!identity) return std::unexpected(std::move(identity.error()));
+    const std::string project_iri = canonical_iri_text(*identity);
+    const std::string project_dir = platform::fs::join(index_root, index_project_path(*identity));
+
+    auto appended = register_project(index->content, project_iri);
+    if (!appended) return std::unexpected(std::move(appended.error()));
+
+    if (auto created = platform::fs::fs_create_dir_all(project_dir); !created)
+        return add_failure(IndexAddError::Io{std::move(created.error())});
+    auto versions = open_versions_json_for_update(platform::fs::join(project_dir, index::kVersionsJsonName));
+    if (!versions) return std::unexpected(from_read_error(std::move(versions.error())));
+    auto position = insertion_position(versions->content, versions->path, project_iri, archive->version);
+    if (!position) return std::unexpected(std::move(position.error()));
+
+    auto opened = archive->project.open_archive();
+    if (!opened) return add_failure(IndexAddError::ProjectRead{std::move(opened.error())});
+    index::VersionEntry entry{archive->info.version, archive->info.usage, (*opened)->kpar_size,
+                              "sha256:" + (*opened)->kpar_digest, index::VersionStatus::Available};
+    auto& entries = versions->content.versions;
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(*position), std::move(entry));
+    const std::string versions_text = index::serialize_versions_json(versions->content);
+
+    platform::log::log_progress(kIndexAddLogTarget, "Adding",
+                                fmt::format("{} version {}", project_iri, archive->info.version));
+    // A strictly parsed version is one path component; anything else is a fault of the parser.
+    if (!index::is_safe_version_component(archive->info.version))
+        throw platform::InternalError("BUG: a parsed version names more than one directory");
+    const std::string version_dir = platform::fs::join(project_dir, archive->info.version);
+    if (auto written = write_version_dir(version_dir, *archive); !written) return written;
+
+    if (auto written = overwrite_open_file(versions->path, versions_text); !written)
+        return add_failure(IndexAddError::Io{std::move(written.error())});
+    if (*appended) {
+        if (auto written = overwrite_open_file(index->path, index::serialize_index_json(index->content)); !written)
+            return add_failure(IndexAddError::Io{std::move(written.error())});
+    }
+    return {};
+}
+
+} // namespace
+
+std::expected<void, model::IndexError> index_add_cmd(const std::optional<std::string>& iri, std::string_view kpar_path,
+                                                     std::string_view index_root) {
+    auto added = add_to_index(iri, kpar_path, index_root);
+    if (added) return {};
+    return std::unexpected(model::IndexError(platform::make_error<IndexAddError>(std::move(added.error().error)),
+                                             std::move(added.error().hint)));
+}
+
+} // namespace bundra::operations

@@ -1,0 +1,60 @@
+#include "core/operations/index_yank.hpp"
+
+#include "core/operations/index_project_lookup.hpp"
+#include "core/index/index_file_urls.hpp"
+#include "platform/fs/path.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/progress.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::operations {
+namespace {
+
+constexpr std::string_view kIndexYankLogTarget = "bundra_core::commands::index::yank";
+
+std::unexpected<model::IndexError> yank_failure(IndexYankError error, std::optional<std::string> hint = std::nullopt) {
+    return std::unexpected(model::IndexError(platform::make_error<IndexYankError>(std::move(error)), std::move(hint)));
+}
+
+std::unexpected<model::IndexError> yank_failure(IndexLookupFailure failure) {
+    return yank_failure(std::visit([](auto&& e) { return IndexYankError(std::move(e)); }, std::move(failure.error)),
+                        std::move(failure.hint));
+}
+
+} // namespace
+
+std::expected<void, model::IndexError> index_yank_cmd(std::string_view iri, std::string_view version,
+                                                      std::string_view index_root) {
+    auto project = find_indexed_project(index_root, iri);
+    if (!project) return yank_failure(std::move(project.error()));
+    auto versions = open_versions_json_for_update(platform::fs::join(project->project_dir, index::kVersionsJsonName));
+    if (!versions) return yank_failure(versions_read_failure(std::move(versions.error())));
+
+    platform::log::log_progress(kIndexYankLogTarget, "Yanking", fmt::format("{} version {}", project->iri, version));
+    std::size_t matches = 0;
+    for (auto& entry : versions->content.versions) {
+        if (entry.version != version) continue;
+        ++matches;
+        switch (entry.status) {
+        case index::VersionStatus::Available: {
+            entry.status = index::VersionStatus::Yanked;
+            const std::string text = index::serialize_versions_json(versions->content);
+            if (auto written = overwrite_open_file(versions->path, text); !written)
+                return yank_failure(IndexYankError::Io{std::move(written.error())});
+            break;
+        }
+        case index::VersionStatus::Removed:
+            return yank_failure(IndexYankError::VersionRemoved{project->iri, std::string(version)});
+        case index::VersionStatus::Yanked:
+            platform::log::warn(kIndexYankLogTarget, "{} version {} is already yanked", project->iri, version);
+            break;
+        }
+    }
+    if (matches == 0) return yank_failure(IndexYankError::VersionNotFound{project->iri, std::string(version)});
+    if (matches > 1)
+        platform::log::warn(kIndexYankLogTarget, "{} had duplicate versions {}, all are yanked", project->iri, version);
+    return {};
+}
+
+} // namespace bundra::operations

@@ -1,0 +1,54 @@
+#include "core/operations/init_project.hpp"
+
+#include "core/model/project_info_file.hpp"
+#include "core/model/project_metadata_conversion.hpp"
+#include "core/model/project_metadata_file.hpp"
+#include "platform/log/progress.hpp"
+#include "platform/semver/version.hpp"
+#include "platform/spdx/expression.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::operations {
+
+std::expected<void, model::InitError> init_project(std::string name, std::optional<std::string> publisher,
+                                                   std::string version, bool no_semver,
+                                                   std::optional<std::string> license, bool no_spdx,
+                                                   const model::LocalSrcProject& project) {
+    using model::InitError;
+    if (!no_semver) {
+        if (auto parsed = platform::semver::Version::parse(version); !parsed)
+            return std::unexpected(InitError(model::SemVerParse{std::move(version), std::move(parsed.error())}));
+    }
+    if (license && !no_spdx) {
+        if (auto parsed = platform::spdx::Expression::parse(*license); !parsed)
+            return std::unexpected(InitError(model::SPDXLicenseParse{std::move(*license), std::move(parsed.error())}));
+    }
+    platform::log::log_progress("bundra_core::commands::init", "Creating",
+                                fmt::format("interchange project `{}`", name));
+
+    model::InterchangeProjectInfoRaw info{
+        .name = std::move(name),
+        .publisher = std::move(publisher),
+        .version = std::move(version),
+        .license = std::move(license),
+    };
+    if (auto written = model::write_project_info_file(project.project_path, info, false); !written)
+        return std::unexpected(InitError(InitError::Project{std::move(written.error())}));
+    if (auto written = model::write_project_meta_file(project.project_path, model::new_project_metadata(), false);
+        !written)
+        return std::unexpected(InitError(InitError::Project{std::move(written.error())}));
+    return {};
+}
+
+std::expected<project::LocalSrcProject, model::InitError>
+init_local_src_project(std::string name, std::optional<std::string> publisher, std::string version,
+                       std::optional<std::string> license, std::string directory) {
+    auto project = project::LocalSrcProject::at(std::move(directory));
+    auto created = init_project(std::move(name), std::move(publisher), std::move(version), false, std::move(license),
+                                false, project);
+    if (!created) return std::unexpected(std::move(created.error()));
+    return project;
+}
+
+} // namespace bundra::operations

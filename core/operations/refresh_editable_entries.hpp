@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/config/workspace_info.hpp"
+#include "core/env/local_directory_env.hpp"
+#include "core/lock/lock.hpp"
+
+namespace bundra::operations {
+
+// Rebuilds the manifest's entries of the user's own directories from the lock, in memory only:
+// every entry outside `lib` goes, then each locked project whose first source is editable gets
+// an entry with the lock's path text (the working project's own `.` becomes `project_root` as
+// seen from the directory that holds the environment), marked as a workspace entry when the
+// workspace lists that path.
+void refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
+                                  std::string_view project_root, const config::WorkspaceInfo* workspace);
+
+} // namespace bundra::operations

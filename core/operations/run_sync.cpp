@@ -1,0 +1,26 @@
+#include "core/operations/run_sync.hpp"
+
+#include "core/operations/refresh_editable_entries.hpp"
+#include "core/env/env_toml_writer.hpp"
+
+#include <utility>
+
+namespace bundra::operations {
+
+std::expected<void, SyncRunError> run_sync_for_python(const lock::Lock& lock, const std::string& project_root,
+                                                      env::LocalDirectoryEnvironment& env,
+                                                      std::shared_ptr<const project::RemoteFetcher> fetcher,
+                                                      project::RuntimeHandle runtime, const ProvidedProjects& provided,
+                                                      const config::LocalWorkspace* workspace, bool no_prune,
+                                                      SyncOutcome& outcome) {
+    const SyncStorages storages =
+        sync_storages_over(workspace ? workspace->root : project_root, std::move(fetcher), std::move(runtime));
+    if (auto synced = sync_env_to_lock(lock.projects, env, storages, provided, no_prune, outcome); !synced)
+        return std::unexpected(SyncRunError(std::move(synced.error())));
+    refresh_editable_env_entries(env, lock, project_root, workspace ? &workspace->info : nullptr);
+    if (auto written = env::update_env_toml_file(env); !written)
+        return std::unexpected(SyncRunError(std::move(written.error())));
+    return {};
+}
+
+} // namespace bundra::operations

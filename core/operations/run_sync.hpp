@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/operations/sync_env_to_lock.hpp"
+#include "core/config/workspace_info.hpp"
+#include "platform/fs/fs_io_error.hpp"
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace bundra::operations {
+
+// A failed sync, or a failed write of `env.toml` after a successful one.
+using SyncRunError = std::variant<env::SyncError, platform::fs::FsIoError>;
+
+// The whole sync as the commands run it: all six storages over the workspace root (else the
+// project root) and the operation's fetcher and runtime, the sync, then, only after a successful
+// sync, the editable entries rebuilt from the lock and `env.toml` written once more.
+std::expected<void, SyncRunError> run_sync_for_python(const lock::Lock& lock, const std::string& project_root,
+                                                      env::LocalDirectoryEnvironment& env,
+                                                      std::shared_ptr<const project::RemoteFetcher> fetcher,
+                                                      project::RuntimeHandle runtime, const ProvidedProjects& provided,
+                                                      const config::LocalWorkspace* workspace, bool no_prune,
+                                                      SyncOutcome& outcome);
+
+} // namespace bundra::operations

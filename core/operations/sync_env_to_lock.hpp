@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/operations/sync_outcome.hpp"
+#include "core/operations/sync_storages.hpp"
+#include "core/env/local_directory_env.hpp"
+#include "core/env/sync_error.hpp"
+#include "core/lock/lock.hpp"
+#include "core/model/memory_project.hpp"
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace bundra::operations {
+
+inline constexpr std::string_view sync_log_target = "bundra_core::commands::sync";
+
+// The projects the caller's tooling already provides, by IRI; each carries its version.
+using ProvidedProjects = std::unordered_map<std::string, std::vector<model::MemoryProject>>;
+
+// Makes the environment hold what the lock names. In lock order: a provided project is left
+// alone, one installed with a recorded checksum is kept, an editable one is left where it is,
+// any other is installed from each of its sources in turn after its checksum is checked. Then,
+// unless `no_prune`, installed versions the lock does not name are removed. Every install and
+// removal writes `env.toml` itself, and `outcome` grows as the sync goes, so the first failure
+// ends the sync with everything before it in place and recorded.
+//
+// An editable or workspace entry of the same IRI and version is the user's own directory: it
+// is dropped from the manifest (its files stay) before an install takes its place, and pruning
+// leaves workspace entries alone. Callers rebuild both kinds after the sync.
+std::expected<void, env::SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
+                                                     env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
+                                                     const ProvidedProjects& provided, bool no_prune,
+                                                     SyncOutcome& outcome);
+
+} // namespace bundra::operations

@@ -1,0 +1,257 @@
+#include "core/operations/build_project_kpar.hpp"
+#include "core/operations/kpar_file_name.hpp"
+#include "core/operations/python_kpar_build.hpp"
+
+#include "operations_test_support.hpp"
+
+#include "core/config/workspace_file.hpp"
+#include "core/model/project_metadata_json.hpp"
+
+#include <gtest/gtest.h>
+
+namespace bundra::operations {
+namespace {
+
+using namespace commands_test;
+using platform::log::Level;
+using Names = std::vector<std::string>;
+
+constexpr std::string_view sysml_metamodel = "https://www.omg.org/spec/SysML/20250201";
+
+// The text as the inside of a JSON string.
+std::string json_text(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == '"') out.push_back('\\');
+        if (c == '\t') {
+            out += "\\t";
+            continue;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// A buildable project: one source, its index, the given name, version and metamodel.
+void write_buildable(const std::string& dir, std::string_view name, std::string_view version,
+                     std::optional<std::string_view> metamodel = std::nullopt) {
+    write_file(dir, ".project.json",
+               fmt::format(R"({{"name":"{}","version":"{}"}})", json_text(name), json_text(version)));
+    write_file(dir, ".meta.json",
+               fmt::format(R"({{"index":{{"P":"p.sysml"}},"created":"2024-01-01T00:00:00Z"{}}})",
+                           metamodel ? fmt::format(R"(,"metamodel":"{}")", *metamodel) : std::string()));
+    write_file(dir, "p.sysml", "package P;\n");
+}
+
+// Letters and digits of any script stay, everything else becomes `_`; the version stays as
+// written unless it could climb out of the output directory.
+TEST(DefaultKparFileName, NameAndVersion) {
+    struct Case {
+        std::string name;
+        std::string version;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"my model", "1.2.0", "my_model-1.2.0.kpar"},
+        {"a.b-c/d\\e:f", "1.0.0+build.5", "a_b_c_d_e_f-1.0.0+build.5.kpar"},
+        {"Ünïcödé ٣ⅷ", "0.1.0-rc.1", "Ünïcödé_٣ⅷ-0.1.0-rc.1.kpar"},
+        {"tab\there", "not semver", "tab_here-not semver.kpar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workdir work;
+        write_buildable(work.path(), c.name, c.version);
+        const auto name = default_kpar_file_name(model::LocalSrcProject{work.path()});
+        ASSERT_TRUE(name.has_value()) << name.error().message();
+        EXPECT_EQ(*name, c.expected);
+    }
+}
+
+TEST(DefaultKparFileName, Refusals) {
+    for (const std::string version : {"../../escape", "1.0/x", "..", ".1.0.0", "1\\0", ""}) {
+        SCOPED_TRACE(version);
+        Workdir work;
+        write_buildable(work.path(), "demo", version);
+        const auto name = default_kpar_file_name(model::LocalSrcProject{work.path()});
+        ASSERT_FALSE(name.has_value());
+        EXPECT_EQ(name.error().message(),
+                  fmt::format("version `{}` cannot be part of an archive file name: it must be one path component "
+                              "without `/`, `\\`, `..` or NUL that does not start with `.`",
+                              version));
+    }
+    Workdir work;
+    auto name = default_kpar_file_name(model::LocalSrcProject{work.path()});
+    ASSERT_FALSE(name.has_value());
+    EXPECT_EQ(name.error().message(), "missing project info file `.project.json`");
+    write_file(work.path(), ".project.json", "[1]");
+    name = default_kpar_file_name(model::LocalSrcProject{work.path()});
+    ASSERT_FALSE(name.has_value());
+    EXPECT_TRUE(std::holds_alternative<KparBuildError::ProjectRead>(name.error().variant()));
+}
+
+// A single-project build of a project inside a workspace applies no workspace metamodel, and
+// its failure keeps an archive an earlier build left at the output path.
+TEST(BuildProjectKpar, NoWorkspaceMetamodelAndNoRemovalOfEarlierArchives) {
+    Workdir work;
+    const std::string dir = work / "one";
+    write_buildable(dir, "one", "1.0.0");
+    const std::string output = work / "one.kpar";
+    const auto built =
+        build_project_kpar(project::LocalSrcProject::at(dir), output, KparCompression::Stored, true, false);
+    ASSERT_TRUE(built.has_value());
+    EXPECT_FALSE(model::decode_project_metadata(zip_member(output, ".meta.json"))->metamodel.has_value());
+
+    const std::string earlier = read_file(output);
+    std::filesystem::remove(platform::fs::join(dir, ".project.json"));
+    const auto failed =
+        build_project_kpar(project::LocalSrcProject::at(dir), output, KparCompression::Stored, true, false);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().message(), "missing project info file `.project.json`");
+    EXPECT_EQ(read_file(output), earlier);
+}
+
+class WorkspaceBuild : public ::testing::Test {
+protected:
+    Workdir work;
+    std::string output_dir = work / "output";
+
+    void SetUp() override { std::filesystem::create_directories(output_dir); }
+    config::LocalWorkspace workspace(std::string_view json) {
+        write_file(work.path(), ".workspace.json", json);
+        return config::read_workspace_file(work.path()).value();
+    }
+    std::expected<std::vector<project::LocalKparProject>, KparBuildError> build(const config::LocalWorkspace& ws) {
+        return build_workspace_kpars(ws.root, ws.info, output_dir, KparCompression::Deflated, true, false);
+    }
+};
+
+// Projects are built in file order under their default names, each with the workspace
+// metamodel where it sets none.
+TEST_F(WorkspaceBuild, BuildsEveryProjectInOrder) {
+    write_buildable(work / "a", "alpha", "1.0.0");
+    write_buildable(work / "b", "beta", "2.0.0", sysml_metamodel);
+    const auto ws = workspace(fmt::format(R"({{"projects":[{{"path":"a","iris":[]}},{{"path":"b","iris":[]}}],)"
+                                          R"("meta":{{"metamodel":"{}"}}}})",
+                                          sysml_metamodel));
+    const auto built = build(ws);
+    ASSERT_TRUE(built.has_value()) << platform::format_error_chain(built.error());
+    ASSERT_EQ(built->size(), 2u);
+    EXPECT_EQ((*built)[0].archive_path, output_dir + "/alpha-1.0.0.kpar");
+    EXPECT_EQ((*built)[1].archive_path, output_dir + "/beta-2.0.0.kpar");
+    for (const auto& archive : *built) {
+        EXPECT_EQ(model::decode_project_metadata(zip_member(archive.archive_path, ".meta.json"))->metamodel,
+                  sysml_metamodel);
+    }
+}
+
+// Without a workspace metamodel nothing is merged or compared.
+TEST_F(WorkspaceBuild, NoMetamodelNoCheck) {
+    write_buildable(work / "a", "alpha", "1.0.0", "https://www.omg.org/spec/KerML/20250201");
+    write_buildable(work / "b", "beta", "1.0.0");
+    for (const std::string_view json : {R"({"projects":[{"path":"a","iris":[]},{"path":"b","iris":[]}]})",
+                                        R"({"projects":[{"path":"a","iris":[]},{"path":"b","iris":[]}],"meta":{}})"}) {
+        SCOPED_TRACE(json);
+        const auto built = build(workspace(json));
+        ASSERT_TRUE(built.has_value()) << platform::format_error_chain(built.error());
+        EXPECT_FALSE(model::decode_project_metadata(zip_member(output_dir + "/beta-1.0.0.kpar", ".meta.json"))
+                         ->metamodel.has_value());
+    }
+}
+
+// The first failure ends the workspace build: archives built before it stay, the failing
+// project's output path keeps an earlier archive, and later projects are not built.
+TEST_F(WorkspaceBuild, StopsAtTheFirstFailure) {
+    write_buildable(work / "a", "alpha", "1.0.0");
+    write_buildable(work / "b", "beta", "1.0.0");
+    write_file(work / "b", ".meta.json", R"({"index":{"P":"gone.sysml"},"created":"2024-01-01T00:00:00Z"})");
+    write_buildable(work / "c", "gamma", "1.0.0");
+    write_file(output_dir, "beta-1.0.0.kpar", "earlier");
+    const auto built = build(workspace(R"({"projects":[{"path":"a","iris":[]},{"path":"b","iris":[]},)"
+                                       R"({"path":"c","iris":[]}]})"));
+    ASSERT_FALSE(built.has_value());
+    EXPECT_TRUE(built.error().message().starts_with("failed to open file\n  `" + work / "b/gone.sysml`"));
+    EXPECT_EQ(zip_names(output_dir + "/alpha-1.0.0.kpar").back(), ".meta.json");
+    EXPECT_EQ(read_file(output_dir + "/beta-1.0.0.kpar"), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(output_dir + "/gamma-1.0.0.kpar"));
+    EXPECT_EQ(entry_count(output_dir), 2u);
+}
+
+TEST(PythonKparBuild, ExceptionClassesAndMessages) {
+    Workdir work;
+    write_buildable(work / "p", "demo", "1.0.0");
+    write_file(work / "bad", ".project.json", "{");
+    write_file(work / "usage", ".project.json",
+               R"({"name":"demo","version":"1.0.0","usage":[{"dir":"../p","publisher":"acme","name":"p"}]})");
+    write_file(work / "usage", ".meta.json", R"({"index":{},"created":"2024-01-01T00:00:00Z"})");
+    const std::string output = work / "out.kpar";
+    using C = PythonExceptionClass;
+    struct Case {
+        std::optional<std::string> project;
+        std::optional<std::string> compression;
+        C exception;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "nonsense", C::NotImplementedError, "TODO"},
+        {work / "p", "deflated", C::ValueError, "Compression method `deflated` is invalid"},
+        {work / "p", "ZSTD", C::ValueError, "Compile bundra with feature kpar-zstd to use ZSTD compression"},
+        {work / "missing", std::nullopt, C::ValueError,
+         "missing project info file `.project.json` and metadata file `.meta.json`"},
+        {work / "bad", std::nullopt, C::RuntimeError, "project deserialization error: failed to deserialize"},
+        {work / "p", "STORED", C::OSError, "failed to create file\n  `" + work / "no/out.kpar" + "`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string to = c.exception == C::OSError ? work / "no/out.kpar" : output;
+        const auto built = build_kpar_for_python(to, c.project, c.compression);
+        ASSERT_FALSE(built.has_value());
+        EXPECT_EQ(built.error().exception, c.exception);
+        EXPECT_TRUE(built.error().message.starts_with(c.message)) << built.error().message;
+    }
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    // Deflated by default, the index rebuilt and a path usage only warned about.
+    CapturedLog log;
+    ASSERT_TRUE(build_kpar_for_python(output, work / "usage", std::nullopt).has_value());
+    EXPECT_EQ(log.messages(Level::Warn, "bundra_core::commands::build"),
+              Names{"project includes a path usage of `../p`,\nwhich is unlikely to be available on other computers "
+                    "at the same path"});
+    ASSERT_TRUE(build_kpar_for_python(output, work / "p", std::nullopt).has_value());
+    EXPECT_NE(zip_details(output).front().find(" defN "), std::string::npos);
+}
+
+// Which built-in class each failure of a build raises in Python.
+TEST(PythonKparBuild, ClassOfEveryFailure) {
+    using C = PythonExceptionClass;
+    using E = KparBuildError;
+    const platform::fs::FsIoError io(platform::fs::FsIoError::Kind::ReadFile, "x", platform::IoError::from_errno(5));
+    const platform::zip::ZipError zip(platform::zip::ZipError::Kind::Io, "x");
+    const std::vector<std::pair<E, C>> cases = {
+        {E::ProjectRead{project::ProjectError(project::ProjectError::MissingMeta{})}, C::RuntimeError},
+        {E::WorkspaceRead{config::WorkspaceFileError::io(io)}, C::RuntimeError},
+        {E::Io{io}, C::OSError},
+        {E::Zip{project::ZipArchiveError::Finish{"x", zip}}, C::OSError},
+        {E::Validation{"meta", model::InterchangeProjectValidationError::InvalidChecksumAlg{"x"}}, C::ValueError},
+        {E::Extract{"x"}, C::ValueError},
+        {E::UnknownFormat{"x"}, C::ValueError},
+        {E::MissingInfoMeta{}, C::ValueError},
+        {E::MissingInfo{}, C::ValueError},
+        {E::MissingMeta{}, C::ValueError},
+        {E::Serialize{"x", platform::json::Error::data("y")}, C::ValueError},
+        {E::PathUsage{"x"}, C::ValueError},
+        {E::WorkspaceMetamodelConflict{"a", "b", "c"}, C::ValueError},
+        {E::MissingIndexSymbol{"a", "b"}, C::ValueError},
+        {E::UnsafeVersion{".."}, C::ValueError},
+        {E::LibraryMissing{platform::lazy_load::LibraryLoadError::cannot_open("libx.so.1", "gone")}, C::RuntimeError},
+    };
+    ASSERT_EQ(cases.size(), std::variant_size_v<E::Variant>);
+    for (const auto& [error, expected] : cases) {
+        SCOPED_TRACE(error.message());
+        EXPECT_EQ(python_exception_class(error), expected);
+    }
+    EXPECT_EQ(platform::format_error_chain(E(E::Serialize{"failed to serialize", platform::json::Error::data("y")})),
+              "project serialization error: failed to serialize: y");
+}
+
+} // namespace
+} // namespace bundra::operations
