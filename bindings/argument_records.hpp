@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bindings/auth_from_python.hpp"
-#include "bundra/cli/tree/options/resolution_options.hpp"
+#include "cli/tree/options/resolution_options.hpp"
 #include "core/auth/auth_spec.hpp"
 #include "pyapi/python_error.hpp"
 

@@ -9,7 +9,7 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
-#include "bundra/commands/lock_command.hpp"
+#include "cli/commands/lock_command.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/model/project_file_writer.hpp"
 #include "core/project/runtime.hpp"

@@ -1,6 +1,6 @@
 #include "bindings/rejected_fetch.hpp"
 
-#include "bundra/commands/command_resolver.hpp"
+#include "cli/commands/command_resolver.hpp"
 #include "core/index/discovery_error.hpp"
 #include "core/index/index_protocol_error.hpp"
 #include "core/index/json_fetch_error.hpp"

@@ -2,7 +2,7 @@
 
 #include "bindings/call_resources.hpp"
 #include "bindings/registered_errors.hpp"
-#include "bundra/commands/command_resolver.hpp"
+#include "cli/commands/command_resolver.hpp"
 #include "core/project/auth_fetcher.hpp"
 #include "core/resolve/standard_resolver.hpp"
 

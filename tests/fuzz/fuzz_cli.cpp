@@ -1,6 +1,6 @@
-#include "bundra/cli/parser.hpp"
-#include "bundra/cli/tree/root/args.hpp"
-#include "bundra/cli/tree/root/root_command.hpp"
+#include "cli/parser/parser.hpp"
+#include "cli/tree/root/args.hpp"
+#include "cli/tree/root/root_command.hpp"
 
 #include "tests/fuzz/fuzz_input.hpp"
 

@@ -1,0 +1,41 @@
+#include "cli/commands/add_command.hpp"
+
+#include "cli/commands/cli_error.hpp"
+#include "cli/commands/config_source_record.hpp"
+#include "cli/commands/project_source_derivation.hpp"
+#include "cli/commands/usage_addition.hpp"
+#include "platform/log/logger.hpp"
+
+namespace bundra::cli {
+namespace {
+
+constexpr std::string_view kAddCommandLogTarget = "bundra::commands::add";
+
+} // namespace
+
+CliResult cli_add_command(platform::iri::Iri iri, const commands::Add& args, config::Config config,
+                          const GlobalOptions& globals, RunContext context, const RunResources& resources) {
+    if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
+    const std::string project_dir = context.project->project_path;
+
+    auto source = derive_project_source(args.source_options, args.resolution_options, config, project_dir, context,
+                                        resources);
+    if (!source) return std::unexpected(std::move(source.error()));
+    if (*source) {
+        if (const auto file = source_config_file(globals, project_dir)) {
+            if (auto recorded = add_project_source_to_config(*file, iri.as_str(), **source); !recorded)
+                return std::unexpected(cli_error_ptr(std::move(recorded.error())));
+        } else {
+            platform::log::warn(kAddCommandLogTarget, "project source for `{}` not added to any config file", iri.as_str());
+        }
+        // The last entry of an identifier wins, so this run's lock takes the project from here.
+        config.project.push_back(config::ConfigProject{{iri.as_str()}, {std::move(**source)}});
+    }
+
+    const model::InterchangeProjectUsageRaw usage{
+        model::InterchangeProjectUsageRaw::Resource{iri.as_str(), args.version_constraint}};
+    return add_usage_and_relock(usage, true, {args.no_lock, args.no_sync, args.no_prune}, args.resolution_options,
+                                config, std::move(context), resources);
+}
+
+} // namespace bundra::cli

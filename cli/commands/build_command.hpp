@@ -1,0 +1,20 @@
+#pragma once
+
+#include "cli/tree/groups/commands.hpp"
+#include "cli/commands/cli_result.hpp"
+#include "core/config/workspace_info.hpp"
+#include "core/project/local_src_project.hpp"
+
+#include <string>
+
+namespace bundra::cli {
+
+// Builds `project` into the archive `output_path`; a path-usage failure gets the
+// `--allow-path-usage` hint. An archive that was at the path before the run stays as it was.
+CliResult cli_build_project(std::string output_path, const commands::Build& options, project::LocalSrcProject project);
+
+// Builds every project of the workspace into `output_dir`, in order; the first failure stops.
+CliResult cli_build_command(const std::string& output_dir, const commands::Build& options,
+                            const config::LocalWorkspace& workspace);
+
+} // namespace bundra::cli

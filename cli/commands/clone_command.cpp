@@ -1,0 +1,128 @@
+#include "cli/commands/clone_command.hpp"
+
+#include "cli/commands/cli_result.hpp"
+#include "cli/commands/clone_project_selection.hpp"
+#include "cli/commands/command_resolver.hpp"
+#include "cli/commands/config_overrides.hpp"
+#include "cli/commands/provided_projects.hpp"
+#include "cli/commands/sync_command.hpp"
+#include "cli/commands/target_location_warning.hpp"
+#include "core/env/clear_dir_contents.hpp"
+#include "core/lock/lock_local_project.hpp"
+#include "core/lock/lockfile_writer.hpp"
+#include "core/model/lock_projects_error.hpp"
+#include "platform/fs/atomic_write.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/style.hpp"
+
+#include <fmt/format.h>
+
+#include <dirent.h>
+#include <cerrno>
+#include <memory>
+
+namespace bundra::cli {
+namespace {
+
+// The target must be an empty directory; a missing one is created with its parents.
+CliResult prepare_target(const std::string& target, const std::string& absolute) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(target.c_str()), ::closedir);
+    if (!dir) {
+        const int code = errno;
+        if (code == ENOENT) {
+            if (auto created = platform::fs::fs_create_dir_all(absolute); !created)
+                return std::unexpected(cli_error_ptr(std::move(created.error())));
+            return {};
+        }
+        if (code == ENOTDIR)
+            return std::unexpected(message_error(fmt::format("target path `{}` is not a directory", absolute)));
+        return std::unexpected(
+            message_error(fmt::format("failed to get metadata for `{}`: {}", absolute,
+                                      platform::error_kind_description(platform::error_kind_from_errno(code)))));
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        return std::unexpected(message_error(fmt::format("target directory not empty: `{}`", absolute)));
+    }
+    if (errno != 0) return std::unexpected(message_error(fmt::format("target directory not empty: `{}`", absolute)));
+    return {};
+}
+
+void note_provided_dependencies(const lock::Lock& lock, const bundra::operations::ProvidedProjects& provided) {
+    if (provided.empty()) return;
+    const bool uses_provided = std::ranges::any_of(lock.projects, [&](const lock::Project& project) {
+        return std::ranges::any_of(project.identifiers, [&](const auto& iri) { return provided.contains(iri); });
+    });
+    if (!uses_provided) return;
+    platform::log::info("bundra::commands::clone",
+                        "{}: SysMLv2/KerML standard library packages will not be installed during sync,\n"
+                        "      since they should be provided by the tooling. If you want to install them,\n"
+                        "      run `bundra sync --include-std`",
+                        platform::log::Style::bold_green().apply("note"));
+}
+
+// The clone's resolver for locking: the provided projects, then the standard resolver over the
+// indexes of the copy; neither configured overrides nor a local environment take part.
+std::expected<CommandResolver, platform::ErrorPtr> clone_lock_resolver(const ResolutionOptions& options,
+                                                                      const config::Config& config,
+                                                                      const std::string& target,
+                                                                      const RunContext& context,
+                                                                      const bundra::operations::ProvidedProjects& provided,
+                                                                      const RunResources& resources) {
+    const config::Config indexes_only{config.index, {}};
+    const RunContext without_env{context.current_dir, std::nullopt, std::nullopt, std::nullopt};
+    return build_command_resolver(options, indexes_only, target, without_env, provided, resources);
+}
+
+CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptions& options,
+                              const config::Config& config, const RunContext& context, const RunResources& resources) {
+    const std::string& target = cloned.target.project_path;
+    const auto provided = provided_projects_table(cloned.include_std);
+    std::optional<std::vector<std::string>> identifiers;
+    if (const auto* iri = std::get_if<platform::iri::Iri>(&cloned.locator))
+        identifiers = std::vector<std::string>{iri->as_str()};
+    const project::EditableProject input{cloned.target, ".", false};
+    auto resolver = clone_lock_resolver(options, config, target, context, provided, resources);
+    if (!resolver) return std::unexpected(std::move(resolver.error()));
+    auto locked = lock::lock_local_project(lock::LockInputProject{std::move(identifiers), std::cref(input)},
+                                           std::move(*resolver), provided, project::LockContext{std::nullopt, target});
+    if (!locked) return std::unexpected(cli_error_ptr(std::move(locked.error())));
+    note_provided_dependencies(locked->lock, provided);
+
+    const lock::Lock canonical = lock::canonicalize_lock(std::move(locked->lock));
+    auto text = lock::lock_to_toml(canonical);
+    if (!text) return std::unexpected(cli_error_ptr(std::move(text.error())));
+    if (auto written = platform::fs::fs_write_atomic(platform::fs::join(target, "bundra-lock.toml"), *text); !written)
+        return std::unexpected(cli_error_ptr(std::move(written.error())));
+
+    auto env = open_or_create_env(std::nullopt, std::nullopt, target, context.current_dir);
+    if (!env) return std::unexpected(cli_error_ptr(std::move(env.error())));
+    bundra::operations::SyncOutcome outcome;
+    return cli_sync_command(canonical, target, *env, resources, provided, nullptr, false, outcome);
+}
+
+} // namespace
+
+CliResult cli_clone_command(const commands::Clone& args, RunContext context, const config::Config& config,
+                            const RunResources& resources) {
+    const std::string target = args.target ? args.target->string() : ".";
+    auto absolute = platform::fs::fs_absolute(target);
+    if (!absolute) return std::unexpected(cli_error_ptr(std::move(absolute.error())));
+    if (auto prepared = prepare_target(target, *absolute); !prepared) return prepared;
+    if (auto warned = warn_if_inside_project_or_workspace(target, context); !warned) return warned;
+
+    auto cloned =
+        clone_project_into(args.locator, args.version, args.resolution_options, config, resources, *absolute);
+    if (!cloned) {
+        env::clear_dir_contents(target);
+        return std::unexpected(std::move(cloned.error()));
+    }
+    if (args.no_deps) return {};
+    return lock_and_sync_clone(*cloned, args.resolution_options, config, context, resources);
+}
+
+} // namespace bundra::cli

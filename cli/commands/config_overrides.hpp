@@ -1,0 +1,44 @@
+#pragma once
+
+#include "cli/commands/override_project.hpp"
+#include "cli/run/run_context.hpp"
+#include "core/config/config.hpp"
+#include "core/env/local_directory_env.hpp"
+#include "core/model/env_create_error.hpp"
+#include "platform/error/error.hpp"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bundra::cli {
+
+// The projects one identifier of a `project` entry stands for, in source order. The identifier
+// is kept as written (checked to be an IRI, not normalised).
+struct ProjectOverride {
+    std::string identifier;
+    std::vector<OverrideProject> projects;
+};
+
+// One entry per identifier of every `project` entry, in order; nothing merged.
+using ProjectOverrides = std::vector<ProjectOverride>;
+
+// The projects of one `project` entry's sources. Paths are joined onto `base_dir` (an absolute
+// path replaces it); an `editable` source is recorded under its path as written. Builds nothing
+// that touches disk or network. Fails on the first URL or git URL that does not parse.
+std::expected<std::vector<OverrideProject>, platform::ErrorPtr>
+build_override_projects(const config::ConfigProject& entry, const std::string& base_dir, const RunResources& resources);
+
+// The override projects of all `project` entries; fails on the first bad source or identifier.
+std::expected<ProjectOverrides, platform::ErrorPtr>
+build_config_overrides(const std::vector<config::ConfigProject>& entries, const std::string& base_dir,
+                       const RunResources& resources);
+
+// `env` when given; otherwise a new environment in `.bundra` under the first of `first`,
+// `second` and `fallback` that is present.
+std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>
+open_or_create_env(std::optional<env::LocalDirectoryEnvironment> env, const std::optional<std::string>& first,
+                   const std::optional<std::string>& second, const std::string& fallback);
+
+} // namespace bundra::cli

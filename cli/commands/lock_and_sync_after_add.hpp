@@ -1,0 +1,28 @@
+#pragma once
+
+#include "cli/tree/options/resolution_options.hpp"
+#include "cli/commands/cli_result.hpp"
+#include "cli/run/run_context.hpp"
+#include "core/config/config.hpp"
+#include "core/lock/lock.hpp"
+
+#include <string>
+
+namespace bundra::cli {
+
+// After a usage was added to `.project.json`: locks the project in `project_dir` afresh, writes
+// `bundra-lock.toml` there and, unless `no_sync`, syncs the environment (found at start-up, or
+// created in `.bundra` under the workspace root, else the project directory). What was written
+// stays when a later step fails.
+CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionOptions& options,
+                                  const config::Config& config, const std::string& project_dir, RunContext& context,
+                                  const RunResources& resources);
+
+// Syncs the environment (found at start-up, or created in `.bundra` under the workspace root,
+// else the project directory) to `lock`, after a usage of the project in `project_dir` was
+// added or removed.
+CliResult sync_env_after_usage_change(const lock::Lock& lock, bool no_prune, bool include_std,
+                                      const std::string& project_dir, RunContext& context,
+                                      const RunResources& resources);
+
+} // namespace bundra::cli

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "cli/tree/groups/commands.hpp"
+#include "cli/tree/subcommands/env_commands.hpp"
+#include "cli/commands/cli_result.hpp"
+#include "cli/run/run_context.hpp"
+#include "core/env/local_directory_env.hpp"
+
+#include <optional>
+
+namespace bundra::cli {
+
+// `sources`: the current project's sources and those of its dependencies.
+CliResult cli_project_sources_command(const commands::Sources& args, RunContext context);
+
+// `env sources`: an installed project's sources; `env` may be none.
+CliResult cli_sources_command(const EnvSources& args, std::optional<env::LocalDirectoryEnvironment> env);
+
+} // namespace bundra::cli

@@ -1,0 +1,63 @@
+#include "cli/commands/usage_addition.hpp"
+
+#include "cli/commands/cli_error.hpp"
+#include "cli/commands/file_snapshot.hpp"
+#include "cli/commands/lock_and_sync_after_add.hpp"
+#include "cli/commands/stdlib_iris.hpp"
+#include "core/operations/add_usage.hpp"
+#include "core/model/project_file_writer.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/style.hpp"
+
+namespace bundra::cli {
+
+namespace {
+
+constexpr std::string_view kUsageAdditionLogTarget = "bundra::commands::add";
+
+void note_stdlib_usage(const model::InterchangeProjectUsageRaw& usage) {
+    const auto* resource = std::get_if<model::InterchangeProjectUsageRaw::Resource>(&usage.form);
+    if (!resource || !stdlib_iri_set().contains(resource->resource)) return;
+    if (!platform::log::passes(platform::log::Level::Info, platform::log::max_level())) return;
+    platform::log::info(kUsageAdditionLogTarget, "{}: SysMLv2/KerML standard libraries will not be installed during sync",
+                        platform::log::Style::bold_green().apply("note"));
+}
+
+} // namespace
+
+CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, bool note_stdlib,
+                               UsageAdditionSwitches switches,
+                               const ResolutionOptions& options, const config::Config& config, RunContext context,
+                               const RunResources& resources) {
+    if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
+    const project::LocalSrcProject project = *context.project;
+    if (switches.no_lock) {
+        if (auto added = bundra::operations::add_usage_cmd(project, usage); !added)
+            return std::unexpected(cli_error_ptr(std::move(added.error())));
+        return {};
+    }
+
+    const std::string info_path = platform::fs::join(project.project_path, ".project.json");
+    auto before = platform::fs::fs_read_to_string(info_path);
+    if (!before) return std::unexpected(cli_error_ptr(std::move(before.error())));
+    // A lock of the usage that is taken back must not stay behind either.
+    auto lock_before = take_file_snapshot(platform::fs::join(project.project_path, "bundra-lock.toml"));
+    if (!lock_before) return std::unexpected(cli_error_ptr(std::move(lock_before.error())));
+    auto added = bundra::operations::add_usage_cmd(project, usage);
+    if (!added) return std::unexpected(cli_error_ptr(std::move(added.error())));
+    if (!*added) return {};
+    if (note_stdlib && !options.include_std) note_stdlib_usage(usage);
+
+    auto relocked = lock_and_sync_after_add(switches.no_sync, switches.no_prune, options, config,
+                                            project.project_path, context, resources);
+    if (relocked) return {};
+    if (auto restored = model::replace_file_content(info_path, *before); !restored)
+        return std::unexpected(cli_error_ptr(std::move(restored.error())));
+    if (auto restored = restore_file_snapshot(*lock_before); !restored)
+        return std::unexpected(cli_error_ptr(std::move(restored.error())));
+    return relocked;
+}
+
+} // namespace bundra::cli

@@ -1,0 +1,53 @@
+#include "cli/commands/config_overrides.hpp"
+#include "cli/commands/lock_command.hpp"
+#include "cli/commands/provided_projects.hpp"
+#include "cli/run/run_dispatch.hpp"
+#include "cli/commands/sync_command.hpp"
+#include "core/lock/lockfile_reader.hpp"
+#include "platform/error/internal_error.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+
+#include <fmt/format.h>
+
+namespace bundra::cli {
+namespace {
+
+// The lockfile in `root`, or a new lock of the project there when there is none.
+std::expected<lock::Lock, platform::ErrorPtr> lock_for_sync(const commands::Sync& sync, const std::string& root,
+                                                            const RunState& state) {
+    const std::string path = platform::fs::join(root, "bundra-lock.toml");
+    auto text = platform::fs::fs_read_to_string(path);
+    if (!text) {
+        if (text.error().error().kind() == platform::ErrorKind::NotFound)
+            return cli_lock_command(sync.resolution_options, state.config, root, state.context, state.resources);
+        return std::unexpected(platform::make_error<platform::MessageError>(
+            fmt::format("failed to read lockfile `{}`: {}", path, platform::format_error_chain(text.error()))));
+    }
+    auto lock = lock::parse_lockfile(std::move(*text));
+    if (!lock)
+        return std::unexpected(platform::make_error<platform::MessageError>(
+            fmt::format("invalid lockfile `{}`:\n{}", path, platform::format_error_chain(lock.error()))));
+    return std::move(*lock);
+}
+
+} // namespace
+
+CliResult dispatch_sync(const commands::Sync& sync, RunState& state) {
+    const auto provided = provided_projects_table(sync.resolution_options.include_std);
+    const std::string root = project_root_or_current(state.context);
+    auto lock = lock_for_sync(sync, root, state);
+    if (!lock) return std::unexpected(std::move(lock.error()));
+    const RunContext& context = state.context;
+    std::optional<std::string> workspace_root;
+    if (context.workspace) workspace_root = context.workspace->root;
+    std::optional<std::string> project_root;
+    if (context.project) project_root = context.project->project_path;
+    auto env = open_or_create_env(context.env, workspace_root, project_root, context.current_dir);
+    if (!env) return std::unexpected(cli_error_ptr(std::move(env.error())));
+    bundra::operations::SyncOutcome outcome;
+    return cli_sync_command(*lock, root, *env, state.resources, provided,
+                            context.workspace ? &*context.workspace : nullptr, sync.no_prune, outcome);
+}
+
+} // namespace bundra::cli

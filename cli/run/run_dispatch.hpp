@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cli/tree/root/args.hpp"
+#include "cli/commands/cli_result.hpp"
+#include "cli/run/run_context.hpp"
+#include "core/config/config.hpp"
+
+#include <string>
+
+namespace bundra::cli {
+
+// Everything one run prepared before it dispatches the command.
+struct RunState {
+    GlobalOptions globals;
+    RunContext context;
+    config::Config config;
+    RunResources resources;
+};
+
+// The root of the project, or else the current directory.
+std::string project_root_or_current(const RunContext& context);
+
+// `auth`, before the authentication policy exists.
+CliResult dispatch_auth(const AuthCommand& command, const RunState& state);
+
+// Every other command, with the checks before its body.
+CliResult dispatch_command(Commands command, RunState& state);
+
+// The branches that prepare more than their arguments.
+CliResult dispatch_build(const commands::Build& build, const RunContext& context);
+CliResult dispatch_sync(const commands::Sync& sync, RunState& state);
+CliResult dispatch_info(commands::Info info, RunState& state);
+CliResult dispatch_env(commands::Env env, RunState& state);
+CliResult dispatch_index(const IndexCommand& command, const std::string& current_dir);
+
+} // namespace bundra::cli

@@ -1,0 +1,225 @@
+#include "cli/tree/groups/cli_commands.hpp"
+
+#include "cli/tree/groups/information_commands.hpp"
+#include "cli/tree/groups/lock_and_environment_commands.hpp"
+#include "cli/tree/groups/project_setup_commands.hpp"
+#include "cli/tree/groups/source_archive_commands.hpp"
+#include "cli/tree/matches_reader.hpp"
+#include "cli/tree/subcommands/nested_command.hpp"
+
+namespace bundra::cli {
+
+namespace {
+
+using std::filesystem::path;
+using Read = std::expected<Commands, ParseError>;
+
+Read read_init(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Init init{
+        .path = read.one<std::string>("path"),
+        .name = read.one<std::string>("name"),
+        .publisher = read.required<std::string>("publisher"),
+        .version = read.one<std::string>("version"),
+        .no_semver = read.flag("no_semver"),
+        .license = read.one<std::string>("license"),
+        .no_spdx = read.flag("no_spdx"),
+    };
+    return read.finish<Commands>(std::move(init));
+}
+
+Read read_new(Matches& matches) {
+    MatchesReader read(matches);
+    commands::New command{.args = read.all<std::string>("args")};
+    return read.finish<Commands>(std::move(command));
+}
+
+Read read_add(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Add add{
+        .locator = read.nested(parse_add_locator_args),
+        .version_constraint = read.one<std::string>("version_constraint"),
+        .no_lock = read.flag("no_lock"),
+        .no_sync = read.flag("no_sync"),
+        .no_prune = read.flag("no_prune"),
+        .resolution_options = read.nested(parse_resolution_options),
+        .source_options = read.nested(parse_project_source_options),
+    };
+    return read.finish<Commands>(std::move(add));
+}
+
+Read read_remove(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Remove remove{
+        .locator = read.nested(parse_add_locator_args),
+        .no_lock = read.flag("no_lock"),
+        .no_sync = read.flag("no_sync"),
+        .no_prune = read.flag("no_prune"),
+        .resolution_options = read.nested(parse_resolution_options),
+    };
+    return read.finish<Commands>(std::move(remove));
+}
+
+Read read_clone(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Clone clone{
+        .locator = read.nested(parse_clone_locator_args),
+        .target = read.one<path>("target"),
+        .version = read.one<std::string>("version"),
+        .no_deps = read.flag("no_deps"),
+        .resolution_options = read.nested(parse_resolution_options),
+    };
+    return read.finish<Commands>(std::move(clone));
+}
+
+Read read_include(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Include include{
+        .paths = read.all<path>("paths"),
+        .compute_checksum = read.flag("compute_checksum"),
+        .no_index_symbols = read.flag("no_index_symbols"),
+    };
+    return read.finish<Commands>(std::move(include));
+}
+
+Read read_exclude(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Exclude exclude{.paths = read.all<path>("paths")};
+    return read.finish<Commands>(std::move(exclude));
+}
+
+Read read_build(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Build build{
+        .path = read.one<path>("path"),
+        .compression = read.required<KparCompression>("compression"),
+        .allow_path_usage = read.flag("allow_path_usage"),
+        .keep_index = read.flag("keep_index"),
+    };
+    return read.finish<Commands>(std::move(build));
+}
+
+Read read_publish(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Publish publish{
+        .path = read.one<path>("path"),
+        .index = read.required<IndexLocationText>("index"),
+        .trusted_publishing = read.required<TrustedPublishingMode>("trusted_publishing"),
+    };
+    return read.finish<Commands>(std::move(publish));
+}
+
+Read read_auth(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Auth auth{.command = read.nested(parse_auth_command)};
+    return read.finish<Commands>(std::move(auth));
+}
+
+Read read_lock(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Lock lock{.resolution_options = read.nested(parse_resolution_options)};
+    return read.finish<Commands>(std::move(lock));
+}
+
+// An optional nested tree: read only when a command of the tree was chosen.
+template <class Record, class Read, class IsName>
+std::expected<std::optional<Record>, ParseError> optional_nested(Matches& matches, Read read, IsName is_name) {
+    const auto name = matches.subcommand_name();
+    if (!name || !is_name(*name)) return std::optional<Record>();
+    auto record = read(matches);
+    if (!record) return std::unexpected(std::move(record.error()));
+    return std::optional<Record>(std::move(*record));
+}
+
+Read read_env(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Env env{.command = read.nested([](Matches& m) {
+        return optional_nested<EnvCommand>(m, parse_env_command, is_env_subcommand_name);
+    })};
+    return read.finish<Commands>(std::move(env));
+}
+
+Read read_index(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Index index{.command = read.nested(parse_index_command)};
+    return read.finish<Commands>(std::move(index));
+}
+
+Read read_sync(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Sync sync{
+        .resolution_options = read.nested(parse_resolution_options),
+        .no_prune = read.flag("no_prune"),
+    };
+    return read.finish<Commands>(std::move(sync));
+}
+
+Read read_info(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Info info{
+        .path = read.one<path>("path"),
+        .iri = read.one<platform::iri::Iri>("iri"),
+        .auto_location = read.one<std::string>("auto_location"),
+        .no_normalise = read.flag("no_normalise"),
+        .resolution_options = read.nested(parse_resolution_options),
+        .command = read.nested(
+            [](Matches& m) { return optional_nested<InfoCommand>(m, parse_info_command, is_info_subcommand_name); }),
+    };
+    return read.finish<Commands>(std::move(info));
+}
+
+Read read_sources(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Sources sources{.sources_options = read.nested(parse_sources_options)};
+    return read.finish<Commands>(std::move(sources));
+}
+
+Read read_print_root(Matches&) { return commands::PrintRoot{}; }
+
+Read read_experimental(Matches& matches) {
+    MatchesReader read(matches);
+    commands::Experimental experimental{.command = read.nested(parse_experimental_command)};
+    return read.finish<Commands>(std::move(experimental));
+}
+
+const NestedReaders<Commands>& command_readers() {
+    static const NestedReaders<Commands> readers{
+        {"init", read_init},
+        {"new", read_new},
+        {"add", read_add},
+        {"remove", read_remove},
+        {"clone", read_clone},
+        {"include", read_include},
+        {"exclude", read_exclude},
+        {"build", read_build},
+        {"publish", read_publish},
+        {"auth", read_auth},
+        {"lock", read_lock},
+        {"env", read_env},
+        {"index", read_index},
+        {"sync", read_sync},
+        {"info", read_info},
+        {"sources", read_sources},
+        {"print-root", read_print_root},
+        {"experimental", read_experimental},
+    };
+    return readers;
+}
+
+} // namespace
+
+Command& define_cli_commands(Command& root) {
+    for (Command command : {init_command(), new_command(), add_command(), remove_command(), clone_command(),
+                            include_command(), exclude_command(), build_command(), publish_command(), auth_command(),
+                            lock_command(), env_command(), index_command(), sync_command(), info_command(),
+                            sources_command(), print_root_command(), experimental_command()}) {
+        root.subcommand(std::move(command));
+    }
+    return root;
+}
+
+std::expected<Commands, ParseError> parse_cli_command(Matches& matches) {
+    return read_nested_command(matches, command_readers());
+}
+
+} // namespace bundra::cli

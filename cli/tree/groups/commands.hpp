@@ -1,0 +1,142 @@
+#pragma once
+
+#include "cli/tree/locators/add_locator_args.hpp"
+#include "cli/tree/locators/clone_locator_args.hpp"
+#include "cli/tree/options/project_source_options.hpp"
+#include "cli/tree/options/resolution_options.hpp"
+#include "cli/tree/options/sources_options.hpp"
+#include "cli/tree/subcommands/auth_commands.hpp"
+#include "cli/tree/subcommands/env_commands.hpp"
+#include "cli/tree/subcommands/experimental_commands.hpp"
+#include "cli/tree/subcommands/index_commands.hpp"
+#include "cli/tree/subcommands/info_command.hpp"
+#include "cli/tree/values/index_location_text.hpp"
+#include "cli/tree/values/value_choices.hpp"
+#include "platform/iri/iri.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace bundra::cli {
+
+// The records of the top-level commands, one field per argument id.
+namespace commands {
+
+struct Init {
+    std::optional<std::string> path;
+    std::optional<std::string> name;
+    std::string publisher;
+    std::optional<std::string> version;
+    bool no_semver = false;
+    std::optional<std::string> license;
+    bool no_spdx = false;
+};
+
+// Refused by the entry whatever its arguments: it only points the user at `init`.
+struct New {
+    std::vector<std::string> args;
+};
+
+struct Add {
+    AddProjectLocatorArgs locator;
+    std::optional<std::string> version_constraint;
+    bool no_lock = false;
+    bool no_sync = false;
+    bool no_prune = false;
+    ResolutionOptions resolution_options;
+    ProjectSourceOptions source_options;
+};
+
+struct Remove {
+    RemoveProjectLocatorArgs locator;
+    bool no_lock = false;
+    bool no_sync = false;
+    bool no_prune = false;
+    ResolutionOptions resolution_options;
+};
+
+struct Clone {
+    CloneProjectLocatorArgs locator;
+    std::optional<std::filesystem::path> target;
+    std::optional<std::string> version;
+    bool no_deps = false;
+    ResolutionOptions resolution_options;
+};
+
+struct Include {
+    std::vector<std::filesystem::path> paths;
+    bool compute_checksum = false;
+    bool no_index_symbols = false;
+};
+
+struct Exclude {
+    std::vector<std::filesystem::path> paths;
+};
+
+struct Build {
+    std::optional<std::filesystem::path> path;
+    KparCompression compression = KparCompression::Deflated;
+    bool allow_path_usage = false;
+    bool keep_index = false;
+};
+
+struct Publish {
+    std::optional<std::filesystem::path> path;
+    IndexLocationText index;
+    TrustedPublishingMode trusted_publishing = TrustedPublishingMode::Auto;
+};
+
+struct Auth {
+    AuthCommand command;
+};
+
+struct Lock {
+    ResolutionOptions resolution_options;
+};
+
+// Without a nested command, `env` creates the local environment.
+struct Env {
+    std::optional<EnvCommand> command;
+};
+
+struct Index {
+    IndexCommand command;
+};
+
+struct Sync {
+    ResolutionOptions resolution_options;
+    bool no_prune = false;
+};
+
+// Without a field command, `info` describes the whole project.
+struct Info {
+    std::optional<std::filesystem::path> path;
+    std::optional<platform::iri::Iri> iri;
+    std::optional<std::string> auto_location;
+    bool no_normalise = false;
+    ResolutionOptions resolution_options;
+    std::optional<InfoCommand> command;
+};
+
+struct Sources {
+    SourcesOptions sources_options;
+};
+
+struct PrintRoot {};
+
+struct Experimental {
+    ExperimentalCommand command;
+};
+
+} // namespace commands
+
+// The top-level command that was given, in the order the commands are defined.
+using Commands = std::variant<commands::Init, commands::New, commands::Add, commands::Remove, commands::Clone,
+                              commands::Include, commands::Exclude, commands::Build, commands::Publish, commands::Auth,
+                              commands::Lock, commands::Env, commands::Index, commands::Sync, commands::Info,
+                              commands::Sources, commands::PrintRoot, commands::Experimental>;
+
+} // namespace bundra::cli

@@ -1,0 +1,154 @@
+#include "cli/commands/lock_command.hpp"
+#include "cli/commands/provided_projects.hpp"
+
+#include "core/lock/lockfile_writer.hpp"
+#include "platform/error/error.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/temp_dir.hpp"
+#include "platform/log/capture_logger.hpp"
+#include "tests/support/http_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bundra::cli {
+namespace {
+
+using test_support::HttpFixture;
+
+constexpr int kProjects = 14;
+
+std::string usage_json(int target, std::string_view constraint = "^1.0.0") {
+    return R"({"resource": "pkg:bundra/bench/pkg)" + std::to_string(target) + R"(", "versionConstraint": ")" +
+           std::string(constraint) + "\"}";
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(platform::fs::fs_write(path, text).has_value());
+}
+
+// Which packages version `k` of pkg `i` uses: the same for every version (`same`), or a
+// different set per version, so that what a package leads to depends on the version chosen.
+std::vector<int> usage_targets(int i, std::size_t k, bool same) {
+    std::vector<int> targets;
+    for (const int step : {1, 2, 3, 4, 5}) {
+        const bool kept = same ? (step % 2 == 1) : (step == 1 || step % 3 != static_cast<int>(k));
+        if (kept && i + step < kProjects) targets.push_back(i + step);
+    }
+    return targets;
+}
+
+// pkg0 .. pkg13, each version using some of the next five, so that one project names several that
+// nobody asked for yet; pkg0 leads to every other. With `narrowed`, the even packages ask for
+// pkg7's oldest version only, so a version of pkg7 guessed from an earlier usage may be dropped.
+void write_index(const std::string& root, const std::vector<std::string>& versions_listed, bool same, bool narrowed) {
+    for (int i = 0; i < kProjects; ++i) {
+        const std::string base = root + "/bench/pkg" + std::to_string(i);
+        std::string versions;
+        for (std::size_t k = 0; k < versions_listed.size(); ++k) {
+            const std::string& version = versions_listed[k];
+            std::string usages;
+            for (const int target : usage_targets(i, k, same)) {
+                const bool oldest_only = narrowed && target == 7 && i % 2 == 0;
+                usages += (usages.empty() ? "" : ", ") + usage_json(target, oldest_only ? "=1.0.0" : "^1.0.0");
+            }
+            versions += std::string(versions.empty() ? "" : ", ") + R"({"version": ")" + version + R"(", "usage": [)" +
+                        usages + R"(], "kpar_size": 1, "kpar_digest": "sha256:)" + std::string(64, '0') + "\"}";
+            write_file(base + "/" + version + "/.project.json", R"({"name": "pkg)" + std::to_string(i) +
+                                                                    R"(", "publisher": "bench", "version": ")" +
+                                                                    version + R"(", "usage": [)" + usages + "]}");
+            write_file(base + "/" + version + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
+        }
+        write_file(base + "/versions.json", R"({"versions": [)" + versions + "]}");
+    }
+}
+
+struct Outcome {
+    std::string lockfile_or_error;
+    std::vector<std::string> records;
+};
+
+// Locks a project using pkg0 against the index, with `requests_ahead` requests run ahead of need.
+Outcome lock_with(const HttpFixture& server, const std::string& project_dir, std::size_t requests_ahead) {
+    platform::http::ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
+    settings.max_requests_ahead = requests_ahead;
+    const RunResources resources{platform::http::Client::build(settings).value(), project::make_runtime(),
+                                 std::make_shared<const auth::AuthPolicy>()};
+    const RunContext context{project_dir, std::nullopt, project::LocalSrcProject::at(project_dir), std::nullopt};
+    ResolutionOptions options;
+    options.default_index = {server.url("/index/")};
+
+    auto logger = std::make_shared<platform::log::CaptureLogger>();
+    platform::log::ScopedLoggerForTesting scope(logger, platform::log::LevelFilter::Trace);
+    auto lock = compute_project_lock(options, config::Config{}, project_dir, context, resources,
+                                     provided_projects_table(false));
+    Outcome outcome;
+    outcome.lockfile_or_error = lock ? lock::lock_to_toml(*lock).value() : platform::format_error_chain(*lock.error());
+    for (const auto& entry : logger->entries())
+        outcome.records.push_back(entry.target + ": " + entry.message);
+    return outcome;
+}
+
+// Whether requests run ahead or one at a time, a lock gives the same lockfile or the same error,
+// and every record in the same order: a failure of a request made ahead surfaces only where it
+// would have been made. Requests made ahead for a version the solver might not keep stay few.
+TEST(LockRequestsAhead, SameResultsAndRecordsAsOneAtATime) {
+    struct Graph {
+        std::string name;
+        std::vector<std::string> versions;
+        bool same_usages;
+        bool narrowed = false;
+    };
+    struct Case {
+        std::string name;
+        std::vector<HttpFixture::Route> failing;
+    };
+    for (const Graph& graph :
+         {Graph{"every version uses the same", {"1.1.0", "1.0.0"}, true},
+          Graph{"usages differ between versions", {"1.2.0", "1.1.0", "1.0.0"}, false},
+          Graph{"a later usage narrows a guessed choice", {"1.2.0", "1.1.0", "1.0.0"}, false, true}}) {
+        SCOPED_TRACE(graph.name);
+        const auto dir = platform::fs::TempDir::create().value();
+        write_index(dir.path() + "/index", graph.versions, graph.same_usages, graph.narrowed);
+        const std::string project_dir = dir.path() + "/app";
+        write_file(project_dir + "/.project.json",
+                   R"({"name": "app", "version": "0.1.0", "usage": [)" + usage_json(0) + "]}");
+        write_file(project_dir + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
+        // The first version listed is the one chosen.
+        const std::string chosen_entry = "/index/bench/pkg9/" + graph.versions.front() + "/.meta.json";
+        const std::vector<Case> cases = {
+            {"whole graph", {}},
+            {"versions of a later usage fail", {{.path = "/index/bench/pkg6/versions.json", .status = 500}}},
+            {"entry file of a chosen version fails", {{.path = chosen_entry, .status = 503}}},
+            {"versions of the last package fail", {{.path = "/index/bench/pkg13/versions.json", .status = 500}}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto routes = c.failing;
+            routes.push_back(HttpFixture::files_route(dir.path() + "/index"));
+            routes.back().path = "/index/";
+            const HttpFixture server(routes);
+            const Outcome one_at_a_time = lock_with(server, project_dir, 0);
+            const std::size_t requests_one_at_a_time = server.request_paths().size();
+            const Outcome ahead = lock_with(server, project_dir, 16);
+            const std::size_t requests_ahead = server.request_paths().size() - requests_one_at_a_time;
+            EXPECT_EQ(ahead.lockfile_or_error, one_at_a_time.lockfile_or_error);
+            EXPECT_EQ(ahead.records, one_at_a_time.records);
+            if (c.failing.empty()) {
+                // After a failure, how many requests made ahead reached the server depends on timing.
+                EXPECT_LE(requests_ahead * 5, requests_one_at_a_time * 6);
+                EXPECT_NE(one_at_a_time.lockfile_or_error.find("pkg13"), std::string::npos);
+            } else {
+                EXPECT_NE(one_at_a_time.lockfile_or_error.find(c.failing.front().path.substr(7)), std::string::npos)
+                    << one_at_a_time.lockfile_or_error;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace bundra::cli
