@@ -2,7 +2,7 @@
 
 #include "bundra/cli/tree/subcommands/field_operation.hpp"
 #include "bundra/commands/cli_result.hpp"
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 
 namespace bundra::cli {
 
