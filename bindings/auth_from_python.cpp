@@ -38,7 +38,7 @@ pyapi::PyResult<ProvidedMap> build_provided_map(std::vector<ProvidedSpec> provid
     ProvidedMap map;
     for (ProvidedSpec& spec : provided) {
         if (auto parsed = parse_iri_arg(spec.iri); !parsed) return std::unexpected(std::move(parsed.error()));
-        map[spec.iri].push_back(model::MemoryProject{std::move(spec.info), std::move(spec.meta), {}});
+        map[spec.iri].push_back(model::ProjectContents{std::move(spec.info), std::move(spec.meta), {}});
     }
     return map;
 }

@@ -2,7 +2,7 @@
 
 #include "core/auth/auth_policy.hpp"
 #include "core/auth/auth_spec.hpp"
-#include "core/model/memory_project.hpp"
+#include "core/model/project_contents.hpp"
 #include "pyapi/python_error.hpp"
 
 #include <string>
@@ -26,7 +26,7 @@ struct ProvidedSpec {
 };
 
 // IRI text as the caller spelled it → the provided versions, in argument order.
-using ProvidedMap = std::unordered_map<std::string, std::vector<model::MemoryProject>>;
+using ProvidedMap = std::unordered_map<std::string, std::vector<model::ProjectContents>>;
 
 // Needs the interpreter lock. The first IRI that does not parse ends it and nothing is returned.
 pyapi::PyResult<ProvidedMap> build_provided_map(std::vector<ProvidedSpec> provided);

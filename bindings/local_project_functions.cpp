@@ -9,7 +9,7 @@
 #include "core/operations/init_project.hpp"
 #include "core/operations/python_kpar_build.hpp"
 #include "core/model/init_error.hpp"
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/resolve/info_lookup.hpp"
 #include "pyapi/error.hpp"
 

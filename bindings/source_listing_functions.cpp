@@ -10,7 +10,7 @@
 #include "core/operations/env_dependency_projects.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/local_directory_env.hpp"
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/model/project_info_conversion.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version_req.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/project_error.hpp"
+#include "core/model/project_file_access_error.hpp"
 #include "core/project/local_src_project.hpp"
 #include "core/project/project_error.hpp"
 #include "core/project/source_reader.hpp"

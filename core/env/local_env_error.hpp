@@ -3,7 +3,7 @@
 #include "core/env/env_add_project_error.hpp"
 #include "core/env/env_lookup_error.hpp"
 #include "core/env/env_path_error.hpp"
-#include "core/model/project_error.hpp"
+#include "core/model/project_file_access_error.hpp"
 #include "core/model/variant_error.hpp"
 #include "core/project/copy_project_tree.hpp"
 #include "core/project/project_error.hpp"

@@ -2,7 +2,7 @@
 
 #include "core/index/index_entry_error.hpp"
 #include "core/index/version_entries.hpp"
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/model/project_info.hpp"
 #include "core/model/project_metadata.hpp"
 #include "core/project/index_kpar_project.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/local_kpar_error.hpp"
+#include "core/model/kpar_record_read_error.hpp"
 #include "platform/json/error.hpp"
 #include "platform/zip/zip_reader.hpp"
 
@@ -17,7 +17,7 @@ std::string archive_entry_name(std::optional<std::string_view> project_root, std
 // Looks `file_name` up under `project_root` and decodes it with `decode` (text → record);
 // nothing when there is no such entry. Failures name the bare file name.
 template <class Decoded>
-std::expected<std::optional<Decoded>, LocalKparError>
+std::expected<std::optional<Decoded>, KparRecordReadError>
 read_archive_json(std::optional<std::string_view> project_root, platform::zip::ZipReader& archive,
                   std::string_view file_name, platform::json::Result<Decoded> (*decode)(std::string_view)) {
     const auto index = archive.find(archive_entry_name(project_root, file_name));
@@ -25,12 +25,13 @@ read_archive_json(std::optional<std::string_view> project_root, platform::zip::Z
     auto text = archive.read_to_string(*index);
     if (!text) {
         auto failure = platform::make_error<platform::zip::ZipError>(std::move(text.error()));
-        return std::unexpected(
-            LocalKparError(LocalKparError::Deserialize{std::string(file_name), platform::json::Error::io(failure)}));
+        return std::unexpected(KparRecordReadError(
+            KparRecordReadError::Deserialize{std::string(file_name), platform::json::Error::io(failure)}));
     }
     auto decoded = decode(*text);
     if (!decoded) {
-        return std::unexpected(LocalKparError(LocalKparError::Deserialize{std::string(file_name), decoded.error()}));
+        return std::unexpected(
+            KparRecordReadError(KparRecordReadError::Deserialize{std::string(file_name), decoded.error()}));
     }
     return std::optional<Decoded>(std::move(*decoded));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/model/project_error.hpp"
 #include "core/model/project_field_parse_error.hpp"
+#include "core/model/project_file_access_error.hpp"
 #include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/project_error.hpp"
+#include "core/model/project_file_access_error.hpp"
 #include "platform/json/function_ref.hpp"
 #include "platform/json/writer.hpp"
 

@@ -29,7 +29,7 @@ std::expected<void, ProjectError> replace_project_info_text(std::string_view dir
     return {};
 }
 
-std::expected<std::optional<InterchangeProjectInfoRaw>, LocalKparError>
+std::expected<std::optional<InterchangeProjectInfoRaw>, KparRecordReadError>
 read_project_info_json(std::optional<std::string_view> project_root, platform::zip::ZipReader& archive) {
     return read_archive_json<InterchangeProjectInfoRaw>(project_root, archive, kProjectInfoFileName,
                                                         &decode_project_info);

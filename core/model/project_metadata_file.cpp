@@ -15,7 +15,7 @@ write_project_meta_file(std::string_view dir, const InterchangeProjectMetadataRa
                                    [&](platform::json::Writer& writer) { write_json(writer, metadata); });
 }
 
-std::expected<std::optional<InterchangeProjectMetadataRaw>, LocalKparError>
+std::expected<std::optional<InterchangeProjectMetadataRaw>, KparRecordReadError>
 read_project_meta_json(std::optional<std::string_view> project_root, platform::zip::ZipReader& archive) {
     return read_archive_json<InterchangeProjectMetadataRaw>(project_root, archive, kProjectMetaFileName,
                                                             &decode_project_metadata);

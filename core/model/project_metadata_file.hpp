@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/model/local_kpar_error.hpp"
-#include "core/model/project_error.hpp"
+#include "core/model/kpar_record_read_error.hpp"
+#include "core/model/project_file_access_error.hpp"
 #include "core/model/project_metadata.hpp"
 #include "platform/zip/zip_reader.hpp"
 
@@ -18,7 +18,7 @@ write_project_meta_file(std::string_view dir, const InterchangeProjectMetadataRa
 
 // `.meta.json` of the project lying in `project_root` of an opened `.kpar` (the top level
 // when absent); nothing when the archive holds no such entry. Not validated.
-std::expected<std::optional<InterchangeProjectMetadataRaw>, LocalKparError>
+std::expected<std::optional<InterchangeProjectMetadataRaw>, KparRecordReadError>
 read_project_meta_json(std::optional<std::string_view> project_root, platform::zip::ZipReader& archive);
 
 } // namespace bundra::model

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/project_error.hpp"
+#include "core/model/project_file_access_error.hpp"
 #include "core/model/project_path_error.hpp"
 #include "core/model/validation_error.hpp"
 #include "core/model/variant_error.hpp"

@@ -17,8 +17,8 @@ T embedded_or_throw(platform::json::Result<T> read, std::string_view iri, std::s
     return std::move(*read);
 }
 
-MemoryProject stdlib_project(const StdlibText& entry) {
-    MemoryProject project;
+ProjectContents stdlib_project(const StdlibText& entry) {
+    ProjectContents project;
     project.info = embedded_or_throw(decode_project_info(entry.info_json), entry.iri, ".project.json");
     project.meta = embedded_or_throw(decode_project_metadata(entry.meta_json), entry.iri, ".meta.json");
     return project;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/memory_project.hpp"
+#include "core/model/project_contents.hpp"
 #include "core/model/stdlib_texts.hpp"
 
 #include <span>
@@ -13,9 +13,9 @@ namespace bundra::model {
 // Standard-library projects by their exact IRI text; each list holds the
 // projects carried for that IRI (one per library). Iteration order is not
 // defined: look entries up by IRI.
-using StdlibTable = std::unordered_map<std::string, std::vector<MemoryProject>>;
+using StdlibTable = std::unordered_map<std::string, std::vector<ProjectContents>>;
 
-// Reads every entry's two texts into a memory project without source files. The
+// Reads every entry's two texts into project contents without source texts. The
 // texts are part of the program, so a text that does not read is a build fault
 // (`InternalError`).
 StdlibTable parse_stdlib_table(std::span<const StdlibText> entries);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/exclude_error.hpp"
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/model/project_metadata.hpp"
 
 #include <expected>

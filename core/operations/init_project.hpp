@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/init_error.hpp"
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/project/local_src_project.hpp"
 
 #include <expected>

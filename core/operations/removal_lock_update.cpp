@@ -2,7 +2,7 @@
 
 #include "core/lock/lockfile_reader.hpp"
 #include "core/lock/prune_lock.hpp"
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/model/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"

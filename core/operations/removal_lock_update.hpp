@@ -3,7 +3,7 @@
 #include "core/lock/lock.hpp"
 #include "core/lock/lockfile_error.hpp"
 #include "core/lock/lockfile_writer.hpp"
-#include "core/model/project_error.hpp"
+#include "core/model/project_file_access_error.hpp"
 #include "core/model/variant_error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 

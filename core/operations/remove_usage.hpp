@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/model/project_usage.hpp"
 #include "core/model/remove_error.hpp"
 

@@ -179,8 +179,8 @@ std::optional<std::expected<std::string_view, SyncError>> provided_check(const l
         const auto found = provided.find(id);
         if (found == provided.end()) continue;
         std::vector<std::string> versions;
-        for (const model::MemoryProject& p : found->second) {
-            auto version = model::memory_project_read_version(p);
+        for (const model::ProjectContents& p : found->second) {
+            auto version = model::project_contents_read_version(p);
             if (!version) continue;
             if (*version == project.version) return std::string_view(id);
             versions.push_back(std::move(*version));

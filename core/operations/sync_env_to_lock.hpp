@@ -5,7 +5,7 @@
 #include "core/env/local_directory_env.hpp"
 #include "core/env/sync_error.hpp"
 #include "core/lock/lock.hpp"
-#include "core/model/memory_project.hpp"
+#include "core/model/project_contents.hpp"
 
 #include <expected>
 #include <string>
@@ -18,7 +18,7 @@ namespace bundra::operations {
 inline constexpr std::string_view sync_log_target = "bundra_core::commands::sync";
 
 // The projects the caller's tooling already provides, by IRI; each carries its version.
-using ProvidedProjects = std::unordered_map<std::string, std::vector<model::MemoryProject>>;
+using ProvidedProjects = std::unordered_map<std::string, std::vector<model::ProjectContents>>;
 
 // Makes the environment hold what the lock names. In lock order: a provided project is left
 // alone, one installed with a recorded checksum is kept, an editable one is left where it is,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/project/canonical_checksum.hpp"
 #include "core/project/git_project_error.hpp"
 #include "core/project/lock_source.hpp"

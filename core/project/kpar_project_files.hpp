@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/project/kpar_archive.hpp"
 #include "core/project/local_kpar_error.hpp"
 

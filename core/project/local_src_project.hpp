@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/project/lock_source.hpp"
 #include "core/project/project_error.hpp"
 #include "core/project/project_reader.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/memory_project.hpp"
+#include "core/model/project_contents.hpp"
 #include "core/project/canonical_checksum.hpp"
 #include "core/project/lock_source.hpp"
 #include "core/project/memory_project_error.hpp"
@@ -19,7 +19,7 @@ namespace bundra::project {
 // A project held in memory, built complete by its user: the records, the source texts by
 // project-relative path, and the lock sources it hands out as they are. Nothing touches the
 // file system, and no operation changes the value.
-struct MemoryProject : model::MemoryProject {
+struct MemoryProject : model::ProjectContents {
     using Error = MemoryProjectError;
 
     std::vector<Source> recorded_sources{};

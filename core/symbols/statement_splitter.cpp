@@ -1,6 +1,6 @@
 #include "core/symbols/statement_splitter.hpp"
 
-#include "core/symbols/lexer.hpp"
+#include "core/symbols/sysml_lexer.hpp"
 
 #include <cstdint>
 

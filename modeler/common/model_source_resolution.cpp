@@ -1,6 +1,6 @@
 #include "modeler/common/model_source_resolution.hpp"
 
-#include "modeler/common/config_loading.hpp"
+#include "modeler/common/quarve_config_loading.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/text/utf8.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modeler/common/config_error.hpp"
+#include "modeler/common/quarve_config_error.hpp"
 #include "platform/toml/value.hpp"
 
 #include <expected>

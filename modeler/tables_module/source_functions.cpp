@@ -4,9 +4,9 @@
 #include "modeler/tables_module/pathlib_path.hpp"
 
 #include "pyapi/value_extract.hpp"
-#include "modeler/common/config_loading.hpp"
 #include "modeler/common/model_source_resolution.hpp"
 #include "modeler/common/model_sources.hpp"
+#include "modeler/common/quarve_config_loading.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/unicode/properties.hpp"
 #include "pyapi/error.hpp"

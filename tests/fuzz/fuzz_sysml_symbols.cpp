@@ -1,5 +1,5 @@
-#include "core/symbols/lexer.hpp"
 #include "core/symbols/symbol_index.hpp"
+#include "core/symbols/sysml_lexer.hpp"
 
 #include "tests/fuzz/fuzz_input.hpp"
 

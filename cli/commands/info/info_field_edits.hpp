@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/tree/subcommands/field_operation.hpp"
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "platform/error/error.hpp"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "cli/tree/subcommands/field_operation.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 
 namespace bundra::cli {
 

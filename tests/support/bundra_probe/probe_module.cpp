@@ -266,7 +266,7 @@ PyObject* provided_map(PyObject*, PyObject* args) {
         Ref result = Ref::checked(PyDict_New());
         for (const auto& [iri, projects] : map) {
             Ref versions =
-                pyapi::value_or_raise(pyapi::build_python_list_of(projects, [](const model::MemoryProject& project) {
+                pyapi::value_or_raise(pyapi::build_python_list_of(projects, [](const model::ProjectContents& project) {
                     return PyResult<Ref>(
                         Ref::checked(Py_BuildValue("(ssN)", project.info->name.c_str(), project.info->version.c_str(),
                                                    PyLong_FromSize_t(project.files.size()))));

@@ -62,7 +62,7 @@ private:
 struct RecordingProject {
     using Error = ChainedError;
 
-    model::MemoryProject stored;
+    model::ProjectContents stored;
     std::set<std::string, std::less<>> broken{};
     std::shared_ptr<std::vector<std::string>> reads = std::make_shared<std::vector<std::string>>();
 
@@ -91,9 +91,9 @@ struct RecordingProject {
 };
 static_assert(project::ProjectReader<RecordingProject>);
 
-model::MemoryProject memory_project(std::optional<std::string_view> license, std::string_view meta_json,
-                                    std::map<std::string, std::string> files) {
-    model::MemoryProject project;
+model::ProjectContents memory_project(std::optional<std::string_view> license, std::string_view meta_json,
+                                      std::map<std::string, std::string> files) {
+    model::ProjectContents project;
     project.info = model::decode_project_info(R"({"name":"m","version":"1.0.0"})").value();
     if (license) project.info->license = std::string(*license);
     project.meta = model::decode_project_metadata(meta_json).value();

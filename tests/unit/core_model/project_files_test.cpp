@@ -1,5 +1,5 @@
-#include "core/model/local_src_project.hpp"
-#include "core/model/memory_project.hpp"
+#include "core/model/local_src_project_files.hpp"
+#include "core/model/project_contents.hpp"
 #include "core/model/project_file_limit.hpp"
 #include "core/model/project_file_path.hpp"
 #include "core/model/project_info_file.hpp"
@@ -152,11 +152,11 @@ TEST_F(ProjectFiles, NarrowReads) {
     EXPECT_EQ(local_project_read_usages(project).value(), std::vector<InterchangeProjectUsageRaw>{});
     EXPECT_FALSE(local_project_read_info(project).value()->publisher.has_value());
 
-    MemoryProject memory;
-    EXPECT_FALSE(memory_project_read_usages(memory).has_value());
-    EXPECT_FALSE(memory_project_read_version(memory).has_value());
+    ProjectContents memory;
+    EXPECT_FALSE(project_contents_read_usages(memory).has_value());
+    EXPECT_FALSE(project_contents_read_version(memory).has_value());
     memory.info = kInfo;
-    EXPECT_EQ(memory_project_read_version(memory), "1.0.0");
+    EXPECT_EQ(project_contents_read_version(memory), "1.0.0");
 }
 
 TEST_F(ProjectFiles, ArchiveEntriesAreReadUnderTheProjectRoot) {

@@ -69,7 +69,7 @@ InterchangeProjectMetadataRaw expected_meta(const std::filesystem::path& dir) {
     return meta;
 }
 
-const MemoryProject* embedded_named(const StdlibTable& table, const std::string& name) {
+const ProjectContents* embedded_named(const StdlibTable& table, const std::string& name) {
     for (const auto& [iri, projects] : table)
         if (projects.front().info->name == name) return &projects.front();
     return nullptr;
@@ -92,7 +92,7 @@ TEST(StdlibProjects, EmbeddedRecordsEqualThePublishedFolders) {
         SCOPED_TRACE(dir.string());
         auto info = decode_project_info(read_file(dir / ".project.json")).value();
         repair_published_info(info);
-        const MemoryProject* embedded = embedded_named(table, info.name);
+        const ProjectContents* embedded = embedded_named(table, info.name);
         ASSERT_NE(embedded, nullptr);
         EXPECT_EQ(*embedded->info, info);
         const auto meta = expected_meta(dir);

@@ -225,7 +225,7 @@ TEST_F(SyncTest, ProvidedProjectsAreSkippedOnlyInTheirVersion) {
     const auto provided_as = [](std::vector<std::string> versions) {
         ProvidedProjects provided;
         for (const std::string& v : versions) {
-            model::MemoryProject p;
+            model::ProjectContents p;
             p.info = model::InterchangeProjectInfoRaw{};
             p.info->name = "local";
             p.info->version = v;

@@ -5,7 +5,7 @@
 
 #include "operations_test_support.hpp"
 
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 #include "core/model/project_usage.hpp"
 
 #include <optional>

@@ -174,7 +174,7 @@ TEST(SolveUsages, SurfacesAResolverFailureAsTheProvidersError) {
 
 TEST(SolveUsagesInEnv, ListsOnlyWhatTheEnvironmentSupplied) {
     model::StdlibTable stdlib;
-    model::MemoryProject library = release("urn:kpar:stdlib", "1.0.0");
+    model::ProjectContents library = release("urn:kpar:stdlib", "1.0.0");
     stdlib["urn:kpar:stdlib"] = {library};
     // The environment's own copy of the library is never asked for: the table answers first.
     resolve::MemoryResolver<FlaggedMemoryProject> environment({

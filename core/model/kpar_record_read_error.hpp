@@ -10,7 +10,7 @@
 
 namespace bundra::model {
 
-struct LocalKparErrorVariants {
+struct KparRecordReadErrorVariants {
     // The archive library's failure; a failed entry lookup reads
     // "failed to retrieve file from zip archive: {}".
     struct Zip {
@@ -27,8 +27,9 @@ struct LocalKparErrorVariants {
     using Variant = std::variant<Zip, Deserialize>;
 };
 
-// The failure of reading a project out of a local `.kpar` archive.
-class LocalKparError final : public VariantError<LocalKparErrorVariants> {
+// The failure of reading a project record (`.project.json`, `.meta.json`) out of a local `.kpar`
+// archive.
+class KparRecordReadError final : public VariantError<KparRecordReadErrorVariants> {
 public:
     using VariantError::VariantError;
     std::string message() const override;

@@ -1,4 +1,4 @@
-#include "modeler/common/config_loading.hpp"
+#include "modeler/common/quarve_config_loading.hpp"
 
 #include "modeler/common/config_discovery.hpp"
 #include "modeler/common/config_merge.hpp"

@@ -1,4 +1,4 @@
-#include "modeler/common/config_error.hpp"
+#include "modeler/common/quarve_config_error.hpp"
 
 #include "platform/text/utf8.hpp"
 

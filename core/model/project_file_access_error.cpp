@@ -1,4 +1,4 @@
-#include "core/model/project_error.hpp"
+#include "core/model/project_file_access_error.hpp"
 
 #include <fmt/format.h>
 

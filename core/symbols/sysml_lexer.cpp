@@ -1,4 +1,4 @@
-#include "core/symbols/lexer.hpp"
+#include "core/symbols/sysml_lexer.hpp"
 
 #include "core/symbols/char_classes.hpp"
 

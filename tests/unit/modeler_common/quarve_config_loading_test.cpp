@@ -1,6 +1,6 @@
 #include "modeler/common/config_discovery.hpp"
-#include "modeler/common/config_loading.hpp"
 #include "modeler/common/config_merge.hpp"
+#include "modeler/common/quarve_config_loading.hpp"
 
 #include "config_test_support.hpp"
 

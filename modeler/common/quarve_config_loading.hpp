@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modeler/common/config_error.hpp"
 #include "modeler/common/quarve_config.hpp"
+#include "modeler/common/quarve_config_error.hpp"
 
 #include <expected>
 #include <optional>

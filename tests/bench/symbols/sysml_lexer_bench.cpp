@@ -1,7 +1,7 @@
 // Lexing and symbol extraction over 1x and 10x a large input. The time per byte must stay flat:
 // run build/tests/bench/symbols/symbols_bench and compare the two sizes of each benchmark.
-#include "core/symbols/lexer.hpp"
 #include "core/symbols/symbol_index.hpp"
+#include "core/symbols/sysml_lexer.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 

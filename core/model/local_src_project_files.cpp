@@ -1,4 +1,4 @@
-#include "core/model/local_src_project.hpp"
+#include "core/model/local_src_project_files.hpp"
 
 #include "core/model/project_file_limit.hpp"
 #include "core/model/project_file_path.hpp"
