@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bindings/auth_from_python.hpp"
-#include "cli/tree/options/resolution_options.hpp"
+#include "core/operations/resolution_options.hpp"
 #include "core/auth/auth_spec.hpp"
 #include "pyapi/python_error.hpp"
 
@@ -13,7 +13,7 @@ namespace bundra::py {
 // How usages are resolved, as a Python caller asks for it: the command line's resolution
 // options, and whether the configuration files are read.
 struct ResolutionSpec {
-    cli::ResolutionOptions options;
+    operations::ResolutionOptions options;
     bool use_config = false;
 };
 

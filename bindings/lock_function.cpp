@@ -9,7 +9,7 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
-#include "cli/commands/lock_command.hpp"
+#include "core/operations/project_lock.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/model/project_file_writer.hpp"
 #include "core/project/runtime.hpp"
@@ -42,10 +42,10 @@ LockOutcome lock_released(const std::string& path, const ResolutionSpec& resolut
     if (!policy) return raised(std::move(policy.error()));
 
     // The lock command's own computation, over this call's project, environment and resources.
-    const cli::RunContext context{located->path, located->workspace,
+    const operations::RunContext context{located->path, located->workspace,
                                   project::LocalSrcProject::at(located->project_root), located->env};
-    const cli::RunResources resources{std::move(*client), runtime, *policy};
-    auto lock = cli::compute_project_lock(resolution.options, *config, located->project_root, context, resources,
+    const operations::RunResources resources{std::move(*client), runtime, *policy};
+    auto lock = operations::compute_project_lock(resolution.options, *config, located->project_root, context, resources,
                                           with_standard_libraries(provided, resolution.options.include_std));
     if (!lock) return std::unexpected(classify_lock_failure(*lock.error(), spec, **policy));
     auto text = lock::lock_to_toml(*lock);

@@ -1,6 +1,6 @@
 #include "bindings/rejected_fetch.hpp"
 
-#include "cli/commands/command_resolver.hpp"
+#include "core/operations/command_resolver.hpp"
 #include "core/index/discovery_error.hpp"
 #include "core/index/index_protocol_error.hpp"
 #include "core/index/json_fetch_error.hpp"
@@ -65,7 +65,7 @@ const index::IndexProtocolError* carried_index_failure(const resolve::PriorityRe
 const index::IndexProtocolError* carried_index_failure(const platform::Error& error) {
     if (const auto* combined = dynamic_cast<const resolve::CombinedResolverError*>(&error))
         return carried_index_failure(*combined);
-    if (const auto* command = dynamic_cast<const cli::CommandResolver::Error*>(&error))
+    if (const auto* command = dynamic_cast<const operations::CommandResolver::Error*>(&error))
         return carried_index_failure(*command);
     return nullptr;
 }

@@ -2,7 +2,7 @@
 
 #include "bindings/call_resources.hpp"
 #include "bindings/registered_errors.hpp"
-#include "cli/commands/command_resolver.hpp"
+#include "core/operations/command_resolver.hpp"
 #include "core/project/auth_fetcher.hpp"
 #include "core/resolve/standard_resolver.hpp"
 
@@ -14,7 +14,7 @@ index_locations_of(const std::optional<ResolutionSpec>& resolution) {
     if (!resolution || resolution->options.no_index) return std::nullopt;
     auto config = call_config(resolution->use_config, ".");
     if (!config) return std::unexpected(std::move(config.error()));
-    auto locations = cli::command_index_locations(resolution->options, *config);
+    auto locations = operations::command_index_locations(resolution->options, *config);
     if (!locations)
         return std::unexpected(builtin_error_with_lock(PyExc_ValueError, platform::format_error_chain(*locations.error())));
     return std::move(*locations);

@@ -14,8 +14,8 @@ constexpr std::string_view kAddCommandLogTarget = "bundra::commands::add";
 } // namespace
 
 CliResult cli_add_command(platform::iri::Iri iri, const commands::Add& args, config::Config config,
-                          const GlobalOptions& globals, RunContext context, const RunResources& resources) {
-    if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
+                          const GlobalOptions& globals, operations::RunContext context, const operations::RunResources& resources) {
+    if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const std::string project_dir = context.project->project_path;
 
     auto source = derive_project_source(args.source_options, args.resolution_options, config, project_dir, context,
@@ -24,7 +24,7 @@ CliResult cli_add_command(platform::iri::Iri iri, const commands::Add& args, con
     if (*source) {
         if (const auto file = source_config_file(globals, project_dir)) {
             if (auto recorded = add_project_source_to_config(*file, iri.as_str(), **source); !recorded)
-                return std::unexpected(cli_error_ptr(std::move(recorded.error())));
+                return std::unexpected(platform::error_ptr(std::move(recorded.error())));
         } else {
             platform::log::warn(kAddCommandLogTarget, "project source for `{}` not added to any config file", iri.as_str());
         }

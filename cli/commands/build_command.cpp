@@ -18,7 +18,7 @@ CliResult cli_build_project(std::string output_path, const commands::Build& opti
     if (built) return {};
     if (std::holds_alternative<bundra::operations::KparBuildError::PathUsage>(built.error().variant()))
         return cli_failure(built.error().message() + "\nto build anyway, pass `--allow-path-usage`");
-    return std::unexpected(cli_error_ptr(std::move(built.error())));
+    return std::unexpected(platform::error_ptr(std::move(built.error())));
 }
 
 CliResult cli_build_command(const std::string& output_dir, const commands::Build& options,
@@ -29,7 +29,7 @@ CliResult cli_build_command(const std::string& output_dir, const commands::Build
                         BUNDRA_WORKSPACE_STATUS_URL);
     auto built = bundra::operations::build_workspace_kpars(
         workspace.root, workspace.info, output_dir, options.compression, !options.keep_index, options.allow_path_usage);
-    if (!built) return std::unexpected(cli_error_ptr(std::move(built.error())));
+    if (!built) return std::unexpected(platform::error_ptr(std::move(built.error())));
     return {};
 }
 

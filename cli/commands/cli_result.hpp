@@ -18,10 +18,4 @@ inline platform::ErrorPtr message_error(std::string message) {
 // A failure with a fixed message and no cause.
 inline CliResult cli_failure(std::string message) { return std::unexpected(message_error(std::move(message))); }
 
-// Wraps any error value of the core so that a body can return it unchanged.
-template <class E>
-platform::ErrorPtr cli_error_ptr(E error) {
-    return platform::make_error<E>(std::move(error));
-}
-
 } // namespace bundra::cli

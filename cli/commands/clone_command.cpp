@@ -2,9 +2,9 @@
 
 #include "cli/commands/cli_result.hpp"
 #include "cli/commands/clone_project_selection.hpp"
-#include "cli/commands/command_resolver.hpp"
-#include "cli/commands/config_overrides.hpp"
-#include "cli/commands/provided_projects.hpp"
+#include "core/operations/command_resolver.hpp"
+#include "core/operations/config_overrides.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "cli/commands/sync_command.hpp"
 #include "cli/commands/target_location_warning.hpp"
 #include "core/env/clear_dir_contents.hpp"
@@ -16,6 +16,7 @@
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/style.hpp"
+#include "cli/commands/env/env_create.hpp"
 
 #include <fmt/format.h>
 
@@ -33,7 +34,7 @@ CliResult prepare_target(const std::string& target, const std::string& absolute)
         const int code = errno;
         if (code == ENOENT) {
             if (auto created = platform::fs::fs_create_dir_all(absolute); !created)
-                return std::unexpected(cli_error_ptr(std::move(created.error())));
+                return std::unexpected(platform::error_ptr(std::move(created.error())));
             return {};
         }
         if (code == ENOTDIR)
@@ -67,21 +68,21 @@ void note_provided_dependencies(const lock::Lock& lock, const bundra::operations
 
 // The clone's resolver for locking: the provided projects, then the standard resolver over the
 // indexes of the copy; neither configured overrides nor a local environment take part.
-std::expected<CommandResolver, platform::ErrorPtr> clone_lock_resolver(const ResolutionOptions& options,
+std::expected<operations::CommandResolver, platform::ErrorPtr> clone_lock_resolver(const ResolutionOptions& options,
                                                                       const config::Config& config,
                                                                       const std::string& target,
-                                                                      const RunContext& context,
+                                                                      const operations::RunContext& context,
                                                                       const bundra::operations::ProvidedProjects& provided,
-                                                                      const RunResources& resources) {
+                                                                      const operations::RunResources& resources) {
     const config::Config indexes_only{config.index, {}};
-    const RunContext without_env{context.current_dir, std::nullopt, std::nullopt, std::nullopt};
-    return build_command_resolver(options, indexes_only, target, without_env, provided, resources);
+    const operations::RunContext without_env{context.current_dir, std::nullopt, std::nullopt, std::nullopt};
+    return operations::build_command_resolver(options, indexes_only, target, without_env, provided, resources);
 }
 
 CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptions& options,
-                              const config::Config& config, const RunContext& context, const RunResources& resources) {
+                              const config::Config& config, const operations::RunContext& context, const operations::RunResources& resources) {
     const std::string& target = cloned.target.project_path;
-    const auto provided = provided_projects_table(cloned.include_std);
+    const auto provided = operations::provided_projects_table(cloned.include_std);
     std::optional<std::vector<std::string>> identifiers;
     if (const auto* iri = std::get_if<platform::iri::Iri>(&cloned.locator))
         identifiers = std::vector<std::string>{iri->as_str()};
@@ -90,28 +91,28 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
     if (!resolver) return std::unexpected(std::move(resolver.error()));
     auto locked = lock::lock_local_project(lock::LockInputProject{std::move(identifiers), std::cref(input)},
                                            std::move(*resolver), provided, project::LockContext{std::nullopt, target});
-    if (!locked) return std::unexpected(cli_error_ptr(std::move(locked.error())));
+    if (!locked) return std::unexpected(platform::error_ptr(std::move(locked.error())));
     note_provided_dependencies(locked->lock, provided);
 
     const lock::Lock canonical = lock::canonicalize_lock(std::move(locked->lock));
     auto text = lock::lock_to_toml(canonical);
-    if (!text) return std::unexpected(cli_error_ptr(std::move(text.error())));
+    if (!text) return std::unexpected(platform::error_ptr(std::move(text.error())));
     if (auto written = platform::fs::fs_write_atomic(platform::fs::join(target, "bundra-lock.toml"), *text); !written)
-        return std::unexpected(cli_error_ptr(std::move(written.error())));
+        return std::unexpected(platform::error_ptr(std::move(written.error())));
 
     auto env = open_or_create_env(std::nullopt, std::nullopt, target, context.current_dir);
-    if (!env) return std::unexpected(cli_error_ptr(std::move(env.error())));
+    if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     bundra::operations::SyncOutcome outcome;
     return cli_sync_command(canonical, target, *env, resources, provided, nullptr, false, outcome);
 }
 
 } // namespace
 
-CliResult cli_clone_command(const commands::Clone& args, RunContext context, const config::Config& config,
-                            const RunResources& resources) {
+CliResult cli_clone_command(const commands::Clone& args, operations::RunContext context, const config::Config& config,
+                            const operations::RunResources& resources) {
     const std::string target = args.target ? args.target->string() : ".";
     auto absolute = platform::fs::fs_absolute(target);
-    if (!absolute) return std::unexpected(cli_error_ptr(std::move(absolute.error())));
+    if (!absolute) return std::unexpected(platform::error_ptr(std::move(absolute.error())));
     if (auto prepared = prepare_target(target, *absolute); !prepared) return prepared;
     if (auto warned = warn_if_inside_project_or_workspace(target, context); !warned) return warned;
 

@@ -2,12 +2,12 @@
 
 #include "cli/tree/groups/commands.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "cli/run/run_context.hpp"
+#include "core/operations/run_context.hpp"
 #include "core/config/config.hpp"
 
 namespace bundra::cli {
 
-CliResult cli_clone_command(const commands::Clone& args, RunContext context, const config::Config& config,
-                            const RunResources& resources);
+CliResult cli_clone_command(const commands::Clone& args, operations::RunContext context, const config::Config& config,
+                            const operations::RunResources& resources);
 
 } // namespace bundra::cli

@@ -2,8 +2,8 @@
 
 #include "cli/commands/candidate_version_choice.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "cli/commands/command_resolver.hpp"
-#include "cli/run/run_fetcher.hpp"
+#include "core/operations/command_resolver.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "cli/commands/unresolved_usage.hpp"
 #include "core/env/copy_project_into_dir.hpp"
 #include "core/project/local_project.hpp"
@@ -33,7 +33,7 @@ std::string target_line(std::string_view head, std::string_view target) {
 template <class Project>
 CliResult copy_into_target(const Project& project, const std::string& target) {
     if (auto copied = env::copy_project_into_dir(project, target); !copied)
-        return std::unexpected(cli_error_ptr(std::move(copied.error())));
+        return std::unexpected(platform::error_ptr(std::move(copied.error())));
     auto info = project::LocalSrcProject::at(target).read_info();
     if (info && *info)
         platform::log::log_progress(clone_log_target, "Cloned", fmt::format("`{}` {}", (*info)->name, (*info)->version));
@@ -42,18 +42,18 @@ CliResult copy_into_target(const Project& project, const std::string& target) {
 
 CliResult clone_from_path(const std::string& path, const std::optional<std::string>& version, const std::string& target) {
     auto is_file = platform::fs::fs_is_file(path);
-    if (!is_file) return std::unexpected(cli_error_ptr(std::move(is_file.error())));
+    if (!is_file) return std::unexpected(platform::error_ptr(std::move(is_file.error())));
     std::optional<project::LocalProject> project;
     if (*is_file) {
         project::LocalKparProject archive(path);
-        if (auto opened = archive.open_archive(); !opened) return std::unexpected(cli_error_ptr(std::move(opened.error())));
+        if (auto opened = archive.open_archive(); !opened) return std::unexpected(platform::error_ptr(std::move(opened.error())));
         project.emplace(project::LocalProject::LocalKpar{std::move(archive)});
     } else {
         project.emplace(project::LocalProject::LocalSrc{project::LocalSrcProject::at(path)});
     }
     if (version) {
         auto info = project->read_info();
-        if (!info) return std::unexpected(cli_error_ptr(std::move(info.error())));
+        if (!info) return std::unexpected(platform::error_ptr(std::move(info.error())));
         if (!*info) return std::unexpected(message_error("missing project info"));
         if ((*info)->version != *version)
             return std::unexpected(message_error(
@@ -61,7 +61,7 @@ CliResult clone_from_path(const std::string& path, const std::optional<std::stri
     }
     if (platform::log::enabled(platform::log::Level::Info, clone_log_target)) {
         auto canonical = platform::fs::fs_canonicalize(path);
-        if (!canonical) return std::unexpected(cli_error_ptr(std::move(canonical.error())));
+        if (!canonical) return std::unexpected(platform::error_ptr(std::move(canonical.error())));
         platform::log::log_progress(clone_log_target, "Cloning",
                                     target_line(fmt::format("project from `{}`", *canonical), target));
     }
@@ -74,7 +74,7 @@ CliResult clone_from_iri(const platform::iri::Iri& iri, const std::optional<std:
                                 target_line(fmt::format("project with IRI `{}`", iri.as_str()), target));
     const auto usage = resolve::ResolvableUsage::of_iri(iri);
     auto answer = resolver.resolve(usage);
-    if (!answer) return std::unexpected(cli_error_ptr(std::move(answer.error())));
+    if (!answer) return std::unexpected(platform::error_ptr(std::move(answer.error())));
     auto* candidates = answer->candidates();
     if (!candidates) return std::unexpected(unresolved_usage_error(*answer, usage.display(), lookup_unresolved_texts));
     std::optional<platform::semver::Version> requested;
@@ -100,12 +100,12 @@ std::expected<ClonedProject, platform::ErrorPtr> clone_project_into(const CloneP
                                                                     const std::optional<std::string>& version,
                                                                     const ResolutionOptions& options,
                                                                     const config::Config& config,
-                                                                    const RunResources& resources, std::string target) {
-    auto indexes = command_index_locations(options, config);
+                                                                    const operations::RunResources& resources, std::string target) {
+    auto indexes = operations::command_index_locations(options, config);
     if (!indexes) return std::unexpected(std::move(indexes.error()));
     CloneLocator decided = decide_locator(locator);
     const auto resolver =
-        resolve::build_standard_resolver(std::nullopt, run_fetcher(resources), std::move(*indexes), resources.runtime);
+        resolve::build_standard_resolver(std::nullopt, operations::run_fetcher(resources), std::move(*indexes), resources.runtime);
     const CliResult copied = std::holds_alternative<std::string>(decided)
                                  ? clone_from_path(std::get<std::string>(decided), version, target)
                                  : clone_from_iri(std::get<platform::iri::Iri>(decided), version, resolver, target);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/tree/locators/clone_locator_args.hpp"
-#include "cli/tree/options/resolution_options.hpp"
-#include "cli/run/run_context.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
+#include "core/operations/run_context.hpp"
 #include "core/config/config.hpp"
 #include "core/project/local_src_project.hpp"
 #include "platform/error/error.hpp"
@@ -32,6 +32,6 @@ std::expected<ClonedProject, platform::ErrorPtr> clone_project_into(const CloneP
                                                                     const std::optional<std::string>& version,
                                                                     const ResolutionOptions& options,
                                                                     const config::Config& config,
-                                                                    const RunResources& resources, std::string target);
+                                                                    const operations::RunResources& resources, std::string target);
 
 } // namespace bundra::cli

@@ -17,11 +17,11 @@ std::expected<std::optional<model::InterchangeProjectInfoRaw>, platform::ErrorPt
 read_target_info(const std::string& path, bool archive) {
     if (archive) {
         auto info = project::LocalKparProject(path).read_info();
-        if (!info) return std::unexpected(cli_error_ptr(std::move(info.error())));
+        if (!info) return std::unexpected(platform::error_ptr(std::move(info.error())));
         return std::move(*info);
     }
     auto info = project::LocalSrcProject::at(path).read_info();
-    if (!info) return std::unexpected(cli_error_ptr(std::move(info.error())));
+    if (!info) return std::unexpected(platform::error_ptr(std::move(info.error())));
     return std::move(*info);
 }
 
@@ -29,23 +29,23 @@ read_target_info(const std::string& path, bool archive) {
 std::expected<Usage, platform::ErrorPtr> path_usage(const std::string& locator, bool archive,
                                                     const std::string& project_dir) {
     auto canonical = platform::fs::fs_canonicalize(locator);
-    if (!canonical) return std::unexpected(cli_error_ptr(std::move(canonical.error())));
+    if (!canonical) return std::unexpected(platform::error_ptr(std::move(canonical.error())));
     auto relative = project::relative_path_between(*canonical, project_dir);
-    if (!relative) return std::unexpected(cli_error_ptr(std::move(relative.error())));
+    if (!relative) return std::unexpected(platform::error_ptr(std::move(relative.error())));
     auto info = read_target_info(*canonical, archive);
     if (!info) return std::unexpected(std::move(info.error()));
-    if (!*info) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProject{*canonical})));
+    if (!*info) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProject{*canonical})));
     if (!(*info)->publisher)
-        return std::unexpected(cli_error_ptr(CliError(CliError::MissingPublisherForUsage{*canonical})));
+        return std::unexpected(platform::error_ptr(CliError(CliError::MissingPublisherForUsage{*canonical})));
     if (archive) return Usage{Usage::KparPath{std::move(*relative), *(*info)->publisher, (*info)->name}};
     return Usage{Usage::Directory{std::move(*relative), *(*info)->publisher, (*info)->name}};
 }
 
 } // namespace
 
-CliResult cli_experimental_add_command(const ExperimentalAdd& args, config::Config config, RunContext context,
-                                       const RunResources& resources) {
-    if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
+CliResult cli_experimental_add_command(const ExperimentalAdd& args, config::Config config, operations::RunContext context,
+                                       const operations::RunResources& resources) {
+    if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const bool archive = args.locator.kpar_path.has_value();
     if (!archive && !args.locator.dir)
         throw platform::InternalError("exactly one of `dir` and `kpar_path` is required");

@@ -2,10 +2,10 @@
 
 #include "cli/tree/groups/commands.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "cli/run/run_context.hpp"
+#include "core/operations/run_context.hpp"
 
 namespace bundra::cli {
 
-CliResult cli_init_command(const commands::Init& args, RunContext context);
+CliResult cli_init_command(const commands::Init& args, operations::RunContext context);
 
 } // namespace bundra::cli

@@ -1,32 +1,34 @@
 #include "cli/commands/lock_and_sync_after_add.hpp"
 
-#include "cli/commands/config_overrides.hpp"
+#include "core/operations/config_overrides.hpp"
 #include "cli/commands/lock_command.hpp"
-#include "cli/commands/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "cli/commands/sync_command.hpp"
+#include "core/operations/project_lock.hpp"
+#include "cli/commands/env/env_create.hpp"
 
 namespace bundra::cli {
 
 CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionOptions& options,
-                                  const config::Config& config, const std::string& project_dir, RunContext& context,
-                                  const RunResources& resources) {
+                                  const config::Config& config, const std::string& project_dir, operations::RunContext& context,
+                                  const operations::RunResources& resources) {
     auto lock = cli_lock_command(options, config, project_dir, context, resources,
-                                 provided_projects_table(options.include_std),
-                                 workspace_iris_of_member_dir(context, project_dir));
+                                 operations::provided_projects_table(options.include_std),
+                                 operations::workspace_iris_of_member_dir(context, project_dir));
     if (!lock) return std::unexpected(std::move(lock.error()));
     if (no_sync) return {};
     return sync_env_after_usage_change(*lock, no_prune, options.include_std, project_dir, context, resources);
 }
 
 CliResult sync_env_after_usage_change(const lock::Lock& lock, bool no_prune, bool include_std,
-                                      const std::string& project_dir, RunContext& context,
-                                      const RunResources& resources) {
+                                      const std::string& project_dir, operations::RunContext& context,
+                                      const operations::RunResources& resources) {
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
     auto env = open_or_create_env(std::move(context.env), workspace_root, project_dir, context.current_dir);
-    if (!env) return std::unexpected(cli_error_ptr(std::move(env.error())));
+    if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     bundra::operations::SyncOutcome outcome;
-    const auto provided = provided_projects_table(include_std);
+    const auto provided = operations::provided_projects_table(include_std);
     const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
     auto synced = cli_sync_command(lock, project_dir, *env, resources, provided, workspace, no_prune, outcome);
     context.env = std::move(*env);

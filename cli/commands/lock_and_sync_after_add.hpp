@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/tree/options/resolution_options.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "cli/run/run_context.hpp"
+#include "core/operations/run_context.hpp"
 #include "core/config/config.hpp"
 #include "core/lock/lock.hpp"
 
@@ -15,14 +15,14 @@ namespace bundra::cli {
 // created in `.bundra` under the workspace root, else the project directory). What was written
 // stays when a later step fails.
 CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionOptions& options,
-                                  const config::Config& config, const std::string& project_dir, RunContext& context,
-                                  const RunResources& resources);
+                                  const config::Config& config, const std::string& project_dir, operations::RunContext& context,
+                                  const operations::RunResources& resources);
 
 // Syncs the environment (found at start-up, or created in `.bundra` under the workspace root,
 // else the project directory) to `lock`, after a usage of the project in `project_dir` was
 // added or removed.
 CliResult sync_env_after_usage_change(const lock::Lock& lock, bool no_prune, bool include_std,
-                                      const std::string& project_dir, RunContext& context,
-                                      const RunResources& resources);
+                                      const std::string& project_dir, operations::RunContext& context,
+                                      const operations::RunResources& resources);
 
 } // namespace bundra::cli

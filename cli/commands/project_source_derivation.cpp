@@ -1,8 +1,8 @@
 #include "cli/commands/project_source_derivation.hpp"
 
 #include "cli/commands/cli_result.hpp"
-#include "cli/commands/command_resolver.hpp"
-#include "cli/run/run_fetcher.hpp"
+#include "core/operations/command_resolver.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "cli/commands/unresolved_usage.hpp"
 #include "core/project/relative_path_between.hpp"
 #include "core/resolve/candidate_item.hpp"
@@ -40,7 +40,7 @@ std::expected<config::OverrideSource, platform::ErrorPtr> local_source(OverrideK
 std::expected<config::OverrideSource, platform::ErrorPtr>
 source_from_path(const std::filesystem::path& path, const std::string& project_dir, const std::string& current_dir) {
     auto metadata = fs::fs_metadata(path.string());
-    if (!metadata) return std::unexpected(cli_error_ptr(std::move(metadata.error())));
+    if (!metadata) return std::unexpected(platform::error_ptr(std::move(metadata.error())));
     if (metadata->is_dir()) return local_source(OverrideKind::LocalSrc, path, project_dir, current_dir);
     if (metadata->is_file()) return local_source(OverrideKind::LocalKpar, path, project_dir, current_dir);
     return std::unexpected(message_error(fmt::format("path `{}` is neither a directory nor a file", path.string())));
@@ -72,15 +72,15 @@ config::OverrideSource override_source_of(const lock::Source& source) {
 std::expected<config::OverrideSource, platform::ErrorPtr> source_from_url(const platform::iri::Iri& url,
                                                                           const ResolutionOptions& resolution,
                                                                           const config::Config& config,
-                                                                          const RunResources& resources) {
-    auto indexes = command_index_locations(resolution, config);
+                                                                          const operations::RunResources& resources) {
+    auto indexes = operations::command_index_locations(resolution, config);
     if (!indexes) return std::unexpected(std::move(indexes.error()));
     const auto resolver =
-        resolve::build_standard_resolver(std::nullopt, run_fetcher(resources), std::move(*indexes), resources.runtime);
+        resolve::build_standard_resolver(std::nullopt, operations::run_fetcher(resources), std::move(*indexes), resources.runtime);
     const auto usage = resolve::ResolvableUsage::of_iri(url);
     const std::string shown_usage = platform::url::redact_url_userinfo(usage.display());
     auto answer = resolver.resolve(usage);
-    if (!answer) return std::unexpected(cli_error_ptr(std::move(answer.error())));
+    if (!answer) return std::unexpected(platform::error_ptr(std::move(answer.error())));
     auto* candidates = answer->candidates();
     if (!candidates)
         return std::unexpected(unresolved_usage_error(*answer, usage.display(), from_url_unresolved_texts));
@@ -96,7 +96,7 @@ std::expected<config::OverrideSource, platform::ErrorPtr> source_from_url(const 
                 if (listed)
                     sources.emplace(std::move(*listed));
                 else
-                    sources.emplace(std::unexpected(cli_error_ptr(std::move(listed.error()))));
+                    sources.emplace(std::unexpected(platform::error_ptr(std::move(listed.error()))));
             },
             [](const auto& error) {
                 if (platform::log::enabled(platform::log::Level::Debug, kSourceDerivationLogTarget))
@@ -116,17 +116,17 @@ std::expected<std::string, platform::ErrorPtr> relativize_source_path(std::strin
                                                                       const std::string& current_dir) {
     if (!fs::is_absolute(path) && fs::paths_equal(current_dir, project_dir)) return path;
     auto canonical = fs::fs_canonicalize(path);
-    if (!canonical) return std::unexpected(cli_error_ptr(std::move(canonical.error())));
+    if (!canonical) return std::unexpected(platform::error_ptr(std::move(canonical.error())));
     auto relative = project::relative_path_between(*canonical, project_dir);
-    if (!relative) return std::unexpected(cli_error_ptr(std::move(relative.error())));
+    if (!relative) return std::unexpected(platform::error_ptr(std::move(relative.error())));
     if (*relative == ".") return std::unexpected(message_error("cannot add current project as usage of itself"));
     return std::move(*relative);
 }
 
 std::expected<std::optional<config::OverrideSource>, platform::ErrorPtr>
 derive_project_source(const ProjectSourceOptions& options, const ResolutionOptions& resolution,
-                      const config::Config& config, const std::string& project_dir, const RunContext& context,
-                      const RunResources& resources) {
+                      const config::Config& config, const std::string& project_dir, const operations::RunContext& context,
+                      const operations::RunResources& resources) {
     using Result = std::expected<std::optional<config::OverrideSource>, platform::ErrorPtr>;
     const auto present = [](auto derived) -> Result {
         if (!derived) return std::unexpected(std::move(derived.error()));

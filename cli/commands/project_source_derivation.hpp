@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/tree/options/project_source_options.hpp"
-#include "cli/tree/options/resolution_options.hpp"
-#include "cli/run/run_context.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
+#include "core/operations/run_context.hpp"
 #include "core/config/config.hpp"
 #include "platform/error/error.hpp"
 
@@ -22,7 +22,7 @@ std::expected<std::string, platform::ErrorPtr> relativize_source_path(std::strin
 // anything is written: a path that cannot be examined or related, a URL that does not resolve.
 std::expected<std::optional<config::OverrideSource>, platform::ErrorPtr>
 derive_project_source(const ProjectSourceOptions& options, const ResolutionOptions& resolution,
-                      const config::Config& config, const std::string& project_dir, const RunContext& context,
-                      const RunResources& resources);
+                      const config::Config& config, const std::string& project_dir, const operations::RunContext& context,
+                      const operations::RunResources& resources);
 
 } // namespace bundra::cli

@@ -19,7 +19,7 @@ namespace bundra::cli {
 namespace {
 
 // The archive to publish: the given path, else the default build output of the current project.
-std::expected<std::string, platform::ErrorPtr> archive_path(const commands::Publish& args, const RunContext& context) {
+std::expected<std::string, platform::ErrorPtr> archive_path(const commands::Publish& args, const operations::RunContext& context) {
     if (args.path) return args.path->string();
     if (context.project) {
         const std::string& root = context.project->project_path;
@@ -46,7 +46,7 @@ operations::TrustedPublishingMode publishing_mode(TrustedPublishingMode mode) {
 
 // The API root the index advertises for uploads.
 std::expected<platform::url::Url, platform::ErrorPtr> publish_api_root(const std::string& index_url,
-                                                                       const RunResources& resources) {
+                                                                       const operations::RunResources& resources) {
     auto location = index::parse_index_location(index_url);
     if (!location) return command_failure_from(location.error());
     auto endpoints = discover_index_endpoints_blocking(resources, *location);
@@ -62,7 +62,7 @@ std::expected<platform::url::Url, platform::ErrorPtr> publish_api_root(const std
 
 } // namespace
 
-CliResult cli_publish_command(const commands::Publish& args, RunContext context, const RunResources& resources) {
+CliResult cli_publish_command(const commands::Publish& args, operations::RunContext context, const operations::RunResources& resources) {
     auto path = archive_path(args, context);
     if (!path) return std::unexpected(path.error());
     auto is_file = platform::fs::fs_is_file(*path);

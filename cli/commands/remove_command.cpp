@@ -4,7 +4,7 @@
 #include "cli/commands/config_source_record.hpp"
 #include "cli/commands/lock_and_sync_after_add.hpp"
 #include "cli/commands/lock_command.hpp"
-#include "cli/commands/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "cli/run/terminal_styles.hpp"
 #include "core/operations/removal_lock_update.hpp"
 #include "core/operations/remove_usage.hpp"
@@ -12,6 +12,7 @@
 #include "core/model/project_iri.hpp"
 
 #include "platform/log/logger.hpp"
+#include "core/operations/project_lock.hpp"
 
 #include <fmt/format.h>
 
@@ -45,16 +46,16 @@ void cli_remove_report(const std::vector<Usage>& removed) {
 // The lockfile without the projects only the removed usage reached (or a new lock when there
 // was none), then the environment synced to it unless `no_sync`.
 CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_prune, const ResolutionOptions& options,
-                                 const config::Config& config, const std::string& project_root, RunContext& context,
-                                 const RunResources& resources) {
+                                 const config::Config& config, const std::string& project_root, operations::RunContext& context,
+                                 const operations::RunResources& resources) {
     auto update = bundra::operations::update_lockfile_after_removal(project_root, iri);
-    if (!update) return std::unexpected(cli_error_ptr(std::move(update.error())));
+    if (!update) return std::unexpected(platform::error_ptr(std::move(update.error())));
     using Update = bundra::operations::RemovalLockUpdate;
     std::optional<lock::Lock> lock;
     if (std::holds_alternative<Update::NoLockfile>(*update)) {
         auto locked = cli_lock_command(options, config, project_root, context, resources,
-                                       provided_projects_table(options.include_std),
-                                       workspace_iris_of_project(context, project_root));
+                                       operations::provided_projects_table(options.include_std),
+                                       operations::workspace_iris_of_project(context, project_root));
         if (!locked) return std::unexpected(std::move(locked.error()));
         lock = std::move(*locked);
     } else {
@@ -70,14 +71,14 @@ CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_p
 
 } // namespace
 
-CliResult cli_remove_command(platform::iri::Iri iri, const commands::Remove& args, RunContext context,
-                             config::Config config, const GlobalOptions& globals, const RunResources& resources) {
-    if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
+CliResult cli_remove_command(platform::iri::Iri iri, const commands::Remove& args, operations::RunContext context,
+                             config::Config config, const GlobalOptions& globals, const operations::RunResources& resources) {
+    if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const std::string project_root = context.project->project_path;
     const std::optional<std::string> config_file = source_config_file(globals, project_root);
 
     auto removed = bundra::operations::remove_usage_cmd(*context.project, iri.as_str());
-    if (!removed) return std::unexpected(cli_error_ptr(std::move(removed.error())));
+    if (!removed) return std::unexpected(platform::error_ptr(std::move(removed.error())));
     cli_remove_report(*removed);
     if (!args.no_lock) {
         auto updated = cli_remove_update_lock(iri.as_str(), args.no_sync, args.no_prune, args.resolution_options,
@@ -86,16 +87,16 @@ CliResult cli_remove_command(platform::iri::Iri iri, const commands::Remove& arg
     }
     if (!config_file) return {};
     if (auto edited = remove_project_source_from_config(*config_file, iri.as_str()); !edited)
-        return std::unexpected(cli_error_ptr(std::move(edited.error())));
+        return std::unexpected(platform::error_ptr(std::move(edited.error())));
     return {};
 }
 
-CliResult cli_remove_by_name_command(const ExperimentalRemove& args, RunContext context, config::Config config,
-                                     const RunResources& resources) {
-    if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
+CliResult cli_remove_by_name_command(const ExperimentalRemove& args, operations::RunContext context, config::Config config,
+                                     const operations::RunResources& resources) {
+    if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const std::string project_root = context.project->project_path;
     auto removed = bundra::operations::remove_typed_usage_cmd(*context.project, args.publisher, args.name);
-    if (!removed) return std::unexpected(cli_error_ptr(std::move(removed.error())));
+    if (!removed) return std::unexpected(platform::error_ptr(std::move(removed.error())));
     cli_remove_report(*removed);
     if (args.no_lock) return {};
     return cli_remove_update_lock(model::project_iri_from_publisher_name(args.publisher, args.name), args.no_sync,

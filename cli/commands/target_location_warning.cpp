@@ -28,7 +28,7 @@ std::expected<EnclosingRoots, platform::ErrorPtr> discover_enclosing_roots(std::
 } // namespace
 
 std::expected<void, platform::ErrorPtr> warn_if_inside_project_or_workspace(std::string_view target,
-                                                                            const RunContext& context) {
+                                                                            const operations::RunContext& context) {
     EnclosingRoots roots;
     if (model::check_unix_relative_path(target, model::RelativePathCheckMode{.allow_directory = true})) {
         if (context.project) roots.project = context.project->project_path;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/run/run_context.hpp"
+#include "core/operations/run_context.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>
@@ -13,6 +13,6 @@ namespace bundra::cli {
 // is walked up from itself. Fails only when the walk cannot examine a path or a found
 // `.workspace.json` cannot be read.
 std::expected<void, platform::ErrorPtr> warn_if_inside_project_or_workspace(std::string_view target,
-                                                                            const RunContext& context);
+                                                                            const operations::RunContext& context);
 
 } // namespace bundra::cli

@@ -29,24 +29,24 @@ void note_stdlib_usage(const model::InterchangeProjectUsageRaw& usage) {
 
 CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, bool note_stdlib,
                                UsageAdditionSwitches switches,
-                               const ResolutionOptions& options, const config::Config& config, RunContext context,
-                               const RunResources& resources) {
-    if (!context.project) return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
+                               const ResolutionOptions& options, const config::Config& config, operations::RunContext context,
+                               const operations::RunResources& resources) {
+    if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const project::LocalSrcProject project = *context.project;
     if (switches.no_lock) {
         if (auto added = bundra::operations::add_usage_cmd(project, usage); !added)
-            return std::unexpected(cli_error_ptr(std::move(added.error())));
+            return std::unexpected(platform::error_ptr(std::move(added.error())));
         return {};
     }
 
     const std::string info_path = platform::fs::join(project.project_path, ".project.json");
     auto before = platform::fs::fs_read_to_string(info_path);
-    if (!before) return std::unexpected(cli_error_ptr(std::move(before.error())));
+    if (!before) return std::unexpected(platform::error_ptr(std::move(before.error())));
     // A lock of the usage that is taken back must not stay behind either.
     auto lock_before = take_file_snapshot(platform::fs::join(project.project_path, "bundra-lock.toml"));
-    if (!lock_before) return std::unexpected(cli_error_ptr(std::move(lock_before.error())));
+    if (!lock_before) return std::unexpected(platform::error_ptr(std::move(lock_before.error())));
     auto added = bundra::operations::add_usage_cmd(project, usage);
-    if (!added) return std::unexpected(cli_error_ptr(std::move(added.error())));
+    if (!added) return std::unexpected(platform::error_ptr(std::move(added.error())));
     if (!*added) return {};
     if (note_stdlib && !options.include_std) note_stdlib_usage(usage);
 
@@ -54,9 +54,9 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
                                             project.project_path, context, resources);
     if (relocked) return {};
     if (auto restored = model::replace_file_content(info_path, *before); !restored)
-        return std::unexpected(cli_error_ptr(std::move(restored.error())));
+        return std::unexpected(platform::error_ptr(std::move(restored.error())));
     if (auto restored = restore_file_snapshot(*lock_before); !restored)
-        return std::unexpected(cli_error_ptr(std::move(restored.error())));
+        return std::unexpected(platform::error_ptr(std::move(restored.error())));
     return relocked;
 }
 

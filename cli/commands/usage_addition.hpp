@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/tree/options/resolution_options.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "cli/run/run_context.hpp"
+#include "core/operations/run_context.hpp"
 #include "core/config/config.hpp"
 #include "core/model/project_usage.hpp"
 
@@ -21,7 +21,7 @@ struct UsageAdditionSwitches {
 // standard library (without `--include-std`) gets the note that sync leaves it to the tooling.
 CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, bool note_stdlib,
                                UsageAdditionSwitches switches,
-                               const ResolutionOptions& options, const config::Config& config, RunContext context,
-                               const RunResources& resources);
+                               const ResolutionOptions& options, const config::Config& config, operations::RunContext context,
+                               const operations::RunResources& resources);
 
 } // namespace bundra::cli

@@ -11,10 +11,10 @@ namespace {
 // Creates `dir` (one level) unless it is a directory already.
 CliResult ensure_directory(const std::string& dir) {
     auto is_dir = platform::fs::fs_is_dir(dir);
-    if (!is_dir) return std::unexpected(cli_error_ptr(std::move(is_dir.error())));
+    if (!is_dir) return std::unexpected(platform::error_ptr(std::move(is_dir.error())));
     if (*is_dir) return {};
     if (auto created = platform::fs::fs_create_dir(dir); !created)
-        return std::unexpected(cli_error_ptr(std::move(created.error())));
+        return std::unexpected(platform::error_ptr(std::move(created.error())));
     return {};
 }
 
@@ -24,13 +24,13 @@ CliResult build_workspace(const commands::Build& build, const config::LocalWorks
     return cli_build_command(output_dir, build, workspace);
 }
 
-CliResult build_project(const commands::Build& build, const RunContext& context) {
+CliResult build_project(const commands::Build& build, const operations::RunContext& context) {
     const project::LocalSrcProject& project = *context.project;
     if (build.path) return cli_build_project(build.path->string(), build, project);
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
     auto output = default_build_output_path(project.project_path, workspace_root, project.project_path);
-    if (!output) return std::unexpected(cli_error_ptr(std::move(output.error())));
+    if (!output) return std::unexpected(platform::error_ptr(std::move(output.error())));
     if (const auto parent = platform::fs::parent(*output); parent && !parent->empty())
         if (auto ready = ensure_directory(std::string(*parent)); !ready) return ready;
     return cli_build_project(std::move(*output), build, project);
@@ -38,10 +38,10 @@ CliResult build_project(const commands::Build& build, const RunContext& context)
 
 } // namespace
 
-CliResult dispatch_build(const commands::Build& build, const RunContext& context) {
+CliResult dispatch_build(const commands::Build& build, const operations::RunContext& context) {
     if (context.project) return build_project(build, context);
     if (context.workspace) return build_workspace(build, *context.workspace);
-    return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
+    return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
 }
 
 } // namespace bundra::cli

@@ -19,14 +19,14 @@ namespace {
 
 // Without a nested command: `.bundra` in the project root, else in the current directory (never
 // the workspace root).
-CliResult create_env(const RunContext& context) {
+CliResult create_env(const operations::RunContext& context) {
     const std::string base = context.project ? context.project->project_path : context.current_dir;
     auto created = cli_env_create(platform::fs::join(base, ".bundra"));
-    if (!created) return std::unexpected(cli_error_ptr(std::move(created.error())));
+    if (!created) return std::unexpected(platform::error_ptr(std::move(created.error())));
     return {};
 }
 
-CliResult list_env(const RunContext& context) {
+CliResult list_env(const operations::RunContext& context) {
     std::ostringstream out;
     auto listed = env::env_list(context.env ? &*context.env : nullptr, out);
     if (!listed) return std::unexpected(std::move(listed.error()));
@@ -36,7 +36,7 @@ CliResult list_env(const RunContext& context) {
 
 template <class E>
 CliResult index_result(std::expected<void, E> result) {
-    if (!result) return std::unexpected(cli_error_ptr(std::move(result.error())));
+    if (!result) return std::unexpected(platform::error_ptr(std::move(result.error())));
     return {};
 }
 
@@ -51,7 +51,7 @@ std::optional<std::string> removed_version(const IndexRemoveTarget& target) {
 
 CliResult dispatch_env(commands::Env env, RunState& state) {
     if (!env.command) return create_env(state.context);
-    RunContext& context = state.context;
+    operations::RunContext& context = state.context;
     return std::visit(
         [&]<class C>(C& command) -> CliResult {
             if constexpr (std::is_same_v<C, EnvInstall>) {

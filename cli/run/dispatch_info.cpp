@@ -1,4 +1,4 @@
-#include "cli/commands/command_resolver.hpp"
+#include "core/operations/command_resolver.hpp"
 #include "cli/commands/info/info_commands.hpp"
 #include "cli/commands/info/info_local_command.hpp"
 #include "cli/commands/info/info_numbered.hpp"
@@ -28,12 +28,12 @@ CliResult check_set_value(const InfoCommand& command) {
 }
 
 std::expected<InfoLookup, platform::ErrorPtr> info_lookup(const commands::Info& info, const RunState& state) {
-    auto indexes = command_index_locations(info.resolution_options, state.config);
+    auto indexes = operations::command_index_locations(info.resolution_options, state.config);
     if (!indexes) return std::unexpected(std::move(indexes.error()));
     std::unordered_set<std::string> provided;
     if (!info.resolution_options.include_std) provided = stdlib_iri_set();
     auto overrides =
-        build_config_overrides(state.config.project, project_root_or_current(state.context), state.resources);
+        operations::build_config_overrides(state.config.project, project_root_or_current(state.context), state.resources);
     if (!overrides) return std::unexpected(std::move(overrides.error()));
     return InfoLookup{std::move(*indexes), std::move(provided), std::move(*overrides)};
 }
@@ -51,7 +51,7 @@ CliResult info_by_path(const std::string& path, commands::Info info, const InfoL
     return cli_info_kpar(path, info_command_to_field_op(std::move(*info.command)), numbered);
 }
 
-CliResult info_current(commands::Info info, const InfoLookup& lookup, const RunContext& context) {
+CliResult info_current(commands::Info info, const InfoLookup& lookup, const operations::RunContext& context) {
     if (!context.project)
         return cli_failure("run outside of an active project, did you mean to use `--path` or `--iri`?");
     if (!info.command) return cli_info_show_current(*context.project, lookup.provided);

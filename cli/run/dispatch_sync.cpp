@@ -1,12 +1,13 @@
-#include "cli/commands/config_overrides.hpp"
+#include "core/operations/config_overrides.hpp"
 #include "cli/commands/lock_command.hpp"
-#include "cli/commands/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "cli/run/run_dispatch.hpp"
 #include "cli/commands/sync_command.hpp"
 #include "core/lock/lockfile_reader.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
+#include "cli/commands/env/env_create.hpp"
 
 #include <fmt/format.h>
 
@@ -34,17 +35,17 @@ std::expected<lock::Lock, platform::ErrorPtr> lock_for_sync(const commands::Sync
 } // namespace
 
 CliResult dispatch_sync(const commands::Sync& sync, RunState& state) {
-    const auto provided = provided_projects_table(sync.resolution_options.include_std);
+    const auto provided = operations::provided_projects_table(sync.resolution_options.include_std);
     const std::string root = project_root_or_current(state.context);
     auto lock = lock_for_sync(sync, root, state);
     if (!lock) return std::unexpected(std::move(lock.error()));
-    const RunContext& context = state.context;
+    const operations::RunContext& context = state.context;
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
     std::optional<std::string> project_root;
     if (context.project) project_root = context.project->project_path;
     auto env = open_or_create_env(context.env, workspace_root, project_root, context.current_dir);
-    if (!env) return std::unexpected(cli_error_ptr(std::move(env.error())));
+    if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     bundra::operations::SyncOutcome outcome;
     return cli_sync_command(*lock, root, *env, state.resources, provided,
                             context.workspace ? &*context.workspace : nullptr, sync.no_prune, outcome);

@@ -56,35 +56,30 @@ void set_up_logger(LevelFilter level, bool hosted) {
                              "BUNDRA_LOG do not apply");
 }
 
-template <class E>
-platform::ErrorPtr error_ptr(E error) {
-    return platform::make_error<E>(std::move(error));
-}
-
-std::expected<RunContext, platform::ErrorPtr> discover_context(std::string current_dir) {
-    RunContext context{std::move(current_dir), std::nullopt, std::nullopt, std::nullopt};
+std::expected<operations::RunContext, platform::ErrorPtr> discover_context(std::string current_dir) {
+    operations::RunContext context{std::move(current_dir), std::nullopt, std::nullopt, std::nullopt};
     auto project = config::discover_project(context.current_dir);
-    if (!project) return std::unexpected(error_ptr(std::move(project.error())));
+    if (!project) return std::unexpected(platform::error_ptr(std::move(project.error())));
     if (*project) context.project = project::LocalSrcProject::at(std::move(**project));
     auto workspace = config::discover_workspace(context.current_dir);
-    if (!workspace) return std::unexpected(error_ptr(std::move(workspace.error())));
+    if (!workspace) return std::unexpected(platform::error_ptr(std::move(workspace.error())));
     context.workspace = std::move(*workspace);
     const std::string& base = context.workspace ? context.workspace->root
                               : context.project ? context.project->project_path
                                                 : context.current_dir;
     auto env = open_existing_local_env(platform::fs::join(base, ".bundra"));
-    if (!env) return std::unexpected(error_ptr(std::move(env.error())));
+    if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     context.env = std::move(*env);
     return context;
 }
 
 // The explicit file's entries, then the user-wide file's, then the project's.
 std::expected<config::Config, platform::ErrorPtr> load_run_config(const GlobalOptions& globals,
-                                                                  const RunContext& context) {
+                                                                  const operations::RunContext& context) {
     const std::string project_dir = context.project ? context.project->project_path : std::string(".");
     auto loaded = config::load_command_line_config(config::ConfigFileOptions{globals.config_file, globals.no_config},
                                                    config::AutomaticConfigFiles::for_project_dir(project_dir));
-    if (!loaded) return std::unexpected(error_ptr(std::move(loaded.error())));
+    if (!loaded) return std::unexpected(platform::error_ptr(std::move(loaded.error())));
     return std::move(*loaded);
 }
 
@@ -93,9 +88,9 @@ std::expected<config::Config, platform::ErrorPtr> load_run_config(const GlobalOp
 std::expected<std::string, platform::ErrorPtr> utf8_current_dir() {
     using platform::fs::FsIoError;
     auto current_dir = platform::fs::fs_current_dir();
-    if (!current_dir) return std::unexpected(error_ptr(std::move(current_dir.error())));
+    if (!current_dir) return std::unexpected(platform::error_ptr(std::move(current_dir.error())));
     if (!platform::text::is_valid_utf8(*current_dir))
-        return std::unexpected(error_ptr(FsIoError(
+        return std::unexpected(platform::error_ptr(FsIoError(
             FsIoError::Kind::CurrentDir,
             platform::IoError::with_message(platform::ErrorKind::InvalidData,
                                             "path contains invalid UTF-8 characters: " +
@@ -110,9 +105,9 @@ std::expected<RunState, platform::ErrorPtr> prepare_run(const GlobalOptions& glo
     if (!config) return std::unexpected(std::move(config.error()));
     auto http = platform::http::Client::build(
         platform::http::ClientSettings{fmt::format("bundra/{}", bundra_version), true, 10, std::nullopt});
-    if (!http) return std::unexpected(error_ptr(std::move(http.error())));
+    if (!http) return std::unexpected(platform::error_ptr(std::move(http.error())));
     return RunState{globals, std::move(*context), std::move(*config),
-                    RunResources{std::move(*http), project::make_runtime(), nullptr}};
+                    operations::RunResources{std::move(*http), project::make_runtime(), nullptr}};
 }
 
 } // namespace

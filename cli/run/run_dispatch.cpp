@@ -26,33 +26,33 @@ std::expected<platform::iri::Iri, platform::ErrorPtr> usage_iri(const AddProject
     std::optional<std::string> path;
     if (locator.path) path = locator.path->string();
     auto iri = file_iri_from_path(locator.iri, std::move(path));
-    if (!iri) return std::unexpected(cli_error_ptr(std::move(iri.error())));
+    if (!iri) return std::unexpected(platform::error_ptr(std::move(iri.error())));
     return std::move(*iri);
 }
 
-CliResult missing_project() { return std::unexpected(cli_error_ptr(CliError(CliError::MissingProjectCurrentDir{}))); }
+CliResult missing_project() { return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{}))); }
 
-CliResult include_sources(const commands::Include& include, const RunContext& context) {
+CliResult include_sources(const commands::Include& include, const operations::RunContext& context) {
     if (!context.project) return missing_project();
     const auto paths = project_source_paths(include.paths, context, SourcePathCheck::ExistingFile);
     if (!paths) return std::unexpected(paths.error());
     if (auto included = bundra::operations::include_sources_cmd(*context.project, *paths, include.compute_checksum,
                                                               !include.no_index_symbols);
         !included)
-        return std::unexpected(cli_error_ptr(std::move(included.error())));
+        return std::unexpected(platform::error_ptr(std::move(included.error())));
     return {};
 }
 
-CliResult exclude_sources(const commands::Exclude& exclude, const RunContext& context) {
+CliResult exclude_sources(const commands::Exclude& exclude, const operations::RunContext& context) {
     if (!context.project) return missing_project();
     const auto paths = project_source_paths(exclude.paths, context, SourcePathCheck::AnyPath);
     if (!paths) return std::unexpected(paths.error());
     if (auto excluded = bundra::operations::exclude_sources_cmd(*context.project, *paths); !excluded)
-        return std::unexpected(cli_error_ptr(std::move(excluded.error())));
+        return std::unexpected(platform::error_ptr(std::move(excluded.error())));
     return {};
 }
 
-CliResult print_root(const RunContext& context) {
+CliResult print_root(const operations::RunContext& context) {
     std::ostringstream out;
     if (auto printed = config::cli_print_root_command(context.current_dir, out); !printed) return printed;
     print_stdout(out.str());
@@ -126,7 +126,7 @@ struct Dispatcher {
 
 } // namespace
 
-std::string project_root_or_current(const RunContext& context) {
+std::string project_root_or_current(const operations::RunContext& context) {
     return context.project ? context.project->project_path : context.current_dir;
 }
 

@@ -2,7 +2,7 @@
 
 #include "cli/tree/root/args.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "cli/run/run_context.hpp"
+#include "core/operations/run_context.hpp"
 #include "core/config/config.hpp"
 
 #include <string>
@@ -12,13 +12,13 @@ namespace bundra::cli {
 // Everything one run prepared before it dispatches the command.
 struct RunState {
     GlobalOptions globals;
-    RunContext context;
+    operations::RunContext context;
     config::Config config;
-    RunResources resources;
+    operations::RunResources resources;
 };
 
 // The root of the project, or else the current directory.
-std::string project_root_or_current(const RunContext& context);
+std::string project_root_or_current(const operations::RunContext& context);
 
 // `auth`, before the authentication policy exists.
 CliResult dispatch_auth(const AuthCommand& command, const RunState& state);
@@ -27,7 +27,7 @@ CliResult dispatch_auth(const AuthCommand& command, const RunState& state);
 CliResult dispatch_command(Commands command, RunState& state);
 
 // The branches that prepare more than their arguments.
-CliResult dispatch_build(const commands::Build& build, const RunContext& context);
+CliResult dispatch_build(const commands::Build& build, const operations::RunContext& context);
 CliResult dispatch_sync(const commands::Sync& sync, RunState& state);
 CliResult dispatch_info(commands::Info info, RunState& state);
 CliResult dispatch_env(commands::Env env, RunState& state);

@@ -20,7 +20,7 @@ std::expected<void, platform::ErrorPtr> require_regular_file(const std::string& 
 } // namespace
 
 std::expected<std::vector<std::string>, platform::ErrorPtr> project_source_paths(
-    const std::vector<std::filesystem::path>& paths, const RunContext& context, SourcePathCheck check) {
+    const std::vector<std::filesystem::path>& paths, const operations::RunContext& context, SourcePathCheck check) {
     std::vector<std::string> sources;
     sources.reserve(paths.size());
     for (const auto& path : paths) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/run/run_context.hpp"
+#include "core/operations/run_context.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>
@@ -18,6 +18,6 @@ enum class SourcePathCheck { ExistingFile, AnyPath };
 // project-relative `/` paths that `.meta.json` records, in their normal form. Every path is checked
 // before any is returned, so a bad one fails the command before the project is read.
 std::expected<std::vector<std::string>, platform::ErrorPtr> project_source_paths(
-    const std::vector<std::filesystem::path>& paths, const RunContext& context, SourcePathCheck check);
+    const std::vector<std::filesystem::path>& paths, const operations::RunContext& context, SourcePathCheck check);
 
 } // namespace bundra::cli

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -20,6 +21,12 @@ using ErrorPtr = std::shared_ptr<const Error>;
 template <class E, class... Args>
 ErrorPtr make_error(Args&&... args) {
     return std::make_shared<const E>(std::forward<Args>(args)...);
+}
+
+// Holds an error value of any module as it is, its type deduced.
+template <class E>
+ErrorPtr error_ptr(E error) {
+    return make_error<E>(std::move(error));
 }
 
 // An error that only carries a fixed message and no cause.

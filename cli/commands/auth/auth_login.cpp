@@ -69,7 +69,7 @@ CliResult report_login_error(const auth::AuthError& error, const auth::Credentia
 
 } // namespace
 
-CliResult auth_login_command(const AuthLogin& options, const config::Config& config, const RunResources& resources) {
+CliResult auth_login_command(const AuthLogin& options, const config::Config& config, const operations::RunResources& resources) {
     auto index = auth_index_or_default(options.index_url, config);
     if (!index) return command_failure_from(index.error());
     auto key = operations::credential_key_for_index_url(*index);

@@ -131,7 +131,7 @@ std::expected<std::string, platform::ErrorPtr> whoami_url(const operations::Inde
 
 } // namespace
 
-CliResult auth_whoami_command(const AuthWhoami& args, const config::Config& config, const RunResources& resources) {
+CliResult auth_whoami_command(const AuthWhoami& args, const config::Config& config, const operations::RunResources& resources) {
     const platform::http::Client& client = resources.http;
     auto index = auth_index_or_default(args.index_url, config);
     if (!index) return command_failure_from(index.error());

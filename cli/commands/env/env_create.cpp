@@ -1,11 +1,20 @@
 #include "cli/commands/env/env_create.hpp"
 
 #include "core/env/local_env_create.hpp"
+#include "platform/fs/path.hpp"
 
 namespace bundra::cli {
 
 std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError> cli_env_create(std::string path) {
     return env::create_local_env(std::move(path));
+}
+
+std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>
+open_or_create_env(std::optional<env::LocalDirectoryEnvironment> env, const std::optional<std::string>& first,
+                   const std::optional<std::string>& second, const std::string& fallback) {
+    if (env) return std::move(*env);
+    const std::string& base = first ? *first : second ? *second : fallback;
+    return cli_env_create(platform::fs::join(base, ".bundra"));
 }
 
 } // namespace bundra::cli

@@ -4,6 +4,7 @@
 #include "core/model/env_create_error.hpp"
 
 #include <expected>
+#include <optional>
 #include <string>
 
 namespace bundra::cli {
@@ -11,5 +12,11 @@ namespace bundra::cli {
 // Creates the empty environment `path` (`.bundra` under a base directory; the parent must exist)
 // and returns it ready to install into. Anything already at `path` is refused untouched.
 std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError> cli_env_create(std::string path);
+
+// `env` when given; otherwise a new environment in `.bundra` under the first of `first`,
+// `second` and `fallback` that is present.
+std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>
+open_or_create_env(std::optional<env::LocalDirectoryEnvironment> env, const std::optional<std::string>& first,
+                   const std::optional<std::string>& second, const std::string& fallback);
 
 } // namespace bundra::cli

@@ -3,11 +3,11 @@
 #include "cli/commands/candidate_version_choice.hpp"
 #include "cli/run/cli_logger.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "cli/commands/command_resolver.hpp"
+#include "core/operations/command_resolver.hpp"
 #include "cli/commands/env/env_command_bodies.hpp"
 #include "cli/commands/env/env_install_preparation.hpp"
-#include "cli/commands/open_unicode.hpp"
-#include "cli/commands/provided_projects.hpp"
+#include "core/operations/open_unicode.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "cli/commands/sync_command.hpp"
 #include "cli/commands/unresolved_usage.hpp"
 #include "core/env/env_checksum.hpp"
@@ -26,23 +26,23 @@ namespace {
 
 // The stack of the install: configured overrides (paths against the sync base), the provided
 // projects, then the standard resolver without the local environment.
-std::expected<CommandResolver, platform::ErrorPtr> install_resolver(const EnvInstall& args,
+std::expected<operations::CommandResolver, platform::ErrorPtr> install_resolver(const EnvInstall& args,
                                                                    const config::Config& config,
-                                                                   const std::string& sync_base, RunContext context,
+                                                                   const std::string& sync_base, operations::RunContext context,
                                                                    const bundra::operations::ProvidedProjects& provided,
-                                                                   const RunResources& resources) {
+                                                                   const operations::RunResources& resources) {
     context.env.reset();
-    return build_command_resolver(args.resolution_options, config, sync_base, context, provided, resources);
+    return operations::build_command_resolver(args.resolution_options, config, sync_base, context, provided, resources);
 }
 
-project::LockContext install_roots(const RunContext& context, const std::string& sync_base) {
+project::LockContext install_roots(const operations::RunContext& context, const std::string& sync_base) {
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
     return project::LockContext{std::move(workspace_root), sync_base};
 }
 
-CliResult sync_installed(const lock::Lock& lock, const std::string& sync_base, RunContext& context,
-                         const bundra::operations::ProvidedProjects& provided, const RunResources& resources) {
+CliResult sync_installed(const lock::Lock& lock, const std::string& sync_base, operations::RunContext& context,
+                         const bundra::operations::ProvidedProjects& provided, const operations::RunResources& resources) {
     bundra::operations::SyncOutcome outcome;
     const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
     return cli_sync_command(lock, sync_base, *context.env, resources, provided, workspace, true, outcome);
@@ -50,20 +50,20 @@ CliResult sync_installed(const lock::Lock& lock, const std::string& sync_base, R
 
 // With dependencies: the usage is locked in memory (no lockfile) and the environment synced to it
 // without pruning.
-CliResult install_with_dependencies(const EnvInstall& args, CommandResolver resolver, const std::string& sync_base,
-                                    RunContext& context, const bundra::operations::ProvidedProjects& provided,
-                                    const RunResources& resources) {
+CliResult install_with_dependencies(const EnvInstall& args, operations::CommandResolver resolver, const std::string& sync_base,
+                                    operations::RunContext& context, const bundra::operations::ProvidedProjects& provided,
+                                    const operations::RunResources& resources) {
     using Usage = model::InterchangeProjectUsage;
     std::optional<platform::semver::VersionReq> constraint;
     if (args.version) {
         auto parsed = platform::semver::VersionReq::parse(*args.version);
-        if (!parsed) return std::unexpected(cli_error_ptr(std::move(parsed.error())));
+        if (!parsed) return std::unexpected(platform::error_ptr(std::move(parsed.error())));
         constraint = std::move(*parsed);
     }
     std::vector<Usage> usages{Usage{Usage::Resource{args.iri, std::move(constraint)}}};
     auto computed = lock::compute_lock(lock::new_lock(), std::move(usages), std::move(resolver), provided,
                                        install_roots(context, sync_base));
-    if (!computed) return std::unexpected(cli_error_ptr(std::move(computed.error())));
+    if (!computed) return std::unexpected(platform::error_ptr(std::move(computed.error())));
     const bool uses_provided = std::ranges::any_of(computed->lock.projects, [&](const lock::Project& project) {
         return std::ranges::any_of(project.identifiers, [&](const auto& iri) { return provided.contains(iri); });
     });
@@ -72,10 +72,10 @@ CliResult install_with_dependencies(const EnvInstall& args, CommandResolver reso
 }
 
 // Without dependencies: the greatest acceptable candidate alone.
-CliResult install_single_candidate(const EnvInstall& args, const CommandResolver& resolver, RunContext& context) {
+CliResult install_single_candidate(const EnvInstall& args, const operations::CommandResolver& resolver, operations::RunContext& context) {
     const auto usage = resolve::ResolvableUsage::of_iri(args.iri);
     auto answer = resolver.resolve(usage);
-    if (!answer) return std::unexpected(cli_error_ptr(std::move(answer.error())));
+    if (!answer) return std::unexpected(platform::error_ptr(std::move(answer.error())));
     auto* candidates = answer->candidates();
     if (!candidates) return std::unexpected(unresolved_usage_error(*answer, usage.display(), lookup_unresolved_texts));
     std::optional<platform::semver::Version> requested;
@@ -95,7 +95,7 @@ CliResult install_single_candidate(const EnvInstall& args, const CommandResolver
         [&](const auto& project) {
             auto stored = project.stored_checksum_hex();
             if (!stored) {
-                installed = std::unexpected(cli_error_ptr(std::move(stored.error())));
+                installed = std::unexpected(platform::error_ptr(std::move(stored.error())));
                 return;
             }
             std::optional<env::EnvProjectChecksum> checksum;
@@ -104,7 +104,7 @@ CliResult install_single_candidate(const EnvInstall& args, const CommandResolver
                                                  std::move(checksum), *context.env,
                                                  args.install_options.allow_overwrite,
                                                  args.install_options.allow_multiple);
-            if (!done) installed = std::unexpected(cli_error_ptr(std::move(done.error())));
+            if (!done) installed = std::unexpected(platform::error_ptr(std::move(done.error())));
         },
         [&](const auto& error) { installed = std::unexpected(message_error(error.message())); });
     return installed;
@@ -112,7 +112,7 @@ CliResult install_single_candidate(const EnvInstall& args, const CommandResolver
 
 std::expected<project::LocalProject, platform::ErrorPtr> local_project_at(const std::string& path) {
     auto metadata = platform::fs::fs_metadata(path);
-    if (!metadata) return std::unexpected(cli_error_ptr(std::move(metadata.error())));
+    if (!metadata) return std::unexpected(platform::error_ptr(std::move(metadata.error())));
     if (metadata->is_dir()) return project::LocalProject(project::LocalProject::LocalSrc{project::LocalSrcProject::at(path)});
     if (metadata->is_file()) return project::LocalProject(project::LocalProject::LocalKpar{project::LocalKparProject(path)});
     return std::unexpected(message_error(fmt::format("path `{}` is neither a directory nor a file", path)));
@@ -122,29 +122,29 @@ std::expected<project::LocalProject, platform::ErrorPtr> local_project_at(const 
 // defined between canonical paths: the typed path may be relative or pass through links.
 std::expected<project::LocalProject, platform::ErrorPtr> canonical_local_project(const std::string& path) {
     auto canonical = platform::fs::fs_canonicalize(path);
-    if (!canonical) return std::unexpected(cli_error_ptr(std::move(canonical.error())));
+    if (!canonical) return std::unexpected(platform::error_ptr(std::move(canonical.error())));
     return local_project_at(*canonical);
 }
 
 // The local project installed, then its dependencies locked and synced unless `--no-deps`.
 CliResult install_local_project(const EnvInstall& args, const project::LocalProject& project,
-                                const config::Config& config, const std::string& sync_base, RunContext& context,
-                                const bundra::operations::ProvidedProjects& provided, const RunResources& resources) {
+                                const config::Config& config, const std::string& sync_base, operations::RunContext& context,
+                                const bundra::operations::ProvidedProjects& provided, const operations::RunResources& resources) {
     auto files = project.read_project();
-    if (!files) return std::unexpected(cli_error_ptr(std::move(files.error())));
+    if (!files) return std::unexpected(platform::error_ptr(std::move(files.error())));
     if (!files->first) return std::unexpected(message_error("missing project info"));
     const std::string& version = files->first->version;
     if (args.version && *args.version != version)
         return std::unexpected(
             message_error(fmt::format("given version {} does not match project version {}", *args.version, version)));
     auto stored = project.stored_checksum_hex();
-    if (!stored) return std::unexpected(cli_error_ptr(std::move(stored.error())));
+    if (!stored) return std::unexpected(platform::error_ptr(std::move(stored.error())));
     std::optional<env::EnvProjectChecksum> checksum;
     if (*stored) checksum = env::env_checksum_of(**stored);
     if (auto done = env::env_install_project(args.iri.as_str(), version, project, std::move(checksum), *context.env,
                                              args.install_options.allow_overwrite, args.install_options.allow_multiple);
         !done)
-        return std::unexpected(cli_error_ptr(std::move(done.error())));
+        return std::unexpected(platform::error_ptr(std::move(done.error())));
     if (args.install_options.no_deps) return {};
 
     auto resolver = install_resolver(args, config, sync_base, context, provided, resources);
@@ -153,7 +153,7 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
     if (!canonical) return std::unexpected(std::move(canonical.error()));
     const lock::LockInputProject input{std::vector<std::string>{args.iri.as_str()}, std::cref(*canonical)};
     auto locked = lock::lock_local_project(input, std::move(*resolver), provided, install_roots(context, sync_base));
-    if (!locked) return std::unexpected(cli_error_ptr(std::move(locked.error())));
+    if (!locked) return std::unexpected(platform::error_ptr(std::move(locked.error())));
     // The project itself is installed already: only its dependencies are synced.
     auto& projects = locked->lock.projects;
     if (!projects.empty()) {
@@ -165,32 +165,32 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
 
 } // namespace
 
-CliResult cli_env_install(const EnvInstall& args, const config::Config& config, RunContext context,
-                          const RunResources& resources) {
+CliResult cli_env_install(const EnvInstall& args, const config::Config& config, operations::RunContext context,
+                          const operations::RunResources& resources) {
     // Installed directories are named through the Unicode services: open them before the env.
-    if (auto unicode = open_unicode_for_command(); !unicode) return unicode;
+    if (auto unicode = operations::open_unicode_for_operation(); !unicode) return unicode;
     const std::string sync_base = install_sync_base(context);
     if (auto env = ensure_install_env(context); !env) return env;
     if (refuse_stdlib_install(args.iri.as_str(), args.resolution_options.include_std)) return {};
-    const auto provided = provided_projects_table(args.resolution_options.include_std);
+    const auto provided = operations::provided_projects_table(args.resolution_options.include_std);
     auto resolver = install_resolver(args, config, sync_base, context, provided, resources);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
     if (args.install_options.no_deps) return install_single_candidate(args, *resolver, context);
     return install_with_dependencies(args, std::move(*resolver), sync_base, context, provided, resources);
 }
 
-CliResult cli_env_install_path(const EnvInstall& args, const config::Config& config, RunContext context,
-                               const RunResources& resources) {
+CliResult cli_env_install_path(const EnvInstall& args, const config::Config& config, operations::RunContext context,
+                               const operations::RunResources& resources) {
     // Installed directories are named through the Unicode services: open them before the env.
-    if (auto unicode = open_unicode_for_command(); !unicode) return unicode;
+    if (auto unicode = operations::open_unicode_for_operation(); !unicode) return unicode;
     const std::string sync_base = install_sync_base(context);
     if (auto env = ensure_install_env(context); !env) return env;
     auto project = local_project_at(args.path->string());
     if (!project) return std::unexpected(std::move(project.error()));
     if (refuse_stdlib_install(args.iri.as_str(), args.resolution_options.include_std)) return {};
-    if (auto indexes = command_index_locations(args.resolution_options, config); !indexes)
+    if (auto indexes = operations::command_index_locations(args.resolution_options, config); !indexes)
         return std::unexpected(std::move(indexes.error()));
-    const auto provided = provided_projects_table(args.resolution_options.include_std);
+    const auto provided = operations::provided_projects_table(args.resolution_options.include_std);
     return install_local_project(args, *project, config, sync_base, context, provided, resources);
 }
 

@@ -11,17 +11,17 @@ namespace {
 constexpr std::string_view env_log_target = "bundra::commands::env";
 } // namespace
 
-std::string install_sync_base(const RunContext& context) {
+std::string install_sync_base(const operations::RunContext& context) {
     return context.project ? context.project->project_path : context.current_dir;
 }
 
-CliResult ensure_install_env(RunContext& context) {
+CliResult ensure_install_env(operations::RunContext& context) {
     if (context.env) return {};
     const std::string& base = context.workspace ? context.workspace->root
                               : context.project ? context.project->project_path
                                                 : context.current_dir;
     auto created = cli_env_create(platform::fs::join(base, ".bundra"));
-    if (!created) return std::unexpected(cli_error_ptr(std::move(created.error())));
+    if (!created) return std::unexpected(platform::error_ptr(std::move(created.error())));
     context.env = std::move(*created);
     return {};
 }

@@ -16,7 +16,7 @@ CliResult cli_env_uninstall(env::LocalDirectoryEnvironment env, const EnvUninsta
     platform::log::log_progress(uninstall_log_target, "Uninstalling", fmt::format("`{}`", iri));
     auto removed = args.version ? env::remove_project_from_env(env, iri, *args.version)
                                 : env::remove_iri_from_env(env, iri);
-    if (!removed) return std::unexpected(cli_error_ptr(std::move(removed.error())));
+    if (!removed) return std::unexpected(platform::error_ptr(std::move(removed.error())));
     return {};
 }
 

@@ -2,8 +2,8 @@
 
 #include "cli/tree/subcommands/field_operation.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "cli/commands/config_overrides.hpp"
-#include "cli/run/run_context.hpp"
+#include "core/operations/config_overrides.hpp"
+#include "core/operations/run_context.hpp"
 #include "core/index/index_location.hpp"
 #include "core/project/local_src_project.hpp"
 #include "platform/iri/iri.hpp"
@@ -19,16 +19,16 @@ namespace bundra::cli {
 struct InfoLookup {
     std::optional<std::vector<index::IndexLocation>> index_locations; // none with `--no-index`
     std::unordered_set<std::string> provided;                         // empty with `--include-std`
-    ProjectOverrides overrides;
+    operations::ProjectOverrides overrides;
 };
 
 // `info --iri` (or an automatic locator that is an IRI) without a field command.
-CliResult cli_info_resolve(const platform::iri::Iri& iri, InfoLookup lookup, RunContext context,
-                           const RunResources& resources);
+CliResult cli_info_resolve(const platform::iri::Iri& iri, InfoLookup lookup, operations::RunContext context,
+                           const operations::RunResources& resources);
 
 // The same with a field command: shows the field or refuses an edit of a remote project.
 CliResult cli_info_refuse_remote(const platform::iri::Iri& iri, InfoLookup lookup, FieldOperation operation,
-                                 bool numbered, RunContext context, const RunResources& resources);
+                                 bool numbered, operations::RunContext context, const operations::RunResources& resources);
 
 // `info --path` (or an automatic locator that is not an IRI) without a field command.
 CliResult cli_info_show_path(const std::string& path, const std::unordered_set<std::string>& provided);

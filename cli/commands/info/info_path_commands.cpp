@@ -18,10 +18,10 @@ namespace {
 
 std::expected<project::LocalProject, platform::ErrorPtr> open_local_project_at_path(const std::string& path) {
     auto metadata = platform::fs::fs_metadata(path);
-    if (!metadata) return std::unexpected(cli_error_ptr(std::move(metadata.error())));
+    if (!metadata) return std::unexpected(platform::error_ptr(std::move(metadata.error())));
     if (metadata->is_dir()) return project::LocalProject(project::LocalProject::LocalSrc{project::LocalSrcProject::at(path)});
     if (metadata->is_file()) return project::LocalProject(project::LocalProject::LocalKpar{project::LocalKparProject(path)});
-    return std::unexpected(cli_error_ptr(CliError(CliError::NoResolve{path})));
+    return std::unexpected(platform::error_ptr(CliError(CliError::NoResolve{path})));
 }
 
 // Both files must be there and readable; otherwise "invalid project with IRI `{path}`" caused by
@@ -31,9 +31,9 @@ CliResult print_project_summary(const std::string& path, const std::unordered_se
     if (!project) return std::unexpected(std::move(project.error()));
     auto files = project->read_project();
     const auto invalid = [&](model::ProjectFilesError error) -> CliResult {
-        return std::unexpected(cli_error_ptr(CliError(CliError::InvalidProject{path, cli_error_ptr(std::move(error))})));
+        return std::unexpected(platform::error_ptr(CliError(CliError::InvalidProject{path, platform::error_ptr(std::move(error))})));
     };
-    if (!files) return invalid(model::ProjectFilesError::InvalidProject{cli_error_ptr(std::move(files.error()))});
+    if (!files) return invalid(model::ProjectFilesError::InvalidProject{platform::error_ptr(std::move(files.error()))});
     const auto& [info, meta] = *files;
     if (!info && !meta) return invalid(model::ProjectFilesError::MissingProject{});
     if (!info) return invalid(model::ProjectFilesError::MissingInfo{});

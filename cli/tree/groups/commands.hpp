@@ -3,7 +3,7 @@
 #include "cli/tree/locators/add_locator_args.hpp"
 #include "cli/tree/locators/clone_locator_args.hpp"
 #include "cli/tree/options/project_source_options.hpp"
-#include "cli/tree/options/resolution_options.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
 #include "cli/tree/options/sources_options.hpp"
 #include "cli/tree/subcommands/auth_commands.hpp"
 #include "cli/tree/subcommands/env_commands.hpp"

@@ -1,7 +1,7 @@
 #include "cli/tree/groups/information_commands.hpp"
 
 #include "cli/tree/arg_builders.hpp"
-#include "cli/tree/options/resolution_options.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
 #include "cli/tree/options/sources_options.hpp"
 #include "cli/tree/subcommands/experimental_commands.hpp"
 #include "cli/tree/subcommands/info_field_commands.hpp"

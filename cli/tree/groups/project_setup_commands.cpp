@@ -5,7 +5,7 @@
 #include "cli/tree/locators/add_locator_args.hpp"
 #include "cli/tree/locators/clone_locator_args.hpp"
 #include "cli/tree/options/project_source_options.hpp"
-#include "cli/tree/options/resolution_options.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
 
 namespace bundra::cli {
 

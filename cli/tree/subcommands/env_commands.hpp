@@ -4,7 +4,7 @@
 #include "cli/parser/matches.hpp"
 #include "cli/parser/parse_error.hpp"
 #include "cli/tree/options/install_options.hpp"
-#include "cli/tree/options/resolution_options.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
 #include "cli/tree/options/sources_options.hpp"
 #include "platform/iri/iri.hpp"
 #include "platform/semver/version_req.hpp"

@@ -4,7 +4,7 @@
 #include "cli/parser/matches.hpp"
 #include "cli/parser/parse_error.hpp"
 #include "cli/tree/locators/exp_add_locator_args.hpp"
-#include "cli/tree/options/resolution_options.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
 
 #include <expected>
 #include <string>

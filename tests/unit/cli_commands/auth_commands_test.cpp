@@ -75,7 +75,7 @@ protected:
     platform::keyring::ScopedBackendForTesting keyring_scope_{keyring_};
     std::shared_ptr<platform::log::CaptureLogger> logger_ = std::make_shared<platform::log::CaptureLogger>();
     platform::log::ScopedLoggerForTesting logger_scope_{logger_, platform::log::LevelFilter::Trace};
-    RunResources resources_{platform::http::build_http_client().value(), project::make_runtime(), nullptr};
+    operations::RunResources resources_{platform::http::build_http_client().value(), project::make_runtime(), nullptr};
     config::Config config_;
 };
 

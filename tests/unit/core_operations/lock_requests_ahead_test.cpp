@@ -1,5 +1,5 @@
-#include "cli/commands/lock_command.hpp"
-#include "cli/commands/provided_projects.hpp"
+#include "core/operations/project_lock.hpp"
+#include "core/operations/provided_projects.hpp"
 
 #include "core/lock/lockfile_writer.hpp"
 #include "platform/error/error.hpp"
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace bundra::cli {
+namespace bundra::operations {
 namespace {
 
 using test_support::HttpFixture;
@@ -151,4 +151,4 @@ TEST(LockRequestsAhead, SameResultsAndRecordsAsOneAtATime) {
 }
 
 } // namespace
-} // namespace bundra::cli
+} // namespace bundra::operations

@@ -1,8 +1,6 @@
-#include "cli/commands/config_overrides.hpp"
+#include "core/operations/config_overrides.hpp"
 
-#include "cli/commands/cli_result.hpp"
-#include "cli/commands/env/env_create.hpp"
-#include "cli/run/run_fetcher.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/project/blocking_project_reader.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/path.hpp"
@@ -12,30 +10,30 @@
 
 #include <fmt/format.h>
 
-namespace bundra::cli {
+namespace bundra::operations {
 namespace {
 
 using config::OverrideSource;
 using project::SourcedProject;
-using Built = std::expected<SourcedProject, platform::ErrorPtr>;
+using BuiltOverride = std::expected<SourcedProject, platform::ErrorPtr>;
 
-Built local_src(const std::string& dir) {
+BuiltOverride local_src(const std::string& dir) {
     return SourcedProject(SourcedProject::LocalSrc{project::LocalSrcProject::at(dir)});
 }
 
-Built editable(const std::string& dir, const std::string& text) {
+BuiltOverride editable(const std::string& dir, const std::string& text) {
     return SourcedProject(
         SourcedProject::Editable{project::EditableProject{project::LocalSrcProject::at(dir), text, false}});
 }
 
-Built remote_kpar(const std::string& text, const RunResources& resources) {
+BuiltOverride remote_kpar(const std::string& text, const RunResources& resources) {
     auto project = project::remote_kpar_project_from_url(text, run_fetcher(resources), std::nullopt);
-    if (!project) return std::unexpected(cli_error_ptr(std::move(project.error())));
+    if (!project) return std::unexpected(platform::error_ptr(std::move(project.error())));
     return SourcedProject(
         SourcedProject::RemoteKpar{project::BlockingProjectReader(std::move(*project), resources.runtime)});
 }
 
-Built remote_src(const std::string& text, const RunResources& resources) {
+BuiltOverride remote_src(const std::string& text, const RunResources& resources) {
     auto url = platform::url::Url::parse(text);
     if (!url)
         return std::unexpected(platform::make_error<platform::MessageError>(
@@ -44,13 +42,13 @@ Built remote_src(const std::string& text, const RunResources& resources) {
         project::RemoteSrcProject(std::move(*url), run_fetcher(resources)), resources.runtime)});
 }
 
-Built remote_git(const std::string& text) {
+BuiltOverride remote_git(const std::string& text) {
     auto project = project::git_project_new(text);
-    if (!project) return std::unexpected(cli_error_ptr(std::move(project.error())));
+    if (!project) return std::unexpected(platform::error_ptr(std::move(project.error())));
     return SourcedProject(SourcedProject::RemoteGit{std::move(*project)});
 }
 
-Built override_source_project(const OverrideSource& source, const std::string& base_dir,
+BuiltOverride override_source_project(const OverrideSource& source, const std::string& base_dir,
                               const RunResources& resources) {
     switch (source.kind) {
     case OverrideSource::Kind::Editable: return editable(platform::fs::join(base_dir, source.text), source.text);
@@ -89,19 +87,11 @@ build_config_overrides(const std::vector<config::ConfigProject>& entries, const 
             auto projects = build_override_projects(entry, base_dir, resources);
             if (!projects) return std::unexpected(std::move(projects.error()));
             if (auto iri = platform::iri::Iri::parse(identifier); !iri)
-                return std::unexpected(cli_error_ptr(std::move(iri.error())));
+                return std::unexpected(platform::error_ptr(std::move(iri.error())));
             overrides.push_back(ProjectOverride{identifier, std::move(*projects)});
         }
     }
     return overrides;
 }
 
-std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>
-open_or_create_env(std::optional<env::LocalDirectoryEnvironment> env, const std::optional<std::string>& first,
-                   const std::optional<std::string>& second, const std::string& fallback) {
-    if (env) return std::move(*env);
-    const std::string& base = first ? *first : second ? *second : fallback;
-    return cli_env_create(platform::fs::join(base, ".bundra"));
-}
-
-} // namespace bundra::cli
+} // namespace bundra::operations

@@ -1,14 +1,13 @@
-#include "cli/commands/command_resolver.hpp"
+#include "core/operations/command_resolver.hpp"
 
-#include "cli/commands/cli_result.hpp"
-#include "cli/commands/config_overrides.hpp"
-#include "cli/commands/open_unicode.hpp"
-#include "cli/run/run_fetcher.hpp"
+#include "core/operations/config_overrides.hpp"
+#include "core/operations/open_unicode.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/index/index_location_list.hpp"
 #include "core/resolve/standard_resolver.hpp"
 #include "platform/iri/iri.hpp"
 
-namespace bundra::cli {
+namespace bundra::operations {
 namespace {
 
 // The last `project` entry naming an identifier wins, its list replacing any earlier one.
@@ -20,14 +19,14 @@ override_table(const config::Config& config, const std::string& project_root, co
             auto projects = build_override_projects(entry, project_root, resources);
             if (!projects) return std::unexpected(std::move(projects.error()));
             if (auto iri = platform::iri::Iri::parse(identifier); !iri)
-                return std::unexpected(cli_error_ptr(std::move(iri.error())));
+                return std::unexpected(platform::error_ptr(std::move(iri.error())));
             table.insert_or_assign(identifier, std::move(*projects));
         }
     }
     return table;
 }
 
-ProvidedResolver::Map provided_table(bundra::operations::ProvidedProjects provided) {
+ProvidedResolver::Map provided_table(ProvidedProjects provided) {
     ProvidedResolver::Map table;
     for (auto& [iri, projects] : provided) {
         std::vector<project::MemoryProject> copies;
@@ -46,16 +45,16 @@ command_index_locations(const ResolutionOptions& options, const config::Config& 
     if (options.no_index) return std::nullopt;
     const std::vector<std::string> builtin{std::string(index::builtin_default_index_url())};
     auto locations = index::resolve_index_locations(config.index, options.index, builtin, options.default_index);
-    if (!locations) return std::unexpected(cli_error_ptr(std::move(locations.error())));
+    if (!locations) return std::unexpected(platform::error_ptr(std::move(locations.error())));
     return std::move(*locations);
 }
 
 std::expected<CommandResolver, platform::ErrorPtr>
 build_command_resolver(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                       const RunContext& context, bundra::operations::ProvidedProjects provided,
+                       const RunContext& context, ProvidedProjects provided,
                        const RunResources& resources) {
     // What it resolves is compared by identifiers and checksums, through the Unicode services.
-    if (auto unicode = open_unicode_for_command(); !unicode) return std::unexpected(std::move(unicode.error()));
+    if (auto unicode = open_unicode_for_operation(); !unicode) return std::unexpected(std::move(unicode.error()));
     auto indexes = command_index_locations(options, config);
     if (!indexes) return std::unexpected(std::move(indexes.error()));
     auto overrides = override_table(config, project_root, resources);
@@ -68,4 +67,4 @@ build_command_resolver(const ResolutionOptions& options, const config::Config& c
                             {ProvidedResolver(provided_table(std::move(provided))), std::move(standard)}}};
 }
 
-} // namespace bundra::cli
+} // namespace bundra::operations

@@ -1,6 +1,6 @@
-#include "cli/commands/override_project.hpp"
+#include "core/operations/override_project.hpp"
 
-namespace bundra::cli {
+namespace bundra::operations {
 
 std::expected<std::optional<model::InterchangeProjectInfoRaw>, OverrideProject::Error>
 OverrideProject::read_info() const {
@@ -26,11 +26,11 @@ OverrideProject::checksum_canonical_hex() const {
     return project::canonical_checksum_async(*this);
 }
 
-} // namespace bundra::cli
+} // namespace bundra::operations
 
 namespace bundra::solve {
 
-std::optional<std::string> CandidateOrigin<cli::OverrideProject>::directory(const cli::OverrideProject& project) {
+std::optional<std::string> CandidateOrigin<operations::OverrideProject>::directory(const operations::OverrideProject& project) {
     using S = project::SourcedProject;
     const auto& kind = project.project().kind();
     if (const auto* src = std::get_if<S::LocalSrc>(&kind)) return src->project.project_path;
@@ -38,7 +38,7 @@ std::optional<std::string> CandidateOrigin<cli::OverrideProject>::directory(cons
     return std::nullopt;
 }
 
-bool CandidateOrigin<cli::OverrideProject>::is_downloaded(const cli::OverrideProject& project) {
+bool CandidateOrigin<operations::OverrideProject>::is_downloaded(const operations::OverrideProject& project) {
     using S = project::SourcedProject;
     const auto& kind = project.project().kind();
     return !std::holds_alternative<S::Editable>(kind) && !std::holds_alternative<S::LocalSrc>(kind) &&

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace bundra::cli {
+namespace bundra::operations {
 
 // One project made from one source of a `project` entry of `bundra.toml`. Shared, so that every
 // resolution of an identifier hands out the same project (and its downloads and clones).
@@ -39,17 +39,17 @@ private:
     std::shared_ptr<const project::SourcedProject> project_;
 };
 
-} // namespace bundra::cli
+} // namespace bundra::operations
 
 namespace bundra::solve {
 
 // A source directory (plain or editable) has a directory; every other source has one version.
 // Remote, index and git sources are downloads, so they may not name local usages.
 template <>
-struct CandidateOrigin<cli::OverrideProject> {
-    static std::optional<std::string> directory(const cli::OverrideProject& project);
-    static bool may_offer_multiple_versions(const cli::OverrideProject&) { return false; }
-    static bool is_downloaded(const cli::OverrideProject& project);
+struct CandidateOrigin<operations::OverrideProject> {
+    static std::optional<std::string> directory(const operations::OverrideProject& project);
+    static bool may_offer_multiple_versions(const operations::OverrideProject&) { return false; }
+    static bool is_downloaded(const operations::OverrideProject& project);
 };
 
 } // namespace bundra::solve

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace bundra::cli {
+namespace bundra::operations {
 
 // What one command-line run discovered before its command body runs. Every path is absolute,
 // because discovery starts from the absolute current directory.
@@ -30,4 +30,4 @@ struct RunResources {
     auth::SharedAuthPolicy auth;
 };
 
-} // namespace bundra::cli
+} // namespace bundra::operations

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "cli/commands/override_project.hpp"
-#include "cli/run/run_context.hpp"
+#include "core/operations/override_project.hpp"
+#include "core/operations/run_context.hpp"
 #include "core/config/config.hpp"
-#include "core/env/local_directory_env.hpp"
-#include "core/model/env_create_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>
@@ -12,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace bundra::cli {
+namespace bundra::operations {
 
 // The projects one identifier of a `project` entry stands for, in source order. The identifier
 // is kept as written (checked to be an IRI, not normalised).
@@ -35,10 +33,4 @@ std::expected<ProjectOverrides, platform::ErrorPtr>
 build_config_overrides(const std::vector<config::ConfigProject>& entries, const std::string& base_dir,
                        const RunResources& resources);
 
-// `env` when given; otherwise a new environment in `.bundra` under the first of `first`,
-// `second` and `fallback` that is present.
-std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>
-open_or_create_env(std::optional<env::LocalDirectoryEnvironment> env, const std::optional<std::string>& first,
-                   const std::optional<std::string>& second, const std::string& fallback);
-
-} // namespace bundra::cli
+} // namespace bundra::operations

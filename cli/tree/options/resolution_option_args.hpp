@@ -3,6 +3,7 @@
 #include "cli/parser/command.hpp"
 #include "cli/parser/matches.hpp"
 #include "cli/parser/parse_error.hpp"
+#include "core/operations/resolution_options.hpp"
 
 #include <expected>
 #include <string>
@@ -10,14 +11,8 @@
 
 namespace bundra::cli {
 
-// Where projects and their dependencies are looked up.
-struct ResolutionOptions {
-    std::vector<std::string> index;
-    std::vector<std::string> default_index;
-    bool no_index = false;
-    bool include_std = false;
-    friend bool operator==(const ResolutionOptions&, const ResolutionOptions&) = default;
-};
+// The record the options are read into; the package operations define it.
+using operations::ResolutionOptions;
 
 // Adds the group and its four arguments, global below the command, under "Resolution
 // options". Reads `BUNDRA_INDEX` and `BUNDRA_DEFAULT_INDEX` now.

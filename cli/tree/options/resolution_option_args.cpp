@@ -1,4 +1,4 @@
-#include "cli/tree/options/resolution_options.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
 
 #include "cli/tree/arg_builders.hpp"
 #include "cli/tree/matches_reader.hpp"

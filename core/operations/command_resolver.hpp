@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/tree/options/resolution_options.hpp"
-#include "cli/commands/override_project.hpp"
-#include "cli/run/run_context.hpp"
+#include "core/operations/resolution_options.hpp"
+#include "core/operations/override_project.hpp"
+#include "core/operations/run_context.hpp"
 #include "core/operations/sync_env_to_lock.hpp"
 #include "core/config/config.hpp"
 #include "core/project/memory_project.hpp"
@@ -15,7 +15,7 @@
 #include <expected>
 #include <string>
 
-namespace bundra::cli {
+namespace bundra::operations {
 
 using OverrideResolver = resolve::MemoryResolver<OverrideProject>;
 using ProvidedResolver = resolve::MemoryResolver<project::MemoryProject>;
@@ -33,7 +33,7 @@ command_index_locations(const ResolutionOptions& options, const config::Config& 
 // connection; fails on a bad index location, override source or override identifier.
 std::expected<CommandResolver, platform::ErrorPtr>
 build_command_resolver(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                       const RunContext& context, bundra::operations::ProvidedProjects provided,
+                       const RunContext& context, ProvidedProjects provided,
                        const RunResources& resources);
 
-} // namespace bundra::cli
+} // namespace bundra::operations
