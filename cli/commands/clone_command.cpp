@@ -3,12 +3,12 @@
 #include "cli/commands/cli_result.hpp"
 #include "cli/commands/clone_project_selection.hpp"
 #include "core/operations/command_resolver.hpp"
+#include "core/operations/command_resolver_lock.hpp"
 #include "core/operations/config_overrides.hpp"
 #include "core/operations/provided_projects.hpp"
 #include "cli/commands/sync_command.hpp"
 #include "cli/commands/target_location_warning.hpp"
 #include "core/env/clear_dir_contents.hpp"
-#include "core/lock/lock_local_project.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/model/lock_projects_error.hpp"
 #include "platform/fs/atomic_write.hpp"
@@ -89,12 +89,12 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
     const project::EditableProject input{cloned.target, ".", false};
     auto resolver = clone_lock_resolver(options, config, target, context, provided, resources);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
-    auto locked = lock::lock_local_project(lock::LockInputProject{std::move(identifiers), std::cref(input)},
-                                           std::move(*resolver), provided, project::LockContext{std::nullopt, target});
+    auto locked = operations::lock_input_project(lock::LockInputProject{std::move(identifiers), std::cref(input)},
+                                                 std::move(*resolver), provided, project::LockContext{std::nullopt, target});
     if (!locked) return std::unexpected(platform::error_ptr(std::move(locked.error())));
-    note_provided_dependencies(locked->lock, provided);
+    note_provided_dependencies(*locked, provided);
 
-    const lock::Lock canonical = lock::canonicalize_lock(std::move(locked->lock));
+    const lock::Lock canonical = lock::canonicalize_lock(std::move(*locked));
     auto text = lock::lock_to_toml(canonical);
     if (!text) return std::unexpected(platform::error_ptr(std::move(text.error())));
     if (auto written = platform::fs::fs_write_atomic(platform::fs::join(target, "bundra-lock.toml"), *text); !written)

@@ -12,8 +12,7 @@
 #include "cli/commands/unresolved_usage.hpp"
 #include "core/env/env_checksum.hpp"
 #include "core/env/env_install.hpp"
-#include "core/lock/compute_lock.hpp"
-#include "core/lock/lock_local_project.hpp"
+#include "core/operations/command_resolver_lock.hpp"
 #include "core/model/lock_projects_error.hpp"
 #include "core/project/local_project.hpp"
 #include "platform/fs/fs_ops.hpp"
@@ -61,14 +60,14 @@ CliResult install_with_dependencies(const EnvInstall& args, operations::CommandR
         constraint = std::move(*parsed);
     }
     std::vector<Usage> usages{Usage{Usage::Resource{args.iri, std::move(constraint)}}};
-    auto computed = lock::compute_lock(lock::new_lock(), std::move(usages), std::move(resolver), provided,
-                                       install_roots(context, sync_base));
+    auto computed = operations::lock_usages(lock::new_lock(), std::move(usages), std::move(resolver), provided,
+                                            install_roots(context, sync_base));
     if (!computed) return std::unexpected(platform::error_ptr(std::move(computed.error())));
-    const bool uses_provided = std::ranges::any_of(computed->lock.projects, [&](const lock::Project& project) {
+    const bool uses_provided = std::ranges::any_of(computed->projects, [&](const lock::Project& project) {
         return std::ranges::any_of(project.identifiers, [&](const auto& iri) { return provided.contains(iri); });
     });
     if (!provided.empty() && uses_provided) note_std_not_installed();
-    return sync_installed(computed->lock, sync_base, context, provided, resources);
+    return sync_installed(*computed, sync_base, context, provided, resources);
 }
 
 // Without dependencies: the greatest acceptable candidate alone.
@@ -152,15 +151,16 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
     auto canonical = canonical_local_project(args.path->string());
     if (!canonical) return std::unexpected(std::move(canonical.error()));
     const lock::LockInputProject input{std::vector<std::string>{args.iri.as_str()}, std::cref(*canonical)};
-    auto locked = lock::lock_local_project(input, std::move(*resolver), provided, install_roots(context, sync_base));
+    auto locked =
+        operations::lock_input_project(input, std::move(*resolver), provided, install_roots(context, sync_base));
     if (!locked) return std::unexpected(platform::error_ptr(std::move(locked.error())));
     // The project itself is installed already: only its dependencies are synced.
-    auto& projects = locked->lock.projects;
+    auto& projects = locked->projects;
     if (!projects.empty()) {
         if (projects.size() > 1) projects.front() = std::move(projects.back());
         projects.pop_back();
     }
-    return sync_installed(locked->lock, sync_base, context, provided, resources);
+    return sync_installed(*locked, sync_base, context, provided, resources);
 }
 
 } // namespace
