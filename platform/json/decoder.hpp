@@ -4,7 +4,7 @@
 #include "platform/json/byte_source.hpp"
 #include "platform/json/error.hpp"
 #include "platform/json/function_ref.hpp"
-#include "platform/json/value.hpp"
+#include "platform/json/json_value.hpp"
 
 #include <cstddef>
 #include <cstdint>
