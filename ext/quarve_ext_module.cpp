@@ -7,9 +7,9 @@
 #include "modeler/ext/tables_session_class.hpp"
 #include "modeler/ext/view_row_class.hpp"
 #include "modeler/ext/view_type_class.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/module_attributes.hpp"
+#include "pyapi/raise.hpp"
 #include "pyapi/ref.hpp"
 
 namespace quarve::ext {

@@ -2,7 +2,7 @@
 
 #include "core/auth/credential_store_error.hpp"
 
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 #include "platform/json/json_value.hpp"
 #include "platform/time/instant.hpp"
 

@@ -10,9 +10,9 @@
 #include "modeler/ext/unicode_entry.hpp"
 #include "modeler/ext/view_row_class.hpp"
 #include "modeler/ext/view_rows.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/object_cell.hpp"
+#include "pyapi/raise.hpp"
 
 #include <memory>
 #include <optional>

@@ -10,8 +10,8 @@
 #include "modeler/ext/views_export.hpp"
 
 #include "bindings/value_extract.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/raise.hpp"
 
 namespace quarve::ext {
 namespace {
