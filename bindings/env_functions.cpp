@@ -14,8 +14,8 @@
 #include "core/project/local_kpar_project.hpp"
 #include "core/project/local_src_project.hpp"
 #include "platform/fs/fs_ops.hpp"
-#include "pyapi/error.hpp"
 #include "platform/unicode/unicode_services.hpp"
+#include "pyapi/raise.hpp"
 
 #include <fmt/format.h>
 

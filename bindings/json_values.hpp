@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/json/value.hpp"
+#include "platform/json/json_value.hpp"
 #include "pyapi/python_error.hpp"
 
 namespace bundra::py {

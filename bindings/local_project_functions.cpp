@@ -11,7 +11,7 @@
 #include "core/model/init_error.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/resolve/info_lookup.hpp"
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 
 namespace bundra::py {
 namespace {

@@ -5,9 +5,9 @@
 #include "bindings/run_cli_function.hpp"
 #include "pyapi/value_extract.hpp"
 
-#include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/module_attributes.hpp"
+#include "pyapi/raise.hpp"
 #include "pyapi/ref.hpp"
 
 namespace bundra::py {

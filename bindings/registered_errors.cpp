@@ -3,9 +3,9 @@
 #include "bindings/python_function.hpp"
 #include "pyapi/value_extract.hpp"
 #include "platform/log/logger.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/exception_text.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/raise.hpp"
 
 #include <fmt/format.h>
 

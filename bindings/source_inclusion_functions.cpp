@@ -8,7 +8,7 @@
 #include "core/operations/exclude_sources.hpp"
 #include "core/operations/include_sources.hpp"
 #include "core/symbols/source_format.hpp"
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 
 #include <fmt/format.h>
 

@@ -14,7 +14,7 @@
 #include "core/model/project_info_conversion.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version_req.hpp"
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 
 #include <fmt/format.h>
 

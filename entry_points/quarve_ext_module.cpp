@@ -7,7 +7,7 @@
 #include "modeler/tables_module/tables_session_class.hpp"
 #include "modeler/tables_module/view_row_class.hpp"
 #include "modeler/tables_module/view_type_class.hpp"
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/module_attributes.hpp"
 #include "pyapi/ref.hpp"

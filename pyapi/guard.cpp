@@ -1,6 +1,6 @@
 #include "pyapi/guard.hpp"
 
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 
 #include <new>
 #include <stdexcept>

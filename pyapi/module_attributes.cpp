@@ -1,6 +1,6 @@
 #include "pyapi/module_attributes.hpp"
 
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 
 #include "platform/error/internal_error.hpp"
 

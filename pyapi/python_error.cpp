@@ -1,7 +1,7 @@
 #include "pyapi/python_error.hpp"
 
-#include "pyapi/error.hpp"
 #include "pyapi/exception_text.hpp"
+#include "pyapi/raise.hpp"
 
 namespace pyapi {
 

@@ -1,6 +1,6 @@
 #include "pyapi/ref.hpp"
 
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 
 namespace pyapi {
 

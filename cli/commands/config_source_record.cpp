@@ -5,7 +5,7 @@
 #include "platform/fs/path.hpp"
 #include "platform/log/progress.hpp"
 #include "platform/toml/document.hpp"
-#include "platform/toml/writer.hpp"
+#include "platform/toml/toml_writer.hpp"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 #include "core/auth/credential_blob.hpp"
 
-#include "platform/json/decode.hpp"
-#include "platform/json/record.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_record.hpp"
+#include "platform/json/json_writer.hpp"
 #include "platform/time/rfc3339_parser.hpp"
 #include "platform/time/time_format.hpp"
 

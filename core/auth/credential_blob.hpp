@@ -2,8 +2,8 @@
 
 #include "core/auth/credential_store_error.hpp"
 
-#include "platform/json/error.hpp"
-#include "platform/json/value.hpp"
+#include "platform/json/json_error.hpp"
+#include "platform/json/json_value.hpp"
 #include "platform/time/instant.hpp"
 
 #include <cstdint>

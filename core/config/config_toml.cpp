@@ -1,7 +1,7 @@
 #include "core/config/config_toml.hpp"
 
 #include "platform/toml/document.hpp"
-#include "platform/toml/record.hpp"
+#include "platform/toml/toml_record.hpp"
 
 namespace bundra::config {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/toml/decode.hpp"
-#include "platform/toml/value.hpp"
+#include "platform/toml/toml_decode.hpp"
+#include "platform/toml/toml_value.hpp"
 
 #include <string>
 #include <string_view>

@@ -2,8 +2,8 @@
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
-#include "platform/json/decode.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_record.hpp"
 #include "platform/log/logger.hpp"
 
 #include <algorithm>

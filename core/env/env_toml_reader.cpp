@@ -4,7 +4,7 @@
 
 #include "platform/fs/path.hpp"
 #include "platform/toml/document.hpp"
-#include "platform/toml/record.hpp"
+#include "platform/toml/toml_record.hpp"
 
 #include <optional>
 #include <utility>

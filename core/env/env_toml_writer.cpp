@@ -2,7 +2,7 @@
 
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
-#include "platform/toml/writer.hpp"
+#include "platform/toml/toml_writer.hpp"
 
 #include <vector>
 

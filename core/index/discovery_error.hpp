@@ -4,7 +4,7 @@
 #include "core/index/json_fetch_error.hpp"
 #include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
-#include "platform/url/parse_error.hpp"
+#include "platform/url/url_parse_error.hpp"
 
 #include <string>
 #include <variant>

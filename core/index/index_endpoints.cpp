@@ -1,6 +1,6 @@
 #include "core/index/index_endpoints.hpp"
 
-#include "platform/json/record.hpp"
+#include "platform/json/json_record.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/url/redact.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "core/index/discovery_error.hpp"
 #include "core/index/index_location.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 #include "platform/url/url.hpp"
 
 #include <expected>

@@ -2,7 +2,7 @@
 
 #include "core/model/json_text.hpp"
 #include "core/model/usage_json.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/json_record.hpp"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/model/project_usage.hpp"
-#include "platform/json/decode.hpp"
-#include "platform/json/error.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_error.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "core/lock/lock_source_format.hpp"
 
 #include "platform/fs/path.hpp"
-#include "platform/toml/writer.hpp"
+#include "platform/toml/toml_writer.hpp"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "core/lock/source.hpp"
 
-#include "platform/toml/decode.hpp"
+#include "platform/toml/toml_decode.hpp"
 
 #include <compare>
 #include <string>

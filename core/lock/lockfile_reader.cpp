@@ -6,7 +6,7 @@
 
 #include "platform/log/logger.hpp"
 #include "platform/toml/document.hpp"
-#include "platform/toml/record.hpp"
+#include "platform/toml/toml_record.hpp"
 
 #include <algorithm>
 #include <array>

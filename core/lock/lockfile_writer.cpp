@@ -2,7 +2,7 @@
 
 #include "core/lock/lock_source_format.hpp"
 
-#include "platform/toml/writer.hpp"
+#include "platform/toml/toml_writer.hpp"
 
 #include <cstdint>
 #include <fmt/format.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/kpar_record_read_error.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 #include "platform/zip/zip_reader.hpp"
 
 #include <expected>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/error/error.hpp"
-#include "platform/json/value.hpp"
+#include "platform/json/json_value.hpp"
 
 #include <optional>
 #include <string>

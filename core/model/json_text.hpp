@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/json/writer.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 #include "platform/zip/zip_error.hpp"
 
 #include <string>

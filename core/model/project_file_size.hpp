@@ -2,7 +2,7 @@
 
 #include "core/model/project_file_access_error.hpp"
 #include "platform/json/function_ref.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -3,7 +3,7 @@
 #include "core/model/project_file_access_error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/json/function_ref.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include <expected>
 #include <string>

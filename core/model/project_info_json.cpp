@@ -1,7 +1,7 @@
 #include "core/model/project_info_json.hpp"
 
 #include "core/model/usage_json.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/json_record.hpp"
 
 namespace bundra::model {
 namespace {

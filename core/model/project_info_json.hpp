@@ -2,8 +2,8 @@
 
 #include "core/model/project_info.hpp"
 #include "platform/json/byte_source.hpp"
-#include "platform/json/error.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_error.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include <string_view>
 

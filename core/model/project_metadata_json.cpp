@@ -1,6 +1,6 @@
 #include "core/model/project_metadata_json.hpp"
 
-#include "platform/json/record.hpp"
+#include "platform/json/json_record.hpp"
 #include "platform/text/control_escape.hpp"
 #include "platform/text/debug_quote.hpp"
 

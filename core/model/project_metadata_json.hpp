@@ -2,9 +2,9 @@
 
 #include "core/model/project_metadata.hpp"
 #include "platform/json/byte_source.hpp"
-#include "platform/json/decode.hpp"
-#include "platform/json/error.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_error.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include <string_view>
 

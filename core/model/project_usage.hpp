@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/checked_iri.hpp"
-#include "platform/json/value.hpp"
+#include "platform/json/json_value.hpp"
 #include "platform/semver/version_req.hpp"
 
 #include <optional>

@@ -4,8 +4,8 @@
 #include "core/model/project_file_size.hpp"
 #include "core/model/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
-#include "platform/json/decode.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_writer.hpp"
 
 namespace bundra::model {
 namespace {

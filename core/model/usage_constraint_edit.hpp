@@ -3,7 +3,7 @@
 #include "core/model/validation_error.hpp"
 #include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
-#include "platform/json/value.hpp"
+#include "platform/json/json_value.hpp"
 #include "platform/semver/semver_error.hpp"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/model/project_usage.hpp"
-#include "platform/json/decode.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include <optional>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "core/model/variant_error.hpp"
 #include "core/project/local_kpar_error.hpp"
 #include "platform/fs/fs_io_error.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 #include "platform/semver/semver_error.hpp"
 #include "platform/semver/version.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "core/index/index_files.hpp"
 #include "platform/fs/fs_io_error.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 
 #include <expected>
 #include <string>

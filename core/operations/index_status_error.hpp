@@ -3,7 +3,7 @@
 #include "core/index/index_path_error.hpp"
 #include "core/model/variant_error.hpp"
 #include "platform/fs/fs_io_error.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 
 #include <string>
 #include <variant>

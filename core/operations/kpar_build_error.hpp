@@ -6,7 +6,7 @@
 #include "core/project/project_error.hpp"
 #include "core/project/zip_archive_error.hpp"
 #include "platform/fs/fs_io_error.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 #include "platform/lazy_load/library_load_error.hpp"
 
 #include <string>

@@ -5,8 +5,8 @@
 #include "core/model/project_info_file.hpp"
 #include "core/model/project_info_json.hpp"
 #include "platform/fs/fs_ops.hpp"
-#include "platform/json/decode.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include <type_traits>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "core/model/project_file_access_error.hpp"
 #include "core/model/project_info.hpp"
-#include "platform/json/value.hpp"
+#include "platform/json/json_value.hpp"
 
 #include <cstddef>
 #include <expected>

@@ -10,7 +10,7 @@
 #include "core/symbols/symbol_index.hpp"
 #include "platform/crypto/sha256.hpp"
 #include "platform/fs/fs_ops.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_writer.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/spdx/expression.hpp"
 #include "platform/text/debug_quote.hpp"

@@ -6,7 +6,7 @@
 
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/http/http_error.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 
 #include <string>
 #include <variant>

@@ -6,7 +6,7 @@
 
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
-#include "platform/url/parse_error.hpp"
+#include "platform/url/url_parse_error.hpp"
 
 #include <string>
 #include <variant>

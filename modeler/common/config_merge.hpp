@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modeler/common/quarve_config.hpp"
-#include "platform/toml/value.hpp"
+#include "platform/toml/toml_value.hpp"
 
 namespace quarve::common {
 

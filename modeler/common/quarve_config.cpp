@@ -2,7 +2,7 @@
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/toml/document.hpp"
-#include "platform/toml/record.hpp"
+#include "platform/toml/toml_record.hpp"
 
 namespace quarve::common {
 namespace {

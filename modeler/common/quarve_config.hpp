@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modeler/common/quarve_config_error.hpp"
-#include "platform/toml/value.hpp"
+#include "platform/toml/toml_value.hpp"
 
 #include <expected>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "pyapi/value_extract.hpp"
 #include "modeler/bridge/checked_casts.hpp"
 #include "modeler/bridge/object_text.hpp"
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 
 #include <fmt/format.h>
 

@@ -8,8 +8,8 @@
 #include "pyapi/value_extract.hpp"
 #include "modeler/common/name_suggestions.hpp"
 #include "modeler/common/qualified_name.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/raise.hpp"
 
 #include <fmt/format.h>
 

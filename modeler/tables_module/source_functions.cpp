@@ -9,8 +9,8 @@
 #include "modeler/common/quarve_config_loading.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/unicode/properties.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/raise.hpp"
 
 #include <filesystem>
 #include <optional>

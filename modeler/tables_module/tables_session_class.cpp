@@ -10,7 +10,7 @@
 #include "modeler/tables_module/unicode_entry.hpp"
 #include "modeler/tables_module/view_row_class.hpp"
 #include "modeler/tables_module/view_rows.hpp"
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/object_cell.hpp"
 

@@ -10,7 +10,7 @@
 #include "modeler/tables_module/views_export.hpp"
 
 #include "pyapi/value_extract.hpp"
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 #include "pyapi/guard.hpp"
 
 namespace quarve::tables_module {

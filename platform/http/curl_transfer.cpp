@@ -34,30 +34,32 @@ std::string duration_text(std::chrono::milliseconds duration) {
     return fmt::format("{} milliseconds", duration.count());
 }
 
-// A part's bytes handed to libcurl piece by piece, so that it never copies them whole.
-struct SharedPartReader {
-    std::shared_ptr<const std::string> bytes;
-    std::size_t at = 0;
-
-    static size_t read(char* buffer, size_t size, size_t count, void* user) {
-        auto* self = static_cast<SharedPartReader*>(user);
-        const std::size_t n = std::min(size * count, self->bytes->size() - self->at);
-        std::memcpy(buffer, self->bytes->data() + self->at, n);
-        self->at += n;
-        return n;
-    }
-    static int seek(void* user, curl_off_t offset, int origin) {
-        auto* self = static_cast<SharedPartReader*>(user);
-        if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > self->bytes->size())
-            return CURL_SEEKFUNC_FAIL;
-        self->at = static_cast<std::size_t>(offset);
-        return CURL_SEEKFUNC_OK;
-    }
-};
-
 } // namespace
 
 struct CurlTransfer::Handles {
+    // A part's bytes handed to libcurl piece by piece, so that it never copies them whole. Nested
+    // rather than file-local: a member whose type lies in an anonymous namespace draws
+    // -Wsubobject-linkage once a unity batch includes this file.
+    struct SharedPartReader {
+        std::shared_ptr<const std::string> bytes;
+        std::size_t at = 0;
+
+        static size_t read(char* buffer, size_t size, size_t count, void* user) {
+            auto* self = static_cast<SharedPartReader*>(user);
+            const std::size_t n = std::min(size * count, self->bytes->size() - self->at);
+            std::memcpy(buffer, self->bytes->data() + self->at, n);
+            self->at += n;
+            return n;
+        }
+        static int seek(void* user, curl_off_t offset, int origin) {
+            auto* self = static_cast<SharedPartReader*>(user);
+            if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > self->bytes->size())
+                return CURL_SEEKFUNC_FAIL;
+            self->at = static_cast<std::size_t>(offset);
+            return CURL_SEEKFUNC_OK;
+        }
+    };
+
     CURL* curl = curl_easy_init();
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/json/byte_source.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 
 #include <cstddef>
 #include <string>

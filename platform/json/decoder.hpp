@@ -2,9 +2,9 @@
 
 #include "platform/json/byte_reader.hpp"
 #include "platform/json/byte_source.hpp"
-#include "platform/json/error.hpp"
 #include "platform/json/function_ref.hpp"
-#include "platform/json/value.hpp"
+#include "platform/json/json_error.hpp"
+#include "platform/json/json_value.hpp"
 
 #include <cstddef>
 #include <cstdint>

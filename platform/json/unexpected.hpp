@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/json/error.hpp"
-#include "platform/json/value.hpp"
+#include "platform/json/json_error.hpp"
+#include "platform/json/json_value.hpp"
 
 #include <string>
 #include <string_view>

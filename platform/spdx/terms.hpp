@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/spdx/expression.hpp"
-#include "platform/spdx/lexer.hpp"
+#include "platform/spdx/spdx_lexer.hpp"
 
 namespace platform::spdx::detail {
 

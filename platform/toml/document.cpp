@@ -1,7 +1,7 @@
 #include "platform/toml/document.hpp"
 
 #include "platform/error/internal_error.hpp"
-#include "platform/toml/parser.hpp"
+#include "platform/toml/toml_parser.hpp"
 
 namespace platform::toml {
 

@@ -17,7 +17,7 @@ namespace platform::toml {
 // read. The parsed values are reached through Items, each knowing where it stands in the text.
 //
 // Edits change only the text they are about and read the result again, so every other byte
-// stays as it was. They take value texts as TOML (see writer.hpp for rendering them); an edit
+// stays as it was. They take value texts as TOML (see toml_writer.hpp for rendering them); an edit
 // that would leave the document invalid is a bug and throws InternalError. Items taken before
 // an edit are stale afterwards; using one throws InternalError.
 class Document {

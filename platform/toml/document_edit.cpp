@@ -2,7 +2,7 @@
 
 #include "platform/error/internal_error.hpp"
 #include "platform/toml/document.hpp"
-#include "platform/toml/writer.hpp"
+#include "platform/toml/toml_writer.hpp"
 
 #include <algorithm>
 

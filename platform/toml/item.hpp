@@ -3,7 +3,7 @@
 #include "platform/toml/datetime.hpp"
 #include "platform/toml/kinds.hpp"
 #include "platform/toml/span.hpp"
-#include "platform/toml/value.hpp"
+#include "platform/toml/toml_value.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/url/parse_error.hpp"
+#include "platform/url/url_parse_error.hpp"
 
 #include <expected>
 #include <string>

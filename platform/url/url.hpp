@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/url/host.hpp"
-#include "platform/url/parse_error.hpp"
+#include "platform/url/url_parse_error.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -17,12 +17,6 @@ namespace {
 
 constexpr unsigned long encrypted_flag = 0x1;
 
-struct RawEntry {
-    ZPOS64_T offset;
-    unz_file_info64 info;
-    std::string name;
-};
-
 ZipError invalid(std::string detail) { return ZipError(ZipError::Kind::InvalidArchive, std::move(detail)); }
 
 // A name naming a place outside any extraction directory, or one that Windows tools read so.
@@ -63,6 +57,14 @@ std::expected<std::uint64_t, ZipError> data_offset_from_headers(const std::strin
 } // namespace
 
 struct ZipReader::State {
+    // Nested rather than file-local: a member whose type lies in an anonymous namespace draws
+    // -Wsubobject-linkage once a unity batch includes this file.
+    struct RawEntry {
+        ZPOS64_T offset;
+        unz_file_info64 info;
+        std::string name;
+    };
+
     std::string path;
     unzFile file = nullptr;
     std::vector<RawEntry> entries;
@@ -89,7 +91,7 @@ std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
     if (state->file == nullptr) return std::unexpected(invalid("Could not find central directory end"));
     for (int rc = unzGoToFirstFile(state->file); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(state->file)) {
         if (rc != UNZ_OK) return std::unexpected(invalid("Invalid central directory file header"));
-        RawEntry entry{};
+        State::RawEntry entry{};
         entry.offset = unzGetOffset64(state->file);
         if (unzGetCurrentFileInfo64(state->file, &entry.info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return std::unexpected(invalid("Invalid central directory file header"));
@@ -115,7 +117,7 @@ std::size_t ZipReader::size() const { return state_->entries.size(); }
 
 std::expected<ZipEntry, ZipError> ZipReader::entry_info(std::size_t index) const {
     if (index >= state_->entries.size()) return std::unexpected(ZipError(ZipError::Kind::FileNotFound));
-    const RawEntry& raw = state_->entries[index];
+    const State::RawEntry& raw = state_->entries[index];
     ZipEntry entry;
     entry.name = raw.name;
     entry.encrypted = (raw.info.flag & encrypted_flag) != 0;

@@ -1,6 +1,6 @@
 #include "platform/error/internal_error.hpp"
-#include "platform/json/decode.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include "tests/fuzz/fuzz_input.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/operations/auth/error_response.hpp"
 
-#include "platform/json/record.hpp"
+#include "platform/json/json_record.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/unicode/properties.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 
 #include <string>
 #include <string_view>

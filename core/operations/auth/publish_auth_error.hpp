@@ -3,7 +3,7 @@
 #include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/http/http_error.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 
 #include <string>
 #include <type_traits>

@@ -5,8 +5,8 @@
 #include "core/operations/auth/error_response.hpp"
 #include "core/operations/auth/plain_http_refusal.hpp"
 #include "platform/error/internal_error.hpp"
-#include "platform/json/decode.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_writer.hpp"
 #include "platform/log/logger.hpp"
 
 namespace bundra::operations {

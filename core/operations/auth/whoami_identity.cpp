@@ -1,7 +1,7 @@
 #include "core/operations/auth/whoami_identity.hpp"
 
 #include "platform/http/body_text.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/json_record.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/time/rfc3339_parser.hpp"
 

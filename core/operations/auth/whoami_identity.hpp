@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/http/client.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 #include "platform/time/instant.hpp"
 
 #include <optional>

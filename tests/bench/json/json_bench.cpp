@@ -1,8 +1,8 @@
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/temp_dir.hpp"
-#include "platform/json/decode.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include <benchmark/benchmark.h>
 

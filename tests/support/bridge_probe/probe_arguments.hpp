@@ -2,8 +2,8 @@
 
 #include "modeler/bridge/checked_casts.hpp"
 #include "modeler/bridge/value_conversions.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/python_error.hpp"
+#include "pyapi/raise.hpp"
 
 #include <cstdint>
 #include <string>

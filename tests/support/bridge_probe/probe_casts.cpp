@@ -2,8 +2,8 @@
 #include "modeler/bridge/named_casts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/bridge/sequence_extraction.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/raise.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"
 

@@ -7,8 +7,8 @@
 #include "modeler/tables/tables_result.hpp"
 #include "modeler/tables/view_definitions.hpp"
 #include "platform/log/tracing.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/python_error.hpp"
+#include "pyapi/raise.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 
 #include <initializer_list>

@@ -3,8 +3,8 @@
 #include "modeler/bridge/element_id.hpp"
 #include "modeler/bridge/mirrored_enums.hpp"
 #include "modeler/bridge/model_wrapper.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/python_error.hpp"
+#include "pyapi/raise.hpp"
 
 #include <cstdint>
 #include <optional>

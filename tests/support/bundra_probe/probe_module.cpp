@@ -8,8 +8,8 @@
 #include "bindings/resolution_error.hpp"
 #include "pyapi/value_extract.hpp"
 #include "core/lock/lockfile_writer.hpp"
-#include "pyapi/error.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/raise.hpp"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "core/config/override_source.hpp"
 
 #include "platform/toml/document.hpp"
-#include "platform/toml/writer.hpp"
+#include "platform/toml/toml_writer.hpp"
 
 #include <gtest/gtest.h>
 

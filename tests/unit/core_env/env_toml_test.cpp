@@ -1,6 +1,6 @@
 #include "core/env/env_toml_reader.hpp"
 #include "core/env/env_toml_writer.hpp"
-#include "platform/toml/writer.hpp"
+#include "platform/toml/toml_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/model/usage_search.hpp"
 
-#include "platform/json/decode.hpp"
+#include "platform/json/json_decode.hpp"
 
 #include <gtest/gtest.h>
 

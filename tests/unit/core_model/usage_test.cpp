@@ -4,7 +4,7 @@
 #include "core/model/usage_display.hpp"
 #include "core/model/usage_json.hpp"
 
-#include "platform/json/decode.hpp"
+#include "platform/json/json_decode.hpp"
 
 #include <gtest/gtest.h>
 

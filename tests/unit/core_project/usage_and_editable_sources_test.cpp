@@ -1,7 +1,7 @@
 #include "core/model/usage_conversion.hpp"
 #include "core/project/editable_lock_sources.hpp"
 #include "core/project/usage_project_iri.hpp"
-#include "platform/json/value.hpp"
+#include "platform/json/json_value.hpp"
 
 #include <gtest/gtest.h>
 

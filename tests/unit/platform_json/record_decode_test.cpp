@@ -1,5 +1,5 @@
 #include "chunked_source.hpp"
-#include "platform/json/record.hpp"
+#include "platform/json/json_record.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "chunked_source.hpp"
-#include "platform/json/decode.hpp"
+#include "platform/json/json_decode.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/temp_dir.hpp"
-#include "platform/json/decode.hpp"
 #include "platform/json/float_text.hpp"
-#include "platform/json/writer.hpp"
+#include "platform/json/json_decode.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/toml/decode.hpp"
 #include "platform/toml/document.hpp"
-#include "platform/toml/record.hpp"
+#include "platform/toml/toml_decode.hpp"
+#include "platform/toml/toml_record.hpp"
 #include "tests/unit/platform_toml/toml_test_helpers.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/error/internal_error.hpp"
 #include "platform/toml/document.hpp"
-#include "platform/toml/writer.hpp"
+#include "platform/toml/toml_writer.hpp"
 #include "tests/unit/platform_toml/toml_test_helpers.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/error/internal_error.hpp"
-#include "platform/toml/decode.hpp"
 #include "platform/toml/document.hpp"
-#include "platform/toml/writer.hpp"
+#include "platform/toml/toml_decode.hpp"
+#include "platform/toml/toml_writer.hpp"
 
 #include <gtest/gtest.h>
 

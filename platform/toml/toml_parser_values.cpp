@@ -1,4 +1,4 @@
-#include "platform/toml/parser.hpp"
+#include "platform/toml/toml_parser.hpp"
 
 #include "platform/text/utf8.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
 
 #include <fmt/format.h>
 

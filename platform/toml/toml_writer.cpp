@@ -1,4 +1,4 @@
-#include "platform/toml/writer.hpp"
+#include "platform/toml/toml_writer.hpp"
 
 #include "platform/error/internal_error.hpp"
 #include "platform/text/utf8.hpp"

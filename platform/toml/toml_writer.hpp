@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toml/value.hpp"
+#include "platform/toml/toml_value.hpp"
 
 #include <span>
 #include <string>

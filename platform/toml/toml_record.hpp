@@ -3,7 +3,7 @@
 // Records read the way derived readers read structs: from a table key by key, or from an array
 // by position in field order.
 
-#include "platform/toml/decode.hpp"
+#include "platform/toml/toml_decode.hpp"
 
 #include <functional>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/json/decode.hpp"
+#include "platform/json/json_decode.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "platform/toml/decode.hpp"
+#include "platform/toml/toml_decode.hpp"
 
 #include "platform/text/debug_quote.hpp"
 #include "platform/toml/document.hpp"

@@ -1,4 +1,4 @@
-#include "platform/toml/parser.hpp"
+#include "platform/toml/toml_parser.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

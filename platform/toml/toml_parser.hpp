@@ -31,7 +31,7 @@ public:
     void parse_document();
 
 private:
-    // Lines and tables (parser_document.cpp).
+    // Lines and tables (toml_parser_document.cpp).
     void parse_header_line();
     void parse_key_value_line();
     std::size_t finish_line(); // returns where the line's content ends
@@ -47,7 +47,7 @@ private:
     NodeId add_table(TableKind kind, std::optional<Span> span);
     void add_entry(NodeId table, EntryNode entry);
 
-    // Strings, arrays and inline tables (parser_values.cpp).
+    // Strings, arrays and inline tables (toml_parser_values.cpp).
     NodeId parse_value();
     std::string parse_one_line_string(char quote);
     std::string parse_multiline_basic_string();
@@ -61,7 +61,7 @@ private:
     void skip_array_trivia();
     void enter_nesting();
 
-    // Numbers and date-times (parser_numbers.cpp).
+    // Numbers and date-times (toml_parser_numbers.cpp).
     NodeId parse_number_or_datetime();
     NodeId parse_number();
     NodeId parse_datetime();

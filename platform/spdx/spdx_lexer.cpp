@@ -1,4 +1,4 @@
-#include "platform/spdx/lexer.hpp"
+#include "platform/spdx/spdx_lexer.hpp"
 
 namespace platform::spdx::detail {
 namespace {

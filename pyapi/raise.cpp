@@ -1,4 +1,4 @@
-#include "pyapi/error.hpp"
+#include "pyapi/raise.hpp"
 
 #include "pyapi/python_error.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/url/parse_error.hpp"
+#include "platform/url/url_parse_error.hpp"
 
 namespace platform::url {
 

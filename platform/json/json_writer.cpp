@@ -1,4 +1,4 @@
-#include "platform/json/writer.hpp"
+#include "platform/json/json_writer.hpp"
 
 #include "platform/error/internal_error.hpp"
 #include "platform/json/float_text.hpp"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
+#include "platform/json/json_value.hpp"
 #include "platform/json/number.hpp"
 #include "platform/json/sink.hpp"
-#include "platform/json/value.hpp"
 
 #include <cstddef>
 #include <cstdint>

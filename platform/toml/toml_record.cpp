@@ -1,4 +1,4 @@
-#include "platform/toml/record.hpp"
+#include "platform/toml/toml_record.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "platform/toml/value.hpp"
+#include "platform/toml/toml_value.hpp"
 
 namespace platform::toml {
 

@@ -2,10 +2,10 @@
 
 #include "platform/json/byte_source.hpp"
 #include "platform/json/decoder.hpp"
-#include "platform/json/error.hpp"
+#include "platform/json/json_error.hpp"
+#include "platform/json/json_value.hpp"
+#include "platform/json/json_writer.hpp"
 #include "platform/json/ordered_map.hpp"
-#include "platform/json/value.hpp"
-#include "platform/json/writer.hpp"
 
 #include <cstdint>
 #include <initializer_list>
