@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bindings/auth_from_python.hpp"
-#include "core/operations/resolution_options.hpp"
 #include "core/auth/auth_spec.hpp"
+#include "core/operations/resolution_options.hpp"
 #include "pyapi/python_error.hpp"
 
 #include <string>

@@ -6,10 +6,10 @@
 #include "bindings/project_model_values.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
-#include "core/operations/init_project.hpp"
-#include "core/operations/python_kpar_build.hpp"
 #include "core/model/init_error.hpp"
 #include "core/model/local_src_project_files.hpp"
+#include "core/operations/init_project.hpp"
+#include "core/operations/python_kpar_build.hpp"
 #include "core/resolve/info_lookup.hpp"
 #include "pyapi/raise.hpp"
 

@@ -1,7 +1,7 @@
 #include "bindings/lock_env_values.hpp"
 
-#include "pyapi/value_extract.hpp"
 #include "core/lock/lock_source_format.hpp"
+#include "pyapi/value_extract.hpp"
 
 namespace bundra::py {
 

@@ -9,9 +9,9 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
-#include "core/operations/project_lock.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/model/project_file_writer.hpp"
+#include "core/operations/project_lock.hpp"
 #include "core/project/runtime.hpp"
 #include "platform/fs/path.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "bindings/project_model_values.hpp"
 #include "bindings/registered_errors.hpp"
-#include "pyapi/value_extract.hpp"
 #include "platform/url/redact.hpp"
+#include "pyapi/value_extract.hpp"
 
 namespace bundra::py {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pyapi/value_extract.hpp"
 #include "pyapi/argument_binding.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,11 @@
 #include "bindings/registered_errors.hpp"
 
 #include "bindings/python_function.hpp"
-#include "pyapi/value_extract.hpp"
 #include "platform/log/logger.hpp"
 #include "pyapi/exception_text.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/raise.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>
 

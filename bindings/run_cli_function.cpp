@@ -1,15 +1,14 @@
 #include "bindings/run_cli_function.hpp"
 
-#include "pyapi/value_extract.hpp"
 #include "cli/parser/help.hpp"
 #include "cli/parser/parser.hpp"
-#include "cli/tree/root/args.hpp"
-#include "cli/tree/root/root_command.hpp"
 #include "cli/run/crash_hook.hpp"
 #include "cli/run/long_help.hpp"
 #include "cli/run/run_cli.hpp"
 #include "cli/run/stderr_write.hpp"
 #include "cli/run/terminal_text.hpp"
+#include "cli/tree/root/args.hpp"
+#include "cli/tree/root/root_command.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/log/logger.hpp"
@@ -17,6 +16,7 @@
 #include "platform/url/redact.hpp"
 #include "pyapi/argument_binding.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <array>
 #include <cerrno>

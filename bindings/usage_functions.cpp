@@ -7,10 +7,10 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
-#include "core/operations/add_usage.hpp"
-#include "core/operations/remove_usage.hpp"
 #include "core/model/set_usage_constraint.hpp"
 #include "core/model/validation_error.hpp"
+#include "core/operations/add_usage.hpp"
+#include "core/operations/remove_usage.hpp"
 #include "core/project/local_src_project.hpp"
 
 namespace bundra::py {

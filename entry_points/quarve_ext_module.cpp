@@ -1,16 +1,16 @@
 #include "entry_points/quarve_ext_module.hpp"
 
 #include "bindings/project_api_module.hpp"
-#include "pyapi/value_extract.hpp"
 #include "modeler/tables_module/export_outcome_class.hpp"
 #include "modeler/tables_module/module_functions.hpp"
 #include "modeler/tables_module/tables_session_class.hpp"
 #include "modeler/tables_module/view_row_class.hpp"
 #include "modeler/tables_module/view_type_class.hpp"
-#include "pyapi/raise.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/module_attributes.hpp"
+#include "pyapi/raise.hpp"
 #include "pyapi/ref.hpp"
+#include "pyapi/value_extract.hpp"
 
 namespace quarve::entry_points {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "cli/commands/cli_result.hpp"
 #include "cli/tree/groups/commands.hpp"
 #include "cli/tree/options/global_options.hpp"
-#include "cli/commands/cli_result.hpp"
-#include "core/operations/run_context.hpp"
 #include "core/config/config.hpp"
+#include "core/operations/run_context.hpp"
 #include "platform/iri/iri.hpp"
 
 namespace bundra::cli {

@@ -2,21 +2,21 @@
 
 #include "cli/commands/cli_result.hpp"
 #include "cli/commands/clone_project_selection.hpp"
-#include "core/operations/command_resolver.hpp"
-#include "core/operations/command_resolver_lock.hpp"
-#include "core/operations/config_overrides.hpp"
-#include "core/operations/provided_projects.hpp"
+#include "cli/commands/env/env_create.hpp"
 #include "cli/commands/sync_command.hpp"
 #include "cli/commands/target_location_warning.hpp"
 #include "core/env/clear_dir_contents.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/model/lock_projects_error.hpp"
+#include "core/operations/command_resolver.hpp"
+#include "core/operations/command_resolver_lock.hpp"
+#include "core/operations/config_overrides.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/style.hpp"
-#include "cli/commands/env/env_create.hpp"
 
 #include <fmt/format.h>
 

@@ -2,10 +2,10 @@
 
 #include "cli/commands/candidate_version_choice.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "core/operations/command_resolver.hpp"
-#include "core/operations/run_fetcher.hpp"
 #include "cli/commands/unresolved_usage.hpp"
 #include "core/env/copy_project_into_dir.hpp"
+#include "core/operations/command_resolver.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/project/local_project.hpp"
 #include "core/resolve/standard_resolver.hpp"
 #include "platform/fs/fs_ops.hpp"

@@ -2,8 +2,8 @@
 
 #include "cli/tree/locators/clone_locator_args.hpp"
 #include "cli/tree/options/resolution_option_args.hpp"
-#include "core/operations/run_context.hpp"
 #include "core/config/config.hpp"
+#include "core/operations/run_context.hpp"
 #include "core/project/local_src_project.hpp"
 #include "platform/error/error.hpp"
 #include "platform/iri/iri.hpp"

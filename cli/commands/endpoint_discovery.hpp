@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/operations/run_context.hpp"
 #include "core/index/index_discovery.hpp"
+#include "core/operations/run_context.hpp"
 
 namespace bundra::cli {
 

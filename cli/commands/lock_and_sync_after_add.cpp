@@ -1,11 +1,11 @@
 #include "cli/commands/lock_and_sync_after_add.hpp"
 
-#include "core/operations/config_overrides.hpp"
-#include "cli/commands/lock_command.hpp"
-#include "core/operations/provided_projects.hpp"
-#include "cli/commands/sync_command.hpp"
-#include "core/operations/project_lock.hpp"
 #include "cli/commands/env/env_create.hpp"
+#include "cli/commands/lock_command.hpp"
+#include "cli/commands/sync_command.hpp"
+#include "core/operations/config_overrides.hpp"
+#include "core/operations/project_lock.hpp"
+#include "core/operations/provided_projects.hpp"
 
 namespace bundra::cli {
 

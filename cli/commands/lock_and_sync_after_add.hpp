@@ -1,10 +1,10 @@
 #pragma once
 
-#include "cli/tree/options/resolution_option_args.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "core/operations/run_context.hpp"
+#include "cli/tree/options/resolution_option_args.hpp"
 #include "core/config/config.hpp"
 #include "core/lock/lock.hpp"
+#include "core/operations/run_context.hpp"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "cli/commands/project_source_derivation.hpp"
 
 #include "cli/commands/cli_result.hpp"
+#include "cli/commands/unresolved_usage.hpp"
 #include "core/operations/command_resolver.hpp"
 #include "core/operations/run_fetcher.hpp"
-#include "cli/commands/unresolved_usage.hpp"
 #include "core/project/relative_path_between.hpp"
 #include "core/resolve/candidate_item.hpp"
 #include "core/resolve/standard_resolver.hpp"

@@ -2,8 +2,8 @@
 
 #include "cli/tree/options/project_source_options.hpp"
 #include "cli/tree/options/resolution_option_args.hpp"
-#include "core/operations/run_context.hpp"
 #include "core/config/config.hpp"
+#include "core/operations/run_context.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>

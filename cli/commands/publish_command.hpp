@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/tree/groups/commands.hpp"
 #include "cli/commands/cli_result.hpp"
+#include "cli/tree/groups/commands.hpp"
 #include "core/operations/run_context.hpp"
 
 namespace bundra::cli {

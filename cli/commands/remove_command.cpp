@@ -4,15 +4,15 @@
 #include "cli/commands/config_source_record.hpp"
 #include "cli/commands/lock_and_sync_after_add.hpp"
 #include "cli/commands/lock_command.hpp"
-#include "core/operations/provided_projects.hpp"
 #include "cli/run/terminal_styles.hpp"
-#include "core/operations/removal_lock_update.hpp"
-#include "core/operations/remove_usage.hpp"
 #include "core/model/backticked_list.hpp"
 #include "core/model/project_iri.hpp"
+#include "core/operations/provided_projects.hpp"
+#include "core/operations/removal_lock_update.hpp"
+#include "core/operations/remove_usage.hpp"
 
-#include "platform/log/logger.hpp"
 #include "core/operations/project_lock.hpp"
+#include "platform/log/logger.hpp"
 
 #include <fmt/format.h>
 

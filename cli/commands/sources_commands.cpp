@@ -3,11 +3,11 @@
 #include "cli/commands/cli_error.hpp"
 #include "cli/commands/command_error.hpp"
 #include "cli/run/stdout_print.hpp"
-#include "core/operations/env_dependency_projects.hpp"
-#include "core/operations/list_project_sources.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/model/project_info_conversion.hpp"
+#include "core/operations/env_dependency_projects.hpp"
+#include "core/operations/list_project_sources.hpp"
 
 #include "platform/log/logger.hpp"
 #include "platform/semver/version.hpp"

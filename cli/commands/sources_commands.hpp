@@ -1,10 +1,10 @@
 #pragma once
 
+#include "cli/commands/cli_result.hpp"
 #include "cli/tree/groups/commands.hpp"
 #include "cli/tree/subcommands/env_commands.hpp"
-#include "cli/commands/cli_result.hpp"
-#include "core/operations/run_context.hpp"
 #include "core/env/local_directory_env.hpp"
+#include "core/operations/run_context.hpp"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cli/commands/cli_result.hpp"
+#include "core/config/workspace_info.hpp"
+#include "core/lock/lock.hpp"
 #include "core/operations/run_context.hpp"
 #include "core/operations/sync_env_to_lock.hpp"
 #include "core/operations/sync_outcome.hpp"
-#include "core/config/workspace_info.hpp"
-#include "core/lock/lock.hpp"
 
 #include <string>
 

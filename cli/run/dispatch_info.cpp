@@ -1,9 +1,9 @@
-#include "core/operations/command_resolver.hpp"
 #include "cli/commands/info/info_commands.hpp"
 #include "cli/commands/info/info_local_command.hpp"
 #include "cli/commands/info/info_numbered.hpp"
-#include "cli/run/run_dispatch.hpp"
 #include "cli/commands/stdlib_iris.hpp"
+#include "cli/run/run_dispatch.hpp"
+#include "core/operations/command_resolver.hpp"
 #include "platform/semver/version.hpp"
 #include "platform/spdx/expression.hpp"
 

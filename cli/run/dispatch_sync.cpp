@@ -1,13 +1,13 @@
-#include "core/operations/config_overrides.hpp"
+#include "cli/commands/env/env_create.hpp"
 #include "cli/commands/lock_command.hpp"
-#include "core/operations/provided_projects.hpp"
-#include "cli/run/run_dispatch.hpp"
 #include "cli/commands/sync_command.hpp"
+#include "cli/run/run_dispatch.hpp"
 #include "core/lock/lockfile_reader.hpp"
+#include "core/operations/config_overrides.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
-#include "cli/commands/env/env_create.hpp"
 
 #include <fmt/format.h>
 

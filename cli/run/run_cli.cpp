@@ -1,12 +1,12 @@
 #include "cli/run/run_cli.hpp"
 
-#include "cli/tree/root/root_command.hpp"
 #include "cli/run/cli_logger.hpp"
 #include "cli/run/credential_policy.hpp"
 #include "cli/run/run_dispatch.hpp"
 #include "cli/run/startup_files.hpp"
 #include "cli/run/stderr_write.hpp"
 #include "cli/run/terminal_styles.hpp"
+#include "cli/tree/root/root_command.hpp"
 #include "core/config/config_loading.hpp"
 #include "core/config/discovery.hpp"
 #include "platform/error/internal_error.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/tree/root/args.hpp"
 #include "cli/commands/cli_result.hpp"
+#include "cli/tree/root/args.hpp"
 
 namespace bundra::cli {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cli/tree/root/args.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "core/operations/run_context.hpp"
+#include "cli/tree/root/args.hpp"
 #include "core/config/config.hpp"
+#include "core/operations/run_context.hpp"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "core/operations/add_usage.hpp"
 
-#include "core/operations/project_usages_edit.hpp"
-#include "core/operations/usage_identity.hpp"
 #include "core/model/usage_conversion.hpp"
 #include "core/model/usage_display.hpp"
+#include "core/operations/project_usages_edit.hpp"
+#include "core/operations/usage_identity.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
 

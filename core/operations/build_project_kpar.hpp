@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/operations/build_kpar.hpp"
 #include "core/config/workspace_info.hpp"
+#include "core/operations/build_kpar.hpp"
 
 #include <expected>
 #include <string>

@@ -1,9 +1,9 @@
 #include "core/operations/command_resolver.hpp"
 
+#include "core/index/index_location_list.hpp"
 #include "core/operations/config_overrides.hpp"
 #include "core/operations/open_unicode.hpp"
 #include "core/operations/run_fetcher.hpp"
-#include "core/index/index_location_list.hpp"
 #include "core/resolve/standard_resolver.hpp"
 #include "platform/iri/iri.hpp"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/operations/resolution_options.hpp"
+#include "core/config/config.hpp"
 #include "core/operations/override_project.hpp"
+#include "core/operations/resolution_options.hpp"
 #include "core/operations/run_context.hpp"
 #include "core/operations/sync_env_to_lock.hpp"
-#include "core/config/config.hpp"
 #include "core/project/memory_project.hpp"
 #include "core/resolve/combined_resolver.hpp"
 #include "core/resolve/flattened_resolver.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/config/config.hpp"
 #include "core/operations/override_project.hpp"
 #include "core/operations/run_context.hpp"
-#include "core/config/config.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>

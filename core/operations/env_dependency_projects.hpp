@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/operations/dependency_scope.hpp"
-#include "core/operations/dependency_sources.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "core/model/project_info.hpp"
+#include "core/operations/dependency_scope.hpp"
+#include "core/operations/dependency_sources.hpp"
 #include "core/solve/solver_error.hpp"
 
 #include <expected>

@@ -1,7 +1,7 @@
 #include "core/operations/exclude_sources.hpp"
 
-#include "core/operations/symbol_index_edit.hpp"
 #include "core/model/project_metadata_file.hpp"
+#include "core/operations/symbol_index_edit.hpp"
 #include "platform/log/progress.hpp"
 
 #include <fmt/format.h>

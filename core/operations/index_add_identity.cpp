@@ -1,7 +1,7 @@
 #include "core/operations/index_add_identity.hpp"
 
-#include "core/operations/index_hints.hpp"
 #include "core/model/purl.hpp"
+#include "core/operations/index_hints.hpp"
 
 namespace bundra::operations {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/operations/index_add_error.hpp"
 #include "core/model/canonical_iri.hpp"
+#include "core/operations/index_add_error.hpp"
 
 #include <expected>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "core/operations/index_project_lookup.hpp"
 
+#include "core/index/index_file_urls.hpp"
 #include "core/operations/index_hints.hpp"
 #include "core/operations/index_project_path.hpp"
-#include "core/index/index_file_urls.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 

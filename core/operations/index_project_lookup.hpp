@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/index/index_files.hpp"
 #include "core/operations/index_file_update.hpp"
 #include "core/operations/index_status_error.hpp"
-#include "core/index/index_files.hpp"
 
 #include <cstddef>
 #include <expected>

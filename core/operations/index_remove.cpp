@@ -1,7 +1,7 @@
 #include "core/operations/index_remove.hpp"
 
-#include "core/operations/index_project_lookup.hpp"
 #include "core/index/index_file_urls.hpp"
+#include "core/operations/index_project_lookup.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"

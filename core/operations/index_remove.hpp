@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/operations/index_file_update.hpp"
 #include "core/index/index_files.hpp"
 #include "core/model/index_error.hpp"
+#include "core/operations/index_file_update.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
 #include <expected>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/operations/kpar_build_error.hpp"
 #include "core/model/local_src_project_files.hpp"
+#include "core/operations/kpar_build_error.hpp"
 
 #include <expected>
 #include <string>

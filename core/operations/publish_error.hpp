@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/auth/bearer_selection.hpp"
-#include "core/operations/auth/publish_auth_error.hpp"
 #include "core/model/checksum_algorithm.hpp"
 #include "core/model/purl.hpp"
 #include "core/model/relative_path.hpp"
 #include "core/model/validation_error.hpp"
 #include "core/model/variant_error.hpp"
+#include "core/operations/auth/publish_auth_error.hpp"
 #include "core/project/local_kpar_error.hpp"
 #include "core/symbols/symbol_extraction_error.hpp"
 #include "platform/fs/fs_io_error.hpp"

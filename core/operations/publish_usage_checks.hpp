@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/operations/publish_error.hpp"
 #include "core/model/project_usage.hpp"
+#include "core/operations/publish_error.hpp"
 
 #include <expected>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "core/operations/run_sync.hpp"
 
-#include "core/operations/refresh_editable_entries.hpp"
 #include "core/env/env_toml_writer.hpp"
+#include "core/operations/refresh_editable_entries.hpp"
 
 #include <utility>
 

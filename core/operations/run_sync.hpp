@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/operations/sync_env_to_lock.hpp"
 #include "core/config/workspace_info.hpp"
+#include "core/operations/sync_env_to_lock.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
 #include <expected>

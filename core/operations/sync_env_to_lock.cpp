@@ -1,11 +1,11 @@
 #include "core/operations/sync_env_to_lock.hpp"
 
-#include "core/operations/sync_downloads_ahead.hpp"
 #include "core/env/env_checksum.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/env_manifest_stage.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/env/sync_install.hpp"
+#include "core/operations/sync_downloads_ahead.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
 

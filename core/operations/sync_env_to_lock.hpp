@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/operations/sync_outcome.hpp"
-#include "core/operations/sync_storages.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "core/env/sync_error.hpp"
 #include "core/lock/lock.hpp"
 #include "core/model/project_contents.hpp"
+#include "core/operations/sync_outcome.hpp"
+#include "core/operations/sync_storages.hpp"
 
 #include <expected>
 #include <string>

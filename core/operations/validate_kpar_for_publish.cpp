@@ -1,10 +1,10 @@
 #include "core/operations/validate_kpar_for_publish.hpp"
 
-#include "core/operations/kpar_entry_checks.hpp"
-#include "core/operations/publish_usage_checks.hpp"
 #include "core/model/project_info_conversion.hpp"
 #include "core/model/project_metadata_conversion.hpp"
 #include "core/model/purl.hpp"
+#include "core/operations/kpar_entry_checks.hpp"
+#include "core/operations/publish_usage_checks.hpp"
 #include "core/project/kpar_archive.hpp"
 #include "core/project/kpar_project_files.hpp"
 #include "core/symbols/symbol_index.hpp"

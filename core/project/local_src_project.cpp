@@ -1,7 +1,7 @@
 #include "core/project/local_src_project.hpp"
 
-#include "core/model/project_checksum.hpp"
 #include "core/model/local_src_absolute_path.hpp"
+#include "core/model/project_checksum.hpp"
 #include "core/project/relative_path_between.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/project/blocking_project_reader.hpp"
+#include "core/project/body_reader.hpp"
 #include "core/project/remote_kpar_project.hpp"
 #include "core/project/remote_src_project.hpp"
-#include "core/project/body_reader.hpp"
 #include "core/resolve/dispatching_project.hpp"
 #include "core/resolve/http_project_error.hpp"
 #include "core/resolve/reader_union.hpp"

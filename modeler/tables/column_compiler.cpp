@@ -6,13 +6,13 @@
 #include "modeler/tables/chain_execution.hpp"
 #include "modeler/tables/chain_validation.hpp"
 #include "modeler/tables/column_reads.hpp"
+#include "modeler/tables/evaluator_limits.hpp"
 #include "modeler/tables/expose_filter.hpp"
 #include "modeler/tables/legacy_column.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/usage_navigation.hpp"
 #include "modeler/tables/view_settings.hpp"
 #include "platform/log/tracing.hpp"
-#include "modeler/tables/evaluator_limits.hpp"
 
 #include <algorithm>
 #include <cmath>

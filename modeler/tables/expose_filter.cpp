@@ -5,8 +5,8 @@
 #include "modeler/bridge/member_lookups.hpp"
 #include "modeler/bridge/package_downcasts.hpp"
 #include "modeler/bridge/property_getters.hpp"
-#include "platform/log/tracing.hpp"
 #include "modeler/tables/evaluator_limits.hpp"
+#include "platform/log/tracing.hpp"
 
 #include <fmt/format.h>
 

@@ -13,6 +13,7 @@
 #include "modeler/tables/filter_errors_note.hpp"
 #include "modeler/tables/legacy_column.hpp"
 #include "modeler/tables/profiling.hpp"
+#include "modeler/tables/requirement_exposure.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/row_tree_utilities.hpp"
 #include "modeler/tables/support_routines.hpp"
@@ -20,7 +21,6 @@
 #include "modeler/tables/table_rows.hpp"
 #include "modeler/tables/view_display_name.hpp"
 #include "modeler/tables/view_settings.hpp"
-#include "modeler/tables/requirement_exposure.hpp"
 
 #include "platform/log/tracing.hpp"
 

@@ -1,10 +1,10 @@
 #include "modeler/tables/matrix_assembly.hpp"
 
 #include "modeler/bridge/property_getters.hpp"
+#include "modeler/tables/editable_matrix.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/support_routines.hpp"
 #include "modeler/tables/view_display_name.hpp"
-#include "modeler/tables/editable_matrix.hpp"
 #include "modeler/tables/view_settings.hpp"
 
 #include <fmt/format.h>

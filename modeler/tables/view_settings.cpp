@@ -5,9 +5,9 @@
 #include "modeler/bridge/member_lookups.hpp"
 #include "modeler/bridge/package_downcasts.hpp"
 #include "modeler/bridge/property_getters.hpp"
-#include "modeler/tables/support_routines.hpp"
-#include "modeler/tables/evaluator_limits.hpp"
 #include "modeler/tables/column_reads.hpp"
+#include "modeler/tables/evaluator_limits.hpp"
+#include "modeler/tables/support_routines.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,9 +1,9 @@
 #include "modeler/tables_module/argument_conversion.hpp"
 
-#include "pyapi/value_extract.hpp"
 #include "modeler/bridge/checked_casts.hpp"
 #include "modeler/bridge/object_text.hpp"
 #include "pyapi/raise.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>
 

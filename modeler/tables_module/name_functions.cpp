@@ -5,11 +5,11 @@
 #include "modeler/tables_module/module_functions.hpp"
 #include "modeler/tables_module/quarve_imports.hpp"
 
-#include "pyapi/value_extract.hpp"
 #include "modeler/common/name_suggestions.hpp"
 #include "modeler/common/qualified_name.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/raise.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 #include "modeler/tables_module/session_model.hpp"
 
-#include "modeler/tables_module/workspace_module.hpp"
-#include "modeler/tables/virtual_test_namespace.hpp"
 #include "modeler/tables/profiling.hpp"
+#include "modeler/tables/virtual_test_namespace.hpp"
+#include "modeler/tables_module/workspace_module.hpp"
 
 
 namespace quarve::tables_module {

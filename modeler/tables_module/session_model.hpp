@@ -1,8 +1,8 @@
 #pragma once
 
-#include "modeler/tables_module/source_fingerprints.hpp"
 #include "modeler/tables/matrix_assembly.hpp"
 #include "modeler/tables/tables_result.hpp"
+#include "modeler/tables_module/source_fingerprints.hpp"
 #include "pyapi/ref.hpp"
 
 #include <filesystem>

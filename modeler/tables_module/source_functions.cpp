@@ -3,7 +3,6 @@
 #include "modeler/tables_module/module_functions.hpp"
 #include "modeler/tables_module/pathlib_path.hpp"
 
-#include "pyapi/value_extract.hpp"
 #include "modeler/common/model_source_resolution.hpp"
 #include "modeler/common/model_sources.hpp"
 #include "modeler/common/quarve_config_loading.hpp"
@@ -11,6 +10,7 @@
 #include "platform/unicode/properties.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/raise.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,5 @@
 #include "modeler/tables_module/table_export.hpp"
 
-#include "modeler/tables_module/boundary_errors.hpp"
 #include "modeler/tables/csv_staged_file.hpp"
 #include "modeler/tables/csv_writer.hpp"
 #include "modeler/tables/hierarchical_table_render.hpp"
@@ -8,6 +7,7 @@
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/table_csv_sink.hpp"
 #include "modeler/tables/table_view_render.hpp"
+#include "modeler/tables_module/boundary_errors.hpp"
 
 namespace quarve::tables_module {
 

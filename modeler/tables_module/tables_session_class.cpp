@@ -1,6 +1,5 @@
 #include "modeler/tables_module/tables_session_class.hpp"
 
-#include "pyapi/value_extract.hpp"
 #include "modeler/tables_module/argument_conversion.hpp"
 #include "modeler/tables_module/boundary_errors.hpp"
 #include "modeler/tables_module/record_object.hpp"
@@ -10,9 +9,10 @@
 #include "modeler/tables_module/unicode_entry.hpp"
 #include "modeler/tables_module/view_row_class.hpp"
 #include "modeler/tables_module/view_rows.hpp"
-#include "pyapi/raise.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/object_cell.hpp"
+#include "pyapi/raise.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <memory>
 #include <optional>

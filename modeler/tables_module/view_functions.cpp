@@ -9,9 +9,9 @@
 #include "modeler/tables_module/view_rows.hpp"
 #include "modeler/tables_module/views_export.hpp"
 
-#include "pyapi/value_extract.hpp"
-#include "pyapi/raise.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/raise.hpp"
+#include "pyapi/value_extract.hpp"
 
 namespace quarve::tables_module {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modeler/tables_module/view_records.hpp"
 #include "modeler/tables/view_definitions.hpp"
+#include "modeler/tables_module/view_records.hpp"
 
 #include <cstddef>
 #include <vector>

@@ -5,8 +5,8 @@
 #include "modeler/tables_module/table_export.hpp"
 #include "modeler/tables_module/view_rows.hpp"
 
-#include "pyapi/value_extract.hpp"
 #include "modeler/bridge/property_getters.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <string>
 #include <unordered_set>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cli/tree/subcommands/auth_commands.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "core/operations/run_context.hpp"
+#include "cli/tree/subcommands/auth_commands.hpp"
 #include "core/config/config.hpp"
+#include "core/operations/run_context.hpp"
 
 namespace bundra::cli {
 

@@ -10,11 +10,11 @@
 #include "core/auth/bearer_selection.hpp"
 #include "core/auth/cred_env.hpp"
 #include "core/auth/stored_credentials.hpp"
+#include "core/index/index_discovery.hpp"
 #include "core/operations/auth/index_credential_key.hpp"
 #include "core/operations/auth/probe_request.hpp"
 #include "core/operations/auth/probe_response.hpp"
 #include "core/operations/auth/whoami_identity.hpp"
-#include "core/index/index_discovery.hpp"
 #include "core/project/auth_fetcher.hpp"
 
 #include "platform/log/logger.hpp"

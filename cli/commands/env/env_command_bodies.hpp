@@ -1,10 +1,10 @@
 #pragma once
 
-#include "cli/tree/subcommands/env_commands.hpp"
 #include "cli/commands/cli_result.hpp"
-#include "core/operations/run_context.hpp"
+#include "cli/tree/subcommands/env_commands.hpp"
 #include "core/config/config.hpp"
 #include "core/env/local_directory_env.hpp"
+#include "core/operations/run_context.hpp"
 
 namespace bundra::cli {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/tree/subcommands/field_operation.hpp"
 #include "cli/commands/cli_result.hpp"
+#include "cli/tree/subcommands/field_operation.hpp"
 
 #include <string_view>
 

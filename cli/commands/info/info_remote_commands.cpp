@@ -1,12 +1,12 @@
 // `info` on a project named by an IRI: resolved through the configured overrides, then the
 // standard resolver (the current project's environment, indexes, remote locations). Read only.
-#include "core/operations/command_resolver.hpp"
-#include "core/operations/open_unicode.hpp"
 #include "cli/commands/info/info_commands.hpp"
 #include "cli/commands/info/info_field_edits.hpp"
 #include "cli/commands/info/info_field_print.hpp"
 #include "cli/commands/info/info_operation_refusal.hpp"
 #include "cli/commands/info/info_summary_print.hpp"
+#include "core/operations/command_resolver.hpp"
+#include "core/operations/open_unicode.hpp"
 #include "core/operations/run_fetcher.hpp"
 #include "core/resolve/info_lookup.hpp"
 #include "core/resolve/standard_resolver.hpp"

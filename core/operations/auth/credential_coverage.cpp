@@ -1,8 +1,8 @@
 #include "core/operations/auth/credential_coverage.hpp"
 
 #include "core/auth/glob_set.hpp"
-#include "core/operations/auth/index_credential_key.hpp"
 #include "core/index/index_location.hpp"
+#include "core/operations/auth/index_credential_key.hpp"
 
 namespace bundra::operations {
 namespace {

@@ -3,10 +3,10 @@
 #include "core/auth/credential_keyring.hpp"
 #include "core/auth/credential_store_lock.hpp"
 #include "core/auth/stored_credentials.hpp"
+#include "core/index/index_discovery.hpp"
 #include "core/operations/auth/login_discovery.hpp"
 #include "core/operations/auth/probe_request.hpp"
 #include "core/operations/auth/surface_probe.hpp"
-#include "core/index/index_discovery.hpp"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 #include "core/operations/auth/login_discovery.hpp"
 
+#include "core/index/index_discovery.hpp"
 #include "core/operations/auth/probe_request.hpp"
 #include "core/operations/auth/probe_response.hpp"
-#include "core/index/index_discovery.hpp"
 #include "platform/http/body_text.hpp"
 #include "platform/http/status_text.hpp"
 

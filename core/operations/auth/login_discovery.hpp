@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/operations/auth/login_event.hpp"
 #include "core/index/index_endpoints.hpp"
 #include "core/index/index_location.hpp"
+#include "core/operations/auth/login_event.hpp"
 #include "platform/http/client.hpp"
 
 #include <optional>

@@ -2,7 +2,6 @@
 // the column compiler, chain execution and usage navigation), chosen by name.
 #include "modeler/bridge/named_casts.hpp"
 #include "modeler/bridge/sequence_extraction.hpp"
-#include "modeler/tables_module/tables_error.hpp"
 #include "modeler/tables/chain_execution.hpp"
 #include "modeler/tables/chain_validation.hpp"
 #include "modeler/tables/chain_vocabulary.hpp"
@@ -10,6 +9,7 @@
 #include "modeler/tables/column_reads.hpp"
 #include "modeler/tables/legacy_column.hpp"
 #include "modeler/tables/usage_navigation.hpp"
+#include "modeler/tables_module/tables_error.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"

@@ -3,9 +3,9 @@
 // What the tables probes share: results turned into values or raised errors, small Python
 // builders, and the view library an operation needs.
 
-#include "modeler/tables_module/tables_error.hpp"
 #include "modeler/tables/tables_result.hpp"
 #include "modeler/tables/view_definitions.hpp"
+#include "modeler/tables_module/tables_error.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/python_error.hpp"
 #include "pyapi/raise.hpp"

@@ -2,8 +2,8 @@
 // gate of the session's render paths and the unique node path search of editable matrices.
 #include "modeler/bridge/sequence_extraction.hpp"
 #include "modeler/bridge/value_conversions.hpp"
-#include "modeler/tables_module/soundness_gate.hpp"
 #include "modeler/tables/unique_node_path.hpp"
+#include "modeler/tables_module/soundness_gate.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/raise.hpp"

@@ -6,10 +6,10 @@
 #include "bindings/project_model_values.hpp"
 #include "bindings/registered_errors.hpp"
 #include "bindings/resolution_error.hpp"
-#include "pyapi/value_extract.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/raise.hpp"
+#include "pyapi/value_extract.hpp"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "cli/run/crash_hook.hpp"
 #include "child_process.hpp"
+#include "cli/run/crash_hook.hpp"
 #include "platform/error/internal_error.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "cli/run/cli_logger.hpp"
 #include "child_process.hpp"
+#include "cli/run/cli_logger.hpp"
 #include "platform/log/capture_logger.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "cli/run/file_iri.hpp"
 #include "cli/commands/info/info_numbered.hpp"
-#include "core/operations/shell_quote.hpp"
 #include "cli/commands/stdlib_iris.hpp"
+#include "cli/run/file_iri.hpp"
 #include "core/model/stdlib_texts.hpp"
+#include "core/operations/shell_quote.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/temp_dir.hpp"
 

@@ -1,7 +1,7 @@
 #include "core/env/env_entry_for_project.hpp"
-#include "tests/support/release_files.hpp"
 #include "core/model/project_iri.hpp"
 #include "platform/error/internal_error.hpp"
+#include "tests/support/release_files.hpp"
 #include "tests/unit/core_env/env_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/env/sync_install.hpp"
 
-#include "tests/unit/core_env/install_test_support.hpp"
 #include "tests/support/http_fixture.hpp"
+#include "tests/unit/core_env/install_test_support.hpp"
 
 #include "core/env/local_env_error.hpp"
 #include "core/model/env_create_error.hpp"

@@ -1,8 +1,8 @@
 #include "core/model/project_checksum.hpp"
-#include "tests/support/release_files.hpp"
 #include "core/model/project_file_path.hpp"
 #include "core/model/project_metadata_conversion.hpp"
 #include "core/model/source_file_digest.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/temp_dir.hpp"

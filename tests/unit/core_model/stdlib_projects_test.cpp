@@ -1,7 +1,7 @@
 #include "core/model/project_info_json.hpp"
-#include "tests/support/release_files.hpp"
 #include "core/model/project_metadata_json.hpp"
 #include "core/model/stdlib_projects.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "platform/crypto/sha256.hpp"
 #include "platform/error/internal_error.hpp"

@@ -1,10 +1,10 @@
 #include "tests/unit/core_operations/index_test_support.hpp"
 
-#include "core/operations/index_add_error.hpp"
-#include "core/operations/index_yank.hpp"
 #include "core/index/index_files.hpp"
 #include "core/index/index_init_error.hpp"
 #include "core/model/project_file_limit.hpp"
+#include "core/operations/index_add_error.hpp"
+#include "core/operations/index_yank.hpp"
 
 #include <fmt/format.h>
 

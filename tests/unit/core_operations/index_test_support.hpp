@@ -2,8 +2,8 @@
 
 // A temporary local index with real archives, and captured logs, for the index command tests.
 
-#include "tests/unit/core_operations/kpar_fixture.hpp"
 #include "tests/support/release_files.hpp"
+#include "tests/unit/core_operations/kpar_fixture.hpp"
 
 #include "core/operations/index_add.hpp"
 #include "core/operations/index_init.hpp"

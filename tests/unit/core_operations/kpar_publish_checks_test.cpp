@@ -1,5 +1,5 @@
-#include "tests/unit/core_operations/kpar_fixture.hpp"
 #include "tests/support/release_files.hpp"
+#include "tests/unit/core_operations/kpar_fixture.hpp"
 
 #include "core/operations/validate_kpar_for_publish.hpp"
 #include "platform/log/capture_logger.hpp"

@@ -1,5 +1,5 @@
-#include "tests/unit/core_operations/kpar_fixture.hpp"
 #include "tests/support/release_files.hpp"
+#include "tests/unit/core_operations/kpar_fixture.hpp"
 
 #include "core/auth/glob_credentials.hpp"
 #include "core/operations/auth/upload_request.hpp"

@@ -3,8 +3,8 @@
 // A project root with projects of every local kind and a served directory for the remote
 // ones, a lock naming them, and a real environment to sync them into.
 
-#include "tests/unit/core_env/install_test_support.hpp"
 #include "tests/support/http_fixture.hpp"
+#include "tests/unit/core_env/install_test_support.hpp"
 
 #include "core/operations/run_sync.hpp"
 #include "core/operations/sync_env_to_lock.hpp"

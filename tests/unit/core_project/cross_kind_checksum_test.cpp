@@ -9,9 +9,9 @@
 #include "core/project/remote_kpar_project.hpp"
 #include "core/project/remote_src_project.hpp"
 
-#include "tests/support/http_fixture.hpp"
 #include "independent_checksum.hpp"
 #include "project_test_support.hpp"
+#include "tests/support/http_fixture.hpp"
 
 #include "platform/crypto/sha256.hpp"
 

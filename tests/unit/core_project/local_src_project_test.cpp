@@ -1,9 +1,9 @@
 #include "core/model/json_text.hpp"
-#include "tests/support/release_files.hpp"
 #include "core/model/project_metadata_json.hpp"
 #include "core/project/canonical_checksum.hpp"
 #include "core/project/local_src_project.hpp"
 #include "core/project/memory_source_reader.hpp"
+#include "tests/support/release_files.hpp"
 
 #include "independent_checksum.hpp"
 

@@ -2,9 +2,9 @@
 #include "core/project/index_kpar_project.hpp"
 #include "core/project/remote_kpar_project.hpp"
 
-#include "tests/support/http_fixture.hpp"
 #include "scripted_fetcher.hpp"
 #include "served_kpar_fixture.hpp"
+#include "tests/support/http_fixture.hpp"
 
 #include "platform/crypto/sha256.hpp"
 
