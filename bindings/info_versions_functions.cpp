@@ -2,6 +2,7 @@
 // with no local project; the interpreter lock is released for the lookup.
 #include "bindings/argument_records.hpp"
 #include "bindings/error_text.hpp"
+#include "bindings/log_targets.hpp"
 #include "bindings/project_functions.hpp"
 #include "bindings/project_model_values.hpp"
 #include "bindings/python_function.hpp"
@@ -24,8 +25,6 @@ constexpr const char* info_parameters[] = {"uri", "resolution", "auth"};
 constexpr const char* versions_parameters[] = {"iri", "resolution", "auth"};
 const pyapi::Signature info_signature{"do_info_py", info_parameters, 3};
 const pyapi::Signature versions_signature{"do_versions_py", versions_parameters, 3};
-
-constexpr std::string_view versions_log_target = "bundra_core::commands::versions";
 
 struct LookupArguments {
     std::string iri;
@@ -99,12 +98,13 @@ pyapi::PyResult<VersionsFound> versions_for_python(const LookupArguments& lookup
     const auto consider = [&](const auto& project) {
         auto version = project.read_version();
         if (!version) {
-            platform::log::warn(versions_log_target, "ignoring a project because: {}",
+            platform::log::warn(log_targets::versions, "ignoring a project because: {}",
                                 platform::format_error_chain(version.error()));
             return;
         }
         if (!*version) {
-            platform::log::warn(versions_log_target, "ignoring a candidate of `{}` that declares no version", lookup.iri);
+            platform::log::warn(log_targets::versions, "ignoring a candidate of `{}` that declares no version",
+                                lookup.iri);
             return;
         }
         if (auto parsed = platform::semver::Version::parse(**version))
@@ -113,7 +113,8 @@ pyapi::PyResult<VersionsFound> versions_for_python(const LookupArguments& lookup
             found.ignored.push_back(std::move(**version));
     };
     const auto skip = [](const auto& error) {
-        platform::log::debug(versions_log_target, "skipping candidate project: {}", platform::format_error_chain(error));
+        platform::log::debug(log_targets::versions, "skipping candidate project: {}",
+                             platform::format_error_chain(error));
     };
     while (auto item = candidates->next())
         resolve::visit_candidate_item(*item, consider, skip);

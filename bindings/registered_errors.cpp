@@ -1,5 +1,6 @@
 #include "bindings/registered_errors.hpp"
 
+#include "bindings/log_targets.hpp"
 #include "bindings/python_function.hpp"
 #include "platform/log/logger.hpp"
 #include "pyapi/exception_text.hpp"
@@ -73,7 +74,7 @@ void store_registered_exception_classes(std::array<Ref, 8> classes) {
         }
     }
     // `classes` releases the references it still holds.
-    platform::log::debug("bundra_py::py_errors",
+    platform::log::debug(log_targets::py_errors,
                          "bundra's exception classes are already registered; keeping the ones registered first");
 }
 

@@ -1,6 +1,7 @@
 // `do_sources_env_py` and `do_sources_project_py`: the source files of an installed or local
 // project and, by scope, of the projects its usages solve to in a local environment.
 #include "bindings/failure_raising.hpp"
+#include "bindings/log_targets.hpp"
 #include "bindings/project_functions.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
@@ -70,7 +71,8 @@ project::LocalSrcProject chosen_candidate(const env::LocalDirectoryEnvironment& 
         if (!files.first) continue;
         auto version = platform::semver::Version::parse(files.first->version);
         if (!version) {
-            platform::log::debug("bundra_py", "ignoring env project `{}` because it has invalid semver version:\n{}",
+            platform::log::debug(log_targets::root,
+                                 "ignoring env project `{}` because it has invalid semver version:\n{}",
                                  files.first->name, version.error().message());
             continue;
         }

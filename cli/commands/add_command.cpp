@@ -2,17 +2,12 @@
 
 #include "cli/commands/cli_error.hpp"
 #include "cli/commands/config_source_record.hpp"
+#include "cli/commands/log_targets.hpp"
 #include "cli/commands/project_source_derivation.hpp"
 #include "cli/commands/usage_addition.hpp"
 #include "platform/log/logger.hpp"
 
 namespace bundra::cli {
-namespace {
-
-constexpr std::string_view kAddCommandLogTarget = "bundra::commands::add";
-
-} // namespace
-
 CliResult cli_add_command(platform::iri::Iri iri, const commands::Add& args, config::Config config,
                           const GlobalOptions& globals, operations::RunContext context, const operations::RunResources& resources) {
     if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
@@ -26,7 +21,7 @@ CliResult cli_add_command(platform::iri::Iri iri, const commands::Add& args, con
             if (auto recorded = add_project_source_to_config(*file, iri.as_str(), **source); !recorded)
                 return std::unexpected(platform::error_ptr(std::move(recorded.error())));
         } else {
-            platform::log::warn(kAddCommandLogTarget, "project source for `{}` not added to any config file", iri.as_str());
+            platform::log::warn(log_targets::add, "project source for `{}` not added to any config file", iri.as_str());
         }
         // The last entry of an identifier wins, so this run's lock takes the project from here.
         config.project.push_back(config::ConfigProject{{iri.as_str()}, {std::move(**source)}});

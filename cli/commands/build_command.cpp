@@ -1,15 +1,10 @@
 #include "cli/commands/build_command.hpp"
 
+#include "cli/commands/log_targets.hpp"
 #include "core/operations/build_project_kpar.hpp"
 #include "platform/log/logger.hpp"
 
 namespace bundra::cli {
-namespace {
-
-inline constexpr std::string_view workspace_build_log_target = "bundra::commands::build";
-
-} // namespace
-
 // The archive is built beside the output path and moved onto it only when complete, so a failed
 // build has nothing of its own to remove, and an archive from an earlier run stays as it was.
 CliResult cli_build_project(std::string output_path, const commands::Build& options, project::LocalSrcProject project) {
@@ -23,7 +18,7 @@ CliResult cli_build_project(std::string output_path, const commands::Build& opti
 
 CliResult cli_build_command(const std::string& output_dir, const commands::Build& options,
                             const config::LocalWorkspace& workspace) {
-    platform::log::warn(workspace_build_log_target,
+    platform::log::warn(log_targets::build,
                         "Workspaces are an experimental feature\nand their behavior may change even with minor\n"
                         "releases. For the status of this feature, see\n{}.",
                         BUNDRA_WORKSPACE_STATUS_URL);

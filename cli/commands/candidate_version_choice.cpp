@@ -1,5 +1,7 @@
 #include "cli/commands/candidate_version_choice.hpp"
 
+#include "cli/commands/log_targets.hpp"
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -10,25 +12,25 @@ namespace bundra::cli::candidate_choice_detail {
 namespace log = platform::log;
 
 void log_skipped_error(const platform::Error& error) {
-    if (log::enabled(log::Level::Debug, clone_log_target))
-        log::debug(clone_log_target, "skipping candidate project: {}", platform::format_error_chain(error));
+    if (log::enabled(log::Level::Debug, log_targets::clone))
+        log::debug(log_targets::clone, "skipping candidate project: {}", platform::format_error_chain(error));
 }
 
 void log_unreadable_info(const platform::Error& error) {
-    if (log::enabled(log::Level::Debug, clone_log_target))
-        log::debug(clone_log_target, "skipping candidate project, failed to get info: {}",
+    if (log::enabled(log::Level::Debug, log_targets::clone))
+        log::debug(log_targets::clone, "skipping candidate project, failed to get info: {}",
                    platform::format_error_chain(error));
 }
 
-void log_missing_info() { log::debug(clone_log_target, "skipping candidate project with missing info"); }
+void log_missing_info() { log::debug(log_targets::clone, "skipping candidate project with missing info"); }
 
 void log_invalid_version(std::string_view version, const platform::Error& error) {
-    log::warn(clone_log_target, "skipping candidate project with invalid SemVer version {}: {}", version,
+    log::warn(log_targets::clone, "skipping candidate project with invalid SemVer version {}: {}", version,
               error.message());
 }
 
 void log_skipped_prerelease(const platform::semver::Version& version, std::string_view usage) {
-    log::debug(clone_log_target, "skipping prerelease {} of {},\ndue to the default constraint `*`",
+    log::debug(log_targets::clone, "skipping prerelease {} of {},\ndue to the default constraint `*`",
                version.to_string(), usage);
 }
 

@@ -16,8 +16,6 @@
 
 namespace bundra::cli {
 
-inline constexpr std::string_view clone_log_target = "bundra::commands::clone";
-
 namespace candidate_choice_detail {
 
 // Whether a candidate comes from a package index, the only kind the default constraint `*`

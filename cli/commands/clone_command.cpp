@@ -3,6 +3,7 @@
 #include "cli/commands/cli_result.hpp"
 #include "cli/commands/clone_project_selection.hpp"
 #include "cli/commands/env/env_create.hpp"
+#include "cli/commands/log_targets.hpp"
 #include "cli/commands/sync_command.hpp"
 #include "cli/commands/target_location_warning.hpp"
 #include "core/env/clear_dir_contents.hpp"
@@ -59,7 +60,7 @@ void note_provided_dependencies(const lock::Lock& lock, const bundra::operations
         return std::ranges::any_of(project.identifiers, [&](const auto& iri) { return provided.contains(iri); });
     });
     if (!uses_provided) return;
-    platform::log::info("bundra::commands::clone",
+    platform::log::info(log_targets::clone,
                         "{}: SysMLv2/KerML standard library packages will not be installed during sync,\n"
                         "      since they should be provided by the tooling. If you want to install them,\n"
                         "      run `bundra sync --include-std`",

@@ -2,6 +2,7 @@
 
 #include "cli/commands/candidate_version_choice.hpp"
 #include "cli/commands/cli_result.hpp"
+#include "cli/commands/log_targets.hpp"
 #include "cli/commands/unresolved_usage.hpp"
 #include "core/env/copy_project_into_dir.hpp"
 #include "core/operations/command_resolver.hpp"
@@ -36,7 +37,8 @@ CliResult copy_into_target(const Project& project, const std::string& target) {
         return std::unexpected(platform::error_ptr(std::move(copied.error())));
     auto info = project::LocalSrcProject::at(target).read_info();
     if (info && *info)
-        platform::log::log_progress(clone_log_target, "Cloned", fmt::format("`{}` {}", (*info)->name, (*info)->version));
+        platform::log::log_progress(log_targets::clone, "Cloned",
+                                    fmt::format("`{}` {}", (*info)->name, (*info)->version));
     return {};
 }
 
@@ -59,10 +61,10 @@ CliResult clone_from_path(const std::string& path, const std::optional<std::stri
             return std::unexpected(message_error(
                 fmt::format("given version {} does not match project version {}", *version, (*info)->version)));
     }
-    if (platform::log::enabled(platform::log::Level::Info, clone_log_target)) {
+    if (platform::log::enabled(platform::log::Level::Info, log_targets::clone)) {
         auto canonical = platform::fs::fs_canonicalize(path);
         if (!canonical) return std::unexpected(platform::error_ptr(std::move(canonical.error())));
-        platform::log::log_progress(clone_log_target, "Cloning",
+        platform::log::log_progress(log_targets::clone, "Cloning",
                                     target_line(fmt::format("project from `{}`", *canonical), target));
     }
     return copy_into_target(*project, target);
@@ -70,7 +72,7 @@ CliResult clone_from_path(const std::string& path, const std::optional<std::stri
 
 CliResult clone_from_iri(const platform::iri::Iri& iri, const std::optional<std::string>& version,
                          const resolve::CombinedResolver& resolver, const std::string& target) {
-    platform::log::log_progress(clone_log_target, "Cloning",
+    platform::log::log_progress(log_targets::clone, "Cloning",
                                 target_line(fmt::format("project with IRI `{}`", iri.as_str()), target));
     const auto usage = resolve::ResolvableUsage::of_iri(iri);
     auto answer = resolver.resolve(usage);

@@ -1,5 +1,6 @@
 #include "cli/commands/config_source_record.hpp"
 
+#include "cli/commands/log_targets.hpp"
 #include "core/model/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -27,7 +28,7 @@ std::expected<toml::Document, ConfigFileError> read_config_document(std::string_
     if (!metadata) {
         if (metadata.error().error().kind() != platform::ErrorKind::NotFound)
             return std::unexpected(ConfigFileError::Io{std::move(metadata.error())});
-        platform::log::log_progress(config_file_log_target, "Creating",
+        platform::log::log_progress(log_targets::config_local_fs, "Creating",
                                     fmt::format("configuration file at `{}`", config_path));
         return std::move(*toml::Document::parse(""));
     }
@@ -93,7 +94,7 @@ std::expected<void, ConfigFileError> add_project_source_to_config(std::string_vi
         document->append_array_table_entry({std::string(project_key)}, body.text());
     }
 
-    platform::log::log_progress(config_file_log_target, "Adding",
+    platform::log::log_progress(log_targets::config_local_fs, "Adding",
                                 fmt::format("source for `{}` to configuration file at `{}`", iri, config_path));
     if (auto written = model::replace_file_content(config_path, document->text()); !written)
         return std::unexpected(ConfigFileError::Io{std::move(written.error())});
@@ -118,11 +119,11 @@ std::expected<void, ConfigFileError> remove_project_source_from_config(std::stri
     const auto index = project_entry_index(*document, iri);
     if (!index) return {};
 
-    platform::log::log_progress(config_file_log_target, "Removing",
+    platform::log::log_progress(log_targets::config_local_fs, "Removing",
                                 fmt::format("source for `{}` from configuration file at `{}`", iri, config_path));
     document->remove_array_table_entry(*document->root().get(project_key), *index);
     if (document->text().empty()) {
-        platform::log::log_progress(config_file_log_target, "Removing",
+        platform::log::log_progress(log_targets::config_local_fs, "Removing",
                                     fmt::format("empty configuration file at `{}`", config_path));
         if (auto removed = fs::fs_remove_file(config_path); !removed)
             return std::unexpected(ConfigFileError::Io{std::move(removed.error())});

@@ -11,8 +11,6 @@
 
 namespace bundra::cli {
 
-inline constexpr std::string_view config_file_log_target = "bundra_core::config::local_fs";
-
 // Records in the configuration file at `config_path` (created when missing) that the project
 // `iri` is taken from `source`: the first `[[project]]` entry listing the IRI gets `source` as its
 // only source, or a new entry is appended after the existing ones. Everything else in the file

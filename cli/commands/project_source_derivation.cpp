@@ -1,6 +1,7 @@
 #include "cli/commands/project_source_derivation.hpp"
 
 #include "cli/commands/cli_result.hpp"
+#include "cli/commands/log_targets.hpp"
 #include "cli/commands/unresolved_usage.hpp"
 #include "core/operations/command_resolver.hpp"
 #include "core/operations/run_fetcher.hpp"
@@ -19,8 +20,6 @@ namespace {
 
 namespace fs = platform::fs;
 using OverrideKind = config::OverrideSource::Kind;
-
-constexpr std::string_view kSourceDerivationLogTarget = "bundra::commands::add";
 
 constexpr UnresolvedUsageTexts from_url_unresolved_texts{
     "unsupported project locator {}: {}",
@@ -99,8 +98,8 @@ std::expected<config::OverrideSource, platform::ErrorPtr> source_from_url(const 
                     sources.emplace(std::unexpected(platform::error_ptr(std::move(listed.error()))));
             },
             [](const auto& error) {
-                if (platform::log::enabled(platform::log::Level::Debug, kSourceDerivationLogTarget))
-                    platform::log::debug(kSourceDerivationLogTarget, "skipping candidate project: {}",
+                if (platform::log::enabled(platform::log::Level::Debug, log_targets::add))
+                    platform::log::debug(log_targets::add, "skipping candidate project: {}",
                                          platform::format_error_chain(error));
             });
     }

@@ -4,6 +4,7 @@
 #include "cli/commands/cli_error.hpp"
 #include "cli/commands/command_error.hpp"
 #include "cli/commands/endpoint_discovery.hpp"
+#include "cli/commands/log_targets.hpp"
 #include "cli/commands/publish_error_hint.hpp"
 #include "cli/run/terminal_styles.hpp"
 #include "core/operations/publish_to_index.hpp"
@@ -80,7 +81,7 @@ CliResult cli_publish_command(const commands::Publish& args, operations::RunCont
         publishing_mode(args.trusted_publishing), operations::read_ci_oidc_environment(), &*env, resources.auth->store()};
     auto uploaded = bundra::operations::publish_to_api_root(*kpar, index_url, *api_root, sources, resources.http);
     if (!uploaded) return std::unexpected(publish_error_with_hint(std::move(uploaded.error()), index_url));
-    platform::log::info("bundra::commands::publish", "{} new {} successfully", header_verb("Published"),
+    platform::log::info(log_targets::publish, "{} new {} successfully", header_verb("Published"),
                         uploaded->created ? "project" : "release");
     return {};
 }

@@ -4,6 +4,7 @@
 #include "cli/commands/config_source_record.hpp"
 #include "cli/commands/lock_and_sync_after_add.hpp"
 #include "cli/commands/lock_command.hpp"
+#include "cli/commands/log_targets.hpp"
 #include "cli/run/terminal_styles.hpp"
 #include "core/model/backticked_list.hpp"
 #include "core/model/project_iri.hpp"
@@ -40,7 +41,8 @@ std::string removed_usage_text(const Usage& usage) {
 
 void cli_remove_report(const std::vector<Usage>& removed) {
     for (const Usage& usage : removed)
-        platform::log::info("bundra::commands::remove", "{} {}", header_verb("Removed"), removed_usage_text(usage));
+        platform::log::info(operations::log_targets::bundra_remove, "{} {}", header_verb("Removed"),
+                            removed_usage_text(usage));
 }
 
 // The lockfile without the projects only the removed usage reached (or a new lock when there

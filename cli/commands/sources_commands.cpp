@@ -2,6 +2,7 @@
 
 #include "cli/commands/cli_error.hpp"
 #include "cli/commands/command_error.hpp"
+#include "cli/commands/log_targets.hpp"
 #include "cli/run/stdout_print.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/model/local_src_project_files.hpp"
@@ -80,7 +81,7 @@ chosen_env_project(const env::LocalDirectoryEnvironment& environment, const std:
         if (!*info) continue;
         auto version = platform::semver::Version::parse((*info)->version);
         if (!version) {
-            platform::log::debug("bundra::commands::sources",
+            platform::log::debug(log_targets::sources,
                                  "ignoring env project `{}` because it has invalid semver version:\n{}", (*info)->name,
                                  version.error().message());
             continue;

@@ -1,4 +1,5 @@
 #include "cli/commands/target_location_warning.hpp"
+#include "cli/commands/log_targets.hpp"
 #include "core/config/workspace_file_error.hpp"
 
 #include "core/config/discovery.hpp"
@@ -7,8 +8,6 @@
 
 namespace bundra::cli {
 namespace {
-
-constexpr std::string_view init_log_target = "bundra::commands::init";
 
 struct EnclosingRoots {
     std::optional<std::string> project;
@@ -39,11 +38,11 @@ std::expected<void, platform::ErrorPtr> warn_if_inside_project_or_workspace(std:
         roots = std::move(*discovered);
     }
     if (roots.project)
-        platform::log::warn(init_log_target,
+        platform::log::warn(log_targets::init,
                             "found an existing project in one of target path's parent\n         directories `{}`",
                             *roots.project);
     if (roots.workspace)
-        platform::log::warn(init_log_target,
+        platform::log::warn(log_targets::init,
                             "found an existing workspace in one of target path's parent\n         directories "
                             "`{}`;\nyou may want to add this project to the workspace",
                             *roots.workspace);

@@ -3,6 +3,7 @@
 #include "cli/commands/cli_error.hpp"
 #include "cli/commands/file_snapshot.hpp"
 #include "cli/commands/lock_and_sync_after_add.hpp"
+#include "cli/commands/log_targets.hpp"
 #include "cli/commands/stdlib_iris.hpp"
 #include "core/model/project_file_writer.hpp"
 #include "core/operations/add_usage.hpp"
@@ -15,13 +16,11 @@ namespace bundra::cli {
 
 namespace {
 
-constexpr std::string_view kUsageAdditionLogTarget = "bundra::commands::add";
-
 void note_stdlib_usage(const model::InterchangeProjectUsageRaw& usage) {
     const auto* resource = std::get_if<model::InterchangeProjectUsageRaw::Resource>(&usage.form);
     if (!resource || !stdlib_iri_set().contains(resource->resource)) return;
     if (!platform::log::passes(platform::log::Level::Info, platform::log::max_level())) return;
-    platform::log::info(kUsageAdditionLogTarget, "{}: SysMLv2/KerML standard libraries will not be installed during sync",
+    platform::log::info(log_targets::add, "{}: SysMLv2/KerML standard libraries will not be installed during sync",
                         platform::log::Style::bold_green().apply("note"));
 }
 

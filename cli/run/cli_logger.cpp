@@ -1,5 +1,6 @@
 #include "cli/run/cli_logger.hpp"
 
+#include "cli/run/log_targets.hpp"
 #include "cli/run/stderr_write.hpp"
 #include "cli/run/terminal_text.hpp"
 
@@ -19,7 +20,6 @@ using platform::log::LevelFilter;
 using platform::log::Style;
 
 constexpr std::string_view filter_variable_name = "BUNDRA_LOG";
-constexpr std::string_view logger_target = "bundra::logger";
 
 struct LevelWord {
     std::string_view word;
@@ -63,7 +63,7 @@ platform::log::TargetFilter cli_log_filter(LevelFilter level, std::optional<std:
     // The variable's directives come first: among directives of one target the first one
     // decides, which is how they replace the built-in ones. A bare level replaces `level`.
     std::string spec(filter_variable.value_or(""));
-    spec += fmt::format(",{}=warn", solver_library_log_target);
+    spec += fmt::format(",{}=warn", log_targets::solver_library);
     return platform::log::TargetFilter::parse(spec, level);
 }
 
@@ -88,7 +88,7 @@ bool init_cli_logger(LevelFilter level) {
 
 void note_std_not_installed() {
     if (!platform::log::passes(Level::Info, platform::log::max_level())) return;
-    platform::log::info(logger_target,
+    platform::log::info(log_targets::logger,
                         "{}: SysML v2/KerML standard library packages will not be installed during sync,\n"
                         "      since they should be provided by the tooling. If you want to install them,\n"
                         "      pass `--include-std` flag",

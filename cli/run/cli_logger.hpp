@@ -9,10 +9,6 @@
 
 namespace bundra::cli {
 
-// The target of the version solver library (platform/pubgrub). Its records stay at Warn unless
-// the filter variable says otherwise, so `-v` shows our own debug records without its noise.
-inline constexpr std::string_view solver_library_log_target = "platform::pubgrub";
-
 // The directives of the command line's logger: the solver library at Warn and `level` for every
 // other target, then the directives of `filter_variable` (the text of BUNDRA_LOG, when set),
 // which replace a built-in directive of the same target; a bare level replaces `level`.

@@ -1,6 +1,7 @@
 #include "cli/commands/env/env_command_bodies.hpp"
 #include "cli/commands/env/env_create.hpp"
 #include "cli/commands/sources_commands.hpp"
+#include "cli/run/log_targets.hpp"
 #include "cli/run/run_dispatch.hpp"
 #include "cli/run/stdout_print.hpp"
 #include "core/env/env_list.hpp"
@@ -59,7 +60,7 @@ CliResult dispatch_env(commands::Env env, RunState& state) {
                 return cli_env_install(command, state.config, context, state.resources);
             } else if constexpr (std::is_same_v<C, EnvUninstall>) {
                 if (!context.env) {
-                    platform::log::warn("bundra", "no environment to uninstall from");
+                    platform::log::warn(auth::log_targets::root, "no environment to uninstall from");
                     return {};
                 }
                 return cli_env_uninstall(*context.env, command);

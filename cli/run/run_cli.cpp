@@ -2,6 +2,7 @@
 
 #include "cli/run/cli_logger.hpp"
 #include "cli/run/credential_policy.hpp"
+#include "cli/run/log_targets.hpp"
 #include "cli/run/run_dispatch.hpp"
 #include "cli/run/startup_files.hpp"
 #include "cli/run/stderr_write.hpp"
@@ -26,9 +27,6 @@ namespace {
 
 using platform::log::LevelFilter;
 
-constexpr std::string_view run_log_target = "bundra";
-
-
 LevelFilter run_level(const GlobalOptions& globals) {
     if (globals.verbose && globals.quiet)
         throw platform::InternalError("internal error: entered unreachable code: `--verbose` with `--quiet`");
@@ -51,7 +49,7 @@ void set_up_logger(LevelFilter level, bool hosted) {
     platform::log::set_max_level(level);
     if (!hosted) return warn_logger_in_place();
     if (level == LevelFilter::Debug)
-        platform::log::debug(run_log_target,
+        platform::log::debug(auth::log_targets::root,
                              "the host installed the global logger first; the command line's record format and "
                              "BUNDRA_LOG do not apply");
 }
@@ -117,7 +115,7 @@ CliResult run_cli(Args arguments, bool hosted) {
     auto current_dir = utf8_current_dir();
     if (!current_dir) return std::unexpected(std::move(current_dir.error()));
     set_up_logger(run_level(arguments.global_options), hosted);
-    platform::log::debug(run_log_target, "bundra v{}", bundra_version);
+    platform::log::debug(auth::log_targets::root, "bundra v{}", bundra_version);
 
     auto state = prepare_run(arguments.global_options, std::move(*current_dir));
     if (!state) return std::unexpected(std::move(state.error()));

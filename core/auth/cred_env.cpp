@@ -1,5 +1,6 @@
 #include "core/auth/cred_env.hpp"
 
+#include "core/auth/log_targets.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/url/url.hpp"
 
@@ -51,7 +52,7 @@ std::expected<void, EnvCredentialError> check_name(const CredEnvTable& table, co
         return std::unexpected(fail(fmt::format(
             "please specify both (or neither) of BUNDRA_CRED_{0}_BASIC_USER and BUNDRA_CRED_{0}_BASIC_PASS", name)));
     if (user && token)
-        platform::log::warn("bundra::cred_env", "BUNDRA_CRED_{} has multiple authentication schemes!", name);
+        platform::log::warn(log_targets::cred_env, "BUNDRA_CRED_{} has multiple authentication schemes!", name);
     if (!user && !token)
         return std::unexpected(fail(fmt::format(
             "BUNDRA_CRED_{0} has no matching authentication scheme, please specify\n"
@@ -121,11 +122,11 @@ GlobCredentialList cred_env_credential_list(const CredEnvTable& table) {
         const auto user = table.basic_user.find(name);
         const auto pass = table.basic_pass.find(name);
         if (user != table.basic_user.end() && pass != table.basic_pass.end()) {
-            platform::log::debug("bundra", "auth: env vars specify HTTP basic for URL glob `{}`", pattern);
+            platform::log::debug(log_targets::root, "auth: env vars specify HTTP basic for URL glob `{}`", pattern);
             auth_policy_push_basic(list, pattern, user->second, pass->second);
         }
         if (const auto token = table.bearer_token.find(name); token != table.bearer_token.end()) {
-            platform::log::debug("bundra", "auth: env vars specify bearer token for URL glob `{}`", pattern);
+            platform::log::debug(log_targets::root, "auth: env vars specify bearer token for URL glob `{}`", pattern);
             auth_policy_push_bearer(list, pattern, token->second, name);
         }
     }

@@ -1,5 +1,6 @@
 #include "core/auth/credential_store_lock.hpp"
 
+#include "core/auth/log_targets.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/log/logger.hpp"
@@ -71,8 +72,8 @@ std::expected<CredentialStoreLock, CredentialStoreError> lock_credential_store(c
 void unlock_credential_store(CredentialStoreLock lock) {
     if (::flock(lock.file().fd(), LOCK_UN) != 0) {
         const auto error = platform::IoError::last_os_error();
-        platform::log::debug("bundra_core::credential_store::keyring_store", "failed to unlock lock file `{}`: {}",
-                             lock.path(), error.to_string());
+        platform::log::debug(log_targets::keyring_store, "failed to unlock lock file `{}`: {}", lock.path(),
+                             error.to_string());
     }
 }
 

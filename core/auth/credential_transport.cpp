@@ -1,5 +1,6 @@
 #include "core/auth/credential_transport.hpp"
 
+#include "core/auth/log_targets.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/url/redact.hpp"
 
@@ -25,7 +26,7 @@ bool may_carry_credentials(const platform::url::Url& url) {
 }
 
 void warn_userinfo_not_sent(std::string_view url) {
-    platform::log::warn("bundra_core::auth", "not sending the user information of `{}` over plain HTTP",
+    platform::log::warn(log_targets::auth, "not sending the user information of `{}` over plain HTTP",
                         platform::url::redact_url_userinfo(url));
 }
 

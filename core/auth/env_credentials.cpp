@@ -1,6 +1,7 @@
 #include "core/auth/env_credentials.hpp"
 
 #include "core/auth/cred_env.hpp"
+#include "core/auth/log_targets.hpp"
 
 #include "platform/log/logger.hpp"
 #include "platform/text/utf8.hpp"
@@ -14,7 +15,8 @@ namespace {
 std::shared_ptr<const CredentialStore> open_store_or_warn() {
     auto store = open_credential_store();
     if (store) return std::make_shared<const CredentialStore>(std::move(*store));
-    platform::log::warn("bundra", "credential store unavailable: {};\ncontinuing with `BUNDRA_CRED_*` credentials only",
+    platform::log::warn(log_targets::root,
+                        "credential store unavailable: {};\ncontinuing with `BUNDRA_CRED_*` credentials only",
                         store.error().message());
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "core/auth/send_with_auth.hpp"
 
+#include "core/auth/log_targets.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/time/instant.hpp"
 #include "platform/url/redact.hpp"
@@ -9,8 +10,6 @@
 namespace bundra::auth {
 
 namespace {
-
-constexpr std::string_view kSendLogTarget = "bundra_core::auth";
 
 bool ends_phase(const SendResult& result) { return !result || !is_client_error(result->status); }
 
@@ -22,7 +21,7 @@ SendResult send_glob_candidates(const CredentialMatch<HttpCredential>& match, co
     std::string globs;
     for (const auto& candidate : match.many)
         globs += "\n" + candidate.pattern;
-    platform::log::warn(kSendLogTarget, "URL {} matches multiple authentication URL globs: {}", shown_url, globs);
+    platform::log::warn(log_targets::auth, "URL {} matches multiple authentication URL globs: {}", shown_url, globs);
     SendResult held = send_basic_auth_with_fallback(*match.many.front().credential, client, first, factory);
     if (ends_phase(held)) return held;
     for (std::size_t i = 1; i < match.many.size(); ++i) {
@@ -86,10 +85,10 @@ SendResult send_with_auth(const AuthPolicy& policy, const platform::http::Client
     if (match.kind == CredentialMatch<StoredCredential>::Kind::None) return phase;
     const auto candidates = distinct_secrets(match);
     if (candidates.size() == 1)
-        platform::log::debug(kSendLogTarget, "stored credential matches `{}`; retrying with forced bearer auth",
+        platform::log::debug(log_targets::auth, "stored credential matches `{}`; retrying with forced bearer auth",
                              shown_url);
     else
-        platform::log::warn(kSendLogTarget, "URL {} matches multiple stored credentials; trying each in order",
+        platform::log::warn(log_targets::auth, "URL {} matches multiple stored credentials; trying each in order",
                             shown_url);
     return send_stored_phase(candidates, client, factory);
 }
@@ -98,7 +97,7 @@ void warn_if_stored_credential_expired(const StoredCredential& credential) {
     if (!credential.expires_at) return;
     if (!(*credential.expires_at < platform::time::Instant::now())) return;
     if (credential.expiry_warned->exchange(true)) return;
-    platform::log::warn(kSendLogTarget,
+    platform::log::warn(log_targets::auth,
                         "credential for `{}` may be expired or revoked;\nre-authenticate to store a fresh credential",
                         credential.key);
 }

@@ -1,6 +1,7 @@
 #include "core/auth/single_credential_send.hpp"
 
 #include "core/auth/credential_transport.hpp"
+#include "core/auth/log_targets.hpp"
 
 #include "platform/crypto/base64.hpp"
 #include "platform/http/status_text.hpp"
@@ -16,13 +17,11 @@ using platform::http::HttpError;
 
 namespace {
 
-constexpr std::string_view kCredentialSendLogTarget = "bundra_core::auth";
-
 // `kind` is "no auth", "basic auth" or "bearer auth".
 SendResult send_logged(const RequestBuilder& builder, std::string_view kind) {
     auto request = builder.build();
     if (!request) return std::unexpected(request.error());
-    platform::log::debug(kCredentialSendLogTarget, "{} ({}) `{}`", method_name(request->method), kind,
+    platform::log::debug(log_targets::auth, "{} ({}) `{}`", method_name(request->method), kind,
                          platform::url::redact_url_userinfo(request->url));
     const platform::http::BodySink* sink = builder.body_sink();
     const platform::http::StartSink no_start;
@@ -31,7 +30,7 @@ SendResult send_logged(const RequestBuilder& builder, std::string_view kind) {
                      : sink != nullptr           ? builder.client().send_streaming(*request, *sink, *start)
                                                  : builder.client().send(*request);
     if (!response) return response;
-    platform::log::debug(kCredentialSendLogTarget, "response to ({}) `{}`: status {}, content type {}", kind,
+    platform::log::debug(log_targets::auth, "response to ({}) `{}`: status {}, content type {}", kind,
                          platform::url::redact_url_userinfo(response->url),
                          platform::http::status_text(response->status),
                          platform::text::debug_option(response->headers.get("Content-Type")));
@@ -72,7 +71,7 @@ SendResult send_basic_auth_with_fallback(const HttpCredential& credential, const
     auto response = send_no_auth(first);
     if (!response) return response;
     if (!is_client_error(response->status) || response->status == 429) return response;
-    platform::log::debug(kCredentialSendLogTarget, "higher priority auth request returned status {}, trying lower",
+    platform::log::debug(log_targets::auth, "higher priority auth request returned status {}, trying lower",
                          platform::http::status_text(response->status));
     RequestBuilder retry = factory(client);
     if (credential.is_basic()) return send_basic_auth(std::move(retry), credential.username(), credential.password());

@@ -1,5 +1,6 @@
 #include "core/auth/stored_credential_cell.hpp"
 
+#include "core/auth/log_targets.hpp"
 #include "platform/log/logger.hpp"
 
 #include <exception>
@@ -13,7 +14,7 @@ StoredCredentialMatchers load_or_warn(const CredentialStore& store) {
         return load_stored_credentials(store);
     } catch (const std::exception& failure) {
         // A read that ends abnormally must not take the request with it.
-        platform::log::warn("bundra_core::auth",
+        platform::log::warn(log_targets::auth,
                             "credential store read failed: {};\ncontinuing without stored credentials", failure.what());
         return {};
     }

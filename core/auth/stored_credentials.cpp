@@ -2,14 +2,11 @@
 
 #include "core/auth/credential_keyring.hpp"
 #include "core/auth/credential_store_lock.hpp"
+#include "core/auth/log_targets.hpp"
 
 #include "platform/log/logger.hpp"
 
 namespace bundra::auth {
-
-namespace {
-constexpr std::string_view kStoredLogTarget = "bundra_core::auth";
-}
 
 StoredCredentialMatchers stored_credential_matchers(const std::vector<CredentialRecord>& records) {
     StoredCredentialMatchers matchers;
@@ -17,7 +14,7 @@ StoredCredentialMatchers stored_credential_matchers(const std::vector<Credential
         const StoredCredential credential{record.expires_at, record.key, record.secret};
         for (const auto& glob : record.globs) {
             if (auto compiled = GlobSet::build(std::span(&glob, 1)); !compiled) {
-                platform::log::warn(kStoredLogTarget,
+                platform::log::warn(log_targets::auth,
                                     "ignoring invalid stored credential URL pattern `{}` for `{}`:\n{}", glob,
                                     record.key, compiled.error().message());
                 continue;
@@ -29,7 +26,7 @@ StoredCredentialMatchers stored_credential_matchers(const std::vector<Credential
     auto set = GlobSet::build(matchers.patterns);
     if (!set) {
         platform::log::warn(
-            kStoredLogTarget,
+            log_targets::auth,
             "could not build stored credential URL patterns: {};\ncontinuing without stored credentials",
             set.error().message());
         return {};
@@ -51,10 +48,10 @@ StoredCredentialMatchers load_stored_credentials(const CredentialStore& store) {
     if (blob) return stored_credential_matchers(blob->credentials);
     const CredentialStoreError& error = blob.error();
     if (error.kind() == CredentialStoreError::Kind::BackendAbsent) {
-        platform::log::debug(kStoredLogTarget, "no OS keyring backend ({});\nusing `BUNDRA_CRED_*` credentials only",
+        platform::log::debug(log_targets::auth, "no OS keyring backend ({});\nusing `BUNDRA_CRED_*` credentials only",
                              error.cause() ? error.cause()->message() : std::string());
     } else {
-        platform::log::warn(kStoredLogTarget, "could not read stored credentials: {}", error.message());
+        platform::log::warn(log_targets::auth, "could not read stored credentials: {}", error.message());
     }
     return {};
 }

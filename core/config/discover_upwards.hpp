@@ -9,9 +9,6 @@
 
 namespace bundra::config {
 
-// The module target of discovery's debug records.
-inline constexpr std::string_view kDiscoverLogTarget = "bundra_core::discover";
-
 // Answers whether a directory is the one searched for.
 using DirectoryTest = std::function<platform::fs::FsResult<bool>(std::string_view directory)>;
 

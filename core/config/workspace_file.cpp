@@ -1,5 +1,6 @@
 #include "core/config/workspace_file.hpp"
 
+#include "core/config/log_targets.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/json/json_decode.hpp"
@@ -72,7 +73,7 @@ std::expected<std::optional<platform::iri::Iri>, WorkspaceValidationError>
 validate_metamodel(std::optional<std::string> text) {
     if (!text) return std::nullopt;
     if (std::ranges::find(kKnownMetamodels, *text) == kKnownMetamodels.end())
-        platform::log::warn(kWorkspaceLogTarget, "workspace uses an unknown metamodel `{}`", *text);
+        platform::log::warn(log_targets::workspace, "workspace uses an unknown metamodel `{}`", *text);
     auto iri = checked_iri(std::move(*text));
     if (!iri) return std::unexpected(std::move(iri.error()));
     return std::optional<platform::iri::Iri>(std::move(*iri));

@@ -10,7 +10,6 @@
 namespace bundra::config {
 
 inline constexpr std::string_view kWorkspaceFileName = ".workspace.json";
-inline constexpr std::string_view kWorkspaceLogTarget = "bundra_core::workspace";
 
 // Reads and validates `.workspace.json` in `root`, streaming it from the open file.
 std::expected<LocalWorkspace, WorkspaceFileError> read_workspace_file(std::string root);

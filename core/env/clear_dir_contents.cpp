@@ -1,5 +1,6 @@
 #include "core/env/clear_dir_contents.hpp"
 
+#include "core/env/log_targets.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
@@ -22,8 +23,6 @@ namespace bundra::env {
 namespace {
 
 using platform::IoError;
-
-constexpr std::string_view kClearDirLogTarget = "bundra_core::env::local_directory::utils";
 
 // Ancestors deeper than this many levels above the directory being emptied give up their
 // descriptor and are found again through `..` on the way back up, so a deep tree does not run
@@ -87,7 +86,7 @@ std::optional<std::vector<Entry>> list_entries(int dir_fd, const std::string& pa
     if (!dir) {
         const IoError error = IoError::last_os_error();
         if (listing_fd >= 0) ::close(listing_fd);
-        platform::log::warn(kClearDirLogTarget, "failed to read directory entries for `{}`: {}", path,
+        platform::log::warn(log_targets::local_directory_utils, "failed to read directory entries for `{}`: {}", path,
                             error.to_string());
         return std::nullopt;
     }
@@ -137,13 +136,13 @@ private:
     bool enter(Fd fd, std::string name, std::size_t parent_path_length) {
         struct stat status {};
         if (::fstat(fd.get(), &status) != 0) {
-            platform::log::warn(kClearDirLogTarget, "failed to read directory entries for `{}`: {}", path_,
-                                IoError::last_os_error().to_string());
+            platform::log::warn(log_targets::local_directory_utils, "failed to read directory entries for `{}`: {}",
+                                path_, IoError::last_os_error().to_string());
             return false;
         }
         auto entries = list_entries(fd.get(), path_);
         if (!entries) return false;
-        platform::log::debug(kClearDirLogTarget, "clearing contents of dir `{}`", path_);
+        platform::log::debug(log_targets::local_directory_utils, "clearing contents of dir `{}`", path_);
         if (frames_.size() > kOpenAncestors) frames_[frames_.size() - 1 - kOpenAncestors].fd.reset();
         frames_.push_back(Frame{std::move(fd), std::move(*entries), 0, std::move(name), parent_path_length,
                                 status.st_dev, status.st_ino});
@@ -154,7 +153,7 @@ private:
     void step(const Entry& entry) {
         const int dir_fd = frames_.back().fd.get();
         if (entry.unreadable) {
-            platform::log::warn(kClearDirLogTarget, "failed to read a dir entry of `{}`: {}", path_,
+            platform::log::warn(log_targets::local_directory_utils, "failed to read a dir entry of `{}`: {}", path_,
                                 entry.unreadable->to_string());
             return;
         }
@@ -164,7 +163,7 @@ private:
         if (entry.type == DT_UNKNOWN) {
             struct stat status {};
             if (::fstatat(dir_fd, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                platform::log::warn(kClearDirLogTarget, "failed to get file type of `{}`: {}", path_,
+                platform::log::warn(log_targets::local_directory_utils, "failed to get file type of `{}`: {}", path_,
                                     IoError::last_os_error().to_string());
                 path_.resize(parent_length);
                 return;
@@ -175,13 +174,13 @@ private:
             // Never through a link: a directory that became one meanwhile is not entered.
             Fd child(::openat(dir_fd, entry.name.c_str(), kOpenDirFlags));
             if (!child.valid())
-                platform::log::warn(kClearDirLogTarget, "failed to read directory entries for `{}`: {}", path_,
-                                    IoError::last_os_error().to_string());
+                platform::log::warn(log_targets::local_directory_utils, "failed to read directory entries for `{}`: {}",
+                                    path_, IoError::last_os_error().to_string());
             else if (enter(std::move(child), entry.name, parent_length))
                 return; // removed when its walk ends
             remove_dir(dir_fd, entry.name);
         } else if (::unlinkat(dir_fd, entry.name.c_str(), 0) != 0) {
-            platform::log::warn(kClearDirLogTarget, "failed to remove file/symlink `{}`: {}", path_,
+            platform::log::warn(log_targets::local_directory_utils, "failed to remove file/symlink `{}`: {}", path_,
                                 IoError::last_os_error().to_string());
         }
         path_.resize(parent_length);
@@ -214,7 +213,7 @@ private:
         else if (status.st_dev != parent.device || status.st_ino != parent.inode)
             failure = IoError::with_message(platform::ErrorKind::NotFound, "the directory was moved during the walk");
         if (failure) {
-            platform::log::warn(kClearDirLogTarget, "failed to read directory entries for `{}`: {}",
+            platform::log::warn(log_targets::local_directory_utils, "failed to read directory entries for `{}`: {}",
                                 std::string_view(path_).substr(0, child.parent_path_length), failure->to_string());
             return false;
         }
@@ -225,7 +224,7 @@ private:
     // `path_` names the directory.
     void remove_dir(int parent_fd, const std::string& name) {
         if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) != 0)
-            platform::log::warn(kClearDirLogTarget, "failed to remove empty dir `{}`: {}", path_,
+            platform::log::warn(log_targets::local_directory_utils, "failed to remove empty dir `{}`: {}", path_,
                                 IoError::last_os_error().to_string());
     }
 
@@ -241,7 +240,7 @@ void clear_dir_contents(std::string_view dir) {
     const std::string path(dir);
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        platform::log::warn(kClearDirLogTarget, "failed to read directory entries for `{}`: {}", dir,
+        platform::log::warn(log_targets::local_directory_utils, "failed to read directory entries for `{}`: {}", dir,
                             IoError::last_os_error().to_string());
         return;
     }

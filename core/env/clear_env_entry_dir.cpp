@@ -1,6 +1,7 @@
 #include "core/env/clear_env_entry_dir.hpp"
 
 #include "core/env/clear_dir_contents.hpp"
+#include "core/env/log_targets.hpp"
 #include "core/model/local_src_absolute_path.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/fs/path.hpp"
@@ -15,8 +16,6 @@
 
 namespace bundra::env {
 namespace {
-
-constexpr std::string_view kClearEntryLogTarget = "bundra_core::env::local_directory::utils";
 
 // The names the path descends through below the environment directory, `.` and `..` applied.
 std::expected<std::vector<std::string>, ClearEnvEntryError> entry_names(std::string_view entry_path) {
@@ -48,7 +47,7 @@ std::expected<void, ClearEnvEntryError> clear_env_entry_dir(std::string_view env
         fd = child;
     }
     if (fd < 0) {
-        platform::log::warn(kClearEntryLogTarget, "failed to read directory entries for `{}`: {}", path,
+        platform::log::warn(log_targets::local_directory_utils, "failed to read directory entries for `{}`: {}", path,
                             failure->to_string());
         return {};
     }

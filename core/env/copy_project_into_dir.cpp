@@ -1,17 +1,12 @@
 #include "core/env/copy_project_into_dir.hpp"
 
+#include "core/env/log_targets.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/spdx/expression.hpp"
 
 #include <fmt/format.h>
 
 namespace bundra::env::detail {
-namespace {
-
-constexpr std::string_view kCopyLogTarget = "bundra_core::env::utils";
-
-} // namespace
-
 std::optional<std::string_view> incomplete_project_text(bool has_info, bool has_meta) {
     if (!has_info && !has_meta) return "missing `.project.json` and `.meta.json`";
     if (!has_info) return "missing `.project.json`";
@@ -21,16 +16,16 @@ std::optional<std::string_view> incomplete_project_text(bool has_info, bool has_
 
 void log_unreadable_project_file(std::string_view path, const platform::Error& error) {
     using platform::log::Level;
-    if (!platform::log::enabled(Level::Debug, kCopyLogTarget)) return;
-    platform::log::debug(kCopyLogTarget, "failed to read `{}` from a project: {}", path, error.message());
+    if (!platform::log::enabled(Level::Debug, log_targets::utils)) return;
+    platform::log::debug(log_targets::utils, "failed to read `{}` from a project: {}", path, error.message());
     for (const platform::Error* cause = error.source(); cause; cause = cause->source())
-        platform::log::debug(kCopyLogTarget, "  caused by: {}", cause->message());
+        platform::log::debug(log_targets::utils, "  caused by: {}", cause->message());
 }
 
 std::vector<std::string> license_text_paths(std::string_view license) {
     auto expression = platform::spdx::Expression::parse(license);
     if (!expression) {
-        platform::log::debug(kCopyLogTarget, "project's license `{}` is not a valid SPDX license expression:\n{}",
+        platform::log::debug(log_targets::utils, "project's license `{}` is not a valid SPDX license expression:\n{}",
                              license, expression.error().message());
         return {};
     }

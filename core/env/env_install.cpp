@@ -1,6 +1,7 @@
 #include "core/env/env_install.hpp"
 
 #include "core/env/env_entry_queries.hpp"
+#include "core/env/log_targets.hpp"
 #include "platform/log/progress.hpp"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ std::expected<void, InstallError> env_install_admission(const LocalDirectoryEnvi
 }
 
 void log_install_progress(std::string_view iri, std::string_view version) {
-    platform::log::log_progress(env_install_log_target, "Installing", fmt::format("`{}` {}", iri, version));
+    platform::log::log_progress(log_targets::install, "Installing", fmt::format("`{}` {}", iri, version));
 }
 
 } // namespace bundra::env

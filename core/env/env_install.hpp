@@ -10,9 +10,6 @@
 
 namespace bundra::env {
 
-// The log target of the install progress line.
-inline constexpr std::string_view env_install_log_target = "bundra_core::commands::env::install";
-
 // Whether `iri` may be installed in `version` beside what the environment holds. An IRI counts
 // as installed only where it is an entry's first identifier; its versions are looked for among
 // all identifiers. `allow_overwrite` admits the same version again, `allow_multiple` another

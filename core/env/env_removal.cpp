@@ -2,6 +2,7 @@
 
 #include "core/env/env_entry_dir_removal.hpp"
 #include "core/env/env_toml_writer.hpp"
+#include "core/env/log_targets.hpp"
 #include "platform/log/logger.hpp"
 
 #include <algorithm>
@@ -45,8 +46,8 @@ std::expected<void, LocalEnvError> write_manifest(const LocalDirectoryEnvironmen
 } // namespace
 
 void log_env_entry_removal(const LocalDirectoryEnvironment& env, const EnvProject& entry, std::string_view iri) {
-    platform::log::debug(local_directory_log_target, "removing project `{}` ({}) from env at `{}`", iri, entry.version,
-                         env.root);
+    platform::log::debug(log_targets::local_directory, "removing project `{}` ({}) from env at `{}`", iri,
+                         entry.version, env.root);
 }
 
 std::expected<void, LocalEnvError> remove_project_from_env(LocalDirectoryEnvironment& env, std::string_view iri,

@@ -9,9 +9,6 @@
 
 namespace bundra::env {
 
-// The log target of the environment directory's operations.
-inline constexpr std::string_view local_directory_log_target = "bundra_core::env::local_directory";
-
 // An open local environment: its directory (absolute and canonical) and its manifest as read,
 // plus the changes made in memory since. The operations that change it write `env.toml` back.
 struct LocalDirectoryEnvironment {

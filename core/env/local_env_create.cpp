@@ -2,6 +2,7 @@
 
 #include "core/env/env_toml_writer.hpp"
 #include "core/env/local_env_error.hpp"
+#include "core/env/log_targets.hpp"
 #include "core/env/obsolete_env_dir.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/log/progress.hpp"
@@ -34,7 +35,7 @@ std::expected<void, FsIoError> create_manifest_file(const std::string& path, std
 
 std::expected<LocalDirectoryEnvironment, model::EnvCreateError> create_local_env(std::string path) {
     if (platform::fs::fs_metadata(path)) return std::unexpected(model::EnvCreateError::AlreadyExists{std::move(path)});
-    platform::log::log_progress("bundra_core::commands::env", "Creating", "env");
+    platform::log::log_progress(log_targets::env_command, "Creating", "env");
     if (auto created = platform::fs::fs_create_dir(path); !created)
         return std::unexpected(write_error(std::move(created.error())));
     auto root = platform::fs::fs_canonicalize(path);

@@ -1,6 +1,7 @@
 #include "core/env/obsolete_env_dir.hpp"
 
 #include "core/env/local_directory_env.hpp"
+#include "core/env/log_targets.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
@@ -15,12 +16,12 @@ void warn_obsolete_env_dir(std::string_view root) {
     if (metadata) {
         if (metadata->is_dir())
             platform::log::warn(
-                local_directory_log_target,
+                log_targets::local_directory,
                 "`bundra_env` directory was found; it is no longer used by bundra and should be removed");
         return;
     }
     if (metadata.error().error().kind() == platform::ErrorKind::NotFound) return;
-    platform::log::debug(local_directory_log_target, "failed to get metadata of old env at `{}`: {}", candidate,
+    platform::log::debug(log_targets::local_directory, "failed to get metadata of old env at `{}`: {}", candidate,
                          metadata.error().error().to_string());
 }
 

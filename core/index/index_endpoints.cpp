@@ -1,5 +1,6 @@
 #include "core/index/index_endpoints.hpp"
 
+#include "core/index/log_targets.hpp"
 #include "platform/json/json_record.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/url/redact.hpp"
@@ -9,18 +10,16 @@ namespace {
 
 using platform::url::Url;
 
-constexpr std::string_view kDiscoveryLogTarget = "bundra_core::env::discovery";
-
 const platform::json::Record<IndexConfigRaw>
     kIndexConfig("IndexConfigRaw", {platform::json::defaulted("index_root", &IndexConfigRaw::index_root),
                                     platform::json::defaulted("api_root", &IndexConfigRaw::api_root)});
 
 void log_index_endpoints(const ResolvedIndexEndpoints& endpoints) {
     if (endpoints.api_root) {
-        platform::log::debug(kDiscoveryLogTarget, "resolved index endpoints: index_root `{}`, api_root `{}`",
+        platform::log::debug(log_targets::discovery, "resolved index endpoints: index_root `{}`, api_root `{}`",
                              endpoints.index_root.text(), endpoints.api_root->href());
     } else {
-        platform::log::debug(kDiscoveryLogTarget,
+        platform::log::debug(log_targets::discovery,
                              "resolved index endpoints: index_root `{}`, no api_root (read-only index)",
                              endpoints.index_root.text());
     }

@@ -3,6 +3,7 @@
 #include "core/index/fetch_json.hpp"
 #include "core/index/index_discovery.hpp"
 #include "core/index/index_file_urls.hpp"
+#include "core/index/log_targets.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version.hpp"
 
@@ -10,8 +11,6 @@
 
 namespace bundra::index {
 namespace {
-
-constexpr std::string_view kIndexEnvLogTarget = "bundra_core::env::index";
 
 // How the Debug records name a status.
 std::string_view status_name(VersionStatus status) {
@@ -58,7 +57,7 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
     if (!entries) return std::unexpected(std::move(entries.error()));
     std::vector<std::string> versions;
     if (!*entries) {
-        platform::log::debug(kIndexEnvLogTarget,
+        platform::log::debug(log_targets::index_env,
                              "versions.json 404 for `{}`: project not in this index, yielding empty candidate stream",
                              iri);
         return versions;
@@ -67,7 +66,7 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
         if (entry.status == VersionStatus::Available) {
             versions.push_back(entry.version.to_string());
         } else {
-            platform::log::debug(kIndexEnvLogTarget,
+            platform::log::debug(log_targets::index_env,
                                  "skipping retired version `{}` of `{}` (status: {}) during candidate enumeration",
                                  entry.version.to_string(), iri, status_name(entry.status));
         }
@@ -97,7 +96,7 @@ index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::st
 
     auto wanted = platform::semver::Version::parse(version);
     if (!wanted) {
-        platform::log::debug(kIndexEnvLogTarget,
+        platform::log::debug(log_targets::index_env,
                              "index: failed to parse version `{}`:\n{};\ntreating as not present in index", version,
                              wanted.error().message());
         return std::unexpected(IndexProtocolError::VersionNotInIndex{url, std::string(version)});

@@ -22,8 +22,6 @@
 
 namespace bundra::lock {
 
-inline constexpr std::string_view lock_log_target = "bundra_core::commands::lock";
-
 // The projects whose lock entries carry no sources (they come with the program): only the keys,
 // IRI texts, are read.
 template <class M>

@@ -2,6 +2,7 @@
 
 #include "core/lock/generated_lockfile.hpp"
 #include "core/lock/lock_source_format.hpp"
+#include "core/lock/log_targets.hpp"
 #include "core/lock/validate_lock.hpp"
 
 #include "platform/log/logger.hpp"
@@ -20,7 +21,6 @@ namespace toml = platform::toml;
 using toml::Item;
 using toml::Presence;
 
-constexpr std::string_view kReaderLogTarget = "bundra_core::lock";
 constexpr std::array kProjectKeys = {
     std::string_view("name"),        std::string_view("usages"),  std::string_view("version"),
     std::string_view("exports"),     std::string_view("sources"), std::string_view("publisher"),
@@ -43,7 +43,7 @@ void warn_unknown_source_keys(Item sources, const std::string& label) {
         if (!source.is_table() || source.table_kind() != toml::TableKind::Inline) continue;
         for (const auto& entry : source.entries())
             if (!is_lock_source_key(entry.key))
-                platform::log::warn(kReaderLogTarget, "unknown field `{}` in source for {} in lockfile", entry.key,
+                platform::log::warn(log_targets::lock, "unknown field `{}` in source for {} in lockfile", entry.key,
                                     label);
     }
 }
@@ -52,7 +52,7 @@ void warn_unknown_project_keys(Item project) {
     const std::string label = project_label(project);
     for (const auto& entry : project.entries()) {
         if (!is_project_key(entry.key)) {
-            platform::log::warn(kReaderLogTarget, "unknown field `{}` in {} in lockfile", entry.key, label);
+            platform::log::warn(log_targets::lock, "unknown field `{}` in {} in lockfile", entry.key, label);
         } else if (entry.key == "sources" && entry.value.is_array() && !entry.value.is_array_of_tables()) {
             warn_unknown_source_keys(entry.value, label);
         }
@@ -61,11 +61,11 @@ void warn_unknown_project_keys(Item project) {
 
 // Only layouts the writer itself uses are looked into; the reading step copes with the rest.
 void warn_unknown_keys(Item root) {
-    if (!platform::log::enabled(platform::log::Level::Warn, kReaderLogTarget)) return;
+    if (!platform::log::enabled(platform::log::Level::Warn, log_targets::lock)) return;
     for (const auto& entry : root.entries()) {
         if (entry.key == "lock_version") continue;
         if (entry.key != "project") {
-            platform::log::warn(kReaderLogTarget, "unknown field `{}` in lockfile", entry.key);
+            platform::log::warn(log_targets::lock, "unknown field `{}` in lockfile", entry.key);
         } else if (entry.value.is_array_of_tables()) {
             for (std::size_t i = 0; i < entry.value.size(); ++i)
                 warn_unknown_project_keys(entry.value[i]);

@@ -1,5 +1,6 @@
 #include "core/lock/validate_lock.hpp"
 
+#include "core/lock/log_targets.hpp"
 #include "core/model/relative_path.hpp"
 
 #include "platform/iri/iri.hpp"
@@ -15,7 +16,6 @@ namespace {
 using config::LockValidationError;
 using Result = std::expected<void, LockValidationError>;
 
-constexpr std::string_view kValidateLogTarget = "bundra_core::lock";
 constexpr model::RelativePathCheckMode kDirectoryPath{.allow_relative_components = true, .allow_directory = true};
 constexpr model::RelativePathCheckMode kFilePath{.allow_relative_components = true, .allow_directory = false};
 
@@ -70,9 +70,9 @@ struct SourceCheck {
 };
 
 void warn_unless_semantic_version(const Project& project) {
-    if (!platform::log::enabled(platform::log::Level::Warn, kValidateLogTarget)) return;
+    if (!platform::log::enabled(platform::log::Level::Warn, log_targets::lock)) return;
     if (auto version = platform::semver::Version::parse(project.version); !version)
-        platform::log::warn(kValidateLogTarget, "invalid semantic version `{}` for project `{}`\n         {}",
+        platform::log::warn(log_targets::lock, "invalid semantic version `{}` for project `{}`\n         {}",
                             project.version, project.name, version.error().message());
 }
 

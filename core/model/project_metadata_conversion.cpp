@@ -1,5 +1,6 @@
 #include "core/model/project_metadata_conversion.hpp"
 
+#include "core/model/log_targets.hpp"
 #include "core/model/relative_path.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/time/rfc3339_parser.hpp"
@@ -69,7 +70,7 @@ check_checksums(const std::optional<json::OrderedMap<InterchangeProjectChecksumR
 Validated<std::optional<CheckedIri>> check_metamodel(const std::optional<std::string>& metamodel) {
     if (!metamodel) return std::nullopt;
     if (std::find(kStandardMetamodels.begin(), kStandardMetamodels.end(), *metamodel) == kStandardMetamodels.end())
-        platform::log::warn("bundra_core::model", "project uses an unknown metamodel `{}`", *metamodel);
+        platform::log::warn(log_targets::model, "project uses an unknown metamodel `{}`", *metamodel);
     auto iri = parse_checked_iri(*metamodel);
     if (!iri)
         return std::unexpected(InterchangeProjectValidationError(

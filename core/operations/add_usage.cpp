@@ -2,6 +2,7 @@
 
 #include "core/model/usage_conversion.hpp"
 #include "core/model/usage_display.hpp"
+#include "core/operations/log_targets.hpp"
 #include "core/operations/project_usages_edit.hpp"
 #include "core/operations/usage_identity.hpp"
 #include "platform/log/logger.hpp"
@@ -14,8 +15,6 @@ namespace {
 
 using model::AddError;
 using Usage = model::InterchangeProjectUsageRaw;
-
-constexpr std::string_view kAddLogTarget = "bundra_core::commands::add";
 
 // What merging into the usages already declared came to.
 enum class Merge { Ignored, Changed, NoMatch };
@@ -30,10 +29,10 @@ Merge merge_resource(ProjectUsagesEdit& edit, const Usage::Resource& added) {
         const std::optional<std::string>& asked = added.version_constraint;
         if (!asked) {
             if (!old) {
-                platform::log::warn(kAddLogTarget, "ignoring usage `{}`,\n         since it is already present",
+                platform::log::warn(log_targets::add, "ignoring usage `{}`,\n         since it is already present",
                                     resource);
             } else {
-                platform::log::warn(kAddLogTarget,
+                platform::log::warn(log_targets::add,
                                     "ignoring usage `{}`\n         without a version constraint, since it is already "
                                     "present with\n         version constraint `{}`",
                                     resource, *old);
@@ -41,7 +40,7 @@ Merge merge_resource(ProjectUsagesEdit& edit, const Usage::Resource& added) {
             return Merge::Ignored;
         }
         if (!old) {
-            platform::log::warn(kAddLogTarget,
+            platform::log::warn(log_targets::add,
                                 "usage `{}` is already present,\n         but without a version constraint; version "
                                 "constraint\n         `{}` will be added to it",
                                 resource, *asked);
@@ -49,13 +48,13 @@ Merge merge_resource(ProjectUsagesEdit& edit, const Usage::Resource& added) {
             return Merge::Changed;
         }
         if (*old == *asked) {
-            platform::log::warn(kAddLogTarget,
+            platform::log::warn(log_targets::add,
                                 "ignoring usage `{}` with version constraint\n         `{}`, since it is already "
                                 "present with identical version constraint",
                                 resource, *asked);
             return Merge::Ignored;
         }
-        platform::log::warn(kAddLogTarget,
+        platform::log::warn(log_targets::add,
                             "usage `{}` is already present, but with version\n         constraint `{}`; new version "
                             "constraint\n         `{}` will be added to the existing ones; this may\n         result "
                             "in failed version resolution or conflicting symbol errors",
@@ -78,14 +77,14 @@ Merge merge_path_usage(ProjectUsagesEdit& edit, const Form& added) {
         const auto* existing = std::get_if<Form>(&usages[i].form);
         if (!existing) continue;
         if (existing->publisher == added.publisher && existing->name == added.name) {
-            platform::log::warn(kAddLogTarget,
+            platform::log::warn(log_targets::add,
                                 "usage `{}`/`{}` is already present;\n         it will be updated to point to `{}`",
                                 added.publisher, added.name, location_of(added));
             edit.set_path(i, location_of(added));
             return Merge::Changed;
         }
         if (location_of(*existing) == location_of(added)) {
-            platform::log::warn(kAddLogTarget,
+            platform::log::warn(log_targets::add,
                                 "existing usage `{}`/`{}` already points to {}\n                     `{}`; existing "
                                 "usage will be overwritten",
                                 existing->publisher, existing->name, location_label(added), location_of(added));
@@ -128,7 +127,7 @@ std::expected<bool, AddError> add_usage_cmd(const model::LocalSrcProject& projec
     auto checked = model::usage_from_raw(usage);
     if (!checked) return std::unexpected(AddError(AddError::Validation{std::move(checked.error())}));
     Usage added = model::usage_to_raw(std::move(*checked));
-    platform::log::log_progress(kAddLogTarget, "Adding", fmt::format("usage: {}", model::display_usage(usage)));
+    platform::log::log_progress(log_targets::add, "Adding", fmt::format("usage: {}", model::display_usage(usage)));
 
     auto opened = ProjectUsagesEdit::open(project.project_path);
     if (!opened) return std::unexpected(AddError(AddError::Project{std::move(opened.error())}));

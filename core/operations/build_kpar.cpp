@@ -8,6 +8,7 @@
 #include "core/model/project_metadata_conversion.hpp"
 #include "core/model/project_metadata_json.hpp"
 #include "core/operations/file_counter.hpp"
+#include "core/operations/log_targets.hpp"
 #include "core/operations/project_source_text.hpp"
 #include "core/operations/source_symbols.hpp"
 #include "core/operations/symbol_index_edit.hpp"
@@ -30,8 +31,6 @@
 
 namespace bundra::operations {
 namespace {
-
-constexpr std::string_view kBuildLogTarget = "bundra_core::commands::build";
 
 using platform::fs::FsIoError;
 using Info = model::InterchangeProjectInfoRaw;
@@ -71,7 +70,7 @@ Built<void> check_usages(const Info& info, bool allow_path_usage) {
         const auto text = path_usage_text(usage);
         if (!text) continue;
         if (!allow_path_usage) return std::unexpected(KparBuildError(KparBuildError::PathUsage{*text}));
-        platform::log::warn(kBuildLogTarget,
+        platform::log::warn(log_targets::build,
                             "project includes a path usage of `{}`,\nwhich is unlikely to be available on other "
                             "computers at the same path",
                             *text);
@@ -85,7 +84,7 @@ std::optional<platform::spdx::Expression> license_expression(const Info& info) {
     if (!info.license) return std::nullopt;
     auto expression = platform::spdx::Expression::parse(*info.license);
     if (expression) return std::move(*expression);
-    platform::log::warn(kBuildLogTarget, "project's license `{}` is not a valid SPDX license expression:\n{}",
+    platform::log::warn(log_targets::build, "project's license `{}` is not a valid SPDX license expression:\n{}",
                         *info.license, expression.error().message());
     return std::nullopt;
 }
@@ -116,8 +115,8 @@ Built<std::pair<Info, Meta>> read_checked_project(const project::LocalSrcProject
     if (auto checked = model::validate_project_metadata(*meta); !checked)
         return std::unexpected(KparBuildError(KparBuildError::Validation{"meta", std::move(checked.error())}));
     if (auto version = platform::semver::Version::parse(info->version); !version)
-        platform::log::warn(kBuildLogTarget, "project's version `{}` is not a valid SemVer version: {}", info->version,
-                            version.error().message());
+        platform::log::warn(log_targets::build, "project's version `{}` is not a valid SemVer version: {}",
+                            info->version, version.error().message());
     license = license_expression(*info);
     if (auto usages = check_usages(*info, allow_path_usage); !usages) return std::unexpected(std::move(usages.error()));
     if (auto merged = merge_workspace_metamodel(*meta, workspace_metamodel, output_path); !merged)
@@ -220,7 +219,7 @@ Built<void> check_kept_index(const SymbolIndexEdit& index, const std::string& pa
     }
     for (const auto& symbol : declared) {
         if (!indexed.insert(symbol).second) continue;
-        platform::log::warn(kBuildLogTarget,
+        platform::log::warn(log_targets::build,
                             "index is missing symbol `{}` found in file `{}`;\nif this is not intentional, include "
                             "the file again to update its\nexported symbols, or omit `--keep-index` to do so for all "
                             "files",
@@ -281,7 +280,7 @@ Built<std::optional<ExtraFile>> read_optional_project_file(const std::string& di
         return std::unexpected(
             KparBuildError(KparBuildError::Io{FsIoError(FsIoError::Kind::ReadFile, path, text.error().error())}));
     }
-    platform::log::log_progress(kBuildLogTarget, "Including", fmt::format("{} from `{}`", label, path));
+    platform::log::log_progress(log_targets::build, "Including", fmt::format("{} from `{}`", label, path));
     return ExtraFile{name, std::move(*text)};
 }
 
@@ -305,8 +304,9 @@ Built<std::vector<ExtraFile>> extra_files(const std::string& dir, const Info& in
         auto added = add(name, "license");
         if (!added) return std::unexpected(std::move(added.error()));
         if (!*added)
-            platform::log::warn(kBuildLogTarget, "license file `{}` referenced by project license `{}` was not found",
-                                name, *info.license);
+            platform::log::warn(log_targets::build,
+                                "license file `{}` referenced by project license `{}` was not found", name,
+                                *info.license);
     }
     return extras;
 }
@@ -317,7 +317,7 @@ std::expected<project::LocalKparProject, KparBuildError>
 build_kpar(const project::LocalSrcProject& project, const std::string& output_path, KparCompression compression,
            bool update_index, bool allow_path_usage, const std::optional<std::string>& workspace_metamodel,
            platform::time::Instant build_time) {
-    platform::log::log_progress(kBuildLogTarget, "Building", fmt::format("kpar `{}`", output_path));
+    platform::log::log_progress(log_targets::build, "Building", fmt::format("kpar `{}`", output_path));
     std::optional<platform::spdx::Expression> license;
     auto records = read_checked_project(project, allow_path_usage, workspace_metamodel, output_path, license);
     if (!records) return std::unexpected(std::move(records.error()));

@@ -1,6 +1,7 @@
 #include "core/operations/exclude_sources.hpp"
 
 #include "core/model/project_metadata_file.hpp"
+#include "core/operations/log_targets.hpp"
 #include "core/operations/symbol_index_edit.hpp"
 #include "platform/log/progress.hpp"
 
@@ -10,8 +11,6 @@
 
 namespace bundra::operations {
 namespace {
-
-constexpr std::string_view kExcludeLogTarget = "bundra_core::commands::exclude";
 
 using ChecksumMap = platform::json::OrderedMap<model::InterchangeProjectChecksumRaw>;
 
@@ -40,7 +39,7 @@ exclude_sources_cmd(const model::LocalSrcProject& project, std::span<const std::
     std::vector<ExcludeOutcome> outcomes;
     outcomes.reserve(paths.size());
     for (const auto& path : paths) {
-        platform::log::log_progress(kExcludeLogTarget, "Excluding", fmt::format("file: `{}`", path));
+        platform::log::log_progress(log_targets::exclude, "Excluding", fmt::format("file: `{}`", path));
         ExcludeOutcome outcome;
         if (meta.checksum && !removed.contains(path)) {
             if (const auto* checksum = meta.checksum->find(path)) {

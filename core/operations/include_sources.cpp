@@ -4,6 +4,7 @@
 #include "core/model/project_metadata_conversion.hpp"
 #include "core/model/project_metadata_file.hpp"
 #include "core/model/project_path_error.hpp"
+#include "core/operations/log_targets.hpp"
 #include "core/operations/project_source_text.hpp"
 #include "core/operations/source_symbols.hpp"
 #include "core/operations/symbol_index_edit.hpp"
@@ -17,8 +18,6 @@
 
 namespace bundra::operations {
 namespace {
-
-constexpr std::string_view kIncludeLogTarget = "bundra_core::commands::include";
 
 IncludeError project_error(project::ProjectError error) {
     return IncludeError::project(platform::make_error<project::ProjectError>(std::move(error)));
@@ -85,7 +84,7 @@ std::expected<void, IncludeError> include_sources_cmd(const project::LocalSrcPro
     if (index_symbols) index.emplace(meta.index, &path_components_key);
 
     for (const auto& path : paths) {
-        platform::log::log_progress(kIncludeLogTarget, "Including", fmt::format("file `{}`", path));
+        platform::log::log_progress(log_targets::include, "Including", fmt::format("file `{}`", path));
         if (platform::text::has_control_character(path)) return std::unexpected(unrecordable_path(path));
         auto file = read_included_file(project, path, compute_checksum, index.has_value());
         if (!file) return std::unexpected(std::move(file.error()));
@@ -93,7 +92,7 @@ std::expected<void, IncludeError> include_sources_cmd(const project::LocalSrcPro
         meta.checksum->insert_or_assign(path, checksum_entry(file->sha256_hex));
         if (!index) continue;
         for (const auto& obsolete : index->remove_file(path))
-            platform::log::debug(kIncludeLogTarget, "meta.index: removing obsolete symbol `{}` (file `{}`)",
+            platform::log::debug(log_targets::include, "meta.index: removing obsolete symbol `{}` (file `{}`)",
                                  obsolete.symbol, obsolete.path);
         auto names = source_symbols(path, *file->text, format);
         if (!names) return std::unexpected(std::move(names.error()));

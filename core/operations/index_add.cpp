@@ -11,6 +11,7 @@
 #include "core/operations/index_hints.hpp"
 #include "core/operations/index_project_path.hpp"
 #include "core/operations/local_kpar_open.hpp"
+#include "core/operations/log_targets.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -26,8 +27,6 @@ namespace {
 
 using platform::fs::FsIoError;
 using platform::semver::Version;
-
-constexpr std::string_view kIndexAddLogTarget = "bundra_core::commands::index::add";
 
 template <class T>
 using Step = std::expected<T, IndexAddFailure>;
@@ -235,7 +234,7 @@ Step<void> add_to_index(const std::optional<std::string>& iri, std::string_view 
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(*position), std::move(entry));
     const std::string versions_text = index::serialize_versions_json(versions->content);
 
-    platform::log::log_progress(kIndexAddLogTarget, "Adding",
+    platform::log::log_progress(log_targets::index_add, "Adding",
                                 fmt::format("{} version {}", project_iri, archive->info.version));
     // A strictly parsed version is one path component; anything else is a fault of the parser.
     if (!index::is_safe_version_component(archive->info.version))

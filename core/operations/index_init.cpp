@@ -3,6 +3,7 @@
 #include "core/index/index_file_urls.hpp"
 #include "core/index/index_files.hpp"
 #include "core/index/index_init_error.hpp"
+#include "core/operations/log_targets.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/progress.hpp"
@@ -17,8 +18,6 @@ namespace {
 using index::IndexInitError;
 using platform::fs::FsIoError;
 
-constexpr std::string_view kIndexInitLogTarget = "bundra_core::commands::index::init";
-
 std::unexpected<model::IndexError> init_failure(IndexInitError error) {
     return std::unexpected(model::IndexError(platform::make_error<IndexInitError>(std::move(error)), std::nullopt));
 }
@@ -26,7 +25,7 @@ std::unexpected<model::IndexError> init_failure(IndexInitError error) {
 } // namespace
 
 std::expected<void, model::IndexError> index_init_cmd(std::string_view index_root) {
-    platform::log::log_progress(kIndexInitLogTarget, "Creating", "index");
+    platform::log::log_progress(log_targets::index_init, "Creating", "index");
     const std::string text = index::serialize_index_json(index::IndexJson{});
     if (auto created = platform::fs::fs_create_dir_all(index_root); !created)
         return init_failure(IndexInitError::WriteFailure{std::move(created.error())});

@@ -2,6 +2,7 @@
 
 #include "core/index/index_file_urls.hpp"
 #include "core/operations/index_project_lookup.hpp"
+#include "core/operations/log_targets.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
@@ -15,8 +16,6 @@ namespace bundra::operations {
 namespace {
 
 using platform::fs::FsIoError;
-
-constexpr std::string_view kIndexRemoveLogTarget = "bundra_core::commands::index::remove";
 
 std::unexpected<model::IndexError> remove_failure(IndexRemoveError error,
                                                   std::optional<std::string> hint = std::nullopt) {
@@ -59,7 +58,7 @@ std::expected<bool, FsIoError> remove_version_from_index(IndexFileForUpdate<inde
         if (entry.version != version) continue;
         matched = true;
         if (entry.status == index::VersionStatus::Removed) {
-            platform::log::warn(kIndexRemoveLogTarget, "{} version {} is already removed", iri, version);
+            platform::log::warn(log_targets::index_remove, "{} version {} is already removed", iri, version);
             continue;
         }
         if (auto removed = remove_entry(versions, i, project_dir); !removed) return std::unexpected(removed.error());
@@ -87,14 +86,14 @@ std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, co
     if (listed.status == index::ProjectStatus::Available)
         listed.status = index::ProjectStatus::Removed;
     else
-        platform::log::warn(kIndexRemoveLogTarget, "{} is already removed", project->iri);
+        platform::log::warn(log_targets::index_remove, "{} is already removed", project->iri);
     const std::string index_text = index::serialize_index_json(project->index.content);
 
     auto versions = open_versions_json_for_update(platform::fs::join(project->project_dir, index::kVersionsJsonName));
     if (!versions) return remove_failure(versions_read_failure(std::move(versions.error())));
 
     if (!version) {
-        platform::log::log_progress(kIndexRemoveLogTarget, "Removing", project->iri);
+        platform::log::log_progress(log_targets::index_remove, "Removing", project->iri);
         // A damaged `versions.json` must not steer a deletion outside the project's directory.
         if (const std::string* unsafe = unsafe_version_to_delete(versions->content))
             return remove_failure(IndexRemoveError::UnsafeVersion{*unsafe});
@@ -104,7 +103,7 @@ std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, co
             return remove_failure(IndexRemoveError::Io{std::move(written.error())});
         return {};
     }
-    platform::log::log_progress(kIndexRemoveLogTarget, "Removing",
+    platform::log::log_progress(log_targets::index_remove, "Removing",
                                 fmt::format("{} version {}", project->iri, *version));
     auto matched = remove_version_from_index(*versions, project->project_dir, project->iri, *version);
     if (!matched) return remove_failure(IndexRemoveError::Io{std::move(matched.error())});

@@ -2,6 +2,7 @@
 
 #include "core/index/index_file_urls.hpp"
 #include "core/operations/index_project_lookup.hpp"
+#include "core/operations/log_targets.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
@@ -10,8 +11,6 @@
 
 namespace bundra::operations {
 namespace {
-
-constexpr std::string_view kIndexYankLogTarget = "bundra_core::commands::index::yank";
 
 std::unexpected<model::IndexError> yank_failure(IndexYankError error, std::optional<std::string> hint = std::nullopt) {
     return std::unexpected(model::IndexError(platform::make_error<IndexYankError>(std::move(error)), std::move(hint)));
@@ -31,7 +30,8 @@ std::expected<void, model::IndexError> index_yank_cmd(std::string_view iri, std:
     auto versions = open_versions_json_for_update(platform::fs::join(project->project_dir, index::kVersionsJsonName));
     if (!versions) return yank_failure(versions_read_failure(std::move(versions.error())));
 
-    platform::log::log_progress(kIndexYankLogTarget, "Yanking", fmt::format("{} version {}", project->iri, version));
+    platform::log::log_progress(log_targets::index_yank, "Yanking",
+                                fmt::format("{} version {}", project->iri, version));
     std::size_t matches = 0;
     for (auto& entry : versions->content.versions) {
         if (entry.version != version) continue;
@@ -47,13 +47,14 @@ std::expected<void, model::IndexError> index_yank_cmd(std::string_view iri, std:
         case index::VersionStatus::Removed:
             return yank_failure(IndexYankError::VersionRemoved{project->iri, std::string(version)});
         case index::VersionStatus::Yanked:
-            platform::log::warn(kIndexYankLogTarget, "{} version {} is already yanked", project->iri, version);
+            platform::log::warn(log_targets::index_yank, "{} version {} is already yanked", project->iri, version);
             break;
         }
     }
     if (matches == 0) return yank_failure(IndexYankError::VersionNotFound{project->iri, std::string(version)});
     if (matches > 1)
-        platform::log::warn(kIndexYankLogTarget, "{} had duplicate versions {}, all are yanked", project->iri, version);
+        platform::log::warn(log_targets::index_yank, "{} had duplicate versions {}, all are yanked", project->iri,
+                            version);
     return {};
 }
 

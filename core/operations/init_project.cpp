@@ -3,6 +3,7 @@
 #include "core/model/project_info_file.hpp"
 #include "core/model/project_metadata_conversion.hpp"
 #include "core/model/project_metadata_file.hpp"
+#include "core/operations/log_targets.hpp"
 #include "platform/log/progress.hpp"
 #include "platform/semver/version.hpp"
 #include "platform/spdx/expression.hpp"
@@ -24,8 +25,7 @@ std::expected<void, model::InitError> init_project(std::string name, std::option
         if (auto parsed = platform::spdx::Expression::parse(*license); !parsed)
             return std::unexpected(InitError(model::SPDXLicenseParse{std::move(*license), std::move(parsed.error())}));
     }
-    platform::log::log_progress("bundra_core::commands::init", "Creating",
-                                fmt::format("interchange project `{}`", name));
+    platform::log::log_progress(log_targets::init, "Creating", fmt::format("interchange project `{}`", name));
 
     model::InterchangeProjectInfoRaw info{
         .name = std::move(name),

@@ -1,5 +1,6 @@
 #include "core/operations/prune_index_symbols.hpp"
 
+#include "core/operations/log_targets.hpp"
 #include "core/operations/symbol_index_edit.hpp"
 #include "platform/log/logger.hpp"
 
@@ -13,8 +14,8 @@ void prune_obsolete_index_symbols(platform::json::OrderedMap<std::string>& index
             kept.insert_or_assign(std::move(symbol), std::move(path));
             continue;
         }
-        platform::log::debug("bundra_core::commands::include", "meta.index: removing obsolete symbol `{}` (file `{}`)",
-                             symbol, path);
+        platform::log::debug(log_targets::include, "meta.index: removing obsolete symbol `{}` (file `{}`)", symbol,
+                             path);
     }
     index = std::move(kept);
 }

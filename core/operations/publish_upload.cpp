@@ -2,6 +2,7 @@
 
 #include "core/operations/auth/error_response.hpp"
 #include "core/operations/auth/upload_request.hpp"
+#include "core/operations/log_targets.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
@@ -15,7 +16,6 @@ namespace {
 
 using platform::http::HttpError;
 
-constexpr std::string_view kUploadLogTarget = "bundra_core::commands::publish";
 // A stored credential is still tried this long after its recorded expiry: clocks differ, and
 // the index decides in the end.
 constexpr std::int64_t kExpiryGraceSeconds = 3600;
@@ -62,7 +62,7 @@ publish_upload(const PublishableKpar& kpar, std::string_view index_location, con
         return std::unexpected(
             PublishError(PublishError::StoredCredentialExpired{credential.provenance.name, *credential.expires_at}));
     const std::string url = upload_url(api_root).href();
-    platform::log::log_progress(kUploadLogTarget, "Publishing",
+    platform::log::log_progress(log_targets::publish, "Publishing",
                                 fmt::format("{}/{} v{} to {}", kpar.normalized_publisher, kpar.normalized_name,
                                             kpar.version, platform::url::redact_url_userinfo(index_location)));
     auto response = operations::upload_request_multipart(client, url, credential.token, kpar.metadata_json, kpar.kpar_bytes);
@@ -71,7 +71,7 @@ publish_upload(const PublishableKpar& kpar, std::string_view index_location, con
             return std::unexpected(PublishError(PublishError::ResponseBody{std::move(response.error())}));
         return std::unexpected(PublishError(PublishError::Http{std::move(response.error())}));
     }
-    platform::log::debug(kUploadLogTarget, "publish response: request URL `{}`, final URL `{}`, status {}",
+    platform::log::debug(log_targets::publish, "publish response: request URL `{}`, final URL `{}`, status {}",
                          platform::url::redact_url_userinfo(url), platform::url::redact_url_userinfo(response->url),
                          response->status);
     return answer(*response, credential);

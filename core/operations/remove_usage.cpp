@@ -1,5 +1,6 @@
 #include "core/operations/remove_usage.hpp"
 
+#include "core/operations/log_targets.hpp"
 #include "core/operations/project_usages_edit.hpp"
 #include "core/operations/usage_identity.hpp"
 #include "platform/log/progress.hpp"
@@ -12,8 +13,6 @@ namespace {
 using model::RemoveError;
 using Usage = model::InterchangeProjectUsageRaw;
 using Removed = std::vector<Usage>;
-
-constexpr std::string_view kRemoveLogTarget = "bundra_core::commands::remove";
 
 std::expected<ProjectUsagesEdit, RemoveError> open_usages(const model::LocalSrcProject& project) {
     auto opened = ProjectUsagesEdit::open(project.project_path);
@@ -41,7 +40,7 @@ std::optional<RemoveError> typed_usage_named(const ProjectUsagesEdit& edit, std:
 } // namespace
 
 std::expected<Removed, RemoveError> remove_usage_cmd(const model::LocalSrcProject& project, std::string_view iri) {
-    platform::log::log_progress(kRemoveLogTarget, "Removing", fmt::format("`{}` from usages", iri));
+    platform::log::log_progress(log_targets::remove, "Removing", fmt::format("`{}` from usages", iri));
     auto edit = open_usages(project);
     if (!edit) return std::unexpected(std::move(edit.error()));
     Removed removed = edit->take_out([&](const Usage& usage) {
@@ -57,7 +56,7 @@ std::expected<Removed, RemoveError> remove_usage_cmd(const model::LocalSrcProjec
 
 std::expected<Removed, RemoveError> remove_typed_usage_cmd(const model::LocalSrcProject& project,
                                                            std::string_view publisher, std::string_view name) {
-    platform::log::log_progress(kRemoveLogTarget, "Removing", fmt::format("`{}/{}` from usages", publisher, name));
+    platform::log::log_progress(log_targets::remove, "Removing", fmt::format("`{}/{}` from usages", publisher, name));
     auto edit = open_usages(project);
     if (!edit) return std::unexpected(std::move(edit.error()));
     Removed removed = edit->take_out([&](const Usage& usage) {

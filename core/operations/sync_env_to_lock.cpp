@@ -5,6 +5,7 @@
 #include "core/env/env_manifest_stage.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/env/sync_install.hpp"
+#include "core/operations/log_targets.hpp"
 #include "core/operations/sync_downloads_ahead.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
@@ -36,7 +37,7 @@ struct Kind<Source::LocalSrc> {
         return SyncError(SyncError::MissingSrcPathStorage{std::move(iri)});
     }
     static void log_trying(std::string_view iri, const Source::LocalSrc& s) {
-        platform::log::debug(sync_log_target, "trying to install `{}` from src_path `{}`", iri, s.src_path);
+        platform::log::debug(log_targets::sync, "trying to install `{}` from src_path `{}`", iri, s.src_path);
     }
     static std::optional<StoredChecksum> expected(const Source::LocalSrc& s) {
         return StoredChecksum::project(s.checksum);
@@ -56,7 +57,7 @@ struct Kind<Source::LocalKpar> {
         return SyncError(SyncError::MissingLocalKparStorage{std::move(iri)});
     }
     static void log_trying(std::string_view iri, const Source::LocalKpar& s) {
-        platform::log::debug(sync_log_target, "trying to install `{}` from kpar_path: {}", iri, s.kpar_path);
+        platform::log::debug(log_targets::sync, "trying to install `{}` from kpar_path: {}", iri, s.kpar_path);
     }
     static std::optional<StoredChecksum> expected(const Source::LocalKpar& s) {
         return StoredChecksum::kpar(s.kpar_digest);
@@ -76,7 +77,7 @@ struct Kind<Source::RemoteSrc> {
         return SyncError(SyncError::MissingRemoteSrcStorage{std::move(iri)});
     }
     static void log_trying(std::string_view iri, const Source::RemoteSrc& s) {
-        platform::log::debug(sync_log_target, "trying to install `{}` from remote_src: {}", iri, s.remote_src);
+        platform::log::debug(log_targets::sync, "trying to install `{}` from remote_src: {}", iri, s.remote_src);
     }
     static std::optional<StoredChecksum> expected(const Source::RemoteSrc& s) {
         return StoredChecksum::project(s.checksum);
@@ -96,7 +97,7 @@ struct Kind<Source::RemoteKpar> {
         return SyncError(SyncError::MissingRemoteKparStorage{std::move(iri)});
     }
     static void log_trying(std::string_view iri, const Source::RemoteKpar& s) {
-        platform::log::debug(sync_log_target, "trying to install `{}` from remote_kpar: {}", iri, s.remote_kpar);
+        platform::log::debug(log_targets::sync, "trying to install `{}` from remote_kpar: {}", iri, s.remote_kpar);
     }
     static std::optional<StoredChecksum> expected(const Source::RemoteKpar& s) {
         return StoredChecksum::kpar(s.kpar_digest);
@@ -116,7 +117,7 @@ struct Kind<Source::IndexKpar> {
         return SyncError(SyncError::MissingIndexKparStorage{std::move(iri)});
     }
     static void log_trying(std::string_view iri, const Source::IndexKpar& s) {
-        platform::log::debug(sync_log_target, "trying to install `{}` from index_kpar: {}", iri, s.index_kpar);
+        platform::log::debug(log_targets::sync, "trying to install `{}` from index_kpar: {}", iri, s.index_kpar);
     }
     static std::optional<StoredChecksum> expected(const Source::IndexKpar& s) {
         return StoredChecksum::kpar(s.kpar_digest);
@@ -136,7 +137,7 @@ struct Kind<Source::RemoteGit> {
         return SyncError(SyncError::MissingRemoteGitStorage{std::move(iri)});
     }
     static void log_trying(std::string_view iri, const Source::RemoteGit& s) {
-        platform::log::debug(sync_log_target, "trying to install `{}` from remote_git: {}", iri, s.remote_git);
+        platform::log::debug(log_targets::sync, "trying to install `{}` from remote_git: {}", iri, s.remote_git);
     }
     static std::optional<StoredChecksum> expected(const Source::RemoteGit&) { return std::nullopt; }
     static auto open(const GitSyncStorage& st, const Source::RemoteGit& s, const lock::Project&) {
@@ -235,19 +236,19 @@ std::expected<bool, SyncError> sync_project(const lock::Project& project, env::E
     if (!provided.empty()) {
         if (auto check = provided_check(project, provided)) {
             if (!*check) return std::unexpected(std::move(check->error()));
-            platform::log::debug(sync_log_target, "`{}` is marked as provided, skipping installation", **check);
+            platform::log::debug(log_targets::sync, "`{}` is marked as provided, skipping installation", **check);
             return false;
         }
     }
     if (project.sources.empty()) return std::unexpected(SyncError(SyncError::MissingSource{project.identifiers}));
     if (const auto id = installed_identifier(project, stage)) {
-        platform::log::debug(sync_log_target, "`{}` found in .bundra", *id);
+        platform::log::debug(log_targets::sync, "`{}` found in .bundra", *id);
         outcome.kept.push_back(synced(project));
         return false;
     }
     for (const Source& source : project.sources) {
         if (const auto* editable = std::get_if<Source::Editable>(&source.variant)) {
-            platform::log::debug(sync_log_target, "skipping installation of editable project from `{}`",
+            platform::log::debug(log_targets::sync, "skipping installation of editable project from `{}`",
                                  editable->editable);
             if (!project.identifiers.empty()) outcome.kept.push_back(synced(project));
             return false;
@@ -387,7 +388,7 @@ std::vector<std::size_t> prunable_entries(const env::EnvManifestStage& stage, st
 // removes the directories. True when anything was removed.
 std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage,
                                      SyncOutcome& outcome) {
-    platform::log::debug(sync_log_target, "pruning unneeded projects from env");
+    platform::log::debug(log_targets::sync, "pruning unneeded projects from env");
     std::unordered_map<std::string_view, std::vector<std::string_view>> locked;
     for (const lock::Project& p : projects)
         if (!p.identifiers.empty()) locked[p.identifiers.front()].push_back(p.version);
@@ -397,14 +398,14 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
         const auto found = locked.find(iri);
         const std::vector<std::string_view>* locked_versions = found == locked.end() ? nullptr : &found->second;
         if (!locked_versions)
-            platform::log::debug(sync_log_target, "deleting project `{}` from env: not present in lock", iri);
+            platform::log::debug(log_targets::sync, "deleting project `{}` from env: not present in lock", iri);
         const auto positions = prunable_entries(stage, iri, synced, locked_versions);
         if (positions.empty()) continue;
         for (const std::size_t position : positions) {
             const std::string& version = stage.entries()[position].version;
             if (locked_versions)
-                platform::log::debug(sync_log_target, "deleting project `{}` version {} from env: not present in lock",
-                                     iri, version);
+                platform::log::debug(log_targets::sync,
+                                     "deleting project `{}` version {} from env: not present in lock", iri, version);
             outcome.pruned.push_back({iri, version});
         }
         stage.take_out(positions, iri);
@@ -421,7 +422,7 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
 std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
                                                 env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
                                                 const ProvidedProjects& provided, bool no_prune, SyncOutcome& outcome) {
-    platform::log::log_progress(sync_log_target, "Syncing", "env");
+    platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
     DownloadWindow downloads(expected_downloads(projects, stage, storages, provided));
@@ -445,7 +446,7 @@ std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>
         if (!removed) return std::unexpected(std::move(removed.error()));
         changed = changed || *removed;
     }
-    if (!changed) platform::log::info(sync_log_target, "{:12} nothing to do: env is already up to date", "");
+    if (!changed) platform::log::info(log_targets::sync, "{:12} nothing to do: env is already up to date", "");
     return {};
 }
 

@@ -15,8 +15,6 @@
 
 namespace bundra::operations {
 
-inline constexpr std::string_view sync_log_target = "bundra_core::commands::sync";
-
 // The projects the caller's tooling already provides, by IRI; each carries its version.
 using ProvidedProjects = std::unordered_map<std::string, std::vector<model::ProjectContents>>;
 

@@ -4,6 +4,7 @@
 #include "core/model/project_metadata_conversion.hpp"
 #include "core/model/purl.hpp"
 #include "core/operations/kpar_entry_checks.hpp"
+#include "core/operations/log_targets.hpp"
 #include "core/operations/publish_usage_checks.hpp"
 #include "core/project/kpar_archive.hpp"
 #include "core/project/kpar_project_files.hpp"
@@ -24,8 +25,6 @@ namespace bundra::operations {
 namespace {
 
 using platform::zip::ZipReader;
-
-constexpr std::string_view kValidateLogTarget = "bundra_core::commands::publish";
 
 template <class T>
 using PublishStep = std::expected<T, PublishError>;
@@ -107,7 +106,7 @@ PublishStep<void> check_license_files(const platform::spdx::Expression& expressi
 
 void warn_empty_index() {
     platform::log::warn(
-        kValidateLogTarget,
+        log_targets::publish,
         "project doesn't list any symbols as exported (empty `index`\n{:21}field in `.meta.json`);\n{:9}"
         "it's unlikely to be useful if no symbols are exported\n{:9}(did you forget to include source "
         "files?)",
@@ -116,7 +115,7 @@ void warn_empty_index() {
 
 void warn_unlisted_symbols(const std::string& path, const std::vector<std::string>& symbols) {
     platform::log::warn(
-        kValidateLogTarget,
+        log_targets::publish,
         "project file `{}` exports symbols {},\n{:9}but they are not mentioned in `.meta.json`; this is "
         "valid,\n{:9}but likely to be an error",
         path, platform::text::debug_list(symbols), "", "");
@@ -262,12 +261,12 @@ PublishStep<PublishableKpar> validate(const std::string& path) {
             return std::unexpected(std::move(checked.error()));
     }
     if (!entries->mark_accounted("README.md"))
-        platform::log::warn(kValidateLogTarget,
+        platform::log::warn(log_targets::publish,
                             "KPAR does not contain a readme file README.md; it is\n{:21}recommended to provide it to "
                             "serve as introduction to users",
                             "");
     if (!entries->mark_accounted("CHANGELOG.md"))
-        platform::log::warn(kValidateLogTarget,
+        platform::log::warn(log_targets::publish,
                             "KPAR does not contain a changelog file CHANGELOG.md;\n{:9}it is recommended to provide it "
                             "to inform users of\n{:9}the changes between versions",
                             "", "");

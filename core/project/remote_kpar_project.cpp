@@ -1,5 +1,6 @@
 #include "core/project/remote_kpar_project.hpp"
 
+#include "core/project/log_targets.hpp"
 #include "platform/log/logger.hpp"
 
 namespace bundra::project {
@@ -40,10 +41,10 @@ std::expected<std::optional<StoredChecksum>, KparDownloadError> RemoteKparProjec
 }
 
 bool RemoteKparProject::probe_invalid() const {
-    constexpr std::string_view target = "bundra_core::project::remote_kpar_download";
     // The chain is formatted only for a reader of Debug records.
-    if (auto downloaded = cell_.ensure(); !downloaded && platform::log::enabled(platform::log::Level::Debug, target))
-        platform::log::debug(target, "error downloading/reading a kpar: {}",
+    if (auto downloaded = cell_.ensure();
+        !downloaded && platform::log::enabled(platform::log::Level::Debug, log_targets::remote_kpar_download))
+        platform::log::debug(log_targets::remote_kpar_download, "error downloading/reading a kpar: {}",
                              platform::format_error_chain(downloaded.error()));
     return false;
 }

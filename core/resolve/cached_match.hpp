@@ -3,6 +3,7 @@
 #include "core/project/local_src_project.hpp"
 #include "core/project/project_reader.hpp"
 #include "core/resolve/local_cache.hpp"
+#include "core/resolve/log_targets.hpp"
 
 #include "platform/error/error.hpp"
 #include "platform/log/logger.hpp"
@@ -11,8 +12,6 @@
 #include <string_view>
 
 namespace bundra::resolve {
-
-inline constexpr std::string_view combined_log_target = "bundra_core::resolve::combined";
 
 // The installed copy whose canonical checksum is the candidate's, taken out of `cache`; none when
 // nothing matches. `kind` ("remote", "index") only names the candidate in the log. With nothing
@@ -25,8 +24,8 @@ std::optional<project::LocalSrcProject> cached_match_checksum_canonical_hex(Loca
     if (cache.empty()) return std::nullopt;
     auto checksum = candidate.checksum_canonical_hex();
     if (!checksum) {
-        if (platform::log::enabled(platform::log::Level::Debug, combined_log_target))
-            platform::log::debug(combined_log_target,
+        if (platform::log::enabled(platform::log::Level::Debug, log_targets::combined))
+            platform::log::debug(log_targets::combined,
                                  "{}-project checksum_canonical_hex failed; skipping local-cache match: {}", kind,
                                  platform::format_error_chain(checksum.error()));
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "core/resolve/combined_resolver.hpp"
 
 #include "core/resolve/cached_match.hpp"
+#include "core/resolve/log_targets.hpp"
 
 #include "platform/error/error.hpp"
 #include "platform/log/logger.hpp"
@@ -13,11 +14,11 @@ namespace {
 
 using CombinedOutcome = ResolutionOutcome<CombinedCandidates>;
 
-bool debug_enabled() { return platform::log::enabled(platform::log::Level::Debug, combined_log_target); }
+bool debug_enabled() { return platform::log::enabled(platform::log::Level::Debug, log_targets::combined); }
 
 template <class... Args>
 void log_combined(fmt::format_string<Args...> format, Args&&... args) {
-    platform::log::debug(combined_log_target, format, std::forward<Args>(args)...);
+    platform::log::debug(log_targets::combined, format, std::forward<Args>(args)...);
 }
 
 // A resource usage that neither the file resolver nor the remote resolvers take: the indexes

@@ -3,6 +3,7 @@
 #include "core/model/project_info.hpp"
 #include "core/model/project_metadata.hpp"
 #include "core/resolve/candidate_item.hpp"
+#include "core/resolve/log_targets.hpp"
 #include "core/resolve/usage_resolution_error.hpp"
 #include "core/resolve/usage_resolver.hpp"
 
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace bundra::resolve {
-
-inline constexpr std::string_view info_log_target = "bundra_core::commands::info";
 
 // The two records of the project chosen for a usage.
 struct ProjectInfoAndMeta {
@@ -70,14 +69,14 @@ info_resolve_candidates(const ResolvableUsage& usage, const R& resolver) {
     const auto consider = [&](const auto& project) {
         auto files = project.read_project();
         if (!files) {
-            if (platform::log::enabled(Level::Warn, info_log_target))
-                platform::log::warn(info_log_target, "ignoring a project because: {}",
+            if (platform::log::enabled(Level::Warn, log_targets::info))
+                platform::log::warn(log_targets::info, "ignoring a project because: {}",
                                     platform::format_error_chain(files.error()));
             return;
         }
         auto& [info, meta] = *files;
         if (!info || !meta) {
-            platform::log::warn(info_log_target, "ignoring a project because: {}",
+            platform::log::warn(log_targets::info, "ignoring a project because: {}",
                                 info_detail::missing_records_text(info.has_value(), meta.has_value()));
             return;
         }
@@ -90,8 +89,8 @@ info_resolve_candidates(const ResolvableUsage& usage, const R& resolver) {
         best = Best{std::move(*version), ProjectInfoAndMeta{std::move(*info), std::move(*meta)}};
     };
     const auto skip_error = [](const auto& error) {
-        if (platform::log::enabled(Level::Debug, info_log_target))
-            platform::log::debug(info_log_target, "skipping candidate project: {}",
+        if (platform::log::enabled(Level::Debug, log_targets::info))
+            platform::log::debug(log_targets::info, "skipping candidate project: {}",
                                  platform::format_error_chain(error));
     };
     while (auto item = candidates->next())
@@ -99,7 +98,8 @@ info_resolve_candidates(const ResolvableUsage& usage, const R& resolver) {
 
     if (!best) return std::unexpected(Error(typename Error::NoSemanticVersionsFound{std::move(skipped)}));
     if (!skipped.empty())
-        platform::log::warn(info_log_target, "the following versions were skipped as they are not semantic versions {}",
+        platform::log::warn(log_targets::info,
+                            "the following versions were skipped as they are not semantic versions {}",
                             fmt::join(skipped, ", "));
     return std::move(best->records);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/resolve/log_targets.hpp"
 #include "core/resolve/priority_candidate.hpp"
 #include "core/resolve/priority_resolve_error.hpp"
 #include "core/resolve/usage_resolver.hpp"
@@ -12,8 +13,6 @@
 #include <variant>
 
 namespace bundra::resolve {
-
-inline constexpr std::string_view priority_log_target = "bundra_core::resolve::priority";
 
 // The candidates of one side of a priority resolver, never a mix of both.
 template <CandidateSequence HS, CandidateSequence LS>
@@ -84,19 +83,19 @@ ResolveResult<PriorityResolver<H, L>> priority_resolver_resolve(const PriorityRe
     if (!higher) return std::unexpected(Error(typename Error::Higher{std::move(higher.error())}));
     if (auto* candidates = higher->candidates())
         return ResolutionOutcome<Candidates>(outcome::Resolved<Candidates>{Candidates::higher(std::move(*candidates))});
-    if (platform::log::enabled(platform::log::Level::Debug, priority_log_target)) {
+    if (platform::log::enabled(platform::log::Level::Debug, log_targets::priority)) {
         const std::string& reason = *higher->reason();
         const std::string shown = usage.display();
         std::visit(
             [&]<class V>(const V&) {
                 if constexpr (std::is_same_v<V, outcome::UnsupportedUsageType>)
-                    platform::log::debug(priority_log_target, "higher priority resolver rejected usage {}: {}", shown,
+                    platform::log::debug(log_targets::priority, "higher priority resolver rejected usage {}: {}", shown,
                                          reason);
                 else if constexpr (std::is_same_v<V, outcome::NotFound>)
-                    platform::log::debug(priority_log_target, "higher priority resolver did not find usage {}: {}",
+                    platform::log::debug(log_targets::priority, "higher priority resolver did not find usage {}: {}",
                                          shown, reason);
                 else if constexpr (std::is_same_v<V, outcome::Unresolvable>)
-                    platform::log::debug(priority_log_target, "cannot resolve usage {}: {}", shown, reason);
+                    platform::log::debug(log_targets::priority, "cannot resolve usage {}: {}", shown, reason);
             },
             higher->variant());
     }

@@ -1,5 +1,6 @@
 #include "core/resolve/remote_resolver.hpp"
 
+#include "core/resolve/log_targets.hpp"
 #include "platform/log/logger.hpp"
 
 #include <fmt/format.h>
@@ -10,7 +11,7 @@ namespace {
 // The Debug record of a resolver that did not resolve the usage; `who` names it.
 template <class Candidates>
 void log_refusal(std::string_view who, const ResolutionOutcome<Candidates>& answer, const ResolvableUsage& usage) {
-    if (!platform::log::enabled(platform::log::Level::Debug, remote_log_target)) return;
+    if (!platform::log::enabled(platform::log::Level::Debug, log_targets::remote)) return;
     std::string_view verb;
     if (std::holds_alternative<outcome::UnsupportedUsageType>(answer.variant()))
         verb = "rejected usage";
@@ -18,7 +19,7 @@ void log_refusal(std::string_view who, const ResolutionOutcome<Candidates>& answ
         verb = "did not find usage";
     else
         verb = "refused to resolve usage";
-    platform::log::debug(remote_log_target, "{} resolver {} {}: {}", who, verb, usage.display(), *answer.reason());
+    platform::log::debug(log_targets::remote, "{} resolver {} {}: {}", who, verb, usage.display(), *answer.reason());
 }
 
 } // namespace

@@ -11,8 +11,6 @@
 
 namespace bundra::resolve {
 
-inline constexpr std::string_view remote_log_target = "bundra_core::resolve::remote";
-
 // The HTTP and the git resolver as one part of the combined resolver, on the operation's
 // runtime. The HTTP resolver is always asked first; `http_first` orders only their candidates.
 struct RemoteResolver {

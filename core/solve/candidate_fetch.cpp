@@ -2,6 +2,7 @@
 
 #include "core/model/usage_conversion.hpp"
 #include "core/resolve/resolvable_usage.hpp"
+#include "core/solve/log_targets.hpp"
 #include "platform/log/logger.hpp"
 
 #include <fmt/format.h>
@@ -20,27 +21,27 @@ std::string chain(const platform::ErrorPtr& cause) { return cause ? platform::fo
 
 void log_rejection(const ResolutionInfo& request, CandidateRejection rejection, const platform::ErrorPtr& cause,
                    std::string_view version_text) {
-    if (!platform::log::enabled(platform::log::Level::Debug, solver_log_target)) return;
+    if (!platform::log::enabled(platform::log::Level::Debug, log_targets::pubgrub)) return;
     const std::string shown = usage_fmt(request);
     using R = CandidateRejection;
     switch (rejection) {
     case R::IsError:
-        return platform::log::debug(solver_log_target, "candidate project for {} is error: {}", shown, chain(cause));
+        return platform::log::debug(log_targets::pubgrub, "candidate project for {} is error: {}", shown, chain(cause));
     case R::VersionRead:
-        return platform::log::debug(solver_log_target, "candidate project for {} failed to get version: {}", shown,
+        return platform::log::debug(log_targets::pubgrub, "candidate project for {} failed to get version: {}", shown,
                                     chain(cause));
     case R::NoVersion:
-        return platform::log::debug(solver_log_target, "candidate project for {} did not expose a version", shown);
+        return platform::log::debug(log_targets::pubgrub, "candidate project for {} did not expose a version", shown);
     case R::InvalidVersion:
-        return platform::log::debug(solver_log_target, "candidate project for {} has invalid version `{}`: {}", shown,
-                                    version_text, chain(cause));
+        return platform::log::debug(log_targets::pubgrub, "candidate project for {} has invalid version `{}`: {}",
+                                    shown, version_text, chain(cause));
     case R::UsagesRead:
-        return platform::log::debug(solver_log_target, "candidate project for {} failed to get usages: {}", shown,
+        return platform::log::debug(log_targets::pubgrub, "candidate project for {} failed to get usages: {}", shown,
                                     chain(cause));
     case R::NoUsages:
-        return platform::log::debug(solver_log_target, "candidate project for {} did not expose usages", shown);
+        return platform::log::debug(log_targets::pubgrub, "candidate project for {} did not expose usages", shown);
     case R::InvalidUsage:
-        return platform::log::debug(solver_log_target, "candidate project for {} has invalid usage: {}", shown,
+        return platform::log::debug(log_targets::pubgrub, "candidate project for {} has invalid usage: {}", shown,
                                     chain(cause));
     }
 }

@@ -24,8 +24,6 @@
 
 namespace bundra::solve {
 
-inline constexpr std::string_view solver_log_target = "bundra_core::solve::pubgrub";
-
 // A resolver the solver can work over: its candidates are projects whose version and usages it
 // reads, and whose kind says where they come from.
 template <class R>

@@ -1,5 +1,6 @@
 #include "core/solve/solver_provider.hpp"
 
+#include "core/solve/log_targets.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version_req.hpp"
 
@@ -36,12 +37,12 @@ std::uint64_t solver_priority(const DiscreteHashSet& range) {
 std::optional<CandidatePosition> choose_listed_position(const DiscreteHashSet& range) {
     std::optional<CandidatePosition> chosen;
     if (!range.positions().empty()) chosen = std::ranges::min(range.positions());
-    platform::log::debug(solver_log_target, "choosing version for request ({})", position_debug(chosen));
+    platform::log::debug(log_targets::pubgrub, "choosing version for request ({})", position_debug(chosen));
     return chosen;
 }
 
 std::optional<CandidatePosition> choose_root_position() {
-    platform::log::debug(solver_log_target, "unknown version for request");
+    platform::log::debug(log_targets::pubgrub, "unknown version for request");
     return std::nullopt;
 }
 
@@ -54,13 +55,13 @@ std::optional<CandidatePosition> choose_highest_position(const ResolutionInfo& p
     std::ranges::stable_sort(by_version, [](const auto& a, const auto& b) { return *a.second > *b.second; });
     for (const auto& [position, version] : by_version) {
         if (!range.contains(position)) continue;
-        if (platform::log::enabled(platform::log::Level::Debug, solver_log_target))
-            platform::log::debug(solver_log_target, "chose version for {}: {}", usage_fmt(package),
+        if (platform::log::enabled(platform::log::Level::Debug, log_targets::pubgrub))
+            platform::log::debug(log_targets::pubgrub, "chose version for {}: {}", usage_fmt(package),
                                  version->to_string());
         return position;
     }
-    if (platform::log::enabled(platform::log::Level::Debug, solver_log_target)) {
-        platform::log::debug(solver_log_target, "no allowed versions for {}, considered: {}", usage_fmt(package),
+    if (platform::log::enabled(platform::log::Level::Debug, log_targets::pubgrub)) {
+        platform::log::debug(log_targets::pubgrub, "no allowed versions for {}, considered: {}", usage_fmt(package),
                              considered_debug(by_version));
     }
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "modeler/tables/evaluator_limits.hpp"
 #include "modeler/tables/expose_filter.hpp"
 #include "modeler/tables/legacy_column.hpp"
+#include "modeler/tables/log_targets.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/usage_navigation.hpp"
 #include "modeler/tables/view_settings.hpp"
@@ -182,7 +183,7 @@ TablesResult<Representation> resolve_representation(bridge::ViewUsageRef column,
         if (subsetted) return Representation{*subsetted, std::nullopt};
     }
     tracing::emit({tracing::Level::Debug,
-                   std::string(chain_column_target),
+                   std::string(log_targets::chain_column),
                    "`featureRepresentation` names no `ColRep` member; using the default",
                    {}});
     return Representation{};

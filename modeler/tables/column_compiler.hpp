@@ -13,8 +13,6 @@
 
 namespace quarve::tables {
 
-inline constexpr std::string_view chain_column_target = "quarve_modeler_py::tables::chain_column";
-
 // The width of a column that sets none (or none that can be used).
 inline constexpr std::int32_t default_column_width = 150;
 

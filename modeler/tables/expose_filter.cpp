@@ -6,6 +6,7 @@
 #include "modeler/bridge/package_downcasts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/evaluator_limits.hpp"
+#include "modeler/tables/log_targets.hpp"
 #include "platform/log/tracing.hpp"
 
 #include <fmt/format.h>
@@ -59,7 +60,7 @@ std::string label_or(bridge::ElementRef element, std::string unknown) {
 void warn_filter_problem(const std::string& view_label, const std::string& element_label, std::string_view problem) {
     tracing::emit(
         {tracing::Level::Warn,
-         std::string(view_lookup_target),
+         std::string(log_targets::view_lookup),
          fmt::format("filter evaluation error in view {} for element {}: {}", view_label, element_label, problem),
          {}});
 }
@@ -222,7 +223,7 @@ pyapi::PyResult<FilterOutcome> evaluate_view_filter(bridge::ViewUsageRef view, s
     auto compiler = bridge::new_expression_compiler(evaluator_steps, evaluator_depth);
     if (!compiler) return std::unexpected(std::move(compiler.error()));
     std::string view_label = label_or(view, unknown_view_label());
-    bool warnings_wanted = tracing::enabled(tracing::Level::Warn, view_lookup_target);
+    bool warnings_wanted = tracing::enabled(tracing::Level::Warn, log_targets::view_lookup);
 
     FilterOutcome outcome;
     ElementIdSet kept_ids;

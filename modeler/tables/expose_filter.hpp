@@ -2,6 +2,7 @@
 
 #include "modeler/bridge/element_id.hpp"
 #include "modeler/bridge/model_wrapper.hpp"
+#include "modeler/tables/log_targets.hpp"
 #include "modeler/tables/support_routines.hpp"
 #include "modeler/tables/tables_result.hpp"
 
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace quarve::tables {
-
-// The target of the filter step's warnings.
-inline constexpr std::string_view view_lookup_target = "quarve_modeler_py::tables::view_lookup";
 
 // The elements reached so far by the expansion of exposed elements, each once, in the order
 // they were reached.
@@ -53,7 +51,7 @@ pyapi::PyResult<void> expand_features_and_heritage(bridge::TypeRef type, Exposed
                                                    bool include_reference_elements, bool include_abstract_elements);
 
 // Keeps the elements for which every filter condition of the view holds. A failed evaluation or
-// a fatal report drops the element, counts it and logs warnings at `view_lookup_target`.
+// a fatal report drops the element, counts it and logs warnings at `log_targets::view_lookup`.
 pyapi::PyResult<FilterOutcome> evaluate_view_filter(bridge::ViewUsageRef view, std::vector<bridge::Element> elements,
                                                     bridge::StdlibRef stdlib);
 

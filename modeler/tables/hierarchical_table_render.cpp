@@ -12,6 +12,7 @@
 #include "modeler/tables/feature_plan.hpp"
 #include "modeler/tables/filter_errors_note.hpp"
 #include "modeler/tables/legacy_column.hpp"
+#include "modeler/tables/log_targets.hpp"
 #include "modeler/tables/profiling.hpp"
 #include "modeler/tables/requirement_exposure.hpp"
 #include "modeler/tables/result_try.hpp"
@@ -35,9 +36,6 @@ namespace quarve::tables {
 namespace tracing = platform::tracing;
 
 namespace {
-
-// Where the hierarchical renderer reports what it assumed.
-constexpr std::string_view hierarchical_render_target = "quarve_modeler_py::tables::hierarchical_render";
 
 std::optional<ViewNote> circular_references_note(std::vector<FeatureLabel> labels) {
     if (labels.empty()) return std::nullopt;
@@ -187,8 +185,8 @@ TablesResult<void> render_hierarchical_table_view(bridge::ModelRef model, const 
         return std::unexpected(TablesError::internal("overflow when counting filter errors"));
     if (plan.root_filter_errors + plan.plan_filter_errors > 0) notes.push_back(view_note(ViewNoteKind::FilterErrorsSkipped, filter_errors_skipped_text()));
 
-    QUARVE_TABLES_TRY(requirements, requirement_filter_flags(model, view, stdlib.view(), false,
-                                                             hierarchical_render_target));
+    QUARVE_TABLES_TRY(requirements,
+                      requirement_filter_flags(model, view, stdlib.view(), false, log_targets::hierarchical_render));
 
     TableHeader header;
     header.column_ids = column_names(columns);

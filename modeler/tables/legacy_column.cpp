@@ -4,6 +4,7 @@
 #include "modeler/bridge/named_casts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/column_reads.hpp"
+#include "modeler/tables/log_targets.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "platform/log/tracing.hpp"
 
@@ -54,7 +55,7 @@ TablesResult<std::optional<LegacyVocabulary>> read_legacy_vocabulary(bridge::Mod
     QUARVE_TABLES_TRY(url, element_document_url(*column_type));
     if (url != library_url) {
         tracing::emit({tracing::Level::Debug,
-                       std::string(legacy_column_defs_target),
+                       std::string(log_targets::legacy_column_defs),
                        fmt::format("ignoring a `QuarveViews::ColumnType` from {}, which is not the QuarveViews "
                                    "document ({})",
                                    url, library_url),

@@ -12,8 +12,6 @@
 
 namespace quarve::tables {
 
-inline constexpr std::string_view legacy_column_defs_target = "quarve_modeler_py::tables::legacy_column::defs";
-
 // The members of the legacy `ColumnType`; nothing when the library lacks what it needs, when
 // `ColumnType` lies outside the library document `library_url` (with a debug event) or when it
 // has none of its members.

@@ -6,6 +6,7 @@
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/bridge/result_pairs.hpp"
 #include "modeler/tables/expose_filter.hpp"
+#include "modeler/tables/log_targets.hpp"
 #include "modeler/tables/matrix_axes.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/traceability.hpp"
@@ -23,7 +24,7 @@ namespace {
 namespace tracing = platform::tracing;
 
 void warn(std::string message) {
-    tracing::emit({tracing::Level::Warn, std::string(matrix_view_target), std::move(message), {}});
+    tracing::emit({tracing::Level::Warn, std::string(log_targets::matrix_view), std::move(message), {}});
 }
 
 AllowedCellTypes all_allowed() { return AllowedCellTypes{}; }

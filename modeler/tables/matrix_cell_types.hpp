@@ -11,9 +11,6 @@
 
 namespace quarve::tables {
 
-// The target of the matrix build's warnings.
-inline constexpr std::string_view matrix_view_target = "quarve_modeler_py::tables::matrix_view";
-
 // The cell view's exposed namespace when its ContentView flags hide it.
 struct HiddenNamespace {
     std::string name;

@@ -1,5 +1,6 @@
 #include "modeler/tables/profiling.hpp"
 
+#include "modeler/tables/log_targets.hpp"
 #include "platform/log/tracing.hpp"
 
 #include <optional>
@@ -10,10 +11,10 @@ namespace {
 
 namespace tracing = platform::tracing;
 
-bool profiling_enabled() { return tracing::enabled(tracing::Level::Info, profiling_target); }
+bool profiling_enabled() { return tracing::enabled(tracing::Level::Info, log_targets::profiling); }
 
 void emit_stage(std::string_view stage, ProfilingClock::duration duration, std::optional<std::uint64_t> count) {
-    tracing::Event event{tracing::Level::Info, std::string(profiling_target), {}, {}};
+    tracing::Event event{tracing::Level::Info, std::string(log_targets::profiling), {}, {}};
     event.fields.push_back({"stage", std::string(stage)});
     event.fields.push_back({"ms", duration_milliseconds(duration)});
     if (count) event.fields.push_back({"count", *count});

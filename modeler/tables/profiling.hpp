@@ -11,8 +11,6 @@ namespace quarve::tables {
 // is computed unless a subscriber listens.
 using ProfilingClock = std::chrono::steady_clock;
 
-inline constexpr std::string_view profiling_target = "quarve::profiling";
-
 void stage_elapsed(std::string_view stage, ProfilingClock::time_point start);
 void stage_elapsed_count(std::string_view stage, ProfilingClock::time_point start, std::uint64_t count);
 void stage_duration_count(std::string_view stage, ProfilingClock::duration duration, std::uint64_t count);

@@ -5,6 +5,7 @@
 #include "modeler/bridge/named_casts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/tables/expose_filter.hpp"
+#include "modeler/tables/log_targets.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/virtual_test_namespace.hpp"
 #include "platform/log/tracing.hpp"
@@ -44,7 +45,7 @@ TablesResult<bool> check_requirement_exposure(bridge::ViewUsageRef view, bridge:
     alone.push_back(element.to_owned());
     QUARVE_TABLES_TRY(filtered, evaluate_view_filter(view, std::move(alone), stdlib));
     if (!filtered.kept.empty()) return true;
-    report(tracing::Level::Info, requirement_exposure_target,
+    report(tracing::Level::Info, log_targets::requirement_exposure,
            fmt::format("requirement-exposure: temp {} dropped \u2014 it does not satisfy the view's filter conditions",
                        type_name));
     return false;
@@ -59,7 +60,7 @@ TablesResult<bool> evaluate_type_view_filter(bridge::NamespaceRef test_namespace
         (void)bridge::namespace_body_remove_element(body->object(), std::move(temporary));
     PyErr_Clear();
     if (passes) return *passes;
-    report(tracing::Level::Warn, requirement_exposure_target,
+    report(tracing::Level::Warn, log_targets::requirement_exposure,
            fmt::format("Could not evaluate view filter for type {}: {}", type_name,
                        tables_module::tables_error_display(passes.error())));
     return true;

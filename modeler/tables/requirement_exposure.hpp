@@ -7,9 +7,6 @@
 
 namespace quarve::tables {
 
-// Where the requirement-exposure checks report.
-inline constexpr std::string_view requirement_exposure_target = "quarve_modeler_py::tables::requirement_exposure";
-
 // Whether the one element passes the view's filter; a drop is reported at information level.
 TablesResult<bool> check_requirement_exposure(bridge::ViewUsageRef view, bridge::ElementRef element,
                                               bridge::StdlibRef stdlib, std::string_view type_name);

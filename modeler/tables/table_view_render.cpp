@@ -1,6 +1,7 @@
 #include "modeler/tables/table_view_render.hpp"
 
 #include "modeler/tables/filter_errors_note.hpp"
+#include "modeler/tables/log_targets.hpp"
 
 #include "modeler/bridge/checked_casts.hpp"
 #include "modeler/bridge/expression_evaluation.hpp"
@@ -24,13 +25,6 @@
 #include <unordered_set>
 
 namespace quarve::tables {
-
-namespace {
-
-// Where the flat renderer reports what it assumed.
-constexpr std::string_view table_render_target = "quarve_modeler_py::tables::table_view";
-
-} // namespace
 
 TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitions& definitions,
                                      std::string_view view_path, TableCsvSink& sink) {
@@ -80,7 +74,7 @@ TablesResult<void> render_table_view(bridge::ModelRef model, const ViewDefinitio
     if (filtered.error_count > 0) notes.push_back(view_note(ViewNoteKind::FilterErrorsSkipped, filter_errors_skipped_text()));
 
     QUARVE_TABLES_TRY(requirements,
-                      requirement_filter_flags(model, view, stdlib.view(), true, table_render_target));
+                      requirement_filter_flags(model, view, stdlib.view(), true, log_targets::table_view));
     header.requirement_usage_passes = requirements.usage;
     header.requirement_definition_passes = requirements.definition;
     header.notes = std::move(notes);

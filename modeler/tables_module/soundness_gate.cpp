@@ -1,6 +1,7 @@
 #include "modeler/tables_module/soundness_gate.hpp"
 
 #include "modeler/bridge/property_getters.hpp"
+#include "modeler/tables_module/log_targets.hpp"
 #include "platform/log/tracing.hpp"
 
 #include <fmt/format.h>
@@ -9,8 +10,6 @@ namespace quarve::tables_module {
 namespace {
 
 namespace tracing = platform::tracing;
-
-constexpr std::string_view soundness_target = "quarve_modeler_py::tables::soundness";
 
 bool is_non_blocking(const tables::ModelDiagnostic& diagnostic, const SoundnessGateConfig& config) {
     return diagnostic.path && !config.validation_exempt_files.empty() &&
@@ -51,13 +50,14 @@ tables::TablesResult<std::vector<tables::DiagnosticRecord>> check_soundness_gate
     if (partition.blocking.empty()) return std::move(partition.non_blocking);
     auto text = bridge::object_str(diagnostics.object());
     if (!text) return std::unexpected(TablesError(std::move(text.error())));
-    if (tracing::enabled(tracing::Level::Warn, soundness_target)) {
-        tracing::emit({tracing::Level::Warn, std::string(soundness_target),
-                       fmt::format("model failed tiered soundness gate ({} blocking, {} non-blocking, tier {}); "
-                                   "diagnostics:\n{}",
-                                   partition.blocking.size(), partition.non_blocking.size(),
-                                   gate_scope_fmt(config.scope), *text),
-                       {}});
+    if (tracing::enabled(tracing::Level::Warn, log_targets::soundness)) {
+        tracing::emit(
+            {tracing::Level::Warn,
+             std::string(log_targets::soundness),
+             fmt::format("model failed tiered soundness gate ({} blocking, {} non-blocking, tier {}); "
+                         "diagnostics:\n{}",
+                         partition.blocking.size(), partition.non_blocking.size(), gate_scope_fmt(config.scope), *text),
+             {}});
     }
     return std::unexpected(TablesError(TablesError::ModelHasErrors{std::move(*text)}));
 }

@@ -1,5 +1,6 @@
 #include "cli/commands/auth/auth_command.hpp"
 #include "cli/commands/command_error.hpp"
+#include "cli/commands/log_targets.hpp"
 
 #include "cli/commands/auth/default_auth_index.hpp"
 #include "cli/commands/auth/keyring_failures.hpp"
@@ -21,8 +22,6 @@ namespace bundra::cli {
 
 namespace {
 
-constexpr std::string_view kAuthLoginLogTarget = "bundra::commands::auth";
-
 std::string validation_note(const std::vector<auth::ProbeSurface>& validated) {
     if (validated.empty()) return "stored, not validated";
     std::vector<std::string_view> names;
@@ -31,9 +30,9 @@ std::string validation_note(const std::vector<auth::ProbeSurface>& validated) {
 }
 
 CliResult report_stored(const operations::LoginStored& stored) {
-    platform::log::info(kAuthLoginLogTarget, "{} credential for `{}` ({})", header_verb("Stored"), stored.key,
+    platform::log::info(log_targets::auth, "{} credential for `{}` ({})", header_verb("Stored"), stored.key,
                         validation_note(stored.validated));
-    platform::log::info(kAuthLoginLogTarget, "{} {}", header_verb("Covers"), fmt::join(stored.patterns, ", "));
+    platform::log::info(log_targets::auth, "{} {}", header_verb("Covers"), fmt::join(stored.patterns, ", "));
     return {};
 }
 
@@ -76,7 +75,7 @@ CliResult auth_login_command(const AuthLogin& options, const config::Config& con
     if (!key) return command_failure_from(key.error());
     print_stdout(fmt::format("{} to index `{}`\n", header_verb("Logging in"), key->key));
     if (key->key.starts_with("http://"))
-        platform::log::warn(kAuthLoginLogTarget,
+        platform::log::warn(log_targets::auth,
                             "`{}` uses an unencrypted (http) connection; the token will be\nsent in "
                             "cleartext. Prefer an https:// index.",
                             key->key);

@@ -1,5 +1,6 @@
 #include "cli/commands/auth/auth_command.hpp"
 #include "cli/commands/command_error.hpp"
+#include "cli/commands/log_targets.hpp"
 
 #include "cli/commands/auth/default_auth_index.hpp"
 #include "cli/commands/auth/keyring_failures.hpp"
@@ -19,8 +20,6 @@
 namespace bundra::cli {
 
 namespace {
-
-constexpr std::string_view kAuthLogoutLogTarget = "bundra::commands::auth";
 
 // Removes every record with the key under the store's exclusive lock; the number removed.
 std::expected<std::size_t, auth::CredentialStoreError> remove_stored_login(const auth::CredentialStore& store,
@@ -66,12 +65,12 @@ CliResult auth_logout_command(const AuthLogout& args, const config::Config& conf
         return command_failure_from(error);
     }
     if (*removed == 0) {
-        platform::log::warn(kAuthLogoutLogTarget,
+        platform::log::warn(log_targets::auth,
                             "{}; run `bundra auth status` to list the stored logins and their exact keys",
                             auth::AuthError(auth::AuthError::NoStoredCredential{key->key}).message());
         return {};
     }
-    platform::log::info(kAuthLogoutLogTarget, "{} stored credential for `{}`", header_verb("Removed"), key->key);
+    platform::log::info(log_targets::auth, "{} stored credential for `{}`", header_verb("Removed"), key->key);
     return {};
 }
 

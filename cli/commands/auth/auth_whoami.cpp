@@ -1,5 +1,6 @@
 #include "cli/commands/auth/auth_command.hpp"
 #include "cli/commands/command_error.hpp"
+#include "cli/commands/log_targets.hpp"
 
 #include "cli/commands/auth/default_auth_index.hpp"
 #include "cli/commands/auth/expiry_suffix.hpp"
@@ -29,8 +30,6 @@ namespace bundra::cli {
 
 namespace {
 
-constexpr std::string_view kAuthWhoamiLogTarget = "bundra::commands::auth";
-
 // The environment credentials without the consistency checks: a NAME whose pattern does not
 // compile is skipped, incomplete ones give what they have.
 auth::GlobCredentialList lenient_env_credentials() {
@@ -38,7 +37,7 @@ auth::GlobCredentialList lenient_env_credentials() {
     auth::GlobCredentialList list;
     for (const auto& [name, pattern] : table.url) {
         if (!auth::GlobSet::build(std::span(&pattern, 1))) {
-            platform::log::debug(kAuthWhoamiLogTarget, "skipping BUNDRA_CRED_{}: invalid URL glob pattern", name);
+            platform::log::debug(log_targets::auth, "skipping BUNDRA_CRED_{}: invalid URL glob pattern", name);
             continue;
         }
         const auto user = table.basic_user.find(name);

@@ -1,15 +1,12 @@
 #include "cli/commands/env/env_install_preparation.hpp"
 
 #include "cli/commands/env/env_create.hpp"
+#include "cli/commands/log_targets.hpp"
 #include "cli/commands/stdlib_iris.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 
 namespace bundra::cli {
-
-namespace {
-constexpr std::string_view env_log_target = "bundra::commands::env";
-} // namespace
 
 std::string install_sync_base(const operations::RunContext& context) {
     return context.project ? context.project->project_path : context.current_dir;
@@ -28,7 +25,7 @@ CliResult ensure_install_env(operations::RunContext& context) {
 
 bool refuse_stdlib_install(const std::string& iri, bool include_std) {
     if (include_std || !stdlib_iri_set().contains(iri)) return false;
-    platform::log::warn(env_log_target,
+    platform::log::warn(log_targets::env,
                         "it's not recommended to install SysML v2/KerML standard\n"
                         "                 library package `{}`,\n"
                         "         as installing it may break other tooling, since standard library\n"

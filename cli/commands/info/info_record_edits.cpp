@@ -1,5 +1,6 @@
 #include "cli/commands/info/info_record_edits.hpp"
 
+#include "cli/commands/log_targets.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/log/logger.hpp"
 
@@ -48,7 +49,7 @@ Info set_info_field(const FieldValue& value, Info info) {
     case InfoField::Version: info.version = text_of(value); break;
     case InfoField::License:
         info.license = text_of(value);
-        platform::log::info(info_log_target, "{}", license_files_note);
+        platform::log::info(log_targets::info, "{}", license_files_note);
         break;
     case InfoField::Website: info.website = text_of(value); break;
     case InfoField::Maintainer: info.maintainer = list_value_of(value); break;

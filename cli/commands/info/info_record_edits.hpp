@@ -12,8 +12,6 @@
 
 namespace bundra::cli {
 
-inline constexpr std::string_view info_log_target = "bundra::commands::info";
-
 // Edits of a `.project.json` record held in memory; nothing is checked or written here.
 
 // The field of `value` takes its text or list. Setting `license` also logs the note on licence

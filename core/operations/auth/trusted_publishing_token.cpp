@@ -3,6 +3,7 @@
 #include "core/auth/credential_transport.hpp"
 #include "core/auth/request_builder.hpp"
 #include "core/operations/auth/error_response.hpp"
+#include "core/operations/auth/log_targets.hpp"
 #include "core/operations/auth/plain_http_refusal.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/json/json_decode.hpp"
@@ -17,7 +18,6 @@ using platform::http::Request;
 using platform::http::Response;
 using platform::url::Url;
 
-constexpr std::string_view kPublishLogTarget = "bundra_core::commands::publish";
 constexpr std::string_view kGithubRequest = "GitHub OIDC token request";
 constexpr std::string_view kGithubResponse = "GitHub OIDC token response";
 constexpr std::string_view kExchangeRequest = "Bundra trusted publishing token exchange";
@@ -119,7 +119,7 @@ TokenResult trusted_publishing_token(const TrustedPublishingProvider& provider, 
                                      const platform::http::Client& client) {
     // Only the provider's name: its fields are secrets.
     const auto* github = std::get_if<GithubProvider>(&provider);
-    platform::log::debug(kPublishLogTarget, "trusted publishing: using {}", github ? "Github" : "Gitlab");
+    platform::log::debug(log_targets::publish, "trusted publishing: using {}", github ? "Github" : "Gitlab");
     TokenResult oidc_token =
         github ? github_oidc_token(*github, client) : TokenResult(std::get<GitlabProvider>(provider).oidc_token);
     if (!oidc_token) return oidc_token;

@@ -2,6 +2,7 @@
 
 #include "core/auth/credential_transport.hpp"
 #include "core/auth/request_builder.hpp"
+#include "core/operations/auth/log_targets.hpp"
 #include "core/operations/auth/plain_http_refusal.hpp"
 #include "platform/http/status_text.hpp"
 #include "platform/log/logger.hpp"
@@ -12,8 +13,6 @@ namespace bundra::operations {
 namespace {
 
 using platform::http::HttpError;
-
-constexpr std::string_view kUploadLogTarget = "bundra_core::auth";
 
 std::optional<HttpError> refuse_plain_http(std::string_view upload_url) {
     auto url = platform::url::Url::parse(upload_url);
@@ -48,10 +47,10 @@ upload_request_multipart(const platform::http::Client& client, std::string_view 
     platform::http::Request request = std::move(*built);
     add_upload_form(request, std::move(metadata_json), std::move(kpar_bytes));
     const std::string shown = platform::url::redact_url_userinfo(upload_url);
-    platform::log::debug(kUploadLogTarget, "POST (bearer auth) `{}`", shown);
+    platform::log::debug(auth::log_targets::auth, "POST (bearer auth) `{}`", shown);
     auto response = client.send(request);
     if (!response) return response;
-    platform::log::debug(kUploadLogTarget, "response to (bearer auth) `{}`: status {}, content type {}",
+    platform::log::debug(auth::log_targets::auth, "response to (bearer auth) `{}`: status {}, content type {}",
                          platform::url::redact_url_userinfo(response->url),
                          platform::http::status_text(response->status),
                          platform::text::debug_option(response->headers.get("Content-Type")));

@@ -1,5 +1,6 @@
 #include "core/operations/auth/whoami_identity.hpp"
 
+#include "core/operations/auth/log_targets.hpp"
 #include "platform/http/body_text.hpp"
 #include "platform/json/json_record.hpp"
 #include "platform/log/logger.hpp"
@@ -9,8 +10,6 @@ namespace bundra::operations {
 namespace {
 
 namespace json = platform::json;
-
-constexpr std::string_view kWhoamiLogTarget = "bundra_core::commands::auth";
 
 json::Result<std::optional<platform::time::Instant>> decode_timestamp(json::Decoder& d) {
     auto text = json::Decode<std::optional<std::string>>::decode(d);
@@ -42,18 +41,18 @@ json::Result<WhoamiIdentity> parse_whoami_body(std::string_view body) {
 }
 
 std::optional<WhoamiIdentity> fetch_whoami(platform::http::Response& response) {
-    const bool debug = platform::log::enabled(platform::log::Level::Debug, kWhoamiLogTarget);
+    const bool debug = platform::log::enabled(platform::log::Level::Debug, log_targets::auth_command);
     auto body = platform::http::read_body_text(response);
     if (!body) {
         if (debug)
-            platform::log::debug(kWhoamiLogTarget, "whoami body was not read: {}",
+            platform::log::debug(log_targets::auth_command, "whoami body was not read: {}",
                                  platform::format_error_chain(body.error()));
         return std::nullopt;
     }
     auto identity = parse_whoami_body(*body);
     if (!identity) {
         if (debug)
-            platform::log::debug(kWhoamiLogTarget, "whoami body was not parsed: {};\nbody: {}",
+            platform::log::debug(log_targets::auth_command, "whoami body was not parsed: {};\nbody: {}",
                                  identity.error().message(), *body);
         return std::nullopt;
     }

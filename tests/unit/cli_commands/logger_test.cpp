@@ -1,5 +1,6 @@
 #include "child_process.hpp"
 #include "cli/run/cli_logger.hpp"
+#include "cli/run/log_targets.hpp"
 #include "platform/log/capture_logger.hpp"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(CliLogFilter, BuiltInDirectivesAndTheFilterVariable) {
         std::string_view target;
         bool passes;
     };
-    const std::string_view solver = solver_library_log_target;
+    const std::string_view solver = log_targets::solver_library;
     const Case cases[] = {
         // Default level: Info passes, Debug does not; the solver library stays at Warn.
         {LevelFilter::Info, std::nullopt, Level::Info, "bundra::commands::add", true},
@@ -107,7 +108,7 @@ TEST(CliLogger, WritesRecordsToStandardErrorAndKeepsTheFirstLogger) {
         platform::log::info("bundra::commands::add", "shown {}", 1);
         platform::log::warn("bundra", "careful");
         platform::log::debug("bundra", "hidden");
-        platform::log::info(solver_library_log_target, "hidden too");
+        platform::log::info(log_targets::solver_library, "hidden too");
         // A second logger is refused and the first one stays in force.
         if (!init_cli_logger(LevelFilter::Trace)) std::_Exit(5);
         platform::log::debug("bundra", "still hidden");
@@ -124,8 +125,8 @@ TEST(CliLogger, FilterAndStyleVariablesApply) {
         if (init_cli_logger(LevelFilter::Info)) std::_Exit(3);
         if (platform::log::max_level() != LevelFilter::Trace) std::_Exit(4);
         platform::log::trace("bundra::x", "deep");
-        platform::log::warn(solver_library_log_target, "solver");
-        platform::log::info(solver_library_log_target, "solver info");
+        platform::log::warn(log_targets::solver_library, "solver");
+        platform::log::info(log_targets::solver_library, "solver info");
     });
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.stderr_text, "\x1b[36mtrace\x1b[0m: deep\n\x1b[1m\x1b[33mwarning\x1b[0m: solver\n");
@@ -137,7 +138,7 @@ TEST(CliLogger, QuietStillShowsSolverWarnings) {
         ::setenv("BUNDRA_LOG_STYLE", "never", 1);
         if (init_cli_logger(LevelFilter::Error)) std::_Exit(3);
         platform::log::warn("bundra", "own warning");
-        platform::log::warn(solver_library_log_target, "solver warning");
+        platform::log::warn(log_targets::solver_library, "solver warning");
         platform::log::error("bundra", "failed");
     });
     EXPECT_EQ(outcome.exit_code, 0);

@@ -7,6 +7,7 @@
 
 #include "core/env/env_install.hpp"
 #include "core/env/env_toml_writer.hpp"
+#include "core/env/log_targets.hpp"
 
 #include <fmt/format.h>
 
@@ -69,7 +70,7 @@ inline std::string zip_dir(const std::string& dir, const std::string& archive) {
 }
 
 inline std::string install_line(std::string_view iri, std::string_view version) {
-    return fmt::format("INFO {}:   Installing `{}` {}", env_install_log_target, iri, version);
+    return fmt::format("INFO {}:   Installing `{}` {}", log_targets::install, iri, version);
 }
 
 // The Info records, where progress lines go.

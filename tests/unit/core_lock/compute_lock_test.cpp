@@ -1,5 +1,6 @@
 #include "core/lock/compute_lock.hpp"
 #include "core/lock/lockfile_writer.hpp"
+#include "core/lock/log_targets.hpp"
 #include "core/model/checked_iri.hpp"
 #include "core/resolve/memory_resolver.hpp"
 #include "core/solve/solver_conflict.hpp"
@@ -180,7 +181,7 @@ TEST(ComputeLock, LeavesOutProjectsTheInputAlreadyHolds) {
     EXPECT_EQ(computed->lock.projects[1].identifiers, std::vector<std::string>{"urn:x:alias"});
     std::vector<std::string> lock_records;
     for (const auto& entry : log.entries()) {
-        if (entry.target == lock_log_target) {
+        if (entry.target == log_targets::lock_command) {
             EXPECT_EQ(entry.level, platform::log::Level::Debug);
             lock_records.push_back(entry.message);
         }

@@ -5,6 +5,7 @@
 
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/local_env_create.hpp"
+#include "core/operations/log_targets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using env::install_test::manifest_header;
 using env::testing::LogCapture;
 using namespace sync_test;
 
-std::string sync_line(std::string_view text) { return fmt::format("INFO {}: {}", sync_log_target, text); }
+std::string sync_line(std::string_view text) { return fmt::format("INFO {}: {}", log_targets::sync, text); }
 const std::string syncing_line = sync_line("     Syncing env");
 const std::string nothing_line = sync_line("             nothing to do: env is already up to date");
 

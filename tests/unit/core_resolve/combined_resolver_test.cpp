@@ -3,6 +3,7 @@
 
 #include "core/index/index_location.hpp"
 #include "core/project/client_fetcher.hpp"
+#include "core/resolve/log_targets.hpp"
 
 #include "tests/unit/core_resolve/combined_test_support.hpp"
 #include "tests/unit/core_resolve/resolve_test_support.hpp"
@@ -115,7 +116,7 @@ TEST_F(CombinedResolverTest, AnswersWithoutCandidatesFollowTheFallbackRules) {
         EXPECT_EQ(answer_text(*answer), c.answer) << c.name;
     }
     EXPECT_EQ(
-        log.at(combined_log_target),
+        log.at(log_targets::combined),
         (std::vector<std::string>{
             "file resolver does not support usage type of IRI `https://example.org/p`: resource is not a file URL",
             "index resolver rejected IRI `https://example.org/p`: []",
@@ -138,7 +139,7 @@ TEST_F(CombinedResolverTest, AFileAnswerIsTheWholeAnswer) {
     ASSERT_NE(answer->candidates(), nullptr);
     EXPECT_TRUE(answer->candidates()->local_cache().empty());
     EXPECT_EQ(drain(*answer->candidates()), (std::vector<std::string>{"FileProject", "FileProject"}));
-    EXPECT_TRUE(log.at(combined_log_target).empty());
+    EXPECT_TRUE(log.at(log_targets::combined).empty());
     EXPECT_TRUE(index.requests().empty());
 }
 
@@ -177,7 +178,7 @@ TEST_F(CombinedResolverTest, InstalledCopiesAloneComeOutInListingOrder) {
     EXPECT_EQ(drain(*answer->candidates()),
               (std::vector<std::string>{"DanglingLocalProject " + lib_dir(0), "DanglingLocalProject " + lib_dir(2)}));
 
-    const auto records = log.at(combined_log_target);
+    const auto records = log.at(log_targets::combined);
     ASSERT_EQ(records.size(), 5u) << fmt::format("{}", fmt::join(records, "\n"));
     const std::string shown = "IRI `" + iri + "`";
     EXPECT_EQ(records[0], "file resolver does not support usage type of " + shown + ": resource is not a file URL");
@@ -209,7 +210,7 @@ TEST_F(CombinedResolverTest, AValidRemoteCandidateIsServedByItsInstalledCopy) {
     EXPECT_TRUE(index.requests().empty());
     // The archive form and the repository have no checksum; each is offered unmatched.
     std::size_t failed_matches = 0;
-    for (const auto& record : log.at(combined_log_target))
+    for (const auto& record : log.at(log_targets::combined))
         if (record.starts_with("remote-project checksum_canonical_hex failed; skipping local-cache match: "))
             ++failed_matches;
     EXPECT_EQ(failed_matches, 2u);

@@ -2,6 +2,7 @@
 #include "core/resolve/memory_resolver.hpp"
 
 #include "core/project/memory_project.hpp"
+#include "core/resolve/log_targets.hpp"
 
 #include "tests/unit/core_resolve/combined_test_support.hpp"
 #include "tests/unit/core_resolve/scripted_resolver.hpp"
@@ -52,7 +53,7 @@ TEST(InfoLookupTest, TheHighestSemanticVersionWinsAndTheOthersAreReported) {
         MemoryResolver<project::MemoryProject> resolver({{"urn:demo", projects}});
         auto found = info_resolve_candidates(iri_usage("urn:demo"), resolver);
         EXPECT_EQ(found ? found->info.version : found.error().message(), c.chosen);
-        EXPECT_EQ(log.at(info_log_target), c.warnings);
+        EXPECT_EQ(log.at(log_targets::info), c.warnings);
     }
 }
 
