@@ -8,7 +8,7 @@
 #include "platform/log/logger.hpp"
 
 namespace bundra::cli {
-CliResult cli_add_command(platform::iri::Iri iri, const commands::Add& args, config::Config config,
+CliResult cli_add_command(platform::iri::Iri iri, const command_args::Add& args, config::Config config,
                           const GlobalOptions& globals, operations::RunContext context, const operations::RunResources& resources) {
     if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const std::string project_dir = context.project->project_path;

@@ -11,7 +11,7 @@ namespace bundra::cli {
 
 // `add`: `iri` is the usage IRI (a path locator already turned into a `file://` IRI). The global
 // options say where a project source is recorded (`--config-file`, `--no-config`).
-CliResult cli_add_command(platform::iri::Iri iri, const commands::Add& args, config::Config config,
+CliResult cli_add_command(platform::iri::Iri iri, const command_args::Add& args, config::Config config,
                           const GlobalOptions& globals, operations::RunContext context, const operations::RunResources& resources);
 
 // `experimental add`: exactly one of the locator's directory and archive path is present.

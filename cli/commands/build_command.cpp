@@ -7,7 +7,7 @@
 namespace bundra::cli {
 // The archive is built beside the output path and moved onto it only when complete, so a failed
 // build has nothing of its own to remove, and an archive from an earlier run stays as it was.
-CliResult cli_build_project(std::string output_path, const commands::Build& options, project::LocalSrcProject project) {
+CliResult cli_build_project(std::string output_path, const command_args::Build& options, project::LocalSrcProject project) {
     auto built = bundra::operations::build_project_kpar(project, output_path, options.compression, !options.keep_index,
                                                       options.allow_path_usage);
     if (built) return {};
@@ -16,7 +16,7 @@ CliResult cli_build_project(std::string output_path, const commands::Build& opti
     return std::unexpected(platform::error_ptr(std::move(built.error())));
 }
 
-CliResult cli_build_command(const std::string& output_dir, const commands::Build& options,
+CliResult cli_build_command(const std::string& output_dir, const command_args::Build& options,
                             const config::LocalWorkspace& workspace) {
     platform::log::warn(log_targets::build,
                         "Workspaces are an experimental feature\nand their behavior may change even with minor\n"

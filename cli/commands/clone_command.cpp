@@ -109,7 +109,7 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
 
 } // namespace
 
-CliResult cli_clone_command(const commands::Clone& args, operations::RunContext context, const config::Config& config,
+CliResult cli_clone_command(const command_args::Clone& args, operations::RunContext context, const config::Config& config,
                             const operations::RunResources& resources) {
     const std::string target = args.target ? args.target->string() : ".";
     auto absolute = platform::fs::fs_absolute(target);

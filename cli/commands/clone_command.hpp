@@ -7,7 +7,7 @@
 
 namespace bundra::cli {
 
-CliResult cli_clone_command(const commands::Clone& args, operations::RunContext context, const config::Config& config,
+CliResult cli_clone_command(const command_args::Clone& args, operations::RunContext context, const config::Config& config,
                             const operations::RunResources& resources);
 
 } // namespace bundra::cli

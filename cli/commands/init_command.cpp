@@ -27,7 +27,7 @@ std::expected<std::string, platform::ErrorPtr> name_from_directory(const std::st
 
 } // namespace
 
-CliResult cli_init_command(const commands::Init& args, operations::RunContext context) {
+CliResult cli_init_command(const command_args::Init& args, operations::RunContext context) {
     const std::string target = args.path.value_or(".");
     if (args.path) {
         if (auto created = platform::fs::fs_create_dir_all(target); !created) return command_failure_from(created.error());

@@ -6,6 +6,6 @@
 
 namespace bundra::cli {
 
-CliResult cli_init_command(const commands::Init& args, operations::RunContext context);
+CliResult cli_init_command(const command_args::Init& args, operations::RunContext context);
 
 } // namespace bundra::cli

@@ -20,7 +20,7 @@ namespace bundra::cli {
 namespace {
 
 // The archive to publish: the given path, else the default build output of the current project.
-std::expected<std::string, platform::ErrorPtr> archive_path(const commands::Publish& args, const operations::RunContext& context) {
+std::expected<std::string, platform::ErrorPtr> archive_path(const command_args::Publish& args, const operations::RunContext& context) {
     if (args.path) return args.path->string();
     if (context.project) {
         const std::string& root = context.project->project_path;
@@ -63,7 +63,7 @@ std::expected<platform::url::Url, platform::ErrorPtr> publish_api_root(const std
 
 } // namespace
 
-CliResult cli_publish_command(const commands::Publish& args, operations::RunContext context, const operations::RunResources& resources) {
+CliResult cli_publish_command(const command_args::Publish& args, operations::RunContext context, const operations::RunResources& resources) {
     auto path = archive_path(args, context);
     if (!path) return std::unexpected(path.error());
     auto is_file = platform::fs::fs_is_file(*path);

@@ -6,6 +6,6 @@
 
 namespace bundra::cli {
 
-CliResult cli_publish_command(const commands::Publish& args, operations::RunContext context, const operations::RunResources& resources);
+CliResult cli_publish_command(const command_args::Publish& args, operations::RunContext context, const operations::RunResources& resources);
 
 } // namespace bundra::cli

@@ -73,7 +73,7 @@ CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_p
 
 } // namespace
 
-CliResult cli_remove_command(platform::iri::Iri iri, const commands::Remove& args, operations::RunContext context,
+CliResult cli_remove_command(platform::iri::Iri iri, const command_args::Remove& args, operations::RunContext context,
                              config::Config config, const GlobalOptions& globals, const operations::RunResources& resources) {
     if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const std::string project_root = context.project->project_path;

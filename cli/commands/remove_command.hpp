@@ -10,7 +10,7 @@
 namespace bundra::cli {
 
 // `remove` (`rm`): `iri` is the usage IRI (a path locator already turned into a `file://` IRI).
-CliResult cli_remove_command(platform::iri::Iri iri, const commands::Remove& args, operations::RunContext context,
+CliResult cli_remove_command(platform::iri::Iri iri, const command_args::Remove& args, operations::RunContext context,
                              config::Config config, const GlobalOptions& globals, const operations::RunResources& resources);
 
 // `experimental remove` by publisher and name.

@@ -95,7 +95,7 @@ chosen_env_project(const env::LocalDirectoryEnvironment& environment, const std:
 
 } // namespace
 
-CliResult cli_project_sources_command(const commands::Sources& args, operations::RunContext context) {
+CliResult cli_project_sources_command(const command_args::Sources& args, operations::RunContext context) {
     if (!context.project) return command_failure_from(CliError(CliError::MissingProjectCurrentDir{}));
     auto usages = project_usages(*context.project);
     if (!usages) return std::unexpected(usages.error());

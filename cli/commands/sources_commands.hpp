@@ -11,7 +11,7 @@
 namespace bundra::cli {
 
 // `sources`: the current project's sources and those of its dependencies.
-CliResult cli_project_sources_command(const commands::Sources& args, operations::RunContext context);
+CliResult cli_project_sources_command(const command_args::Sources& args, operations::RunContext context);
 
 // `env sources`: an installed project's sources; `env` may be none.
 CliResult cli_sources_command(const EnvSources& args, std::optional<env::LocalDirectoryEnvironment> env);

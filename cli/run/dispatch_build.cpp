@@ -18,13 +18,13 @@ CliResult ensure_directory(const std::string& dir) {
     return {};
 }
 
-CliResult build_workspace(const commands::Build& build, const config::LocalWorkspace& workspace) {
+CliResult build_workspace(const command_args::Build& build, const config::LocalWorkspace& workspace) {
     const std::string output_dir = build.path ? build.path->string() : platform::fs::join(workspace.root, "output");
     if (auto ready = ensure_directory(output_dir); !ready) return ready;
     return cli_build_command(output_dir, build, workspace);
 }
 
-CliResult build_project(const commands::Build& build, const operations::RunContext& context) {
+CliResult build_project(const command_args::Build& build, const operations::RunContext& context) {
     const project::LocalSrcProject& project = *context.project;
     if (build.path) return cli_build_project(build.path->string(), build, project);
     std::optional<std::string> workspace_root;
@@ -38,7 +38,7 @@ CliResult build_project(const commands::Build& build, const operations::RunConte
 
 } // namespace
 
-CliResult dispatch_build(const commands::Build& build, const operations::RunContext& context) {
+CliResult dispatch_build(const command_args::Build& build, const operations::RunContext& context) {
     if (context.project) return build_project(build, context);
     if (context.workspace) return build_workspace(build, *context.workspace);
     return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));

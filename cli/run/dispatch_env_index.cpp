@@ -50,7 +50,7 @@ std::optional<std::string> removed_version(const IndexRemoveTarget& target) {
 
 } // namespace
 
-CliResult dispatch_env(commands::Env env, RunState& state) {
+CliResult dispatch_env(command_args::Env env, RunState& state) {
     if (!env.command) return create_env(state.context);
     operations::RunContext& context = state.context;
     return std::visit(

@@ -27,7 +27,7 @@ CliResult check_set_value(const InfoCommand& command) {
     return {};
 }
 
-std::expected<InfoLookup, platform::ErrorPtr> info_lookup(const commands::Info& info, const RunState& state) {
+std::expected<InfoLookup, platform::ErrorPtr> info_lookup(const command_args::Info& info, const RunState& state) {
     auto indexes = operations::command_index_locations(info.resolution_options, state.config);
     if (!indexes) return std::unexpected(std::move(indexes.error()));
     std::unordered_set<std::string> provided;
@@ -38,20 +38,20 @@ std::expected<InfoLookup, platform::ErrorPtr> info_lookup(const commands::Info& 
     return InfoLookup{std::move(*indexes), std::move(provided), std::move(*overrides)};
 }
 
-CliResult info_by_iri(const platform::iri::Iri& iri, commands::Info info, InfoLookup lookup, RunState& state) {
+CliResult info_by_iri(const platform::iri::Iri& iri, command_args::Info info, InfoLookup lookup, RunState& state) {
     if (!info.command) return cli_info_resolve(iri, std::move(lookup), state.context, state.resources);
     const bool numbered = info_command_numbered(*info.command);
     return cli_info_refuse_remote(iri, std::move(lookup), info_command_to_field_op(std::move(*info.command)), numbered,
                                   state.context, state.resources);
 }
 
-CliResult info_by_path(const std::string& path, commands::Info info, const InfoLookup& lookup) {
+CliResult info_by_path(const std::string& path, command_args::Info info, const InfoLookup& lookup) {
     if (!info.command) return cli_info_show_path(path, lookup.provided);
     const bool numbered = info_command_numbered(*info.command);
     return cli_info_kpar(path, info_command_to_field_op(std::move(*info.command)), numbered);
 }
 
-CliResult info_current(commands::Info info, const InfoLookup& lookup, const operations::RunContext& context) {
+CliResult info_current(command_args::Info info, const InfoLookup& lookup, const operations::RunContext& context) {
     if (!context.project)
         return cli_failure("run outside of an active project, did you mean to use `--path` or `--iri`?");
     if (!info.command) return cli_info_show_current(*context.project, lookup.provided);
@@ -64,7 +64,7 @@ CliResult info_current(commands::Info info, const InfoLookup& lookup, const oper
 
 // Index locations and overrides come first, so that a broken index URL or `project` entry fails
 // even `info` on the current project.
-CliResult dispatch_info(commands::Info info, RunState& state) {
+CliResult dispatch_info(command_args::Info info, RunState& state) {
     auto lookup = info_lookup(info, state);
     if (!lookup) return std::unexpected(std::move(lookup.error()));
     if (info.iri) {

@@ -15,7 +15,7 @@ namespace bundra::cli {
 namespace {
 
 // The lockfile in `root`, or a new lock of the project there when there is none.
-std::expected<lock::Lock, platform::ErrorPtr> lock_for_sync(const commands::Sync& sync, const std::string& root,
+std::expected<lock::Lock, platform::ErrorPtr> lock_for_sync(const command_args::Sync& sync, const std::string& root,
                                                             const RunState& state) {
     const std::string path = platform::fs::join(root, "bundra-lock.toml");
     auto text = platform::fs::fs_read_to_string(path);
@@ -34,7 +34,7 @@ std::expected<lock::Lock, platform::ErrorPtr> lock_for_sync(const commands::Sync
 
 } // namespace
 
-CliResult dispatch_sync(const commands::Sync& sync, RunState& state) {
+CliResult dispatch_sync(const command_args::Sync& sync, RunState& state) {
     const auto provided = operations::provided_projects_table(sync.resolution_options.include_std);
     const std::string root = project_root_or_current(state.context);
     auto lock = lock_for_sync(sync, root, state);

@@ -119,7 +119,7 @@ CliResult run_cli(Args arguments, bool hosted) {
 
     auto state = prepare_run(arguments.global_options, std::move(*current_dir));
     if (!state) return std::unexpected(std::move(state.error()));
-    if (auto* auth = std::get_if<commands::Auth>(&arguments.command)) return dispatch_auth(auth->command, *state);
+    if (auto* auth = std::get_if<command_args::Auth>(&arguments.command)) return dispatch_auth(auth->command, *state);
     auto policy = open_credential_store_or_warn();
     if (!policy) return std::unexpected(std::move(policy.error()));
     state->resources.auth = std::move(*policy);

@@ -32,7 +32,7 @@ std::expected<platform::iri::Iri, platform::ErrorPtr> usage_iri(const AddProject
 
 CliResult missing_project() { return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{}))); }
 
-CliResult include_sources(const commands::Include& include, const operations::RunContext& context) {
+CliResult include_sources(const command_args::Include& include, const operations::RunContext& context) {
     if (!context.project) return missing_project();
     const auto paths = project_source_paths(include.paths, context, SourcePathCheck::ExistingFile);
     if (!paths) return std::unexpected(paths.error());
@@ -43,7 +43,7 @@ CliResult include_sources(const commands::Include& include, const operations::Ru
     return {};
 }
 
-CliResult exclude_sources(const commands::Exclude& exclude, const operations::RunContext& context) {
+CliResult exclude_sources(const command_args::Exclude& exclude, const operations::RunContext& context) {
     if (!context.project) return missing_project();
     const auto paths = project_source_paths(exclude.paths, context, SourcePathCheck::AnyPath);
     if (!paths) return std::unexpected(paths.error());
@@ -59,7 +59,7 @@ CliResult print_root(const operations::RunContext& context) {
     return {};
 }
 
-CliResult lock_project(const commands::Lock& lock, const RunState& state) {
+CliResult lock_project(const command_args::Lock& lock, const RunState& state) {
     if (!state.context.project)
         return cli_failure(
             "not inside a project - neither current nor any of the parent directories contain a SysML v2 "
@@ -70,7 +70,7 @@ CliResult lock_project(const commands::Lock& lock, const RunState& state) {
     return {};
 }
 
-CliResult experimental(commands::Experimental& command, RunState& state) {
+CliResult experimental(command_args::Experimental& command, RunState& state) {
     if (auto* add = std::get_if<ExperimentalAdd>(&command.command)) {
         if (add->locator.dir.has_value() == add->locator.kpar_path.has_value())
             throw platform::InternalError(
@@ -85,43 +85,43 @@ CliResult experimental(commands::Experimental& command, RunState& state) {
 struct Dispatcher {
     RunState& state;
 
-    CliResult operator()(commands::Init& init) const { return cli_init_command(init, state.context); }
-    CliResult operator()(commands::New&) const { return cli_failure("use `init` instead of `new`"); }
-    CliResult operator()(commands::Add& add) const {
+    CliResult operator()(command_args::Init& init) const { return cli_init_command(init, state.context); }
+    CliResult operator()(command_args::New&) const { return cli_failure("use `init` instead of `new`"); }
+    CliResult operator()(command_args::Add& add) const {
         auto iri = usage_iri(add.locator);
         if (!iri) return std::unexpected(std::move(iri.error()));
         return cli_add_command(std::move(*iri), add, state.config, state.globals, state.context, state.resources);
     }
-    CliResult operator()(commands::Remove& remove) const {
+    CliResult operator()(command_args::Remove& remove) const {
         auto iri = usage_iri(remove.locator);
         if (!iri) return std::unexpected(std::move(iri.error()));
         return cli_remove_command(std::move(*iri), remove, state.context, state.config, state.globals, state.resources);
     }
-    CliResult operator()(commands::Clone& clone) const {
+    CliResult operator()(command_args::Clone& clone) const {
         return cli_clone_command(clone, state.context, state.config, state.resources);
     }
-    CliResult operator()(commands::Include& include) const { return include_sources(include, state.context); }
-    CliResult operator()(commands::Exclude& exclude) const { return exclude_sources(exclude, state.context); }
-    CliResult operator()(commands::Build& build) const { return dispatch_build(build, state.context); }
-    CliResult operator()(commands::Publish& publish) const {
+    CliResult operator()(command_args::Include& include) const { return include_sources(include, state.context); }
+    CliResult operator()(command_args::Exclude& exclude) const { return exclude_sources(exclude, state.context); }
+    CliResult operator()(command_args::Build& build) const { return dispatch_build(build, state.context); }
+    CliResult operator()(command_args::Publish& publish) const {
         return cli_publish_command(publish, state.context, state.resources);
     }
-    CliResult operator()(commands::Auth&) const {
+    CliResult operator()(command_args::Auth&) const {
         throw platform::InternalError(
             "internal error: entered unreachable code: `auth` is dispatched before the auth policy is built");
     }
-    CliResult operator()(commands::Lock& lock) const { return lock_project(lock, state); }
-    CliResult operator()(commands::Env& env) const { return dispatch_env(std::move(env), state); }
-    CliResult operator()(commands::Index& index) const {
+    CliResult operator()(command_args::Lock& lock) const { return lock_project(lock, state); }
+    CliResult operator()(command_args::Env& env) const { return dispatch_env(std::move(env), state); }
+    CliResult operator()(command_args::Index& index) const {
         return dispatch_index(index.command, state.context.current_dir);
     }
-    CliResult operator()(commands::Sync& sync) const { return dispatch_sync(sync, state); }
-    CliResult operator()(commands::Info& info) const { return dispatch_info(std::move(info), state); }
-    CliResult operator()(commands::Sources& sources) const {
+    CliResult operator()(command_args::Sync& sync) const { return dispatch_sync(sync, state); }
+    CliResult operator()(command_args::Info& info) const { return dispatch_info(std::move(info), state); }
+    CliResult operator()(command_args::Sources& sources) const {
         return cli_project_sources_command(sources, state.context);
     }
-    CliResult operator()(commands::PrintRoot&) const { return print_root(state.context); }
-    CliResult operator()(commands::Experimental& command) const { return experimental(command, state); }
+    CliResult operator()(command_args::PrintRoot&) const { return print_root(state.context); }
+    CliResult operator()(command_args::Experimental& command) const { return experimental(command, state); }
 };
 
 } // namespace

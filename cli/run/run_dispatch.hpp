@@ -27,10 +27,10 @@ CliResult dispatch_auth(const AuthCommand& command, const RunState& state);
 CliResult dispatch_command(Commands command, RunState& state);
 
 // The branches that prepare more than their arguments.
-CliResult dispatch_build(const commands::Build& build, const operations::RunContext& context);
-CliResult dispatch_sync(const commands::Sync& sync, RunState& state);
-CliResult dispatch_info(commands::Info info, RunState& state);
-CliResult dispatch_env(commands::Env env, RunState& state);
+CliResult dispatch_build(const command_args::Build& build, const operations::RunContext& context);
+CliResult dispatch_sync(const command_args::Sync& sync, RunState& state);
+CliResult dispatch_info(command_args::Info info, RunState& state);
+CliResult dispatch_env(command_args::Env env, RunState& state);
 CliResult dispatch_index(const IndexCommand& command, const std::string& current_dir);
 
 } // namespace bundra::cli

@@ -16,7 +16,7 @@ using Read = std::expected<Commands, ParseError>;
 
 Read read_init(Matches& matches) {
     MatchesReader read(matches);
-    commands::Init init{
+    command_args::Init init{
         .path = read.one<std::string>("path"),
         .name = read.one<std::string>("name"),
         .publisher = read.required<std::string>("publisher"),
@@ -30,13 +30,13 @@ Read read_init(Matches& matches) {
 
 Read read_new(Matches& matches) {
     MatchesReader read(matches);
-    commands::New command{.args = read.all<std::string>("args")};
+    command_args::New command{.args = read.all<std::string>("args")};
     return read.finish<Commands>(std::move(command));
 }
 
 Read read_add(Matches& matches) {
     MatchesReader read(matches);
-    commands::Add add{
+    command_args::Add add{
         .locator = read.nested(parse_add_locator_args),
         .version_constraint = read.one<std::string>("version_constraint"),
         .no_lock = read.flag("no_lock"),
@@ -50,7 +50,7 @@ Read read_add(Matches& matches) {
 
 Read read_remove(Matches& matches) {
     MatchesReader read(matches);
-    commands::Remove remove{
+    command_args::Remove remove{
         .locator = read.nested(parse_add_locator_args),
         .no_lock = read.flag("no_lock"),
         .no_sync = read.flag("no_sync"),
@@ -62,7 +62,7 @@ Read read_remove(Matches& matches) {
 
 Read read_clone(Matches& matches) {
     MatchesReader read(matches);
-    commands::Clone clone{
+    command_args::Clone clone{
         .locator = read.nested(parse_clone_locator_args),
         .target = read.one<path>("target"),
         .version = read.one<std::string>("version"),
@@ -74,7 +74,7 @@ Read read_clone(Matches& matches) {
 
 Read read_include(Matches& matches) {
     MatchesReader read(matches);
-    commands::Include include{
+    command_args::Include include{
         .paths = read.all<path>("paths"),
         .compute_checksum = read.flag("compute_checksum"),
         .no_index_symbols = read.flag("no_index_symbols"),
@@ -84,13 +84,13 @@ Read read_include(Matches& matches) {
 
 Read read_exclude(Matches& matches) {
     MatchesReader read(matches);
-    commands::Exclude exclude{.paths = read.all<path>("paths")};
+    command_args::Exclude exclude{.paths = read.all<path>("paths")};
     return read.finish<Commands>(std::move(exclude));
 }
 
 Read read_build(Matches& matches) {
     MatchesReader read(matches);
-    commands::Build build{
+    command_args::Build build{
         .path = read.one<path>("path"),
         .compression = read.required<KparCompression>("compression"),
         .allow_path_usage = read.flag("allow_path_usage"),
@@ -101,7 +101,7 @@ Read read_build(Matches& matches) {
 
 Read read_publish(Matches& matches) {
     MatchesReader read(matches);
-    commands::Publish publish{
+    command_args::Publish publish{
         .path = read.one<path>("path"),
         .index = read.required<IndexLocationText>("index"),
         .trusted_publishing = read.required<TrustedPublishingMode>("trusted_publishing"),
@@ -111,13 +111,13 @@ Read read_publish(Matches& matches) {
 
 Read read_auth(Matches& matches) {
     MatchesReader read(matches);
-    commands::Auth auth{.command = read.nested(parse_auth_command)};
+    command_args::Auth auth{.command = read.nested(parse_auth_command)};
     return read.finish<Commands>(std::move(auth));
 }
 
 Read read_lock(Matches& matches) {
     MatchesReader read(matches);
-    commands::Lock lock{.resolution_options = read.nested(parse_resolution_options)};
+    command_args::Lock lock{.resolution_options = read.nested(parse_resolution_options)};
     return read.finish<Commands>(std::move(lock));
 }
 
@@ -133,7 +133,7 @@ std::expected<std::optional<Record>, ParseError> optional_nested(Matches& matche
 
 Read read_env(Matches& matches) {
     MatchesReader read(matches);
-    commands::Env env{.command = read.nested([](Matches& m) {
+    command_args::Env env{.command = read.nested([](Matches& m) {
         return optional_nested<EnvCommand>(m, parse_env_command, is_env_subcommand_name);
     })};
     return read.finish<Commands>(std::move(env));
@@ -141,13 +141,13 @@ Read read_env(Matches& matches) {
 
 Read read_index(Matches& matches) {
     MatchesReader read(matches);
-    commands::Index index{.command = read.nested(parse_index_command)};
+    command_args::Index index{.command = read.nested(parse_index_command)};
     return read.finish<Commands>(std::move(index));
 }
 
 Read read_sync(Matches& matches) {
     MatchesReader read(matches);
-    commands::Sync sync{
+    command_args::Sync sync{
         .resolution_options = read.nested(parse_resolution_options),
         .no_prune = read.flag("no_prune"),
     };
@@ -156,7 +156,7 @@ Read read_sync(Matches& matches) {
 
 Read read_info(Matches& matches) {
     MatchesReader read(matches);
-    commands::Info info{
+    command_args::Info info{
         .path = read.one<path>("path"),
         .iri = read.one<platform::iri::Iri>("iri"),
         .auto_location = read.one<std::string>("auto_location"),
@@ -170,15 +170,15 @@ Read read_info(Matches& matches) {
 
 Read read_sources(Matches& matches) {
     MatchesReader read(matches);
-    commands::Sources sources{.sources_options = read.nested(parse_sources_options)};
+    command_args::Sources sources{.sources_options = read.nested(parse_sources_options)};
     return read.finish<Commands>(std::move(sources));
 }
 
-Read read_print_root(Matches&) { return commands::PrintRoot{}; }
+Read read_print_root(Matches&) { return command_args::PrintRoot{}; }
 
 Read read_experimental(Matches& matches) {
     MatchesReader read(matches);
-    commands::Experimental experimental{.command = read.nested(parse_experimental_command)};
+    command_args::Experimental experimental{.command = read.nested(parse_experimental_command)};
     return read.finish<Commands>(std::move(experimental));
 }
 

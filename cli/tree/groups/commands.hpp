@@ -23,7 +23,7 @@
 namespace bundra::cli {
 
 // The records of the top-level commands, one field per argument id.
-namespace commands {
+namespace command_args {
 
 struct Init {
     std::optional<std::string> path;
@@ -131,12 +131,12 @@ struct Experimental {
     ExperimentalCommand command;
 };
 
-} // namespace commands
+} // namespace command_args
 
 // The top-level command that was given, in the order the commands are defined.
-using Commands = std::variant<commands::Init, commands::New, commands::Add, commands::Remove, commands::Clone,
-                              commands::Include, commands::Exclude, commands::Build, commands::Publish, commands::Auth,
-                              commands::Lock, commands::Env, commands::Index, commands::Sync, commands::Info,
-                              commands::Sources, commands::PrintRoot, commands::Experimental>;
+using Commands = std::variant<command_args::Init, command_args::New, command_args::Add, command_args::Remove, command_args::Clone,
+                              command_args::Include, command_args::Exclude, command_args::Build, command_args::Publish, command_args::Auth,
+                              command_args::Lock, command_args::Env, command_args::Index, command_args::Sync, command_args::Info,
+                              command_args::Sources, command_args::PrintRoot, command_args::Experimental>;
 
 } // namespace bundra::cli

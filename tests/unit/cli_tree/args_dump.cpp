@@ -277,7 +277,7 @@ Fields& add_optional_nested(Fields& fields, const std::optional<Nested>& nested,
 }
 
 struct DumpCommand {
-    std::string operator()(const commands::Init& c) const {
+    std::string operator()(const command_args::Init& c) const {
         return Fields("init")
             .add("path", c.path)
             .add("name", c.name)
@@ -288,8 +288,8 @@ struct DumpCommand {
             .add("no_spdx", c.no_spdx)
             .str();
     }
-    std::string operator()(const commands::New& c) const { return Fields("new").add("args", c.args).str(); }
-    std::string operator()(const commands::Add& c) const {
+    std::string operator()(const command_args::New& c) const { return Fields("new").add("args", c.args).str(); }
+    std::string operator()(const command_args::Add& c) const {
         return Fields("add")
             .add("locator", c.locator)
             .add("version_constraint", c.version_constraint)
@@ -300,7 +300,7 @@ struct DumpCommand {
             .add("source", c.source_options)
             .str();
     }
-    std::string operator()(const commands::Remove& c) const {
+    std::string operator()(const command_args::Remove& c) const {
         return Fields("remove")
             .add("locator", c.locator)
             .add("no_lock", c.no_lock)
@@ -309,7 +309,7 @@ struct DumpCommand {
             .add("resolution", c.resolution_options)
             .str();
     }
-    std::string operator()(const commands::Clone& c) const {
+    std::string operator()(const command_args::Clone& c) const {
         return Fields("clone")
             .add("locator", c.locator)
             .add("target", c.target)
@@ -318,15 +318,15 @@ struct DumpCommand {
             .add("resolution", c.resolution_options)
             .str();
     }
-    std::string operator()(const commands::Include& c) const {
+    std::string operator()(const command_args::Include& c) const {
         return Fields("include")
             .add("paths", c.paths)
             .add("compute_checksum", c.compute_checksum)
             .add("no_index_symbols", c.no_index_symbols)
             .str();
     }
-    std::string operator()(const commands::Exclude& c) const { return Fields("exclude").add("paths", c.paths).str(); }
-    std::string operator()(const commands::Build& c) const {
+    std::string operator()(const command_args::Exclude& c) const { return Fields("exclude").add("paths", c.paths).str(); }
+    std::string operator()(const command_args::Build& c) const {
         return Fields("build")
             .add("path", c.path)
             .add("compression", c.compression)
@@ -334,38 +334,38 @@ struct DumpCommand {
             .add("keep_index", c.keep_index)
             .str();
     }
-    std::string operator()(const commands::Publish& c) const {
+    std::string operator()(const command_args::Publish& c) const {
         return Fields("publish")
             .add("path", c.path)
             .add("index", c.index)
             .add("trusted_publishing", c.trusted_publishing)
             .str();
     }
-    std::string operator()(const commands::Auth& c) const { return Fields("auth").nested(dump_auth(c.command)).str(); }
-    std::string operator()(const commands::Lock& c) const {
+    std::string operator()(const command_args::Auth& c) const { return Fields("auth").nested(dump_auth(c.command)).str(); }
+    std::string operator()(const command_args::Lock& c) const {
         return Fields("lock").add("resolution", c.resolution_options).str();
     }
-    std::string operator()(const commands::Env& c) const {
+    std::string operator()(const command_args::Env& c) const {
         Fields fields("env");
         return add_optional_nested(fields, c.command, dump_env).str();
     }
-    std::string operator()(const commands::Index& c) const {
+    std::string operator()(const command_args::Index& c) const {
         return Fields("index").nested(dump_index(c.command)).str();
     }
-    std::string operator()(const commands::Sync& c) const {
+    std::string operator()(const command_args::Sync& c) const {
         return Fields("sync").add("resolution", c.resolution_options).add("no_prune", c.no_prune).str();
     }
-    std::string operator()(const commands::Info& c) const {
+    std::string operator()(const command_args::Info& c) const {
         Fields fields("info");
         fields.add("path", c.path).add("iri", c.iri).add("auto_location", c.auto_location);
         fields.add("no_normalise", c.no_normalise).add("resolution", c.resolution_options);
         return add_optional_nested(fields, c.command, dump_info).str();
     }
-    std::string operator()(const commands::Sources& c) const {
+    std::string operator()(const command_args::Sources& c) const {
         return Fields("sources").add("sources", c.sources_options).str();
     }
-    std::string operator()(const commands::PrintRoot&) const { return Fields("print-root").str(); }
-    std::string operator()(const commands::Experimental& c) const {
+    std::string operator()(const command_args::PrintRoot&) const { return Fields("print-root").str(); }
+    std::string operator()(const command_args::Experimental& c) const {
         return Fields("experimental").nested(dump_experimental(c.command)).str();
     }
 };

@@ -21,7 +21,7 @@ InfoCommand info_command_of(std::vector<std::string> field_words) {
     field_words.insert(field_words.begin(), "info");
     Command root = build_cli_command();
     auto args = parse_cli_root_args(parse_command_line(root, field_words).value()).value();
-    return *std::get<commands::Info>(args.command).command;
+    return *std::get<command_args::Info>(args.command).command;
 }
 
 bool numbered_of(const InfoCommand& command) {

@@ -12,7 +12,7 @@
 namespace bundra::operations {
 namespace {
 
-using namespace commands_test;
+using namespace operations_test;
 using platform::log::Level;
 using Names = std::vector<std::string>;
 

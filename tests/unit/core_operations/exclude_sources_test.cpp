@@ -7,7 +7,7 @@
 namespace bundra::operations {
 namespace {
 
-using namespace commands_test;
+using namespace operations_test;
 using platform::log::Level;
 using Paths = std::vector<std::string>;
 

@@ -10,7 +10,7 @@
 namespace bundra::operations {
 namespace {
 
-using namespace commands_test;
+using namespace operations_test;
 using platform::log::Level;
 using symbols::SourceFormat;
 using Paths = std::vector<std::string>;

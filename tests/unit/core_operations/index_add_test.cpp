@@ -13,11 +13,11 @@
 namespace bundra::operations {
 namespace {
 
-using commands_test::IndexTest;
-using commands_test::inner_error;
-using commands_test::KparProject;
-using commands_test::read_file;
-using commands_test::write_file;
+using operations_test::IndexTest;
+using operations_test::inner_error;
+using operations_test::KparProject;
+using operations_test::read_file;
+using operations_test::write_file;
 
 constexpr std::string_view kEmptyIndex = "{\n  \"projects\": []\n}\n";
 
@@ -33,25 +33,25 @@ TEST(IndexInit, CreatesTheRootWithItsParentsAndNeverTouchesAnExistingIndex) {
     EXPECT_EQ(again.error().message(), "`bundra index init` cannot be run on an existing index");
     EXPECT_FALSE(again.error().suggestion().has_value());
     EXPECT_TRUE(std::holds_alternative<index::IndexInitError::AlreadyExists>(
-        commands_test::inner_error<index::IndexInitError>(again.error()).variant()));
+        operations_test::inner_error<index::IndexInitError>(again.error()).variant()));
     EXPECT_EQ(read_file(root + "/index.json"), R"({"projects": [{"iri": "urn:kept"}]})");
 }
 
 TEST_F(IndexTest, AddCopiesTheArchiveRewritesItsProjectFilesAndListsTheVersion) {
     // The published files as they are: `.project.json` has its keys in another order than the
     // index writes them.
-    const std::string library = commands_test::stdlib_dir(commands_test::kDataTypeLibrary);
-    KparProject published = commands_test::stdlib_project();
-    std::vector<commands_test::ZipMember> members{{".project.json", read_file(library + "/.project.json")},
+    const std::string library = operations_test::stdlib_dir(operations_test::kDataTypeLibrary);
+    KparProject published = operations_test::stdlib_project();
+    std::vector<operations_test::ZipMember> members{{".project.json", read_file(library + "/.project.json")},
                                                   {".meta.json", read_file(library + "/.meta.json")}};
     members.insert(members.end(), published.files.begin(), published.files.end());
     const std::string kpar = platform::fs::join(work.path(), "data-types.kpar");
-    commands_test::write_kpar(kpar, members);
+    operations_test::write_kpar(kpar, members);
     const std::string iri = "https://www.omg.org/spec/KerML/20250201/Data-Type-Library.kpar";
 
     add(kpar, iri);
 
-    const std::string project_dir = "_iri/" + commands_test::sha256_of(iri);
+    const std::string project_dir = "_iri/" + operations_test::sha256_of(iri);
     const std::string bytes = read_file(kpar);
     EXPECT_EQ(file(project_dir + "/1.0.0/project.kpar"), bytes);
     EXPECT_EQ(file(project_dir + "/1.0.0/.project.json"), R"json({
@@ -83,7 +83,7 @@ TEST_F(IndexTest, AddCopiesTheArchiveRewritesItsProjectFilesAndListsTheVersion) 
   ]
 }}
 )",
-                                                                bytes.size(), commands_test::sha256_of(bytes)));
+                                                                bytes.size(), operations_test::sha256_of(bytes)));
     EXPECT_EQ(file("index.json"),
               fmt::format("{{\n  \"projects\": [\n    {{\n      \"iri\": \"{}\"\n    }}\n  ]\n}}\n", iri));
     EXPECT_EQ(messages_at(platform::log::Level::Info).back(), fmt::format("      Adding {} version 1.0.0", iri));
@@ -94,10 +94,10 @@ TEST_F(IndexTest, PublisherAndNameMakeThePackageUrlAndTheProjectPath) {
     add(acme_archive("1.0.0"));
     EXPECT_TRUE(exists("acme-corp/my-lib/1.0.0/project.kpar"));
     EXPECT_EQ(index::parse_index_json(file("index.json")).value().projects,
-              (std::vector<index::IndexProject>{{std::string(commands_test::kAcmeIri)}}));
+              (std::vector<index::IndexProject>{{std::string(operations_test::kAcmeIri)}}));
 
     // A matching package URL names the same project; the project is listed once.
-    add(acme_archive("1.1.0"), std::string(commands_test::kAcmeIri));
+    add(acme_archive("1.1.0"), std::string(operations_test::kAcmeIri));
     EXPECT_EQ(index::parse_index_json(file("index.json")).value().projects.size(), 1u);
 }
 
@@ -112,7 +112,7 @@ std::vector<std::string> listed_versions(const std::string& versions_json) {
 TEST_F(IndexTest, VersionsAreListedHighestFirstAndAnUnsortedListIsSortedOnTheNextAdd) {
     for (const char* version : {"1.0.0", "2.0.0", "1.5.0", "1.5.0-rc.1"})
         add(acme_archive(version));
-    const std::string versions = std::string(commands_test::kAcmeDir) + "/versions.json";
+    const std::string versions = std::string(operations_test::kAcmeDir) + "/versions.json";
     EXPECT_EQ(listed_versions(file(versions)), (std::vector<std::string>{"2.0.0", "1.5.0", "1.5.0-rc.1", "1.0.0"}));
 
     auto unsorted = index::parse_versions_json(file(versions)).value();
@@ -125,11 +125,11 @@ TEST_F(IndexTest, VersionsAreListedHighestFirstAndAnUnsortedListIsSortedOnTheNex
 
 TEST_F(IndexTest, EmptyIndexFilesAreEmptyListsAndAreWrittenWhole) {
     write_file(root, "index.json", "");
-    write_file(root, std::string(commands_test::kAcmeDir) + "/versions.json", "");
+    write_file(root, std::string(operations_test::kAcmeDir) + "/versions.json", "");
     add(acme_archive("1.0.0"));
     EXPECT_EQ(file("index.json"),
               "{\n  \"projects\": [\n    {\n      \"iri\": \"pkg:bundra/acme-corp/my-lib\"\n    }\n  ]\n}\n");
-    EXPECT_EQ(listed_versions(file(std::string(commands_test::kAcmeDir) + "/versions.json")),
+    EXPECT_EQ(listed_versions(file(std::string(operations_test::kAcmeDir) + "/versions.json")),
               std::vector<std::string>{"1.0.0"});
 }
 
@@ -157,7 +157,7 @@ class RefusedAddTest : public IndexTest {
 protected:
     void expect_refused(const RefusedAdd& c, std::string_view index_root) {
         auto kpar = c.archive(*this);
-        const auto snapshot = commands_test::tree_snapshot(work.path());
+        const auto snapshot = operations_test::tree_snapshot(work.path());
         const auto added = index_add_cmd(c.iri, kpar, index_root);
         ASSERT_FALSE(added.has_value()) << c.name;
         std::string expected = c.message;
@@ -171,7 +171,7 @@ protected:
             EXPECT_FALSE(added.error().suggestion().has_value()) << c.name;
         }
         // Nothing below the index changed, apart from a project directory made for the add.
-        auto after = commands_test::tree_snapshot(work.path());
+        auto after = operations_test::tree_snapshot(work.path());
         for (auto it = after.begin(); it != after.end();) {
             it = (!snapshot.contains(it->first) && it->second == "<dir>") ? after.erase(it) : std::next(it);
         }
@@ -221,11 +221,11 @@ TEST_F(RefusedAddTest, ChangesNoIndexFile) {
          std::nullopt},
         {"project inside a folder of the archive",
          [](IndexTest& t) {
-             std::vector<commands_test::ZipMember> members = commands_test::stdlib_project().members();
+             std::vector<operations_test::ZipMember> members = operations_test::stdlib_project().members();
              for (auto& member : members)
                  member.name = "proj/" + member.name;
              const std::string path = platform::fs::join(t.work.path(), "nested.kpar");
-             commands_test::write_kpar(path, members);
+             operations_test::write_kpar(path, members);
              return path;
          },
          std::nullopt,
@@ -234,10 +234,10 @@ TEST_F(RefusedAddTest, ChangesNoIndexFile) {
          "bundra clone '"},
         {"no meta file",
          [](IndexTest& t) {
-             std::vector<commands_test::ZipMember> members = commands_test::stdlib_project().members();
+             std::vector<operations_test::ZipMember> members = operations_test::stdlib_project().members();
              members.erase(members.begin() + 1);
              const std::string path = platform::fs::join(t.work.path(), "no-meta.kpar");
-             commands_test::write_kpar(path, members);
+             operations_test::write_kpar(path, members);
              return path;
          },
          "urn:x:data-types", ".meta.json file is missing from the KPAR `{kpar}`", std::nullopt},
@@ -300,7 +300,7 @@ TEST_F(IndexTest, ListedVersionsAndRemovedProjectsTakeNoNewArchive) {
     ASSERT_FALSE(again.has_value());
     EXPECT_EQ(again.error().message(), "pkg:bundra/acme-corp/my-lib version 1.0.0 already exists");
 
-    ASSERT_TRUE(index_yank_cmd(commands_test::kAcmeIri, "1.0.0", root).has_value());
+    ASSERT_TRUE(index_yank_cmd(operations_test::kAcmeIri, "1.0.0", root).has_value());
     const auto yanked = index_add_cmd(std::nullopt, v1, root);
     ASSERT_FALSE(yanked.has_value());
     EXPECT_EQ(yanked.error().message(), "pkg:bundra/acme-corp/my-lib version 1.0.0 is yanked so it cannot be added "

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace commands_test {
+namespace operations_test {
 
 // Every file (with its bytes) and directory below `dir`, by relative path.
 inline std::map<std::string, std::string> tree_snapshot(const std::string& dir) {
@@ -81,4 +81,4 @@ public:
 inline constexpr std::string_view kAcmeIri = "pkg:bundra/acme-corp/my-lib";
 inline constexpr std::string_view kAcmeDir = "acme-corp/my-lib";
 
-} // namespace commands_test
+} // namespace operations_test

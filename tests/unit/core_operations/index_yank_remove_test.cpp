@@ -8,14 +8,14 @@
 namespace bundra::operations {
 namespace {
 
-using commands_test::inner_error;
-using commands_test::kAcmeDir;
-using commands_test::kAcmeIri;
-using commands_test::write_file;
+using operations_test::inner_error;
+using operations_test::kAcmeDir;
+using operations_test::kAcmeIri;
+using operations_test::write_file;
 using index::VersionStatus;
 
 // An index with versions 1.0.0 and 2.0.0 of pkg:bundra/acme-corp/my-lib.
-class IndexStatusTest : public commands_test::IndexTest {
+class IndexStatusTest : public operations_test::IndexTest {
 protected:
     void SetUp() override {
         IndexTest::SetUp();
@@ -69,7 +69,7 @@ TEST_F(IndexStatusTest, LookupFailuresNameTheCanonicalProject) {
         // A package URL is used in its canonical form only; the cause says which form that is.
         {"pkg:bundra/Acme-Corp/my-lib", "1.0.0", "malformed `pkg:bundra` IRI `pkg:bundra/Acme-Corp/my-lib`"},
     };
-    const auto before = commands_test::tree_snapshot(root);
+    const auto before = operations_test::tree_snapshot(root);
     for (const Case& c : cases) {
         const auto yanked = index_yank_cmd(c.iri, c.version, root);
         ASSERT_FALSE(yanked.has_value()) << c.iri;
@@ -81,7 +81,7 @@ TEST_F(IndexStatusTest, LookupFailuresNameTheCanonicalProject) {
     const auto malformed = index_yank_cmd("pkg:bundra/Acme-Corp/my-lib", "1.0.0", root);
     EXPECT_NE(malformed.error().message().find("can be normalized to `pkg:bundra/acme-corp/my-lib`"), std::string::npos)
         << malformed.error().message();
-    EXPECT_EQ(commands_test::tree_snapshot(root), before);
+    EXPECT_EQ(operations_test::tree_snapshot(root), before);
 }
 
 TEST_F(IndexStatusTest, MissingRootAndIndexFileAreReportedForBothCommands) {
@@ -138,9 +138,9 @@ TEST_F(IndexStatusTest, RemovingTheProjectRetiresEveryVersionAndTheProject) {
     ASSERT_FALSE(added.has_value());
     EXPECT_EQ(added.error().message(), "project pkg:bundra/acme-corp/my-lib is removed so no new version can be added");
 
-    const auto before = commands_test::tree_snapshot(root);
+    const auto before = operations_test::tree_snapshot(root);
     ASSERT_TRUE(index_remove_cmd(kAcmeIri, std::nullopt, root).has_value());
-    EXPECT_EQ(commands_test::tree_snapshot(root), before);
+    EXPECT_EQ(operations_test::tree_snapshot(root), before);
     EXPECT_EQ(messages_at(platform::log::Level::Warn).back(), "pkg:bundra/acme-corp/my-lib is already removed");
 
     // One version of a removed project: warned about the project, then removed all the same.
@@ -174,7 +174,7 @@ TEST_F(IndexStatusTest, AVersionListedTwice) {
 TEST_F(IndexStatusTest, VersionsThatWouldNameAnotherDirectoryAreRefusedBeforeAnythingChanges) {
     std::filesystem::create_directories(at("acme-corp/victim"));
     write_file(root, "acme-corp/victim/keep.txt", "kept");
-    const auto before = commands_test::tree_snapshot(root);
+    const auto before = operations_test::tree_snapshot(root);
     for (const std::string version : {"../victim", "1.0.0/..", ".hidden", "a\\b", ""}) {
         const auto removed = index_remove_cmd(kAcmeIri, version, root);
         ASSERT_FALSE(removed.has_value()) << version;
@@ -183,19 +183,19 @@ TEST_F(IndexStatusTest, VersionsThatWouldNameAnotherDirectoryAreRefusedBeforeAny
             << version;
         EXPECT_NE(removed.error().message().find("cannot name a directory of the index"), std::string::npos);
     }
-    EXPECT_EQ(commands_test::tree_snapshot(root), before);
+    EXPECT_EQ(operations_test::tree_snapshot(root), before);
 
     // A damaged `versions.json` cannot steer the removal of the whole project either.
     auto damaged = versions();
     damaged.versions.push_back({"../victim", {}, 1, "sha256:00"});
     write_file(root, versions_path(), index::serialize_versions_json(damaged));
-    const auto damaged_before = commands_test::tree_snapshot(root);
+    const auto damaged_before = operations_test::tree_snapshot(root);
     const auto removed = index_remove_cmd(kAcmeIri, std::nullopt, root);
     ASSERT_FALSE(removed.has_value());
     EXPECT_EQ(removed.error().message(),
               "version `../victim` cannot name a directory of the index: it must be one path "
               "component without `/`, `\\`, `..` or NUL that does not start with `.`");
-    EXPECT_EQ(commands_test::tree_snapshot(root), damaged_before);
+    EXPECT_EQ(operations_test::tree_snapshot(root), damaged_before);
 }
 
 TEST_F(IndexStatusTest, AnUnreadableVersionsFileCarriesTheFixHint) {

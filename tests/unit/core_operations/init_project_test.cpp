@@ -9,7 +9,7 @@
 namespace bundra::operations {
 namespace {
 
-using namespace commands_test;
+using namespace operations_test;
 using platform::log::Level;
 
 constexpr std::string_view init_target = "bundra_core::commands::init";

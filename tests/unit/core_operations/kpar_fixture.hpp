@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace commands_test {
+namespace operations_test {
 
 using project_test::read_file;
 using project_test::write_file;
@@ -105,4 +105,4 @@ inline KparProject publishable_project() {
     return project;
 }
 
-} // namespace commands_test
+} // namespace operations_test

@@ -12,10 +12,10 @@
 namespace bundra::operations {
 namespace {
 
-using commands_test::KparProject;
-using commands_test::read_file;
-using commands_test::sha256_of;
-using commands_test::ZipMember;
+using operations_test::KparProject;
+using operations_test::read_file;
+using operations_test::sha256_of;
+using operations_test::ZipMember;
 using model::InterchangeProjectUsageRaw;
 using platform::zip::Method;
 
@@ -32,7 +32,7 @@ protected:
 
     std::string write(const std::vector<ZipMember>& members, std::string name = "project.kpar") {
         const std::string path = platform::fs::join(work.path(), name);
-        commands_test::write_kpar(path, members);
+        operations_test::write_kpar(path, members);
         return path;
     }
 
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(PublishChecksTest, APublishableArchiveGivesWhatItsUploadSends) {
-    KparProject project = commands_test::publishable_project();
+    KparProject project = operations_test::publishable_project();
     project.info.usage.push_back(
         InterchangeProjectUsageRaw{InterchangeProjectUsageRaw::Resource{std::string(kSysmlLibrary)}});
     project.info.usage.push_back(
@@ -75,7 +75,7 @@ TEST_F(PublishChecksTest, APublishableArchiveGivesWhatItsUploadSends) {
 }
 
 TEST_F(PublishChecksTest, MissingExtrasAndUnlistedSymbolsOnlyWarn) {
-    KparProject project = commands_test::publishable_project();
+    KparProject project = operations_test::publishable_project();
     std::erase_if(project.files, [](const ZipMember& m) { return m.name.ends_with(".md"); });
     project.meta.index = {};
     project.meta.index.insert_or_assign("Collections", "Collections.kerml");
@@ -274,7 +274,7 @@ TEST_F(PublishChecksTest, EachFaultIsRefusedWithItsOwnText) {
              "project metadata has incorrect checksum for source file `ScalarValues.kerml`:\nexpected: {}\n"
              "  actual: {}",
              std::string(64, 'A'),
-             sha256_of(read_file(commands_test::stdlib_dir(commands_test::kDataTypeLibrary) + "/ScalarValues.kerml")))},
+             sha256_of(read_file(operations_test::stdlib_dir(operations_test::kDataTypeLibrary) + "/ScalarValues.kerml")))},
         {"source that is not UTF-8", [](auto& p) { add_source(p, "Bad.kerml", "package \xff;\n"); },
          "failed to read file `Bad.kerml` from the archive"},
         {"symbol the file does not export",
@@ -286,7 +286,7 @@ TEST_F(PublishChecksTest, EachFaultIsRefusedWithItsOwnText) {
         {"no metadata file", {}, "missing project metadata in kpar", [](auto& ms) { ms.erase(ms.begin() + 1); }},
     };
     for (const Refusal& c : cases) {
-        KparProject project = commands_test::publishable_project();
+        KparProject project = operations_test::publishable_project();
         if (c.change) c.change(project);
         std::vector<ZipMember> members = project.members();
         if (c.change_members) c.change_members(members);
@@ -304,7 +304,7 @@ TEST_F(PublishChecksTest, EachFaultIsRefusedWithItsOwnText) {
 }
 
 TEST_F(PublishChecksTest, CausesNameWhatWasWrong) {
-    KparProject project = commands_test::publishable_project();
+    KparProject project = operations_test::publishable_project();
     std::vector<ZipMember> members = project.members();
     members.erase(members.begin());
     const auto no_info = validate_kpar_for_publish(write(members));
@@ -327,7 +327,7 @@ TEST_F(PublishChecksTest, CausesNameWhatWasWrong) {
 
 // Sources that inflate past the archive limit, all together, are refused while they are read.
 TEST_F(PublishChecksTest, UnpackedSourcesAreBounded) {
-    KparProject project = commands_test::publishable_project();
+    KparProject project = operations_test::publishable_project();
     add_source(project, "Big.kerml", std::string(kMaxPublishKparSize / 2 + 1, ' '));
     add_source(project, "Bigger.kerml", std::string(kMaxPublishKparSize / 2 + 1, ' '));
     const auto checked = validate_kpar_for_publish(write(project.members()));
@@ -344,7 +344,7 @@ TEST_F(PublishChecksTest, SizeLimitIsCheckedBeforeTheFileIsOpened) {
     EXPECT_TRUE(std::holds_alternative<PublishError::Io>(missing.error().variant()));
     EXPECT_EQ(missing.error().source(), nullptr);
 
-    commands_test::write_file(work.path(), "big.kpar", "");
+    operations_test::write_file(work.path(), "big.kpar", "");
     for (const std::uint64_t size : {kMaxPublishKparSize + 1, kMaxPublishKparSize}) {
         std::filesystem::resize_file(std::filesystem::path(path), size);
         const auto checked = validate_kpar_for_publish(path);
@@ -370,7 +370,7 @@ TEST_F(PublishChecksTest, EncryptedAndUnknownMethodEntriesAreNamed) {
     };
     for (const auto& [change, message] : cases) {
         SCOPED_TRACE(message);
-        const std::string path = write(commands_test::publishable_project().members());
+        const std::string path = write(operations_test::publishable_project().members());
         std::string bytes = read_file(path);
         quarve::test::patch_zip_entry(bytes, "README.md", change);
         ASSERT_TRUE(platform::fs::fs_write(path, bytes).has_value());
@@ -383,7 +383,7 @@ TEST_F(PublishChecksTest, EncryptedAndUnknownMethodEntriesAreNamed) {
 TEST_F(PublishChecksTest, EntriesSharingTheirDataAreRefused) {
     // Two entries alike but for their names; the second's central record is pointed at the
     // first's local header, so both read the same bytes.
-    KparProject project = commands_test::publishable_project();
+    KparProject project = operations_test::publishable_project();
     project.files.push_back({"EXTRA1.txt", "same"});
     project.files.push_back({"EXTRA2.txt", "same"});
     const std::string path = write(project.members());

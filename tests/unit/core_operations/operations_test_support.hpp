@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace commands_test {
+namespace operations_test {
 
 using namespace env_test;
 
@@ -81,4 +81,4 @@ inline std::vector<std::string> zip_details(const std::string& archive) {
     return details;
 }
 
-} // namespace commands_test
+} // namespace operations_test

@@ -54,7 +54,7 @@ protected:
 
     PublishableKpar checked_archive() {
         if (!test_support::release_files_present()) return {};
-        const std::string path = commands_test::publishable_project().write(work.path(), "project.kpar");
+        const std::string path = operations_test::publishable_project().write(work.path(), "project.kpar");
         return validate_kpar_for_publish(path).value();
     }
 

@@ -13,7 +13,7 @@
 
 namespace usage_edit_test {
 
-using namespace commands_test;
+using namespace operations_test;
 using Usage = bundra::model::InterchangeProjectUsageRaw;
 
 inline Usage resource(std::string iri, std::optional<std::string> constraint = std::nullopt) {
