@@ -45,6 +45,12 @@ std::optional<std::string> HeldDir::location() const {
     return std::string(buffer, static_cast<std::size_t>(length));
 }
 
+std::expected<HeldDir, FsIoError> HeldDir::duplicate() const {
+    const int copy = ::fcntl(fd(), F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return std::unexpected(FsIoError(Kind::OpenFile, path_, IoError::last_os_error()));
+    return HeldDir(File(copy), path_);
+}
+
 std::expected<HeldDir, FsIoError> HeldDir::open_dir_beneath(std::string_view relative) const {
     auto walked = BeneathWalk::run(*this, relative, BeneathWalk::Goal::Directory);
     if (!walked) return std::unexpected(FsIoError(Kind::OpenFile, join(path_, relative), IoError::from_errno(walked.error())));

@@ -38,6 +38,8 @@ public:
     // The directory's own canonical location, from the descriptor (nothing where unknown).
     std::optional<std::string> location() const;
 
+    // A second handle on this directory.
+    std::expected<HeldDir, FsIoError> duplicate() const;
     // The existing directory `relative` beneath this one (empty: a second handle on this one).
     std::expected<HeldDir, FsIoError> open_dir_beneath(std::string_view relative) const;
     // As `open_dir_beneath`, creating the missing directories along the way with `mode`.

@@ -94,4 +94,15 @@ std::expected<std::string, FsIoError> follow_links_within(std::string_view path,
     return std::move(*location);
 }
 
+std::string where_path_leads(std::string_view path) {
+    auto location = canonical_location(std::string(path));
+    return location ? *location : std::string(path);
+}
+
+FsIoError escape_refusal(std::string_view path, std::string_view scope) {
+    return write_failure(path, IoError::with_message(ErrorKind::PermissionDenied,
+                                                     fmt::format("`{}` leads through a symbolic link to `{}`, outside {}",
+                                                                 path, where_path_leads(path), scope)));
+}
+
 } // namespace platform::fs

@@ -19,4 +19,12 @@ std::expected<std::string, FsIoError> follow_links_within(std::string_view path,
                                                           std::span<const std::string> allowed_roots,
                                                           std::string_view scope = "the project");
 
+// Where `path` leads on disk, for a refusal's text: its canonical form, names that do not exist
+// yet kept as given.
+std::string where_path_leads(std::string_view path);
+
+// The refusal of a write to `path` that would leave `scope` (what the roots are to the user),
+// saying where the path leads. `WriteFile` naming `path`.
+FsIoError escape_refusal(std::string_view path, std::string_view scope);
+
 } // namespace platform::fs
