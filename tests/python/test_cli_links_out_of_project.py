@@ -8,6 +8,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 import unittest
 
 import _bundra_core as bundra_core
@@ -173,14 +174,34 @@ class CommandLine(LinkedFilesTestCase):
         self.assertEqual(read_text(lockfile), "# old lock\n")
         self.assertEqual(sorted(os.listdir(self.app)), [".meta.json", ".project.json", "app.sysml", "bundra-lock.toml"])
 
+    def test_a_write_killed_at_any_point_leaves_the_old_or_the_new_file(self):
+        # Killed at points spread over a run: the lockfile is whole (old or new), and any
+        # temporary file is in the directory that receives the lockfile, nowhere else.
+        lockfile = os.path.join(self.app, "bundra-lock.toml")
+        with open(lockfile, "w", encoding="utf-8") as f:
+            f.write("# old lock\n")
+        before = sorted(os.listdir(self.root))
+        for step in range(12):
+            child = subprocess.Popen([sys.executable, "-c", RUN_CLI, "bundra", "lock", "--no-index"], cwd=self.app,
+                                     env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(step * 0.02)
+            child.kill()
+            child.wait()
+            text = read_text(lockfile)
+            self.assertTrue(text == "# old lock\n" or (text.startswith("# This file") and text.endswith("\n")), text)
+            self.assertEqual(sorted(os.listdir(self.root)), before)
+            self.assertTrue(all(name.startswith(".bundra-lock.toml.tmp") or name in (
+                ".meta.json", ".project.json", "app.sysml", "bundra-lock.toml") for name in os.listdir(self.app)))
+
     def test_a_config_file_named_on_the_command_line_is_written_through_its_links(self):
         dotfiles = self.path("home", "dotfiles")
         os.makedirs(dotfiles)
         real = os.path.join(dotfiles, "bundra.toml")
         with open(real, "w", encoding="utf-8") as f:
             f.write("# mine\n")
-        named = self.path("home", "named.toml")
-        os.symlink(real, named)
+        os.makedirs(self.path("home", ".config", "bundra"))
+        named = self.path("home", ".config", "bundra", "bundra.toml")
+        os.symlink("../../dotfiles/bundra.toml", named)
         self.assert_ok(self.bundra("--config-file", named, "add", "urn:kpar:lib", "--as-local-src", "../lib",
                                    "--no-index", cwd=self.app))
         self.assertTrue(os.path.islink(named))
