@@ -51,8 +51,8 @@ std::expected<IndexAddTargets, FsIoError> hold_index_add_targets(std::string_vie
     if (!project_dir) return std::unexpected(index_refusal_or(project_dir_path, std::move(project_dir.error())));
     auto versions_json = hold_entry(*root, versions_relative, versions_json_path);
     if (!versions_json) return std::unexpected(std::move(versions_json.error()));
-    return IndexAddTargets{index_json_path, std::move(*index_json), project_dir_path, std::move(*project_dir),
-                           versions_json_path, std::move(*versions_json)};
+    return IndexAddTargets{index_json_path, std::move(*index_json), std::move(*project_dir), versions_json_path,
+                           std::move(*versions_json)};
 }
 
 std::expected<void, FsIoError> write_held_index_file(const fs::HeldEntry& target, std::string_view path,

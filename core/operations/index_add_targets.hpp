@@ -15,7 +15,6 @@ namespace bundra::operations {
 struct IndexAddTargets {
     std::string index_json_path;
     platform::fs::HeldEntry index_json;
-    std::string project_dir_path;
     platform::fs::HeldDir project_dir; // made when missing
     std::string versions_json_path;
     platform::fs::HeldEntry versions_json;
