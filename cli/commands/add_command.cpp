@@ -18,7 +18,8 @@ CliResult cli_add_command(platform::iri::Iri iri, const command_args::Add& args,
     if (!source) return std::unexpected(std::move(source.error()));
     if (*source) {
         if (const auto file = source_config_file(globals, project_dir)) {
-            if (auto recorded = add_project_source_to_config(*file, iri.as_str(), **source); !recorded)
+            if (auto recorded = add_project_source_to_config(*file, iri.as_str(), **source,
+                                                                source_config_file_reach(globals)); !recorded)
                 return std::unexpected(platform::error_ptr(std::move(recorded.error())));
         } else {
             platform::log::warn(log_targets::add, "project source for `{}` not added to any config file", iri.as_str());

@@ -13,7 +13,6 @@
 #include "core/operations/command_resolver_lock.hpp"
 #include "core/operations/config_overrides.hpp"
 #include "core/operations/provided_projects.hpp"
-#include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
@@ -98,7 +97,7 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
     const lock::Lock canonical = lock::canonicalize_lock(std::move(*locked));
     auto text = lock::lock_to_toml(canonical);
     if (!text) return std::unexpected(platform::error_ptr(std::move(text.error())));
-    if (auto written = platform::fs::fs_write_atomic(platform::fs::join(target, "bundra-lock.toml"), *text); !written)
+    if (auto written = lock::write_lockfile_text(target, *text); !written)
         return std::unexpected(platform::error_ptr(std::move(written.error())));
 
     auto env = open_or_create_env(std::nullopt, std::nullopt, target, context.current_dir);

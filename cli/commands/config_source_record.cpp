@@ -74,10 +74,17 @@ std::optional<std::size_t> project_entry_index(const toml::Document& document, s
     return std::nullopt;
 }
 
+std::expected<void, platform::fs::FsIoError> write_config_text(std::string_view config_path, std::string_view text,
+                                                              ConfigFileReach reach) {
+    if (reach == ConfigFileReach::WhereverNamed) return model::replace_named_file_content(config_path, text);
+    return model::replace_file_content(config_path, text);
+}
+
 } // namespace
 
 std::expected<void, ConfigFileError> add_project_source_to_config(std::string_view config_path, std::string_view iri,
-                                                                  const config::OverrideSource& source) {
+                                                                  const config::OverrideSource& source,
+                                                                  ConfigFileReach reach) {
     auto document = read_config_document(config_path);
     if (!document) return std::unexpected(std::move(document.error()));
     auto entry = find_project_entry(*document, iri);
@@ -96,7 +103,7 @@ std::expected<void, ConfigFileError> add_project_source_to_config(std::string_vi
 
     platform::log::log_progress(log_targets::config_local_fs, "Adding",
                                 fmt::format("source for `{}` to configuration file at `{}`", iri, config_path));
-    if (auto written = model::replace_file_content(config_path, document->text()); !written)
+    if (auto written = write_config_text(config_path, document->text(), reach); !written)
         return std::unexpected(ConfigFileError::Io{std::move(written.error())});
     return {};
 }
@@ -107,8 +114,12 @@ std::optional<std::string> source_config_file(const GlobalOptions& globals, cons
     return fs::join(project_dir, "bundra.toml");
 }
 
-std::expected<void, ConfigFileError> remove_project_source_from_config(std::string_view config_path,
-                                                                       std::string_view iri) {
+ConfigFileReach source_config_file_reach(const GlobalOptions& globals) {
+    return globals.config_file ? ConfigFileReach::WhereverNamed : ConfigFileReach::ProjectRoots;
+}
+
+std::expected<void, ConfigFileError>
+remove_project_source_from_config(std::string_view config_path, std::string_view iri, ConfigFileReach reach) {
     auto metadata = fs::fs_metadata(config_path);
     if (!metadata) {
         if (metadata.error().error().kind() == platform::ErrorKind::NotFound) return {};
@@ -129,7 +140,7 @@ std::expected<void, ConfigFileError> remove_project_source_from_config(std::stri
             return std::unexpected(ConfigFileError::Io{std::move(removed.error())});
         return {};
     }
-    if (auto written = model::replace_file_content(config_path, document->text()); !written)
+    if (auto written = write_config_text(config_path, document->text(), reach); !written)
         return std::unexpected(ConfigFileError::Io{std::move(written.error())});
     return {};
 }

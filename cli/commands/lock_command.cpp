@@ -1,11 +1,8 @@
 #include "cli/commands/lock_command.hpp"
 
 #include "core/lock/lockfile_writer.hpp"
-#include "core/model/project_write_roots.hpp"
 #include "core/operations/project_lock.hpp"
 #include "core/operations/provided_projects.hpp"
-#include "platform/fs/atomic_write.hpp"
-#include "platform/fs/path.hpp"
 
 namespace bundra::cli {
 
@@ -26,10 +23,7 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
     if (!canonical) return canonical;
     auto text = lock::lock_to_toml(*canonical);
     if (!text) return std::unexpected(platform::make_error<lock::LockWriteError>(std::move(text.error())));
-    const std::string lockfile = platform::fs::join(project_root, "bundra-lock.toml");
-    if (auto written =
-            platform::fs::fs_write_atomic_through_links(lockfile, *text, model::project_write_roots(project_root));
-        !written)
+    if (auto written = lock::write_lockfile_text(project_root, *text); !written)
         return std::unexpected(platform::make_error<platform::fs::FsIoError>(std::move(written.error())));
     return canonical;
 }

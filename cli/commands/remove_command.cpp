@@ -88,7 +88,8 @@ CliResult cli_remove_command(platform::iri::Iri iri, const command_args::Remove&
         if (!updated) return updated;
     }
     if (!config_file) return {};
-    if (auto edited = remove_project_source_from_config(*config_file, iri.as_str()); !edited)
+    if (auto edited = remove_project_source_from_config(*config_file, iri.as_str(),
+                                                             source_config_file_reach(globals)); !edited)
         return std::unexpected(platform::error_ptr(std::move(edited.error())));
     return {};
 }

@@ -5,7 +5,6 @@
 #include "core/model/project_write_roots.hpp"
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
-#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/json/sink.hpp"
 
@@ -36,9 +35,9 @@ write_project_json_file(std::string_view dir, std::string_view file_name, bool o
     }
     if (auto fits = check_project_file_size(path, pretty_file_size(write_value)); !fits)
         return std::unexpected(std::move(fits.error()));
-    auto reached = fs::follow_links_within(path, project_write_roots(dir));
+    auto reached = fs::fs_hold_write_target(path, project_write_roots(dir));
     if (!reached) return std::unexpected(io(Kind::CreateFile, path, reached.error()));
-    auto file = fs::AtomicFileWriter::open(*reached);
+    auto file = fs::AtomicFileWriter::open_in(std::move(reached->dir), std::move(reached->name), path);
     if (!file) return std::unexpected(io(Kind::CreateFile, path, file.error()));
     platform::json::AtomicFileSink sink(*file);
     platform::json::Writer writer(sink, platform::json::Writer::Style::Pretty);
@@ -64,6 +63,13 @@ ProjectError project_file_write_failure(const ProjectFileTexts& texts, std::stri
 
 std::expected<void, fs::FsIoError> replace_file_content(std::string_view path, std::string_view bytes) {
     auto written = fs::fs_write_atomic_through_links(path, bytes, project_write_roots(fs::parent(path).value_or("")));
+    if (!written) return std::unexpected(with_path(Kind::WriteFile, path, written.error()));
+    return {};
+}
+
+std::expected<void, fs::FsIoError> replace_named_file_content(std::string_view path, std::string_view bytes) {
+    static const std::vector<std::string> everywhere{"/"};
+    auto written = fs::fs_write_atomic_through_links(path, bytes, everywhere);
     if (!written) return std::unexpected(with_path(Kind::WriteFile, path, written.error()));
     return {};
 }

@@ -35,4 +35,8 @@ ProjectError project_file_write_failure(const ProjectFileTexts& texts, std::stri
 // (`project_write_roots`); failures are `WriteFile` with `path`.
 std::expected<void, platform::fs::FsIoError> replace_file_content(std::string_view path, std::string_view bytes);
 
+// `replace_file_content` for a file the user named on the command line: its links are followed
+// wherever they lead (the user chose the file); a target that is a directory is still refused.
+std::expected<void, platform::fs::FsIoError> replace_named_file_content(std::string_view path, std::string_view bytes);
+
 } // namespace bundra::model

@@ -2,11 +2,13 @@
 
 #include "core/index/index_file_urls.hpp"
 #include "core/model/json_text.hpp"
+#include "core/model/project_file_limit.hpp"
 #include "core/model/project_info_conversion.hpp"
 #include "core/model/project_info_json.hpp"
 #include "core/model/project_metadata_conversion.hpp"
 #include "core/model/project_metadata_json.hpp"
 #include "core/operations/index_add_identity.hpp"
+#include "core/operations/index_add_targets.hpp"
 #include "core/operations/index_file_update.hpp"
 #include "core/operations/index_hints.hpp"
 #include "core/operations/index_project_path.hpp"
@@ -20,7 +22,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <unistd.h>
+#include <cerrno>
+#include <fcntl.h>
 
 namespace bundra::operations {
 namespace {
@@ -152,56 +155,46 @@ Step<std::size_t> insertion_position(index::VersionsJson& versions, const std::s
     throw platform::InternalError("unknown version status");
 }
 
-// The version directory's files, written by this run; on a failure they and the directory go
-// again, so that the same version can be added once the cause is fixed.
-class VersionDirWriter {
-public:
-    explicit VersionDirWriter(std::string dir) : dir_(std::move(dir)) {}
+// The held file's bytes; nothing when it does not exist.
+std::expected<std::optional<std::string>, FsIoError> read_held_file(const platform::fs::HeldEntry& entry,
+                                                                    const std::string& path) {
+    auto file = entry.dir.open_file(entry.name, O_RDONLY);
+    if (!file && file.error().error().raw_os_error() == ENOENT) return std::nullopt;
+    if (!file) return std::unexpected(std::move(file.error()));
+    auto text = file->read_to_end(model::project_file_limit());
+    if (!text) return std::unexpected(FsIoError(FsIoError::Kind::ReadFile, path, text.error()));
+    return std::move(*text);
+}
 
-    std::expected<void, FsIoError> copy(std::string_view from, std::string_view name) {
-        const std::string path = platform::fs::join(dir_, name);
-        if (auto copied = platform::fs::fs_copy_file(from, path); !copied) return failed(path, copied.error());
-        written_.push_back(path);
-        return {};
-    }
+// Puts `versions.json` back as it was before this run: its old bytes, or no file.
+std::expected<void, FsIoError> restore_versions_json(const IndexAddTargets& targets,
+                                                     const std::optional<std::string>& original) {
+    if (original) return write_held_index_file(targets.versions_json, targets.versions_json_path, *original);
+    auto removed = targets.versions_json.dir.remove_file(targets.versions_json.name);
+    if (!removed && removed.error().error().raw_os_error() != ENOENT) return removed;
+    return {};
+}
 
-    std::expected<void, FsIoError> write(std::string_view name, std::string_view bytes) {
-        const std::string path = platform::fs::join(dir_, name);
-        if (auto done = platform::fs::fs_write(path, bytes); !done) return failed(path, done.error());
-        written_.push_back(path);
-        return {};
-    }
+// Removes the version directory this run made, after `failure`.
+IndexAddFailure remove_version_dir(const platform::fs::HeldDir& project_dir, const std::string& version,
+                                   FsIoError failure) {
+    if (auto removed = project_dir.remove_tree(version); !removed)
+        return {IndexAddError(IndexAddError::IoWithCleanupFailure{std::move(failure), std::move(removed.error())})};
+    return {IndexAddError(IndexAddError::IoWithCleanupSuccess{std::move(failure)})};
+}
 
-    // Removes what was written, then the directory, which is empty only when nothing else put
-    // a file there in the meantime.
-    IndexAddFailure undo(FsIoError failure) const {
-        for (const std::string& path : written_)
-            (void)platform::fs::fs_remove_file(path);
-        if (::rmdir(dir_.c_str()) != 0)
-            return {IndexAddError(IndexAddError::IoWithCleanupFailure{
-                std::move(failure), FsIoError(FsIoError::Kind::RmDir, dir_, platform::IoError::last_os_error())})};
-        return {IndexAddError(IndexAddError::IoWithCleanupSuccess{std::move(failure)})};
-    }
-
-private:
-    // A failed copy or write may leave a partial file behind.
-    std::unexpected<FsIoError> failed(const std::string& path, const FsIoError& error) {
-        written_.push_back(path);
-        return std::unexpected(error);
-    }
-
-    std::string dir_;
-    std::vector<std::string> written_;
-};
-
-Step<void> write_version_dir(const std::string& version_dir, const AddedArchive& archive) {
-    if (auto created = platform::fs::fs_create_dir(version_dir); !created)
+// Makes the version directory in the held project folder and writes its files; on a failure
+// the directory goes again, so that the same version can be added once the cause is fixed.
+Step<void> write_version_dir(const platform::fs::HeldDir& project_dir, const std::string& version,
+                             const AddedArchive& archive) {
+    if (auto created = project_dir.make_dir(version); !created)
         return add_failure(IndexAddError::Io{std::move(created.error())});
-    VersionDirWriter writer(version_dir);
-    auto done = writer.copy(archive.kpar_path, index::kKparName);
-    if (done) done = writer.write(index::kProjectInfoName, model::to_pretty_json_string(archive.info));
-    if (done) done = writer.write(index::kProjectMetaName, model::to_pretty_json_string(archive.meta));
-    if (!done) return std::unexpected(writer.undo(std::move(done.error())));
+    auto version_dir = project_dir.open_dir_beneath(version);
+    auto done = version_dir ? copy_into_held_dir(archive.kpar_path, *version_dir, index::kKparName)
+                            : std::expected<void, FsIoError>(std::unexpected(std::move(version_dir.error())));
+    if (done) done = create_held_file(*version_dir, index::kProjectInfoName, model::to_pretty_json_string(archive.info));
+    if (done) done = create_held_file(*version_dir, index::kProjectMetaName, model::to_pretty_json_string(archive.meta));
+    if (!done) return std::unexpected(remove_version_dir(project_dir, version, std::move(done.error())));
     return {};
 }
 
@@ -214,14 +207,14 @@ Step<void> add_to_index(const std::optional<std::string>& iri, std::string_view 
     auto identity = index_add_identity(iri, archive->info.publisher, archive->info.name, archive->kpar_path);
     if (!identity) return std::unexpected(std::move(identity.error()));
     const std::string project_iri = canonical_iri_text(*identity);
-    const std::string project_dir = platform::fs::join(index_root, index_project_path(*identity));
-
     auto appended = register_project(index->content, project_iri);
     if (!appended) return std::unexpected(std::move(appended.error()));
+    auto targets = hold_index_add_targets(index_root, index_project_path(*identity));
+    if (!targets) return add_failure(IndexAddError::Io{std::move(targets.error())});
+    auto original_versions = read_held_file(targets->versions_json, targets->versions_json_path);
+    if (!original_versions) return add_failure(IndexAddError::Io{std::move(original_versions.error())});
 
-    if (auto created = platform::fs::fs_create_dir_all(project_dir); !created)
-        return add_failure(IndexAddError::Io{std::move(created.error())});
-    auto versions = open_versions_json_for_update(platform::fs::join(project_dir, index::kVersionsJsonName));
+    auto versions = open_versions_json_for_update(targets->versions_json_path);
     if (!versions) return std::unexpected(from_read_error(std::move(versions.error())));
     auto position = insertion_position(versions->content, versions->path, project_iri, archive->version);
     if (!position) return std::unexpected(std::move(position.error()));
@@ -239,14 +232,18 @@ Step<void> add_to_index(const std::optional<std::string>& iri, std::string_view 
     // A strictly parsed version is one path component; anything else is a fault of the parser.
     if (!index::is_safe_version_component(archive->info.version))
         throw platform::InternalError("BUG: a parsed version names more than one directory");
-    const std::string version_dir = platform::fs::join(project_dir, archive->info.version);
-    if (auto written = write_version_dir(version_dir, *archive); !written) return written;
+    const std::string& version = archive->info.version;
+    if (auto written = write_version_dir(targets->project_dir, version, *archive); !written) return written;
 
-    if (auto written = overwrite_open_file(versions->path, versions_text); !written)
-        return add_failure(IndexAddError::Io{std::move(written.error())});
-    if (*appended) {
-        if (auto written = overwrite_open_file(index->path, index::serialize_index_json(index->content)); !written)
-            return add_failure(IndexAddError::Io{std::move(written.error())});
+    auto listed = write_held_index_file(targets->versions_json, targets->versions_json_path, versions_text);
+    if (listed && *appended)
+        listed = write_held_index_file(targets->index_json, targets->index_json_path,
+                                       index::serialize_index_json(index->content));
+    if (!listed) {
+        if (auto restored = restore_versions_json(*targets, *original_versions); !restored)
+            return std::unexpected(IndexAddFailure{IndexAddError(
+                IndexAddError::IoWithCleanupFailure{std::move(listed.error()), std::move(restored.error())})});
+        return std::unexpected(remove_version_dir(targets->project_dir, version, std::move(listed.error())));
     }
     return {};
 }

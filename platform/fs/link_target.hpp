@@ -13,8 +13,18 @@ namespace platform::fs {
 // when it is no link, else the canonical end of its chain of links (a dangling one included),
 // so that a rename over the result replaces the link's target and never the link. A link may
 // lead only into one of `allowed_roots`: a chain ending anywhere else is refused as `WriteFile`
-// naming `path` and where it leads, a chain that loops with ELOOP.
+// naming `path`, where it leads and `scope` (what the roots are to the user), a chain that loops
+// with ELOOP.
 std::expected<std::string, FsIoError> follow_links_within(std::string_view path,
-                                                          std::span<const std::string> allowed_roots);
+                                                          std::span<const std::string> allowed_roots,
+                                                          std::string_view scope = "the project");
+
+// Where `path` leads on disk, for a refusal's text: its canonical form, names that do not exist
+// yet kept as given.
+std::string where_path_leads(std::string_view path);
+
+// The refusal of a write to `path` that would leave `scope` (what the roots are to the user),
+// saying where the path leads. `WriteFile` naming `path`.
+FsIoError escape_refusal(std::string_view path, std::string_view scope);
 
 } // namespace platform::fs
