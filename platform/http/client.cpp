@@ -262,7 +262,11 @@ std::chrono::milliseconds ClientSettings::default_idle_timeout() {
     return std::chrono::seconds(QUARVE_HTTP_IDLE_TIMEOUT_SECONDS);
 }
 
-std::uint64_t ClientSettings::default_min_bytes_per_second() { return QUARVE_HTTP_MIN_BYTES_PER_SECOND; }
+std::chrono::milliseconds ClientSettings::default_head_timeout() {
+    return std::chrono::seconds(QUARVE_HTTP_HEAD_TIMEOUT_SECONDS);
+}
+
+std::uint64_t ClientSettings::default_min_bytes_per_second() { return QUARVE_HTTP_MIN_BODY_BYTES_PER_SECOND; }
 
 std::chrono::milliseconds ClientSettings::default_min_rate_period() {
     return std::chrono::seconds(QUARVE_HTTP_MIN_RATE_SECONDS);
