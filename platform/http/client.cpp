@@ -239,6 +239,12 @@ void retarget(Request& request, int status, std::string target) {
 
 } // namespace
 
+bool bypasses_proxy(const Request& request) {
+    if (!carries_credentials(request)) return false;
+    const auto url = url::Url::parse(request.url);
+    return url && url->host() && url::is_loopback_host(*url->host());
+}
+
 std::optional<std::string> Headers::get(std::string_view name) const {
     for (const auto& header : items_) {
         if (equal_ignoring_case(header.name, name)) return header.value;

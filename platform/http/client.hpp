@@ -183,6 +183,11 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Whether `request` goes straight to its host, past any proxy the environment names: it carries
+// credentials (an `Authorization` header, URL user information, a credential in its body) to a
+// loopback host, where a proxy would be the only other reader.
+bool bypasses_proxy(const Request& request);
+
 inline constexpr std::string_view user_agent = "bundra/0.2.1";
 
 // The client of one package-manager operation: follows up to 10 redirects, no total time-out.

@@ -144,6 +144,7 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+    if (bypasses_proxy(request)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     transfer->idle_timeout_ = settings.idle_timeout;
     transfer->head_timeout_ = settings.head_timeout;
     transfer->sending_ = request.body.has_value() || !request.multipart.empty();
