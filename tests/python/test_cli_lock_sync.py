@@ -147,6 +147,19 @@ class LockSyncWithoutIndexTest(CliTestCase):
                 self.assertRegex(env_toml, f'name = "{name}"\nversion = "1.0.0"\npath = "{name}"\n'
                                            '(.|\n)*?editable = true\nworkspace = true\n')
 
+    def test_a_members_relative_usage_is_read_from_the_member(self):
+        # `../lib` of the member `ws/app` is `ws/lib`, not the same-named project beside the workspace.
+        member = write_project(self.path("ws", "app"), "app")
+        write_project(self.path("ws", "lib"), "lib")
+        write_project(self.path("lib"), "lib", version="9.9.9", package="Decoy")
+        with open(self.path("ws", ".workspace.json"), "w", encoding="utf-8") as f:
+            f.write('{"projects": [{"path": "app", "iris": ["urn:kpar:app"]}]}')
+        self.assert_ok(self.bundra("experimental", "add", "--dir", "../lib", cwd=member))
+        lockfile = read_text(os.path.join(member, "bundra-lock.toml"))
+        # The lock's paths stay relative to the workspace root.
+        self.assertRegex(lockfile, 'name = "lib"\nversion = "1.0.0"\n(.|\n)*?src_path = "lib"')
+        self.assertNotIn("9.9.9", lockfile)
+
     def test_sync_refuses_a_broken_lockfile_and_creates_nothing(self):
         app = write_project(self.path("app"), "app")
         with open(os.path.join(app, "bundra-lock.toml"), "w", encoding="utf-8") as f:
