@@ -57,8 +57,9 @@ StyledText& StyledText::push(std::string_view text, StyleRole role) {
 }
 
 void StyledText::escape_controls() {
+    using platform::text::ControlEscapes;
     for (Piece& piece : pieces_)
-        piece.text = platform::text::escape_control_characters(piece.text, platform::text::ControlEscapes::ExceptLayout);
+        piece.text = platform::text::escape_control_characters(piece.text, ControlEscapes::ExceptLayout);
 }
 
 StyledText& StyledText::push(const StyledText& other) {

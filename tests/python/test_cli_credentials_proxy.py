@@ -59,17 +59,9 @@ class CredentialsGoDirectTest(CliTestCase):
         carried = [request for request in self.proxy.requests() if request[2] != "-"]
         self.assertEqual(carried, [])
 
-    def build_index(self):
-        write_project(self.path("lib"), "lib")
-        self.assert_ok(self.bundra("build", cwd=self.path("lib")))
-        os.makedirs(self.path("index"))
-        self.assert_ok(self.bundra("index", "init", "--index-root", self.path("index")))
-        self.assert_ok(self.bundra("index", "add", "--kpar-path", self.path("lib", "output", "lib-1.0.0.kpar"),
-                                   cwd=self.path("index")))
-        write_project(self.app, "app", version="0.1.0", usages=[LIB_USAGE])
-
     def test_an_index_behind_authentication_is_asked_direct(self):
-        self.build_index()
+        self.index_with_lib()
+        write_project(self.app, "app", version="0.1.0", usages=[LIB_USAGE])
         cases = [
             ("bearer", "Bearer " + SECRET, {"BUNDRA_CRED_IDX_BEARER_TOKEN": SECRET}),
             ("basic", BASIC, {"BUNDRA_CRED_IDX_BASIC_USER": USER, "BUNDRA_CRED_IDX_BASIC_PASS": SECRET}),

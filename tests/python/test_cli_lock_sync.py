@@ -12,12 +12,7 @@ LIB_USAGE = {"resource": "pkg:bundra/acme/lib", "versionConstraint": "^1.0.0"}
 class IndexedLockSyncTest(CliTestCase):
     def setUp(self):
         super().setUp()
-        write_project(self.path("lib"), "lib")
-        self.assert_ok(self.bundra("build", cwd=self.path("lib")))
-        os.makedirs(self.path("index"))
-        self.assert_ok(self.bundra("index", "init", "--index-root", self.path("index")))
-        self.assert_ok(self.bundra("index", "add", "--kpar-path", self.path("lib", "output", "lib-1.0.0.kpar"),
-                                   cwd=self.path("index")))
+        self.index_with_lib()
         self.app = write_project(self.path("app"), "app", version="0.1.0", usages=[LIB_USAGE])
 
     def serve(self, delays=None):

@@ -221,7 +221,8 @@ class SessionTest(SessionFixture):
                                                           "part family : Missing; // \x1b]0;PWN\x07 \x9b\x7f"))
         cases = [
             (lambda: self.session.list_views(self.files + [missing]), ValueError,
-             f"Files do not exist or are directories:\n`{self.root}/a\\u{{1b}}]0;PWN\\u{{7}}\\r\\u{{7f}}\\u{{9b}}.sysml`"),
+             f"Files do not exist or are directories:\n`{self.root}/"
+             "a\\u{1b}]0;PWN\\u{7}\\r\\u{7f}\\u{9b}.sysml`"),
             (lambda: self.session.export_table_csv([broken, LIBRARY], "Demo/cars"), RuntimeError,
              "part family : Missing; // \\u{1b}]0;PWN\\u{7} \\u{9b}\\u{7f}"),
         ]
