@@ -3,6 +3,7 @@
 #include "cli/parser/help.hpp"
 #include "cli/parser/suggestions.hpp"
 #include "cli/parser/usage.hpp"
+#include "platform/text/control_escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/url/redact.hpp"
 
@@ -25,7 +26,10 @@ public:
         body_.push(text);
         return *this;
     }
-    Message& quoted(std::string_view value, StyleRole role) { return text("'").text(value, role).text("'"); }
+    // A quoted word may come from outside: every control character in it is shown escaped.
+    Message& quoted(std::string_view value, StyleRole role) {
+        return text("'").text(platform::text::escape_control_characters(value), role).text("'");
+    }
 
     Message& tip(const StyledText& tip) {
         body_.push("\n");
@@ -70,8 +74,12 @@ ParseError refusal(ErrorKind kind, const Command& command, Message message, std:
 }
 
 StyledText escape_tip(const std::string& word, const std::string& escaped) {
+    using platform::text::escape_control_characters;
     StyledText tip("to pass '");
-    return tip.push(word, StyleRole::Invalid).push("' as a value, use '").push(escaped, StyleRole::Valid).push("'");
+    return tip.push(escape_control_characters(word), StyleRole::Invalid)
+        .push("' as a value, use '")
+        .push(escape_control_characters(escaped), StyleRole::Valid)
+        .push("'");
 }
 
 ParseError invalid_value(const Command& command, const Arg& argument, const std::string& word) {

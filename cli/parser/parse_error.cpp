@@ -10,7 +10,9 @@ namespace bundra::cli {
 ParseError::ParseError(ErrorKind kind, StyledText body, std::optional<StyledText> usage,
                        std::optional<std::string> help_hint, Styles styles)
     : kind_(kind), body_(std::move(body)), usage_(std::move(usage)), help_hint_(std::move(help_hint)),
-      styles_(std::move(styles)) {}
+      styles_(std::move(styles)) {
+    if (!is_display()) body_.escape_controls();
+}
 
 ParseError ParseError::missing_required_argument(std::string_view id) {
     return ParseError(ErrorKind::MissingRequiredArgument,

@@ -1,5 +1,7 @@
 #include "cli/parser/styled_text.hpp"
 
+#include "platform/text/control_escape.hpp"
+
 #include <algorithm>
 
 namespace bundra::cli {
@@ -52,6 +54,12 @@ StyledText& StyledText::push(std::string_view text, StyleRole role) {
         pieces_.push_back({role, std::string(text)});
     }
     return *this;
+}
+
+void StyledText::escape_controls() {
+    using platform::text::ControlEscapes;
+    for (Piece& piece : pieces_)
+        piece.text = platform::text::escape_control_characters(piece.text, ControlEscapes::ExceptLayout);
 }
 
 StyledText& StyledText::push(const StyledText& other) {

@@ -46,6 +46,9 @@ public:
     // Width in code points of all pieces together, as the help layout measures columns.
     std::size_t width() const;
 
+    // Writes the control characters of every piece but the line breaks and tabs of the layout as
+    // escapes: a refusal that repeats a word from outside cannot drive the terminal.
+    void escape_controls();
     // Puts `indent` after every line break.
     void indent_lines(std::string_view indent);
     // Drops the first line when it holds only blanks.

@@ -6,23 +6,12 @@
 
 namespace bundra::auth {
 
-namespace {
-
-bool is_loopback_host(const platform::url::Host& host) {
-    using platform::url::HostKind;
-    switch (host.kind) {
-    case HostKind::Ipv4: return host.text.starts_with("127.");
-    case HostKind::Ipv6: return host.text == "[::1]";
-    case HostKind::Domain: return host.text == "localhost" || host.text.ends_with(".localhost");
-    default: return false;
-    }
-}
-
-} // namespace
-
+// Plain HTTP to this machine is safe only because such a request never goes through a proxy:
+// the client sends every request that carries credentials to a loopback host direct, and so
+// does the git client.
 bool may_carry_credentials(const platform::url::Url& url) {
     if (url.scheme() == "https") return true;
-    return url.scheme() == "http" && url.host() && is_loopback_host(*url.host());
+    return url.scheme() == "http" && url.host() && platform::url::is_loopback_host(*url.host());
 }
 
 void warn_userinfo_not_sent(std::string_view url) {

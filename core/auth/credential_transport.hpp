@@ -8,7 +8,8 @@
 namespace bundra::auth {
 
 // Whether a request to `url` may carry credentials: over HTTPS, or over plain HTTP to a
-// loopback host (localhost, 127.0.0.0/8, ::1), where nobody else can read them.
+// loopback host (localhost, 127.0.0.0/8, ::1), which such a request reaches direct, past any
+// proxy, so that nobody else can read them.
 bool may_carry_credentials(const platform::url::Url& url);
 
 // Says that the user information of `url` (shown redacted) stays behind.

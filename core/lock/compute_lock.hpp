@@ -38,7 +38,8 @@ struct ComputedLock {
     std::vector<std::pair<std::string, P>> solved;
 };
 
-// The base path of a solve: the workspace root when there is one, else the project root.
+// The base path of usages whose declaring project is not known: the workspace root when there is
+// one, else the project root.
 std::optional<std::string> solve_base_path(const project::LockContext& roots);
 
 // The Debug record of a solved project that is an input entry already.
@@ -76,16 +77,17 @@ std::expected<Project, ComputeLockError> solved_lock_entry(const std::string& ir
     return lock_entry_from_records(**raw_info, *info, **meta, {iri}, std::move(sources));
 }
 
-// Solves `usages` (the input entries' usages) over `resolver` and appends one entry per chosen
-// project to `lock`, which holds the input entries. A chosen project whose IRI is an input
-// entry's first identifier is read but not added again. No symbol name may be exported twice in
-// the result. The first failure ends the computation; a failed solve is reported before
-// anything else is looked at. Nothing is written and nothing is sorted.
+// Solves `usages` (the input entries' usages, each with the directory its path form is read
+// from) over `resolver` and appends one entry per chosen project to `lock`, which holds the input
+// entries. A chosen project whose IRI is an input entry's first identifier is read but not added
+// again. No symbol name may be exported twice in the result. The first failure ends the
+// computation; a failed solve is reported before anything else is looked at. Nothing is written
+// and nothing is sorted.
 template <solve::SolverResolver R, ProvidedProjectKeys Provided>
 std::expected<ComputedLock<typename R::Candidate>, ComputeLockError>
-compute_lock(Lock lock, std::vector<model::InterchangeProjectUsage> usages, R resolver, const Provided& provided,
-             const project::LockContext& roots) {
-    auto solution = solve::solve_usages(std::move(usages), solve_base_path(roots), std::move(resolver));
+compute_lock_with_bases(Lock lock, std::vector<solve::ResolutionInfo> usages, R resolver, const Provided& provided,
+                        const project::LockContext& roots) {
+    auto solution = solve::solve_usages(std::move(usages), std::move(resolver));
     if (!solution) return std::unexpected(ComputeLockError(ComputeLockError::Solver{std::move(solution.error())}));
     auto assembly = LockAssembly::over(std::move(lock));
     if (!assembly) return std::unexpected(std::move(assembly.error()));
@@ -116,6 +118,15 @@ compute_lock(Lock lock, std::vector<model::InterchangeProjectUsage> usages, R re
     }
     computed.lock = std::move(*assembly).take();
     return computed;
+}
+
+// The same with every path form read against `solve_base_path(roots)`.
+template <solve::SolverResolver R, ProvidedProjectKeys Provided>
+std::expected<ComputedLock<typename R::Candidate>, ComputeLockError>
+compute_lock(Lock lock, std::vector<model::InterchangeProjectUsage> usages, R resolver, const Provided& provided,
+             const project::LockContext& roots) {
+    return compute_lock_with_bases(std::move(lock), solve::with_base_path(std::move(usages), solve_base_path(roots)),
+                                   std::move(resolver), provided, roots);
 }
 
 } // namespace bundra::lock

@@ -50,6 +50,23 @@ std::expected<std::vector<Source>, model::LockProjectsError> list_sources(const 
         kind);
 }
 
+// The directory a usage of the input project is read from: its own, when it is a directory (a
+// member's `../lib` is its sibling, wherever the workspace root lies); for an archive, the
+// solve's usual base.
+std::optional<std::string> usage_base_path(const LockInputProject::Kind& kind, const project::LockContext& roots) {
+    return std::visit(
+        [&](const auto& project) -> std::optional<std::string> {
+            const auto& held = project.get();
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(held)>, project::EditableProject>) {
+                return held.project.project_path;
+            } else if (const auto* src = std::get_if<project::LocalProject::LocalSrc>(&held.kind())) {
+                return src->project.project_path;
+            }
+            return solve_base_path(roots);
+        },
+        kind);
+}
+
 // Names a project without information by the first identifier it is known under.
 std::string unnamed_project_label(const std::optional<std::vector<std::string>>& identifiers) {
     if (!identifiers || identifiers->empty()) return "<unknown input project>";
@@ -86,7 +103,7 @@ std::expected<InputLock, model::LockProjectsError> input_lock(const std::optiona
     if (!sources) return std::unexpected(std::move(sources.error()));
     start.lock.projects.push_back(lock_entry_from_records(
         *raw_info, *info, *meta, input->identifiers.value_or(std::vector<std::string>{}), std::move(*sources)));
-    start.usages = std::move(info->usage);
+    start.usages = solve::with_base_path(std::move(info->usage), usage_base_path(input->project, roots));
     return start;
 }
 

@@ -29,10 +29,11 @@ struct LockInputProject {
     Kind project;
 };
 
-// A lock holding the input project's entry (when there is one) and the usages to solve.
+// A lock holding the input project's entry (when there is one) and the usages to solve, each
+// with the directory of the project that declares it, which its path form is read from.
 struct InputLock {
     Lock lock;
-    std::vector<model::InterchangeProjectUsage> usages;
+    std::vector<solve::ResolutionInfo> usages;
 };
 
 // The lock computation's failure as the failure of locking a project.
@@ -52,8 +53,8 @@ lock_local_project(const std::optional<LockInputProject>& input, R resolver, con
                    const project::LockContext& roots) {
     auto start = input_lock(input, roots);
     if (!start) return std::unexpected(std::move(start.error()));
-    auto computed =
-        compute_lock(std::move(start->lock), std::move(start->usages), std::move(resolver), provided, roots);
+    auto computed = compute_lock_with_bases(std::move(start->lock), std::move(start->usages), std::move(resolver),
+                                            provided, roots);
     if (!computed) return std::unexpected(lock_projects_error(std::move(computed.error())));
     return std::move(*computed);
 }

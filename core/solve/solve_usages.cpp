@@ -4,12 +4,20 @@
 
 namespace bundra::solve {
 
-DependencyIdentifier solver_root(std::vector<model::InterchangeProjectUsage> usages,
-                                 const std::optional<std::string>& base_path) {
+std::vector<ResolutionInfo> with_base_path(std::vector<model::InterchangeProjectUsage> usages,
+                                           const std::optional<std::string>& base_path) {
+    std::vector<ResolutionInfo> requests;
+    requests.reserve(usages.size());
+    for (auto& usage : usages)
+        requests.push_back(ResolutionInfo{std::move(usage), base_path});
+    return requests;
+}
+
+DependencyIdentifier solver_root(std::vector<ResolutionInfo> usages) {
     DependencyIdentifier::Requested root;
     root.usages.reserve(usages.size());
-    for (auto& usage : usages)
-        root.usages.push_back(coalescing_usage(std::move(usage), base_path));
+    for (auto& request : usages)
+        root.usages.push_back(coalescing_usage(std::move(request.usage), std::move(request.base_path)));
     return DependencyIdentifier{std::move(root)};
 }
 

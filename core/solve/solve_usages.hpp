@@ -20,23 +20,25 @@ namespace bundra::solve {
 template <class Project>
 using SolvedProjects = std::unordered_map<Identifier, Project>;
 
-// The root package: one request per usage, in order, each with its own copy of `base_path`.
-DependencyIdentifier solver_root(std::vector<model::InterchangeProjectUsage> usages,
-                                 const std::optional<std::string>& base_path);
+// Each of `usages` with its own copy of `base_path`.
+std::vector<ResolutionInfo> with_base_path(std::vector<model::InterchangeProjectUsage> usages,
+                                           const std::optional<std::string>& base_path);
+
+// The root package: one request per usage, in order, each read against its own base path.
+DependencyIdentifier solver_root(std::vector<ResolutionInfo> usages);
 
 // The driver's error: a missing-solution proof has its no-versions facts folded into their
 // siblings first.
 SolverError solver_error(SolverFailure failure, CandidateSnapshots candidates);
 
-// Solves `usages` (their path forms read against `base_path`) over the projects `resolver`
+// Solves `usages` (each path form read against its own base path) over the projects `resolver`
 // offers; what the caller wants found first, or at all, it says through the resolver. On failure
 // the error keeps a snapshot of every candidate fetched, to explain the failure.
 template <SolverResolver R>
-std::expected<SolvedProjects<typename R::Candidate>, SolverError>
-solve_usages(std::vector<model::InterchangeProjectUsage> usages, const std::optional<std::string>& base_path,
-             R resolver) {
+std::expected<SolvedProjects<typename R::Candidate>, SolverError> solve_usages(std::vector<ResolutionInfo> usages,
+                                                                             R resolver) {
     SolverProvider<R> provider(std::move(resolver));
-    const DependencyIdentifier root = solver_root(std::move(usages), base_path);
+    const DependencyIdentifier root = solver_root(std::move(usages));
     auto solution = platform::pubgrub::solve(provider, root, CandidatePosition{0});
     auto cache = provider.take_candidates();
     if (!solution) return std::unexpected(solver_error(std::move(solution.error()), snapshot_candidates(cache)));
@@ -51,6 +53,14 @@ solve_usages(std::vector<model::InterchangeProjectUsage> usages, const std::opti
         solved.emplace(usage->id, std::move(node.mapped()[position].project));
     }
     return solved;
+}
+
+// The same with every path form read against `base_path`.
+template <SolverResolver R>
+std::expected<SolvedProjects<typename R::Candidate>, SolverError>
+solve_usages(std::vector<model::InterchangeProjectUsage> usages, const std::optional<std::string>& base_path,
+             R resolver) {
+    return solve_usages(with_base_path(std::move(usages), base_path), std::move(resolver));
 }
 
 } // namespace bundra::solve

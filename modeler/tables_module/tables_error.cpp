@@ -1,5 +1,7 @@
 #include "modeler/tables_module/tables_error.hpp"
 
+#include "platform/text/control_escape.hpp"
+
 #include <fmt/format.h>
 
 namespace quarve::tables_module {
@@ -85,7 +87,10 @@ std::string TablesError::message() const { return std::visit(MessageOf{}, varian
 
 pyapi::PythonError TablesError::into_python_error() && {
     if (Python* held = std::get_if<Python>(&variant_)) return std::move(held->error);
-    return pyapi::PythonError::make(PyExc_RuntimeError, message());
+    // Names and texts from the model and the caller end up in the message: a terminal that shows
+    // the exception sees their control characters escaped, the message's own layout kept.
+    return pyapi::PythonError::make(PyExc_RuntimeError, platform::text::escape_control_characters(
+                                                            message(), platform::text::ControlEscapes::ExceptLayout));
 }
 
 std::string tables_error_display(const TablesError& error) { return error.message(); }

@@ -117,7 +117,7 @@ std::string tables_error_display(const TablesError& error);
 
 // The exception for the Python boundary: a held Python exception comes back unchanged (class,
 // value and traceback); every other variant becomes a RuntimeError whose one argument is the
-// message.
+// message, its control characters escaped but for line breaks and tabs.
 pyapi::PythonError tables_error_into_pyerr(TablesError&& error);
 
 // How a Python exception reads in messages and logs: the qualified name of its class, ": " and

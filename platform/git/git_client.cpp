@@ -2,6 +2,7 @@
 
 #include "platform/process/subprocess.hpp"
 #include "platform/url/redact.hpp"
+#include "platform/url/url.hpp"
 
 #include <fmt/format.h>
 
@@ -68,6 +69,19 @@ struct CredentialInput {
     Environment env;
 };
 
+bool is_loopback_url(std::string_view url) {
+    const auto parsed = url::Url::parse(url);
+    return parsed && parsed->host() && url::is_loopback_host(*parsed->host());
+}
+
+// Credentials for a repository on this machine never pass a proxy (the plain-HTTP exemption for
+// loopback rests on it): an empty `http.proxy` turns off the configured and the environment's
+// proxies, and `no_proxy` covers a proxy configured for the URL alone.
+void go_direct(CredentialInput& input) {
+    input.config_args.insert(input.config_args.end(), {"-c", "http.proxy="});
+    input.env.insert(input.env.end(), {{"no_proxy", "*"}, {"NO_PROXY", "*"}});
+}
+
 // An empty helper first clears the user's helpers, so that none of them answers in place of ours
 // or stores the credentials afterwards. git keeps sending the credentials after a redirect, to
 // whichever server it leads to, and cannot limit redirects to one origin: it follows none.
@@ -79,6 +93,7 @@ std::expected<CredentialInput, GitError> credential_input(std::string_view url,
     CredentialInput input{{"-c", "http.followRedirects=false", "-c", "credential.helper=", "-c",
                            credential_helper(credentials.password.has_value())},
                           {{username_variable, credentials.username}}};
+    if (is_loopback_url(url)) go_direct(input);
     auto [protocol, host] = credential_origin(url);
     input.env.emplace_back(protocol_variable, std::move(protocol));
     input.env.emplace_back(host_variable, std::move(host));

@@ -23,7 +23,8 @@ public:
     // Fetches only the commit the remote's HEAD points to (history depth 1). `credentials` reach
     // git through its credential input and the child's environment, never its command line; they
     // then replace the user's configured credential helpers, which could otherwise store them.
-    // A fetch with credentials follows no redirect.
+    // A fetch with credentials follows no redirect, and one to a loopback host goes direct, past
+    // any proxy.
     std::expected<void, GitError> fetch_head_shallow(
         const std::string& directory, std::string_view url,
         const std::optional<iri::GitUrlCredentials>& credentials = std::nullopt) const;

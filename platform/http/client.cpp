@@ -239,6 +239,12 @@ void retarget(Request& request, int status, std::string target) {
 
 } // namespace
 
+bool bypasses_proxy(const Request& request) {
+    if (!carries_credentials(request)) return false;
+    const auto url = url::Url::parse(request.url);
+    return url && url->host() && url::is_loopback_host(*url->host());
+}
+
 std::optional<std::string> Headers::get(std::string_view name) const {
     for (const auto& header : items_) {
         if (equal_ignoring_case(header.name, name)) return header.value;
@@ -262,7 +268,11 @@ std::chrono::milliseconds ClientSettings::default_idle_timeout() {
     return std::chrono::seconds(QUARVE_HTTP_IDLE_TIMEOUT_SECONDS);
 }
 
-std::uint64_t ClientSettings::default_min_bytes_per_second() { return QUARVE_HTTP_MIN_BYTES_PER_SECOND; }
+std::chrono::milliseconds ClientSettings::default_head_timeout() {
+    return std::chrono::seconds(QUARVE_HTTP_HEAD_TIMEOUT_SECONDS);
+}
+
+std::uint64_t ClientSettings::default_min_bytes_per_second() { return QUARVE_HTTP_MIN_BODY_BYTES_PER_SECOND; }
 
 std::chrono::milliseconds ClientSettings::default_min_rate_period() {
     return std::chrono::seconds(QUARVE_HTTP_MIN_RATE_SECONDS);

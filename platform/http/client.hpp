@@ -93,9 +93,13 @@ struct ClientSettings {
     // sends nothing) for `idle_timeout` while it is being waited for (build settings, 30 s).
     std::chrono::milliseconds connect_timeout = default_connect_timeout();
     std::chrono::milliseconds idle_timeout = default_idle_timeout();
-    // A transfer that moves fewer than `min_bytes_per_second` over `min_rate_period` fails too
-    // (build settings, 10 bytes per second over 30 s). Only time in which it is waited for and
+    // The floor a transfer must keep (build settings): the head of the answer arrives within
+    // `head_timeout` of the request being sent (30 s), and the body moves at least
+    // `min_bytes_per_second` over each `min_rate_period` (1 KiB/s over 30 s; a body sent, an
+    // upload, is held to the same rate). Header bytes count for neither: a head trickled a line
+    // at a time cannot keep a transfer alive. Only time in which the transfer is waited for and
     // not paused counts: a paused transfer, or one nobody waits for, is the caller's choice.
+    std::chrono::milliseconds head_timeout = default_head_timeout();
     std::uint64_t min_bytes_per_second = default_min_bytes_per_second();
     std::chrono::milliseconds min_rate_period = default_min_rate_period();
     // How many requests asked for ahead of need (`Client::prefetch`) run at once; 0 starts none.
@@ -104,6 +108,7 @@ struct ClientSettings {
     static std::uint64_t default_max_body_bytes();
     static std::chrono::milliseconds default_connect_timeout();
     static std::chrono::milliseconds default_idle_timeout();
+    static std::chrono::milliseconds default_head_timeout();
     static std::uint64_t default_min_bytes_per_second();
     static std::chrono::milliseconds default_min_rate_period();
 };
@@ -177,6 +182,11 @@ private:
     // Copies share the connection cache, as one operation's requests should.
     std::shared_ptr<State> state_;
 };
+
+// Whether `request` goes straight to its host, past any proxy the environment names: it carries
+// credentials (an `Authorization` header, URL user information, a credential in its body) to a
+// loopback host, where a proxy would be the only other reader.
+bool bypasses_proxy(const Request& request);
 
 inline constexpr std::string_view user_agent = "bundra/0.2.1";
 

@@ -144,7 +144,10 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+    if (bypasses_proxy(request)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     transfer->idle_timeout_ = settings.idle_timeout;
+    transfer->head_timeout_ = settings.head_timeout;
+    transfer->sending_ = request.body.has_value() || !request.multipart.empty();
     transfer->min_bytes_per_second_ = settings.min_bytes_per_second;
     transfer->min_rate_period_ = settings.min_rate_period;
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -174,13 +177,13 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
 size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlTransfer*>(user);
     const std::string_view line(data, size * count);
-    self->note_activity(line.size());
+    self->last_activity_ = std::chrono::steady_clock::now(); // not silent, yet no body byte
     if (line.starts_with("HTTP/")) {
         self->headers_.clear(); // a new response (after a redirect or 100 Continue)
     } else if (trim(line).empty()) {
         long status = 0;
         curl_easy_getinfo(self->handles_->curl, CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 200 && !(self->follow_ && is_redirect_class(status))) self->head_ready_ = true;
+        if (status >= 200 && !(self->follow_ && is_redirect_class(status))) self->note_head_arrived();
     } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
         self->headers_.add(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
     }
@@ -190,7 +193,7 @@ size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user
 // Keeps one chunk; libcurl holds on to the next one while the transfer is paused.
 size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlTransfer*>(user);
-    self->head_ready_ = true; // a body only ever follows the final head
+    self->note_head_arrived(); // a body only ever follows the final head
     self->last_activity_ = std::chrono::steady_clock::now();
     if (!self->consumer_ && !self->pending_.empty()) {
         self->paused_ = true;
@@ -202,13 +205,16 @@ size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* user) 
     return size * count;
 }
 
-// Upload progress counts as activity: a large body may take long before any answer comes.
-int CurlTransfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+// Upload progress counts as activity: a large body may take long before any answer comes. The
+// head's time starts once the request is sent (again after each byte, where its size is unknown).
+int CurlTransfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t upload_total, curl_off_t sent) {
     auto* self = static_cast<CurlTransfer*>(user);
     if (sent != self->sent_) {
         self->note_activity(static_cast<std::uint64_t>(std::max<curl_off_t>(sent - self->sent_, 0)));
         self->sent_ = sent;
+        self->head_waited_ = {};
     }
+    self->sending_ = upload_total > 0 && sent < upload_total;
     return 0;
 }
 
@@ -228,11 +234,22 @@ void CurlTransfer::note_activity(std::uint64_t bytes) {
     rate_bytes_ += bytes;
 }
 
+void CurlTransfer::note_head_arrived() {
+    if (std::exchange(head_ready_, true)) return;
+    rate_waited_ = {};
+    rate_bytes_ = 0;
+}
+
 void CurlTransfer::count_waited(std::chrono::steady_clock::duration waited) {
-    if (min_bytes_per_second_ != 0) rate_waited_ += waited;
+    if (awaiting_head()) {
+        head_waited_ += waited;
+    } else if (min_bytes_per_second_ != 0) {
+        rate_waited_ += waited;
+    }
 }
 
 bool CurlTransfer::too_slow() {
+    if (awaiting_head()) return head_late_ = head_timeout_.count() != 0 && head_waited_ >= head_timeout_;
     if (min_bytes_per_second_ == 0 || rate_waited_ < min_rate_period_) return false;
     // Over the whole time counted, which may pass the period by the last wait.
     const auto waited_ms = std::chrono::duration_cast<std::chrono::milliseconds>(rate_waited_).count();
@@ -258,6 +275,9 @@ void CurlTransfer::end_with(CURLcode result) {
 HttpError CurlTransfer::failure() const {
     if (stall_ == Stall::Idle)
         return HttpError(HttpError::Kind::Timeout, url_, "nothing received for " + duration_text(idle_timeout_));
+    if (stall_ == Stall::Slow && head_late_)
+        return HttpError(HttpError::Kind::Timeout, url_,
+                         "no answer head received within " + duration_text(head_timeout_));
     if (stall_ == Stall::Slow)
         return HttpError(HttpError::Kind::Timeout, url_,
                          fmt::format("fewer than {} bytes per second received over {}", min_bytes_per_second_,

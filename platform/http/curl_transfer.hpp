@@ -59,21 +59,29 @@ private:
 
     static size_t on_header(char* data, size_t size, size_t count, void* user);
     static size_t on_body(char* data, size_t size, size_t count, void* user);
-    static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent);
+    static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t upload_total, curl_off_t sent);
     // Drives the pool until `ready` holds or the transfer has ended.
     std::expected<void, HttpError> drive(const std::function<bool()>& ready);
     // How long the transfer may still stay silent, counted from its last activity or from
     // `waiting_since`, whichever is later.
     std::chrono::milliseconds idle_time_left(std::chrono::steady_clock::time_point waiting_since) const;
-    // Counts bytes received or sent towards the rate of the current measuring period.
+    // Counts body bytes received or sent towards the rate of the current measuring period.
     void note_activity(std::uint64_t bytes);
-    // Adds time in which the transfer was waited for and not paused to the current measuring period.
+    // The final head is in: the body's first measuring period starts now, without the head's bytes.
+    void note_head_arrived();
+    // Whether the request is sent and its answer's head not yet in: the head's clock runs.
+    bool awaiting_head() const { return !head_ready_ && !sending_; }
+    // Adds time in which the transfer was waited for and not paused to the head's clock while
+    // the head is awaited, else to the current measuring period.
     void count_waited(std::chrono::steady_clock::duration waited);
-    // True when the measuring period is over and too few bytes moved in it. A period passed at
-    // the rate starts the next one.
+    // True when the transfer fell below the floor: its head is later than the head time, or a
+    // measuring period is over and too few bytes moved in it. A period passed at the rate starts
+    // the next one.
     bool too_slow();
-    // Waited time still missing before the current measuring period ends.
+    // Waited time still missing before the head is late or the current measuring period ends.
     std::chrono::milliseconds rate_period_left() const {
+        if (awaiting_head() && head_timeout_.count() != 0)
+            return std::chrono::ceil<std::chrono::milliseconds>(head_timeout_ - head_waited_);
         return std::chrono::ceil<std::chrono::milliseconds>(min_rate_period_ - rate_waited_);
     }
     CURL* easy() const;
@@ -100,6 +108,11 @@ private:
     std::chrono::milliseconds idle_timeout_{};
     std::chrono::steady_clock::time_point last_activity_{};
     curl_off_t sent_ = 0;
+    // Set while the request's own body is still going out.
+    bool sending_ = false;
+    std::chrono::milliseconds head_timeout_{};
+    std::chrono::steady_clock::duration head_waited_{};
+    bool head_late_ = false;
     std::uint64_t min_bytes_per_second_ = 0;
     std::chrono::milliseconds min_rate_period_{};
     std::chrono::steady_clock::duration rate_waited_{};

@@ -75,6 +75,15 @@ std::expected<Host, ParseErrorKind> parse_domain(std::string_view input) {
 
 } // namespace
 
+bool is_loopback_host(const Host& host) {
+    switch (host.kind) {
+    case HostKind::Ipv4: return host.text.starts_with("127.");
+    case HostKind::Ipv6: return host.text == "[::1]";
+    case HostKind::Domain: return host.text == "localhost" || host.text.ends_with(".localhost");
+    default: return false;
+    }
+}
+
 std::expected<Host, ParseErrorKind> parse_host(std::string_view input, bool special) {
     if (!input.empty() && input.front() == '[') {
         if (input.size() < 2 || input.back() != ']') return std::unexpected(ParseErrorKind::InvalidIpv6Address);

@@ -22,4 +22,8 @@ struct Host {
 // The input is not empty for special URLs (the caller reports a missing host itself).
 std::expected<Host, ParseErrorKind> parse_host(std::string_view input, bool special);
 
+// Whether `host` names this machine (localhost and its subdomains, 127.0.0.0/8, ::1): nobody
+// else reads what a direct connection to it carries.
+bool is_loopback_host(const Host& host);
+
 } // namespace platform::url

@@ -87,6 +87,16 @@ class CliTestCase(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
 
+    def index_with_lib(self):
+        """`index/`, made by `bundra index init/add`, holding `acme/lib` 1.0.0 built from `lib/`."""
+        write_project(self.path("lib"), "lib")
+        self.assert_ok(self.bundra("build", cwd=self.path("lib")))
+        os.makedirs(self.path("index"))
+        self.assert_ok(self.bundra("index", "init", "--index-root", self.path("index")))
+        self.assert_ok(self.bundra("index", "add", "--kpar-path", self.path("lib", "output", "lib-1.0.0.kpar"),
+                                   cwd=self.path("index")))
+        return self.path("index")
+
 
 KEYRING_DRIVER = r"""
 import json, subprocess, sys

@@ -145,8 +145,8 @@ class Syncing(LockSyncTestCase):
         self.assertTrue(caught.exception.wrote)
 
     def test_a_project_in_a_workspace_syncs_the_workspace_environment(self):
-        # A workspace member's path usages are read from the workspace root.
-        app = self.app_with([dict(LIB_USAGE, dir="app/vendor/lib")])
+        # A workspace member's path usages are read from the member's own directory.
+        app = self.app_with([dict(LIB_USAGE, dir="vendor/lib")])
         with open(os.path.join(self.root, ".workspace.json"), "w", encoding="utf-8") as f:
             f.write('{"projects": [{"path": "app", "iris": []}]}')
         bundra_core.do_lock_py(app, NO_INDEX, None, [], True)

@@ -12,12 +12,7 @@ LIB_USAGE = {"resource": "pkg:bundra/acme/lib", "versionConstraint": "^1.0.0"}
 class IndexedLockSyncTest(CliTestCase):
     def setUp(self):
         super().setUp()
-        write_project(self.path("lib"), "lib")
-        self.assert_ok(self.bundra("build", cwd=self.path("lib")))
-        os.makedirs(self.path("index"))
-        self.assert_ok(self.bundra("index", "init", "--index-root", self.path("index")))
-        self.assert_ok(self.bundra("index", "add", "--kpar-path", self.path("lib", "output", "lib-1.0.0.kpar"),
-                                   cwd=self.path("index")))
+        self.index_with_lib()
         self.app = write_project(self.path("app"), "app", version="0.1.0", usages=[LIB_USAGE])
 
     def serve(self, delays=None):
@@ -146,6 +141,19 @@ class LockSyncWithoutIndexTest(CliTestCase):
             with self.subTest(name=name):
                 self.assertRegex(env_toml, f'name = "{name}"\nversion = "1.0.0"\npath = "{name}"\n'
                                            '(.|\n)*?editable = true\nworkspace = true\n')
+
+    def test_a_members_relative_usage_is_read_from_the_member(self):
+        # `../lib` of the member `ws/app` is `ws/lib`, not the same-named project beside the workspace.
+        member = write_project(self.path("ws", "app"), "app")
+        write_project(self.path("ws", "lib"), "lib")
+        write_project(self.path("lib"), "lib", version="9.9.9", package="Decoy")
+        with open(self.path("ws", ".workspace.json"), "w", encoding="utf-8") as f:
+            f.write('{"projects": [{"path": "app", "iris": ["urn:kpar:app"]}]}')
+        self.assert_ok(self.bundra("experimental", "add", "--dir", "../lib", cwd=member))
+        lockfile = read_text(os.path.join(member, "bundra-lock.toml"))
+        # The lock's paths stay relative to the workspace root.
+        self.assertRegex(lockfile, 'name = "lib"\nversion = "1.0.0"\n(.|\n)*?src_path = "lib"')
+        self.assertNotIn("9.9.9", lockfile)
 
     def test_sync_refuses_a_broken_lockfile_and_creates_nothing(self):
         app = write_project(self.path("app"), "app")

@@ -213,6 +213,26 @@ class SessionTest(SessionFixture):
         with self.assertRaises(TypeError):
             self.session.export_table_csv(self.files, "Demo/cars", hierarchical=1)
 
+    def test_exceptions_show_outside_texts_with_control_characters_escaped(self):
+        # A file name carries ESC, BEL, CR, DEL and a C1 control; a model's comment, shown in the
+        # gate's diagnostics, all but the CR (which would end its line).
+        missing = self.root / "a\x1b]0;PWN\x07\r\x7f\x9b.sysml"
+        broken = self.write("broken.sysml", MODEL.replace("part family : Car;",
+                                                          "part family : Missing; // \x1b]0;PWN\x07 \x9b\x7f"))
+        cases = [
+            (lambda: self.session.list_views(self.files + [missing]), ValueError,
+             f"Files do not exist or are directories:\n`{self.root}/"
+             "a\\u{1b}]0;PWN\\u{7}\\r\\u{7f}\\u{9b}.sysml`"),
+            (lambda: self.session.export_table_csv([broken, LIBRARY], "Demo/cars"), RuntimeError,
+             "part family : Missing; // \\u{1b}]0;PWN\\u{7} \\u{9b}\\u{7f}"),
+        ]
+        for call, kind, text in cases:
+            with self.subTest(kind=kind.__name__), self.assertRaises(kind) as raised:
+                call()
+            message = str(raised.exception)
+            self.assertIn(text, message)
+            self.assertFalse(any(c in message for c in "\x1b\x07\r\x7f\x9b"), repr(message))
+
     def test_a_failed_build_keeps_the_earlier_model(self):
         first = self.export()
         missing = self.root / "missing.sysml"

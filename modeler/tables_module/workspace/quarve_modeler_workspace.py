@@ -38,6 +38,20 @@ class WorkspaceError(RuntimeError):
     """The workspace's protocol was broken, or its result may differ from a load from scratch."""
 
 
+_NAMED_ESCAPES = {"\n": "\\n", "\t": "\\t", "\r": "\\r", "\0": "\\0"}
+
+
+def _shown(value):
+    """`value` as text fit for a message: every control character (C0, DEL, C1) written as an
+    escape (`\\n`, `\\t`, `\\r`, `\\0`, else `\\u{1b}`), so that a name cannot drive a terminal."""
+    text = str(value)
+    if all(" " <= ch < "\x7f" or ch > "\x9f" for ch in text):
+        return text
+    return "".join(
+        _NAMED_ESCAPES.get(ch, f"\\u{{{ord(ch):x}}}") if ch < " " or "\x7f" <= ch <= "\x9f" else ch
+        for ch in text)
+
+
 class _Entry:
     __slots__ = ("doc", "path", "text", "url", "url_key")
 
@@ -55,7 +69,7 @@ def _validate_paths(paths):
         path = pathlib.Path(given)
         (valid if path.is_file() else invalid).append(path)
     if invalid:
-        lines = "\n".join(f"`{path}`" for path in invalid)
+        lines = "\n".join(f"`{_shown(path)}`" for path in invalid)
         raise ValueError(f"Files do not exist or are directories:\n{lines}")
     return valid
 
@@ -119,7 +133,7 @@ class Workspace:
     def _open_url(self, path, url, language, text):
         url_key = str(url)
         if url_key in self._entries:
-            raise WorkspaceError(f"Document already in workspace: {url_key}")
+            raise WorkspaceError(f"Document already in workspace: {_shown(url_key)}")
         text_document = self._texts.open(url, language, text, 0)
         doc = quarve.Document.create_st(
             quarve.DocumentOptions(url=url, language=language, tier=quarve.DocumentTier.Project))
@@ -137,7 +151,7 @@ class Workspace:
         resolved = pathlib.Path(path).resolve()
         url_key = self._by_path.get(resolved)
         if url_key is None:
-            raise WorkspaceError(f"Document not in workspace: {resolved}")
+            raise WorkspaceError(f"Document not in workspace: {_shown(resolved)}")
         return self._entries[url_key]
 
     def _erase_from_index(self, entry):
@@ -157,7 +171,7 @@ class Workspace:
 
     def add_file(self, path, text=None):
         if pathlib.Path(path).resolve() in self._by_path:
-            raise WorkspaceError(f"Document already in workspace: {path}")
+            raise WorkspaceError(f"Document already in workspace: {_shown(path)}")
         if text is None:
             text = _read_text(path)
         self._open(pathlib.Path(path), text)

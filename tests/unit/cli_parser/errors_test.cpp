@@ -139,6 +139,46 @@ INSTANTIATE_TEST_SUITE_P(
                               "Usage: bundra init [OPTIONS] --publisher <PUBLISHER> [PATH]") +
                       more}));
 
+// Whether the text holds a control character a terminal could act on (line breaks lay it out).
+bool holds_raw_control(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7f) return true;
+        if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9f)
+            return true;
+    }
+    return false;
+}
+
+// Every refusal that repeats a word of the command line shows its control characters escaped
+// (ESC, BEL, CR, DEL, a C1 control, a line feed inside the word), whichever builder words it.
+TEST(RefusalEchoes, EscapeControlCharacters) {
+    const struct {
+        std::vector<std::string> words;
+        std::string shown;
+    } cases[] = {
+        {{"add", "\x1b]0;PWN\x07"}, R"(error: invalid value '\u{1b}]0;PWN\u{7}' for '[IRI]': )"},
+        {{"build", "-c", "z\x1b[2J"}, R"(error: invalid value 'z\u{1b}[2J' for '--compression <COMPRESSION>')"},
+        {{"publish", "--retries", "t\x1b"}, R"(error: invalid value 't\u{1b}' for '--retries <RETRIES>': invalid)"},
+        {{"print-root", "x\r\x7f"}, R"(error: unexpected argument 'x\r\u{7f}' found)"},
+        {{"fro\xc2\x9b"}, R"(error: unrecognized subcommand 'fro\u{9b}')"},
+        {{"sync", "--no-prune=y\ny"}, R"(error: unexpected value 'y\ny' for '--no-prune' found)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const Outcome outcome = run(c.words);
+        EXPECT_EQ(outcome.exit_code, 2);
+        EXPECT_TRUE(outcome.text.starts_with(c.shown)) << outcome.text;
+        EXPECT_FALSE(holds_raw_control(outcome.text)) << outcome.text;
+    }
+    Command root = test_tree();
+    EXPECT_TRUE(ParseError::unrecognized_subcommand("fr\x1b[31mob")
+                    .formatted_for(root)
+                    .render(false)
+                    .starts_with(R"(error: the subcommand 'fr\u{1b}[31mob' wasn't recognized)"));
+}
+
 TEST(HelpInsteadOfError, WhenACommandNeedsASubcommandAndGetsNothing) {
     for (const auto& words : {std::vector<std::string>{}, std::vector<std::string>{"auth"}}) {
         const Outcome outcome = run(words);

@@ -101,24 +101,29 @@ TEST_F(GitCredentialHelperTest, TheRepositoryHostGetsItsCredentials) {
     EXPECT_EQ(requests.back().header("Authorization"), basic_);
 }
 
+// A proxy named by the environment, with a user without a password, answering 407 to all.
+class ProxiedGitTest : public GitCredentialHelperTest {
+protected:
+    static constexpr const char* remote_url = "http://repo.example/git/demo.git";
+    const HttpFixture proxy_{{HttpFixture::Route{.path = std::string(remote_url) + "/info/refs?service=git-upload-pack",
+                                                 .status = 407,
+                                                 .headers = {{"Proxy-Authenticate", "Basic realm=\"proxy\""}}}}};
+    const std::string proxy_url_ = fmt::format("http://puser@127.0.0.1:{}", proxy_.port());
+    ScopedEnv http_proxy_{"http_proxy", proxy_url_};
+    ScopedEnv https_proxy_{"https_proxy", proxy_url_};
+    ScopedEnv no_proxy_{"no_proxy", std::nullopt};
+    ScopedEnv no_proxy_upper_{"NO_PROXY", std::nullopt};
+};
+
 // git asks the same helper for the credentials of a proxy whose URL names a user without a
 // password, and again when the proxy answers 407: the repository's are not the proxy's.
-TEST_F(GitCredentialHelperTest, AProxyNeverGetsTheRepositoryCredentials) {
-    const std::string refs = repository_url() + "/info/refs?service=git-upload-pack";
-    const HttpFixture proxy{{HttpFixture::Route{
-        .path = refs, .status = 407, .headers = {{"Proxy-Authenticate", "Basic realm=\"proxy\""}}}}};
-    const std::string proxy_url = fmt::format("http://puser@127.0.0.1:{}", proxy.port());
-    ScopedEnv http_proxy{"http_proxy", proxy_url};
-    ScopedEnv https_proxy{"https_proxy", proxy_url};
-    ScopedEnv no_proxy{"no_proxy", std::nullopt};
-    ScopedEnv no_proxy_upper{"NO_PROXY", std::nullopt};
-
+TEST_F(ProxiedGitTest, AProxyNeverGetsTheRepositoryCredentials) {
     const std::string dir = clone_dir();
     ASSERT_TRUE(client_.init(dir).has_value());
-    const auto fetched = client_.fetch_head_shallow(dir, repository_url(), credentials_);
+    const auto fetched = client_.fetch_head_shallow(dir, remote_url, credentials_);
     ASSERT_FALSE(fetched.has_value());
     EXPECT_EQ(fetched.error().message.find("S3CRET-PW"), std::string::npos) << fetched.error().message;
-    for (const auto& request : proxy.requests()) {
+    for (const auto& request : proxy_.requests()) {
         const std::string offered = request.header("Proxy-Authorization");
         const std::string decoded =
             offered.starts_with("Basic ") ? crypto::base64_decode(offered.substr(6)).value_or(offered) : offered;
@@ -126,6 +131,16 @@ TEST_F(GitCredentialHelperTest, AProxyNeverGetsTheRepositoryCredentials) {
         EXPECT_EQ(decoded.find("alice"), std::string::npos) << decoded;
     }
     EXPECT_TRUE(server_.requests().empty());
+}
+
+// Credentials for a repository on this machine pass no proxy at all: the fetch goes direct.
+TEST_F(ProxiedGitTest, ALoopbackRepositoryIsFetchedDirect) {
+    const std::string dir = clone_dir();
+    ASSERT_TRUE(client_.init(dir).has_value());
+    const auto fetched = client_.fetch_head_shallow(dir, repository_url(), credentials_);
+    ASSERT_TRUE(fetched.has_value()) << fetched.error().message;
+    EXPECT_TRUE(proxy_.requests().empty());
+    EXPECT_FALSE(server_.requests().empty());
 }
 
 } // namespace

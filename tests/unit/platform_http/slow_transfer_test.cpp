@@ -37,7 +37,8 @@ ClientSettings drip_settings() {
 // A server that keeps sending, but slower than the least rate, fails the request however its
 // body is taken, naming the URL (without its user information); the idle time never passes.
 TEST(HttpSlowTransfer, ADripFailsAsTooSlow) {
-    EXPECT_EQ(ClientSettings{}.min_bytes_per_second, 10u);
+    EXPECT_EQ(ClientSettings{}.head_timeout, std::chrono::seconds(30));
+    EXPECT_EQ(ClientSettings{}.min_bytes_per_second, 1024u);
     EXPECT_EQ(ClientSettings{}.min_rate_period, std::chrono::seconds(30));
 
     LoopbackConnections server(drip);
@@ -75,6 +76,63 @@ TEST(HttpSlowTransfer, ADripFailsAsTooSlow) {
         EXPECT_EQ(body.error().message(), "operation timed out for url (" + shown + ")");
         ASSERT_NE(body.error().source(), nullptr);
         EXPECT_EQ(body.error().source()->message(), "fewer than 20 bytes per second received over 500 milliseconds");
+    }
+}
+
+// Sends `bytes` one at a time, `gap` apart, while the client listens.
+bool trickle(int fd, std::string_view bytes, std::chrono::milliseconds gap) {
+    for (const char c : bytes) {
+        std::this_thread::sleep_for(gap);
+        if (!LoopbackConnections::send_all(fd, std::string_view(&c, 1))) return false;
+    }
+    return true;
+}
+
+// Header bytes keep no transfer above the floor: a head trickled a line at a time fails once the
+// head time is over, however fast its lines come, and a large head does not pad the body's first
+// period. Both servers would finish well before a second period, had their header bytes counted.
+TEST(HttpSlowTransfer, HeaderBytesDoNotCountTowardsTheFloor) {
+    ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
+    settings.head_timeout = 500ms;
+    settings.min_bytes_per_second = 1000;
+    settings.min_rate_period = 1500ms;
+    struct Case {
+        const char* name;
+        LoopbackConnections::Answer answer;
+        const char* failure;
+    };
+    const std::string line = "X-Padding: " + std::string(80, 'p') + "\r\n";
+    const Case cases[] = {
+        // About 4 KiB per second of header lines for two seconds, then a complete answer.
+        {"trickled head",
+         [&](int fd, const std::string&) {
+             if (!LoopbackConnections::send_all(fd, "HTTP/1.1 200 OK\r\n")) return;
+             for (int i = 0; i < 100; ++i) {
+                 std::this_thread::sleep_for(20ms);
+                 if (!LoopbackConnections::send_all(fd, line)) return;
+             }
+             LoopbackConnections::send_all(fd, "Content-Length: 1\r\n\r\nx");
+         },
+         "no answer head received within 500 milliseconds"},
+        // 3 KiB of head at once, then 220 body bytes at 100 per second: done after 2.2 s.
+        {"padded first period",
+         [&](int fd, const std::string&) {
+             std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 220\r\n";
+             for (int i = 0; i < 34; ++i)
+                 head += line;
+             if (LoopbackConnections::send_all(fd, head + "\r\n")) trickle(fd, std::string(220, 'b'), 10ms);
+         },
+         "fewer than 1000 bytes per second received over 1500 milliseconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackConnections server(c.answer);
+        const Client client = Client::build(settings).value();
+        const auto answer = client.send(get_request(server.url("/slow")));
+        ASSERT_FALSE(answer.has_value()) << answer->body.size();
+        EXPECT_TRUE(answer.error().is_timeout());
+        ASSERT_NE(answer.error().source(), nullptr);
+        EXPECT_EQ(answer.error().source()->message(), c.failure);
     }
 }
 
