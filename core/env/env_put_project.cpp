@@ -124,17 +124,29 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
 
 } // namespace
 
-PutResult env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
-                                std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy) {
+std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir() {
     auto temp = platform::fs::TempDir::create();
     if (!temp) return io_failure(std::move(temp.error()));
     // The copy becomes the entry's directory, so it is made with the usual mode rather than as
     // the private temporary directory itself.
-    const std::string copy_dir = platform::fs::join(temp->path(), "project");
-    if (auto made = platform::fs::fs_create_dir(copy_dir); !made) return io_failure(std::move(made.error()));
+    std::string dir = platform::fs::join(temp->path(), "project");
+    if (auto made = platform::fs::fs_create_dir(dir); !made) return io_failure(std::move(made.error()));
+    return ProjectCopyDir{std::move(*temp), std::move(dir)};
+}
+
+PutResult env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
+                                std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy) {
+    auto copy_dir = make_project_copy_dir();
+    if (!copy_dir) return std::unexpected(std::move(copy_dir.error()));
+    return env_put_copied_files(stage, iri, version, std::move(checksum), *copy_dir, copy);
+}
+
+PutResult env_put_copied_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
+                               std::optional<EnvProjectChecksum> checksum, const ProjectCopyDir& copy_dir,
+                               const CopyIntoDir& copy) {
     if (const auto same = stage.find(iri, version))
-        return replace_entry(stage, *same, iri, std::move(checksum), copy_dir, copy);
-    return add_entry(stage, iri, version, std::move(checksum), copy_dir, copy);
+        return replace_entry(stage, *same, iri, std::move(checksum), copy_dir.dir, copy);
+    return add_entry(stage, iri, version, std::move(checksum), copy_dir.dir, copy);
 }
 
 PutResult env_put_project_files(LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version,
