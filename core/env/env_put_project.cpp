@@ -6,8 +6,10 @@
 #include "core/env/env_entry_for_project.hpp"
 #include "core/env/env_toml_writer.hpp"
 #include "core/env/local_env_error.hpp"
+#include "core/model/project_write_roots.hpp"
 #include "core/project/copy_project_tree.hpp"
 #include "platform/fs/fs_ops.hpp"
+#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/fs/temp_dir.hpp"
 #include "platform/iri/iri.hpp"
@@ -144,6 +146,7 @@ PutResult env_put_project_files(EnvManifestStage& stage, std::string_view iri, s
 PutResult env_put_copied_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
                                std::optional<EnvProjectChecksum> checksum, const ProjectCopyDir& copy_dir,
                                const CopyIntoDir& copy) {
+    if (auto confined = env_lib_dir_confined(stage.env()); !confined) return io_failure(std::move(confined.error()));
     if (const auto same = stage.find(iri, version))
         return replace_entry(stage, *same, iri, std::move(checksum), copy_dir.dir, copy);
     return add_entry(stage, iri, version, std::move(checksum), copy_dir.dir, copy);
@@ -159,6 +162,15 @@ PutResult env_put_project_files(LocalDirectoryEnvironment& env, std::string_view
     }
     if (auto written = stage.commit(); !written) return io_failure(std::move(written.error()));
     return installed;
+}
+
+std::expected<void, FsIoError> env_lib_dir_confined(const LocalDirectoryEnvironment& env) {
+    // The environment lies in its project's directory; `lib` may lead only where the project's
+    // own files may.
+    const auto roots = model::project_write_roots(platform::fs::parent(env.root).value_or(""));
+    auto reached = platform::fs::follow_links_within(platform::fs::join(env.root, "lib"), roots);
+    if (!reached) return std::unexpected(std::move(reached.error()));
+    return {};
 }
 
 std::expected<void, FsIoError> ensure_env_lib_dir(const LocalDirectoryEnvironment& env) {

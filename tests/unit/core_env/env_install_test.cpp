@@ -329,5 +329,39 @@ TEST_F(EnvInstallTest, RefusesToReplaceAnEntryThatIsNotItsOwnCopy) {
     }
 }
 
+// The environment's `lib` may be a link only where it stays in the project: one leading
+// outside is refused naming the link and where it leads, before anything is written there.
+TEST_F(EnvInstallTest, WritesThroughALibLinkOnlyInsideTheProject) {
+    const std::string project_dir = demo("1.0.0", "x");
+    struct Case {
+        std::string name;
+        bool inside;
+    };
+    for (const Case& c : {Case{"outside", false}, Case{"inside", true}}) {
+        SCOPED_TRACE(c.name);
+        EnvDir dir;
+        const std::string target = c.inside ? join(dir.base(), "kept/lib") : join(work.path(), "home/.vim/start");
+        std::filesystem::create_directories(target);
+        std::filesystem::create_directory_symlink(target, dir.path("lib"));
+        const std::string manifest_before = dir.manifest_text();
+        LocalDirectoryEnvironment env = dir.open();
+
+        auto result =
+            env_install_project(std::string(demo_iri), "1.0.0", project::LocalSrcProject::at(project_dir), std::nullopt,
+                                env, true, true);
+        if (c.inside) {
+            ASSERT_TRUE(result) << chain_of(result);
+            EXPECT_EQ(tree_of(join(target, "acme-demo_1.0.0")), demo_tree("1.0.0", "x"));
+            continue;
+        }
+        ASSERT_FALSE(result);
+        EXPECT_EQ(chain_of(result), "project installation error: failed to write file\n  `" + dir.path("lib") +
+                                        "`:\n  `" + dir.path("lib") + "` is a symbolic link to `" + target +
+                                        "`, outside the project");
+        EXPECT_TRUE(std::filesystem::is_empty(target));
+        EXPECT_EQ(dir.manifest_text(), manifest_before);
+    }
+}
+
 } // namespace
 } // namespace bundra::env
