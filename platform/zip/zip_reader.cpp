@@ -7,10 +7,12 @@
 #include "platform/zip/windowed_file.hpp"
 
 #include <cctype>
+#include <libdeflate.h>
 #include <minizip/unzip.h>
 
 #include <algorithm>
 #include <fcntl.h>
+#include <new>
 #include <unordered_map>
 #include <unistd.h>
 
@@ -70,13 +72,50 @@ struct ZipReader::State {
 
     std::unique_ptr<WindowedFile> archive;
     unzFile file = nullptr;
-    std::vector<char> buffer; // reused by every read
+    std::vector<char> buffer;     // reused by every read
+    std::vector<char> compressed; // a whole member's deflated bytes, reused
+    libdeflate_decompressor* decompressor = nullptr; // made at the first whole member
     std::vector<RawEntry> entries;
     std::unordered_map<std::string, std::size_t> by_name; // names are unique
     ~State() {
         if (file != nullptr) unzClose(file);
+        if (decompressor != nullptr) libdeflate_free_decompressor(decompressor);
     }
+
+    // A deflated member small enough to hold whole, inflated in one pass (libdeflate, much
+    // faster than zlib's stream) into `buffer`; the data must be exactly the declared size and
+    // match the recorded CRC-32.
+    std::expected<std::string_view, ZipError> inflate_whole(std::size_t index, const ZipEntry& entry);
 };
+
+std::expected<std::string_view, ZipError> ZipReader::State::inflate_whole(std::size_t index, const ZipEntry& entry) {
+    int method = 0;
+    int level = 0;
+    if (unzSetOffset64(file, entries[index].offset) != UNZ_OK ||
+        unzOpenCurrentFile2(file, &method, &level, 1) != UNZ_OK)
+        return std::unexpected(invalid("Could not read the local file header"));
+    compressed.resize(static_cast<std::size_t>(entry.compressed_size));
+    std::size_t filled = 0;
+    while (filled < compressed.size()) {
+        const int n = unzReadCurrentFile(file, compressed.data() + filled, static_cast<unsigned>(compressed.size() - filled));
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    unzCloseCurrentFile(file);
+    if (filled != compressed.size()) return std::unexpected(invalid("Corrupt deflate stream"));
+    if (decompressor == nullptr && (decompressor = libdeflate_alloc_decompressor()) == nullptr)
+        throw std::bad_alloc();
+    buffer.resize(static_cast<std::size_t>(entry.size));
+    std::size_t actual = 0;
+    const auto result =
+        libdeflate_deflate_decompress(decompressor, compressed.data(), filled, buffer.data(), buffer.size(), &actual);
+    if (result == LIBDEFLATE_BAD_DATA) return std::unexpected(invalid("Corrupt deflate stream"));
+    // More or fewer bytes than the header declares: not the data it describes.
+    if (result != LIBDEFLATE_SUCCESS || actual != buffer.size() ||
+        libdeflate_crc32(0, buffer.data(), buffer.size()) != entry.crc32)
+        return std::unexpected(invalid("Invalid checksum"));
+    return std::string_view(buffer.data(), buffer.size());
+}
 
 ZipReader::ZipReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 ZipReader::ZipReader(ZipReader&&) noexcept = default;
@@ -158,13 +197,18 @@ std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::func
                         "`" + checked->name + "` unpacks to more than " + std::to_string(max_bytes) + " bytes");
     };
     if (checked->size > max_bytes) return std::unexpected(too_large());
+    if (checked->method == 8 && checked->size <= kWholeMemberBytes && checked->compressed_size <= kWholeMemberBytes) {
+        auto whole = state_->inflate_whole(index, *checked);
+        if (!whole) return std::unexpected(whole.error());
+        if (!whole->empty()) sink(*whole);
+        return {};
+    }
     if (unzSetOffset64(state_->file, state_->entries[index].offset) != UNZ_OK ||
         unzOpenCurrentFile(state_->file) != UNZ_OK)
         return std::unexpected(invalid("Could not read the local file header"));
-    // One byte beyond the declared size, so a member that unpacks to more than it declares is
-    // seen within its first piece.
+    // Whole when it fits, so a member's bytes reach the sink in one piece.
     std::vector<char>& buffer = state_->buffer;
-    buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(checked->size + 1, kWholeMemberBytes)));
+    buffer.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(checked->size, 1, kWholeMemberBytes)));
     std::uint64_t total = 0;
     for (bool more = true; more;) {
         std::size_t filled = 0;
@@ -186,10 +230,15 @@ std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::func
             unzCloseCurrentFile(state_->file);
             return std::unexpected(too_large());
         }
-        if (filled == 0) break;
-        if (!sink(std::string_view(buffer.data(), filled))) break;
+        if (filled > 0 && !sink(std::string_view(buffer.data(), filled))) {
+            unzCloseCurrentFile(state_->file);
+            return {};
+        }
     }
-    if (unzCloseCurrentFile(state_->file) == UNZ_CRCERROR) return std::unexpected(invalid("Invalid checksum"));
+    // minizip stops at the declared size, and checks the CRC-32 only when it got there: data
+    // that ends sooner is not what the header describes either.
+    if (unzCloseCurrentFile(state_->file) == UNZ_CRCERROR || total != checked->size)
+        return std::unexpected(invalid("Invalid checksum"));
     return {};
 }
 
