@@ -2,6 +2,7 @@
 
 #include "platform/fs/file.hpp"
 #include "platform/fs/fs_io_error.hpp"
+#include "platform/fs/held_dir.hpp"
 
 #include <expected>
 #include <span>
@@ -14,13 +15,18 @@ namespace platform::fs {
 // Writes a file through a temporary sibling that is renamed over the target on commit, so a
 // reader never sees a half-written file and a failed write leaves the old one intact. The
 // target's permission bits are kept. Without commit, the temporary file is removed.
-// Failures are reported as `WriteFile` with the target path.
+// Failures are reported as `WriteFile` with the target path. The temporary file, the write and
+// the rename all happen relative to one held directory, the one that receives the file.
 class AtomicFileWriter {
 public:
     static std::expected<AtomicFileWriter, FsIoError> open(std::string_view target);
+    // Writes the entry `name` of `dir`; `target` is the path failures name. An entry that is a
+    // directory (or, for a caller that resolved it, a link) is refused before anything is made.
+    static std::expected<AtomicFileWriter, FsIoError> open_in(HeldDir dir, std::string name, std::string target);
 
     AtomicFileWriter(AtomicFileWriter&& other) noexcept
-        : target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})), file_(std::move(other.file_)) {}
+        : dir_(std::move(other.dir_)), name_(std::move(other.name_)), target_(std::move(other.target_)),
+          temp_(std::exchange(other.temp_, {})), file_(std::move(other.file_)) {}
     AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
     ~AtomicFileWriter();
 
@@ -28,12 +34,15 @@ public:
     std::expected<void, FsIoError> commit();
 
 private:
-    AtomicFileWriter(std::string target, std::string temp, File file)
-        : target_(std::move(target)), temp_(std::move(temp)), file_(std::move(file)) {}
+    AtomicFileWriter(HeldDir dir, std::string name, std::string target, std::string temp, File file)
+        : dir_(std::move(dir)), name_(std::move(name)), target_(std::move(target)), temp_(std::move(temp)),
+          file_(std::move(file)) {}
     FsIoError fail(IoError error) const;
 
-    std::string target_;
-    std::string temp_;
+    HeldDir dir_;
+    std::string name_;   // the entry written in `dir_`
+    std::string target_; // the path failures name
+    std::string temp_;   // the temporary entry in `dir_`, empty once renamed
     File file_;
 };
 
@@ -42,8 +51,17 @@ std::expected<void, FsIoError> fs_write_atomic(std::string_view target, std::str
 
 // `fs_write_atomic` for a user's file: a symbolic link at `target` stays a link and its target gets
 // the content, when that target lies inside one of `allowed_roots`; otherwise nothing is written
-// (see `follow_links_within`). Failures name `target` as given.
+// (see `follow_links_within`; `scope` names the roots in the refusal). The links are resolved from
+// the held root and the file written relative to the directory they reach, so a name swapped for a
+// link meanwhile cannot redirect the write. A target that is or leads to a directory is refused
+// before anything is written. Failures name `target` as given.
 std::expected<void, FsIoError> fs_write_atomic_through_links(std::string_view target, std::string_view bytes,
-                                                             std::span<const std::string> allowed_roots);
+                                                             std::span<const std::string> allowed_roots,
+                                                             std::string_view scope = "the project");
+
+// Where a write of `target` through its links within `allowed_roots` lands, held (as above).
+std::expected<HeldEntry, FsIoError> fs_hold_write_target(std::string_view target,
+                                                         std::span<const std::string> allowed_roots,
+                                                         std::string_view scope = "the project");
 
 } // namespace platform::fs

@@ -78,7 +78,8 @@ FsIoError write_failure(std::string_view path, IoError error) {
 } // namespace
 
 std::expected<std::string, FsIoError> follow_links_within(std::string_view path,
-                                                          std::span<const std::string> allowed_roots) {
+                                                          std::span<const std::string> allowed_roots,
+                                                          std::string_view scope) {
     std::string start(path);
     if (!is_symlink(start)) return start;
     auto end = end_of_link_chain(std::move(start));
@@ -89,7 +90,7 @@ std::expected<std::string, FsIoError> follow_links_within(std::string_view path,
         return std::unexpected(write_failure(
             path, IoError::with_message(
                       ErrorKind::PermissionDenied,
-                      fmt::format("`{}` is a symbolic link to `{}`, outside the project", path, *location))));
+                      fmt::format("`{}` is a symbolic link to `{}`, outside {}", path, *location, scope))));
     return std::move(*location);
 }
 
