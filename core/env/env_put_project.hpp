@@ -70,11 +70,6 @@ env_put_project(Target& target, std::string_view iri, std::string_view version,
                                  [&project](std::string_view dir) { return copy_project_into_dir(project, dir); });
 }
 
-// Refuses an environment whose `lib` is a symbolic link leading outside the project's write
-// roots, naming the link and where it leads; an install there is refused before anything is
-// copied.
-std::expected<void, platform::fs::FsIoError> env_lib_dir_confined(const LocalDirectoryEnvironment& env);
-
 // Makes the environment's `lib` directory (one level, mode 0777 before the umask) unless
 // something of that name is already there.
 std::expected<void, platform::fs::FsIoError> ensure_env_lib_dir(const LocalDirectoryEnvironment& env);

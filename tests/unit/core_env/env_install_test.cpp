@@ -1,4 +1,5 @@
 #include "core/env/env_install.hpp"
+#include "core/env/env_lib_placement.hpp"
 
 #include "tests/unit/core_env/install_test_support.hpp"
 
@@ -361,6 +362,36 @@ TEST_F(EnvInstallTest, WritesThroughALibLinkOnlyInsideTheProject) {
         EXPECT_TRUE(std::filesystem::is_empty(target));
         EXPECT_EQ(dir.manifest_text(), manifest_before);
     }
+}
+
+// The copy goes into the `lib` that was checked and held, even when `lib` is swapped for a link
+// leading outside between the check and the move; holding it again then refuses.
+TEST_F(EnvInstallTest, ACopyLandsInTheHeldLibWhateverTheNameLeadsToSince) {
+    EnvDir dir;
+    write_file(dir.path("lib/old"), "keep.txt", "old");
+    const LocalDirectoryEnvironment env = dir.open();
+    auto held = hold_env_lib_dir(env);
+    ASSERT_TRUE(held) << held.error().message();
+
+    const std::string outside = join(work.path(), "outside");
+    std::filesystem::create_directories(outside);
+    std::filesystem::rename(dir.path("lib"), dir.path("lib-moved"));
+    std::filesystem::create_directory_symlink(outside, dir.path("lib"));
+
+    auto copy = make_project_copy_dir().value();
+    write_file(copy.dir, "a.sysml", "package A;");
+    auto placed = place_copy_in_lib(*held, copy, "old");
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_TRUE(*placed);
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    const auto placed_files = tree_of(dir.path("lib-moved"));
+    EXPECT_EQ(placed_files.size(), 1u);
+    EXPECT_TRUE(placed_files.contains("old/a.sysml"));
+
+    auto again = hold_env_lib_dir(env);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_TRUE(again.error().message().contains("is a symbolic link to `" + outside + "`, outside the project"))
+        << again.error().message();
 }
 
 } // namespace
