@@ -3,6 +3,7 @@
 #include "core/env/copy_project_file.hpp"
 #include "core/env/env_put_error.hpp"
 #include "core/env/meta_checksum_paths.hpp"
+#include "core/env/project_dir_writer.hpp"
 #include "core/model/project_info_file.hpp"
 #include "core/model/project_metadata_file.hpp"
 #include "core/project/kpar_member_extraction.hpp"
@@ -41,12 +42,12 @@ inline CopyProjectError env_write_error(model::ProjectError error) {
     return CopyProjectError(CopyProjectError::EnvWrite{std::move(error)});
 }
 
-// Streams a listed source straight into its file below `target_dir`, for projects that hand
-// out a source's bytes without a reader (an archive's members are not extracted first).
+// Streams a listed source straight into its file through `writer`, for projects that hand out
+// a source's bytes without a reader (an archive's members are not extracted first).
 template <class P>
-std::expected<void, CopyProjectError> stream_project_file(const P& project, std::string_view target_dir,
+std::expected<void, CopyProjectError> stream_project_file(const P& project, ProjectDirWriter& writer,
                                                           std::string_view path) {
-    auto created = project::local_src_create_source(project::LocalSrcProject::at(std::string(target_dir)), path);
+    auto created = writer.create(path);
     if (!created) return std::unexpected(env_write_error(project_write_error(std::move(created.error()))));
     auto& [file, host_path] = *created;
     std::optional<platform::IoError> write_error;
@@ -108,10 +109,11 @@ std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, st
     if (auto written = model::write_project_meta_file(target_dir, *meta, true); !written)
         return std::unexpected(env_write_error(std::move(written.error())));
 
+    ProjectDirWriter writer{std::string(target_dir)};
     for (const auto& path : meta_checksum_paths(*meta)) {
         if constexpr (detail::StreamsSources<P>) {
             if (project.streams_sources()) {
-                if (auto streamed = detail::stream_project_file(project, target_dir, path); !streamed) return streamed;
+                if (auto streamed = detail::stream_project_file(project, writer, path); !streamed) return streamed;
                 continue;
             }
         }

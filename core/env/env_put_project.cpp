@@ -1,6 +1,7 @@
 #include "core/env/env_put_project.hpp"
 
 #include "core/env/entry_replace_refusal.hpp"
+#include "core/env/env_lib_placement.hpp"
 #include "core/env/env_entry_dir_check.hpp"
 #include "core/env/env_entry_dir_name.hpp"
 #include "core/env/env_entry_for_project.hpp"
@@ -43,17 +44,33 @@ std::expected<void, EnvPutError> copy_into(const CopyIntoDir& copy, const std::s
     return {};
 }
 
-// The copy replaces whatever is at `dir` as a whole, so no file of an earlier copy survives.
-std::expected<void, EnvPutError> move_into_place(const std::string& copy_dir, const std::string& dir) {
-    if (auto moved = project::copy_project_tree({{copy_dir, dir}}); !moved)
-        return write_failure(LocalEnvError(LocalEnvError::TryMove(std::move(moved.error()))));
+std::unexpected<EnvPutError> move_failure(project::CopyProjectTreeFailure failure) {
+    return write_failure(LocalEnvError(LocalEnvError::TryMove(std::move(failure))));
+}
+
+// The copy replaces whatever is at `relative` (below the environment) as a whole, so no file of
+// an earlier copy survives. An entry directly in `lib` is placed through the held `lib`, so the
+// directory checked is the one written; a copy on another device, or an entry elsewhere, moves
+// by path.
+std::expected<void, EnvPutError> move_into_place(const LocalDirectoryEnvironment& env, const ProjectCopyDir& copy,
+                                                 std::string_view relative) {
+    const auto components = platform::fs::components(relative);
+    if (components.size() == 2 && components.front().text == "lib") {
+        auto lib = hold_env_lib_dir(env);
+        if (!lib) return io_failure(std::move(lib.error()));
+        auto placed = place_copy_in_lib(*lib, copy, components.back().text);
+        if (!placed) return move_failure(std::move(placed.error()));
+        if (*placed) return {};
+    }
+    if (auto moved = project::copy_project_tree({{copy.dir, platform::fs::join(env.root, relative)}}); !moved)
+        return move_failure(std::move(moved.error()));
     return {};
 }
 
 // The copy replaces the entry's directory only once `env.toml` no longer names the entry, so an
 // interrupted replacement never leaves it naming a directory that is half old, half new.
 PutResult replace_entry(EnvManifestStage& stage, std::size_t position, std::string_view iri,
-                        std::optional<EnvProjectChecksum> checksum, const std::string& copy_dir,
+                        std::optional<EnvProjectChecksum> checksum, const ProjectCopyDir& copy_dir,
                         const CopyIntoDir& copy) {
     const LocalDirectoryEnvironment& env = stage.env();
     const EnvProject& found = stage.entries()[position];
@@ -61,10 +78,10 @@ PutResult replace_entry(EnvManifestStage& stage, std::size_t position, std::stri
         return std::unexpected(EnvPutError(EnvPutError::Write{platform::make_error<EntryReplaceRefusal>(
             std::string(iri), found.version, found.path, std::move(*reason))}));
     }
-    if (auto copied = copy_into(copy, copy_dir); !copied) return std::unexpected(std::move(copied.error()));
+    if (auto copied = copy_into(copy, copy_dir.dir); !copied) return std::unexpected(std::move(copied.error()));
     if (auto released = stage.release({&position, 1}); !released) return io_failure(std::move(released.error()));
     const std::string dir = platform::fs::join(env.root, found.path);
-    if (auto moved = move_into_place(copy_dir, dir); !moved) {
+    if (auto moved = move_into_place(env, copy_dir, found.path); !moved) {
         stage.keep(position); // the move was undone
         return std::unexpected(std::move(moved.error()));
     }
@@ -97,8 +114,8 @@ PutResult replace_entry(EnvManifestStage& stage, std::size_t position, std::stri
 // An added copy whose `.project.json` states the version of an entry that already carries the
 // IRI joins that entry.
 PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_view version,
-                    std::optional<EnvProjectChecksum> checksum, const std::string& copy_dir, const CopyIntoDir& copy) {
-    if (auto copied = copy_into(copy, copy_dir); !copied) return std::unexpected(std::move(copied.error()));
+                    std::optional<EnvProjectChecksum> checksum, const ProjectCopyDir& copy_dir, const CopyIntoDir& copy) {
+    if (auto copied = copy_into(copy, copy_dir.dir); !copied) return std::unexpected(std::move(copied.error()));
     auto parsed = platform::iri::Iri::parse(iri);
     if (!parsed)
         return std::unexpected(EnvPutError(EnvPutError::IriParse{std::string(iri), std::move(parsed.error())}));
@@ -106,7 +123,7 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
         [&stage](std::string_view name) { return stage.index().lib_name_taken(name); }, *parsed, version);
     if (auto lib = ensure_env_lib_dir(stage.env()); !lib) return io_failure(std::move(lib.error()));
     const std::string dir = platform::fs::join(stage.env().root, relative);
-    if (auto moved = move_into_place(copy_dir, dir); !moved) return std::unexpected(std::move(moved.error()));
+    if (auto moved = move_into_place(stage.env(), copy_dir, relative); !moved) return std::unexpected(std::move(moved.error()));
 
     auto installed = project::LocalSrcProject::at(dir);
     installed.nominal_path = std::move(relative);
@@ -124,14 +141,27 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
 
 } // namespace
 
-PutResult env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
-                                std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy) {
+std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir() {
     auto temp = platform::fs::TempDir::create();
     if (!temp) return io_failure(std::move(temp.error()));
     // The copy becomes the entry's directory, so it is made with the usual mode rather than as
     // the private temporary directory itself.
-    const std::string copy_dir = platform::fs::join(temp->path(), "project");
-    if (auto made = platform::fs::fs_create_dir(copy_dir); !made) return io_failure(std::move(made.error()));
+    std::string dir = platform::fs::join(temp->path(), "project");
+    if (auto made = platform::fs::fs_create_dir(dir); !made) return io_failure(std::move(made.error()));
+    return ProjectCopyDir{std::move(*temp), std::move(dir)};
+}
+
+PutResult env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
+                                std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy) {
+    auto copy_dir = make_project_copy_dir();
+    if (!copy_dir) return std::unexpected(std::move(copy_dir.error()));
+    return env_put_copied_files(stage, iri, version, std::move(checksum), *copy_dir, copy);
+}
+
+PutResult env_put_copied_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
+                               std::optional<EnvProjectChecksum> checksum, const ProjectCopyDir& copy_dir,
+                               const CopyIntoDir& copy) {
+    if (auto confined = env_lib_dir_confined(stage.env()); !confined) return io_failure(std::move(confined.error()));
     if (const auto same = stage.find(iri, version))
         return replace_entry(stage, *same, iri, std::move(checksum), copy_dir, copy);
     return add_entry(stage, iri, version, std::move(checksum), copy_dir, copy);

@@ -7,10 +7,12 @@
 #include "core/env/local_directory_env.hpp"
 #include "core/project/local_src_project.hpp"
 #include "platform/fs/fs_io_error.hpp"
+#include "platform/fs/temp_dir.hpp"
 
 #include <expected>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -41,6 +43,22 @@ env_put_project_files(LocalDirectoryEnvironment& env, std::string_view iri, std:
 std::expected<project::LocalSrcProject, EnvPutError>
 env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
                       std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy);
+
+// A directory for a project's copy, `dir`, inside a private temporary directory removed with
+// the value.
+struct ProjectCopyDir {
+    platform::fs::TempDir temp;
+    std::string dir;
+};
+std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir();
+
+// The same with the copy's directory given: `copy` fills it, or answers how filling it ahead
+// went (an install whose files were copied on another thread), at the point where the copy
+// would be made.
+std::expected<project::LocalSrcProject, EnvPutError>
+env_put_copied_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
+                     std::optional<EnvProjectChecksum> checksum, const ProjectCopyDir& copy_dir,
+                     const CopyIntoDir& copy);
 
 // The same for a project of any kind, copied with `copy_project_into_dir`; `target` is the
 // environment or a stage of it.

@@ -28,3 +28,23 @@ SyncError sync_install_failure(std::string_view iri, const model::InstallError& 
 }
 
 } // namespace bundra::env::detail
+
+namespace bundra::env {
+
+std::expected<void, SyncError> sync_install_copied(const std::string& iri, std::string_view version,
+                                                   std::optional<EnvProjectChecksum> recorded,
+                                                   std::expected<ProjectCopyDir, EnvPutError> copy_dir,
+                                                   std::expected<void, CopyProjectError> copied,
+                                                   EnvManifestStage& stage) {
+    const auto failure = [&](EnvPutError error) {
+        return detail::sync_install_failure(iri, model::InstallError(model::InstallError::Installation{std::move(error)}));
+    };
+    log_install_progress(iri, version);
+    if (!copy_dir) return std::unexpected(failure(std::move(copy_dir.error())));
+    auto put = env_put_copied_files(stage, iri, version, std::move(recorded), *copy_dir,
+                                    [&copied](std::string_view) { return std::move(copied); });
+    if (!put) return std::unexpected(failure(std::move(put.error())));
+    return {};
+}
+
+} // namespace bundra::env

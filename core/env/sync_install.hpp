@@ -34,33 +34,46 @@ SyncError sync_install_failure(std::string_view iri, const model::InstallError& 
 
 } // namespace detail
 
-// Installs one locked project during a sync. With an `expected` checksum (every source kind but
-// git records one) the project's stored checksum is computed and compared first, so a project
-// that is not what the lockfile recorded fails before anything is written. Then it is installed
-// like `env install` with overwriting and multiple versions allowed, and the entry records the
+// The checksum a sync records for `project`: with an `expected` checksum (every source kind but
+// git records one) the project's stored checksum is computed and compared, so a project that is
+// not what the lockfile recorded fails before anything is written; nothing without one.
+template <SyncInstallSource P>
+std::expected<std::optional<EnvProjectChecksum>, SyncError>
+sync_checked_checksum(std::string_view iri, std::optional<project::StoredChecksum> expected, const P& project) {
+    // The checksum and the directory name pass through the Unicode services: an install opens them.
+    if (auto unicode = platform::unicode::open_unicode_services(); !unicode)
+        return std::unexpected(SyncError(SyncError::InstallFail{std::string(iri), unicode.error().message()}));
+    if (!expected) return std::nullopt;
+    auto stored = project.stored_checksum_hex();
+    if (!stored) {
+        using Failure = std::remove_cvref_t<decltype(stored.error())>;
+        return std::unexpected(detail::sync_project_read_error(platform::make_error<Failure>(std::move(stored.error()))));
+    }
+    auto checked = detail::checked_stored_checksum(iri, *expected, std::move(*stored));
+    if (!checked) return std::unexpected(std::move(checked.error()));
+    return env_checksum_of(*checked);
+}
+
+// Installs one locked project during a sync: the checksum check above, then an install like
+// `env install` with overwriting and multiple versions allowed, whose entry records the
 // checksum. `env` is the environment, or a stage of it whose commit is the caller's.
 template <SyncInstallSource P, class Target>
 std::expected<void, SyncError> sync_install_project(std::string iri, std::string_view version,
                                                     std::optional<project::StoredChecksum> expected, const P& project,
                                                     Target& env) {
-    // The checksum and the directory name pass through the Unicode services: an install opens them.
-    if (auto unicode = platform::unicode::open_unicode_services(); !unicode)
-        return std::unexpected(SyncError(SyncError::InstallFail{std::move(iri), unicode.error().message()}));
-    std::optional<EnvProjectChecksum> recorded;
-    if (expected) {
-        auto stored = project.stored_checksum_hex();
-        if (!stored) {
-            using Failure = std::remove_cvref_t<decltype(stored.error())>;
-            return std::unexpected(
-                detail::sync_project_read_error(platform::make_error<Failure>(std::move(stored.error()))));
-        }
-        auto checked = detail::checked_stored_checksum(iri, *expected, std::move(*stored));
-        if (!checked) return std::unexpected(std::move(checked.error()));
-        recorded = env_checksum_of(*checked);
-    }
-    if (auto installed = env_install_project(iri, version, project, std::move(recorded), env, true, true); !installed)
+    auto recorded = sync_checked_checksum(iri, std::move(expected), project);
+    if (!recorded) return std::unexpected(std::move(recorded.error()));
+    if (auto installed = env_install_project(iri, version, project, std::move(*recorded), env, true, true); !installed)
         return std::unexpected(detail::sync_install_failure(iri, installed.error()));
     return {};
 }
+
+// The same install for a project whose checksum was checked and whose files were copied into
+// `copy_dir` ahead (`copied` says how that went): the progress line, then the copy put in place.
+std::expected<void, SyncError> sync_install_copied(const std::string& iri, std::string_view version,
+                                                   std::optional<EnvProjectChecksum> recorded,
+                                                   std::expected<ProjectCopyDir, EnvPutError> copy_dir,
+                                                   std::expected<void, CopyProjectError> copied,
+                                                   EnvManifestStage& stage);
 
 } // namespace bundra::env

@@ -1,5 +1,6 @@
 #include "core/operations/sync_env_to_lock.hpp"
 
+#include "core/env/copy_workers.hpp"
 #include "core/env/env_checksum.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/env_manifest_stage.hpp"
@@ -11,6 +12,9 @@
 #include "platform/log/progress.hpp"
 
 #include <algorithm>
+#include <future>
+#include <map>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -208,19 +212,47 @@ std::vector<std::size_t> drop_user_entries(env::EnvManifestStage& stage, std::st
     return dropped;
 }
 
+// An archive install opened, checked and copied ahead of its turn: opened and checked on the
+// coordinating thread (the download is taken there), copied by a worker.
+struct CopiedAhead {
+    std::expected<project::SourcedProject, SyncError> opened;
+    std::expected<std::optional<env::EnvProjectChecksum>, SyncError> recorded{std::nullopt};
+    std::optional<std::expected<env::ProjectCopyDir, env::EnvPutError>> copy_dir{};
+    std::future<std::expected<void, env::CopyProjectError>> copied{};
+
+    // A copy still running uses `opened` and `copy_dir`: it ends before they go.
+    ~CopiedAhead() {
+        if (copied.valid()) copied.wait();
+    }
+};
+
+// The install of a project copied ahead, at its turn: the checks' results in the order a
+// sync one at a time meets them, then the copy put in place.
+std::expected<void, SyncError> install_copied(const std::string& iri, const lock::Project& project, CopiedAhead& ahead,
+                                              env::EnvManifestStage& stage) {
+    if (!ahead.recorded) return std::unexpected(std::move(ahead.recorded.error()));
+    std::expected<void, env::CopyProjectError> copied{};
+    if (ahead.copied.valid()) copied = ahead.copied.get();
+    return env::sync_install_copied(iri, project.version, std::move(*ahead.recorded), std::move(*ahead.copy_dir),
+                                    std::move(copied), stage);
+}
+
 template <class S>
 std::expected<void, SyncError> install_from(const S& source, const lock::Project& project,
-                                            env::EnvManifestStage& stage, const SyncStorages& storages) {
+                                            env::EnvManifestStage& stage, const SyncStorages& storages,
+                                            CopiedAhead* ahead) {
     using K = Kind<S>;
     if (project.identifiers.empty()) return std::unexpected(K::missing_iri(source));
     const std::string& iri = project.identifiers.front();
     const auto& storage = K::storage(storages);
     if (!storage) return std::unexpected(K::missing_storage(iri));
-    auto opened = K::open(*storage, source, project);
+    std::optional<std::expected<project::SourcedProject, SyncError>> opened_now;
+    auto& opened = ahead ? ahead->opened : opened_now.emplace(K::open(*storage, source, project));
     if (!opened) return std::unexpected(std::move(opened.error()));
     K::log_trying(iri, source);
     const auto dropped = drop_user_entries(stage, iri, project.version);
-    auto installed = env::sync_install_project(iri, project.version, K::expected(source), *opened, stage);
+    auto installed = ahead ? install_copied(iri, project, *ahead, stage)
+                           : env::sync_install_project(iri, project.version, K::expected(source), *opened, stage);
     if (!installed)
         for (const std::size_t position : dropped)
             stage.restore(position);
@@ -229,10 +261,10 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
 
 SyncedProject synced(const lock::Project& project) { return {project.identifiers.front(), project.version}; }
 
-// Syncs one locked project; true when it was installed.
+// Syncs one locked project, with its copy when one was made ahead; true when it was installed.
 std::expected<bool, SyncError> sync_project(const lock::Project& project, env::EnvManifestStage& stage,
                                             const SyncStorages& storages, const ProvidedProjects& provided,
-                                            SyncOutcome& outcome) {
+                                            SyncOutcome& outcome, CopiedAhead* ahead) {
     if (!provided.empty()) {
         if (auto check = provided_check(project, provided)) {
             if (!*check) return std::unexpected(std::move(check->error()));
@@ -259,7 +291,7 @@ std::expected<bool, SyncError> sync_project(const lock::Project& project, env::E
                 if constexpr (std::is_same_v<S, Source::Editable>)
                     return {};
                 else
-                    return install_from(s, project, stage, storages);
+                    return install_from(s, project, stage, storages, ahead);
             },
             source.variant);
         if (!installed) return std::unexpected(std::move(installed.error()));
@@ -321,6 +353,81 @@ std::vector<ExpectedDownload> expected_downloads(const std::vector<lock::Project
     }
     return downloads;
 }
+
+// Whether the one source of `project` is an archive whose install can be copied ahead.
+template <class S>
+constexpr bool is_archive_source = std::is_same_v<S, Source::LocalKpar> || std::is_same_v<S, Source::RemoteKpar> ||
+                                   std::is_same_v<S, Source::IndexKpar>;
+
+// Copies the archive installs of the coming projects on worker threads while the installs
+// before them are put in place, so installs of different archives run on the machine's cores.
+// Each is opened and checked here, on the coordinating thread, in lock order (the download is
+// taken here too); only the copy into its private directory runs on a worker. What the sync
+// records, prints and reports stays as one install at a time: each copy is put in place at its
+// project's turn, and a failure found ahead surfaces only there. When the sync stops early, what
+// was copied ahead is removed unrecorded. With debug records on, nothing is done ahead, so the
+// records keep the order of one install at a time.
+class InstallsAhead {
+public:
+    InstallsAhead(const std::vector<lock::Project>& projects, const SyncStorages& storages)
+        : projects_(projects), storages_(storages),
+          enabled_(!platform::log::passes(platform::log::Level::Debug, platform::log::max_level())),
+          reach_(2 * env::CopyWorkers::default_threads()), workers_(env::CopyWorkers::default_threads()) {}
+
+    // Starts the copies of the projects from `position` on within reach.
+    void fill(std::size_t position, const env::EnvManifestStage& stage, const ProvidedProjects& provided) {
+        if (!enabled_) return;
+        for (next_ = std::max(next_, position); next_ < projects_.size() && next_ < position + reach_; ++next_) {
+            const lock::Project& project = projects_[next_];
+            if (project.sources.size() != 1 || !will_install(project, stage, provided)) continue;
+            std::visit(
+                [&](const auto& source) {
+                    using S = std::decay_t<decltype(source)>;
+                    if constexpr (is_archive_source<S>) start(next_, source, project);
+                },
+                project.sources.front().variant);
+        }
+    }
+
+    // The copy made ahead for `position`, if any; the caller owns it from here.
+    std::unique_ptr<CopiedAhead> take(std::size_t position) {
+        const auto found = ready_.find(position);
+        if (found == ready_.end()) return nullptr;
+        auto taken = std::move(found->second);
+        ready_.erase(found);
+        return taken;
+    }
+
+private:
+    template <class S>
+    void start(std::size_t position, const S& source, const lock::Project& project) {
+        using K = Kind<S>;
+        const auto& storage = K::storage(storages_);
+        if (!storage) return;
+        auto ahead = std::make_unique<CopiedAhead>(K::open(*storage, source, project));
+        if (ahead->opened) ahead->recorded = env::sync_checked_checksum(project.identifiers.front(), K::expected(source), *ahead->opened);
+        if (ahead->opened && ahead->recorded) {
+            ahead->copy_dir = env::make_project_copy_dir();
+            if (*ahead->copy_dir) {
+                auto copy = std::make_shared<std::packaged_task<std::expected<void, env::CopyProjectError>()>>(
+                    [opened = &*ahead->opened, dir = (*ahead->copy_dir)->dir] {
+                        return env::copy_project_into_dir(*opened, dir);
+                    });
+                ahead->copied = copy->get_future();
+                workers_.post([copy] { (*copy)(); });
+            }
+        }
+        ready_.emplace(position, std::move(ahead));
+    }
+
+    const std::vector<lock::Project>& projects_;
+    const SyncStorages& storages_;
+    bool enabled_;
+    std::size_t reach_;
+    std::size_t next_ = 0;
+    std::map<std::size_t, std::unique_ptr<CopiedAhead>> ready_;
+    env::CopyWorkers workers_; // last: gone first, waiting for the copies that use the entries above
+};
 
 SyncError env_write_error(env::LocalEnvError error) {
     return SyncError(SyncError::EnvWrite{platform::make_error<env::LocalEnvError>(std::move(error))});
@@ -428,11 +535,14 @@ std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>
     DownloadWindow downloads(expected_downloads(projects, stage, storages, provided));
     if (auto released = stage.release(foreseen_replacements(projects, stage, provided)); !released)
         return std::unexpected(manifest_write_error(std::move(released.error())));
+    InstallsAhead ahead(projects, storages);
     bool changed = false;
     for (std::size_t position = 0; position < projects.size(); ++position) {
         const lock::Project& project = projects[position];
         downloads.reach(position);
-        auto installed = sync_project(project, stage, storages, provided, outcome);
+        ahead.fill(position, stage, provided);
+        const auto copied = ahead.take(position);
+        auto installed = sync_project(project, stage, storages, provided, outcome, copied.get());
         if (!installed) {
             // What was installed before the failure stays installed and recorded.
             (void)commit_installs(stage, outcome, installed_before);

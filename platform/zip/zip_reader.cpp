@@ -4,12 +4,17 @@
 #include "platform/text/control_escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/zip/entry_name.hpp"
+#include "platform/zip/windowed_file.hpp"
 
 #include <cctype>
+#include <libdeflate.h>
 #include <minizip/unzip.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <fcntl.h>
+#include <new>
 #include <unordered_map>
+#include <unistd.h>
 
 namespace platform::zip {
 
@@ -39,20 +44,20 @@ std::uint32_t little_endian(const unsigned char* bytes, std::size_t count) {
 
 // The data offset read from the headers themselves, for entries whose method minizip will not
 // open even raw: the central record names the local header, whose length ends at the data.
-std::expected<std::uint64_t, ZipError> data_offset_from_headers(const std::string& path, ZPOS64_T central) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return std::unexpected(ZipError(ZipError::Kind::Io, IoError::last_os_error().to_string()));
+std::expected<std::uint64_t, ZipError> data_offset_from_headers(WindowedFile& file, ZPOS64_T central) {
     unsigned char record[46];
     unsigned char local[30];
-    bool read = std::fseek(file, static_cast<long>(central), SEEK_SET) == 0 &&
-                std::fread(record, 1, sizeof record, file) == sizeof record && little_endian(record, 4) == 0x02014b50;
+    bool read = file.read_at(central, record, sizeof record) && little_endian(record, 4) == 0x02014b50;
     const std::uint32_t local_offset = read ? little_endian(record + 42, 4) : 0;
-    read = read && local_offset != 0xffffffffu && std::fseek(file, static_cast<long>(local_offset), SEEK_SET) == 0 &&
-           std::fread(local, 1, sizeof local, file) == sizeof local && little_endian(local, 4) == 0x04034b50;
-    std::fclose(file);
+    read = read && local_offset != 0xffffffffu && file.read_at(local_offset, local, sizeof local) &&
+           little_endian(local, 4) == 0x04034b50;
     if (!read) return std::unexpected(invalid("Could not read the local file header"));
     return std::uint64_t{local_offset} + sizeof local + little_endian(local + 26, 2) + little_endian(local + 28, 2);
 }
+
+// A member up to this size reaches its sink in one piece (one write of the file it fills);
+// larger ones stream through a buffer of this size.
+constexpr std::size_t kWholeMemberBytes = 1024 * 1024;
 
 } // namespace
 
@@ -65,14 +70,52 @@ struct ZipReader::State {
         std::string name;
     };
 
-    std::string path;
+    std::unique_ptr<WindowedFile> archive;
     unzFile file = nullptr;
+    std::vector<char> buffer;     // reused by every read
+    std::vector<char> compressed; // a whole member's deflated bytes, reused
+    libdeflate_decompressor* decompressor = nullptr; // made at the first whole member
     std::vector<RawEntry> entries;
     std::unordered_map<std::string, std::size_t> by_name; // names are unique
     ~State() {
         if (file != nullptr) unzClose(file);
+        if (decompressor != nullptr) libdeflate_free_decompressor(decompressor);
     }
+
+    // A deflated member small enough to hold whole, inflated in one pass (libdeflate, much
+    // faster than zlib's stream) into `buffer`; the data must be exactly the declared size and
+    // match the recorded CRC-32.
+    std::expected<std::string_view, ZipError> inflate_whole(std::size_t index, const ZipEntry& entry);
 };
+
+std::expected<std::string_view, ZipError> ZipReader::State::inflate_whole(std::size_t index, const ZipEntry& entry) {
+    int method = 0;
+    int level = 0;
+    if (unzSetOffset64(file, entries[index].offset) != UNZ_OK ||
+        unzOpenCurrentFile2(file, &method, &level, 1) != UNZ_OK)
+        return std::unexpected(invalid("Could not read the local file header"));
+    compressed.resize(static_cast<std::size_t>(entry.compressed_size));
+    std::size_t filled = 0;
+    while (filled < compressed.size()) {
+        const int n = unzReadCurrentFile(file, compressed.data() + filled, static_cast<unsigned>(compressed.size() - filled));
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    unzCloseCurrentFile(file);
+    if (filled != compressed.size()) return std::unexpected(invalid("Corrupt deflate stream"));
+    if (decompressor == nullptr && (decompressor = libdeflate_alloc_decompressor()) == nullptr)
+        throw std::bad_alloc();
+    buffer.resize(static_cast<std::size_t>(entry.size));
+    std::size_t actual = 0;
+    const auto result =
+        libdeflate_deflate_decompress(decompressor, compressed.data(), filled, buffer.data(), buffer.size(), &actual);
+    if (result == LIBDEFLATE_BAD_DATA) return std::unexpected(invalid("Corrupt deflate stream"));
+    // More or fewer bytes than the header declares: not the data it describes.
+    if (result != LIBDEFLATE_SUCCESS || actual != buffer.size() ||
+        libdeflate_crc32(0, buffer.data(), buffer.size()) != entry.crc32)
+        return std::unexpected(invalid("Invalid checksum"));
+    return std::string_view(buffer.data(), buffer.size());
+}
 
 ZipReader::ZipReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 ZipReader::ZipReader(ZipReader&&) noexcept = default;
@@ -80,14 +123,12 @@ ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
 ZipReader::~ZipReader() = default;
 
 std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
-    if (FILE* probe = std::fopen(path.c_str(), "rb")) {
-        std::fclose(probe);
-    } else {
-        return std::unexpected(ZipError(ZipError::Kind::Io, IoError::last_os_error().to_string()));
-    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(ZipError(ZipError::Kind::Io, IoError::last_os_error().to_string()));
     auto state = std::make_unique<State>();
-    state->path = path;
-    state->file = unzOpen64(path.c_str());
+    state->archive = std::make_unique<WindowedFile>(fd);
+    zlib_filefunc64_def callbacks = WindowedFile::callbacks();
+    state->file = unzOpen2_64(state->archive.get(), &callbacks);
     if (state->file == nullptr) return std::unexpected(invalid("Could not find central directory end"));
     for (int rc = unzGoToFirstFile(state->file); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(state->file)) {
         if (rc != UNZ_OK) return std::unexpected(invalid("Invalid central directory file header"));
@@ -156,25 +197,48 @@ std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::func
                         "`" + checked->name + "` unpacks to more than " + std::to_string(max_bytes) + " bytes");
     };
     if (checked->size > max_bytes) return std::unexpected(too_large());
+    if (checked->method == 8 && checked->size <= kWholeMemberBytes && checked->compressed_size <= kWholeMemberBytes) {
+        auto whole = state_->inflate_whole(index, *checked);
+        if (!whole) return std::unexpected(whole.error());
+        if (!whole->empty()) sink(*whole);
+        return {};
+    }
     if (unzSetOffset64(state_->file, state_->entries[index].offset) != UNZ_OK ||
         unzOpenCurrentFile(state_->file) != UNZ_OK)
         return std::unexpected(invalid("Could not read the local file header"));
-    char buffer[8192];
+    // Whole when it fits, so a member's bytes reach the sink in one piece.
+    std::vector<char>& buffer = state_->buffer;
+    buffer.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(checked->size, 1, kWholeMemberBytes)));
     std::uint64_t total = 0;
-    for (;;) {
-        const int n = unzReadCurrentFile(state_->file, buffer, sizeof buffer);
-        if (n < 0) {
-            unzCloseCurrentFile(state_->file);
-            return std::unexpected(invalid(n == UNZ_CRCERROR ? "Invalid checksum" : "Corrupt deflate stream"));
+    for (bool more = true; more;) {
+        std::size_t filled = 0;
+        while (filled < buffer.size()) {
+            const int n = unzReadCurrentFile(state_->file, buffer.data() + filled,
+                                             static_cast<unsigned>(buffer.size() - filled));
+            if (n < 0) {
+                unzCloseCurrentFile(state_->file);
+                return std::unexpected(invalid(n == UNZ_CRCERROR ? "Invalid checksum" : "Corrupt deflate stream"));
+            }
+            if (n == 0) {
+                more = false;
+                break;
+            }
+            filled += static_cast<std::size_t>(n);
         }
-        total += static_cast<std::uint64_t>(n);
+        total += filled;
         if (total > max_bytes) {
             unzCloseCurrentFile(state_->file);
             return std::unexpected(too_large());
         }
-        if (n == 0 || !sink(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
+        if (filled > 0 && !sink(std::string_view(buffer.data(), filled))) {
+            unzCloseCurrentFile(state_->file);
+            return {};
+        }
     }
-    if (unzCloseCurrentFile(state_->file) == UNZ_CRCERROR) return std::unexpected(invalid("Invalid checksum"));
+    // minizip stops at the declared size, and checks the CRC-32 only when it got there: data
+    // that ends sooner is not what the header describes either.
+    if (unzCloseCurrentFile(state_->file) == UNZ_CRCERROR || total != checked->size)
+        return std::unexpected(invalid("Invalid checksum"));
     return {};
 }
 
@@ -195,7 +259,7 @@ std::expected<std::uint64_t, ZipError> ZipReader::data_offset(std::size_t index)
     auto described = entry_info(index);
     if (!described) return std::unexpected(described.error());
     if (described->method != 0 && described->method != 8)
-        return data_offset_from_headers(state_->path, state_->entries[index].offset);
+        return data_offset_from_headers(*state_->archive, state_->entries[index].offset);
     // Raw: the data is located, never decoded, so encryption does not matter.
     if (unzSetOffset64(state_->file, state_->entries[index].offset) != UNZ_OK ||
         unzOpenCurrentFile2(state_->file, nullptr, nullptr, 1) != UNZ_OK)

@@ -1,4 +1,5 @@
 #include "core/env/env_install.hpp"
+#include "core/env/env_lib_placement.hpp"
 
 #include "tests/unit/core_env/install_test_support.hpp"
 
@@ -327,6 +328,70 @@ TEST_F(EnvInstallTest, RefusesToReplaceAnEntryThatIsNotItsOwnCopy) {
         EXPECT_EQ(tree_of(dir.path("lib")), lib_before);
         EXPECT_EQ(read_file(join(mine, "keep.txt")), "mine");
     }
+}
+
+// The environment's `lib` may be a link only where it stays in the project: one leading
+// outside is refused naming the link and where it leads, before anything is written there.
+TEST_F(EnvInstallTest, WritesThroughALibLinkOnlyInsideTheProject) {
+    const std::string project_dir = demo("1.0.0", "x");
+    struct Case {
+        std::string name;
+        bool inside;
+    };
+    for (const Case& c : {Case{"outside", false}, Case{"inside", true}}) {
+        SCOPED_TRACE(c.name);
+        EnvDir dir;
+        const std::string target = c.inside ? join(dir.base(), "kept/lib") : join(work.path(), "home/.vim/start");
+        std::filesystem::create_directories(target);
+        std::filesystem::create_directory_symlink(target, dir.path("lib"));
+        const std::string manifest_before = dir.manifest_text();
+        LocalDirectoryEnvironment env = dir.open();
+
+        auto result =
+            env_install_project(std::string(demo_iri), "1.0.0", project::LocalSrcProject::at(project_dir), std::nullopt,
+                                env, true, true);
+        if (c.inside) {
+            ASSERT_TRUE(result) << chain_of(result);
+            EXPECT_EQ(tree_of(join(target, "acme-demo_1.0.0")), demo_tree("1.0.0", "x"));
+            continue;
+        }
+        ASSERT_FALSE(result);
+        EXPECT_EQ(chain_of(result), "project installation error: failed to write file\n  `" + dir.path("lib") +
+                                        "`:\n  `" + dir.path("lib") + "` is a symbolic link to `" + target +
+                                        "`, outside the project");
+        EXPECT_TRUE(std::filesystem::is_empty(target));
+        EXPECT_EQ(dir.manifest_text(), manifest_before);
+    }
+}
+
+// The copy goes into the `lib` that was checked and held, even when `lib` is swapped for a link
+// leading outside between the check and the move; holding it again then refuses.
+TEST_F(EnvInstallTest, ACopyLandsInTheHeldLibWhateverTheNameLeadsToSince) {
+    EnvDir dir;
+    write_file(dir.path("lib/old"), "keep.txt", "old");
+    const LocalDirectoryEnvironment env = dir.open();
+    auto held = hold_env_lib_dir(env);
+    ASSERT_TRUE(held) << held.error().message();
+
+    const std::string outside = join(work.path(), "outside");
+    std::filesystem::create_directories(outside);
+    std::filesystem::rename(dir.path("lib"), dir.path("lib-moved"));
+    std::filesystem::create_directory_symlink(outside, dir.path("lib"));
+
+    auto copy = make_project_copy_dir().value();
+    write_file(copy.dir, "a.sysml", "package A;");
+    auto placed = place_copy_in_lib(*held, copy, "old");
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_TRUE(*placed);
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    const auto placed_files = tree_of(dir.path("lib-moved"));
+    EXPECT_EQ(placed_files.size(), 1u);
+    EXPECT_TRUE(placed_files.contains("old/a.sysml"));
+
+    auto again = hold_env_lib_dir(env);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_TRUE(again.error().message().contains("is a symbolic link to `" + outside + "`, outside the project"))
+        << again.error().message();
 }
 
 } // namespace

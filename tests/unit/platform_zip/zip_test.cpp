@@ -7,6 +7,7 @@
 #include "tests/support/zip_header_patch.hpp"
 
 #include <cstdio>
+#include <tuple>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -171,6 +172,69 @@ TEST_F(ZipTest, DuplicateAbsoluteAndControlNamesRefuseTheWholeArchive) {
         const auto opened = ZipReader::open(at("bad.zip"));
         ASSERT_FALSE(opened.has_value()) << message;
         EXPECT_EQ(opened.error().message(), message);
+    }
+}
+
+// Sets the uncompressed size both headers of `name` declare.
+void declare_size(std::string& bytes, std::string_view name, std::uint32_t size) {
+    const auto get16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const auto put32 = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(size >> (8 * i) & 0xff);
+    };
+    const std::string central("PK\x01\x02", 4);
+    for (std::size_t at = bytes.find(central); at != std::string::npos; at = bytes.find(central, at + 4)) {
+        if (get16(at + 28) != name.size() || bytes.compare(at + 46, name.size(), name) != 0) continue;
+        put32(at + 24);
+        put32((get16(at + 42) | get16(at + 44) << 16) + 22);
+        return;
+    }
+    FAIL() << "no entry " << name;
+}
+
+// A member whose headers declare more or fewer bytes than its data holds is refused, whether
+// it is inflated whole (small) or streamed (large, or stored), and nothing past the declared
+// size reaches the sink.
+TEST_F(ZipTest, MembersThatLieAboutTheirSizeAreRefused) {
+    std::string text;
+    for (std::uint32_t i = 0; text.size() < 3 * 1024 * 1024; ++i)
+        text += std::to_string(i * 2654435761u) + (i % 7 == 0 ? "\n" : " ");
+    const std::string large = text;
+    const std::string small(1000, 'a');
+    {
+        auto writer = ZipWriter::create(at("sizes.zip")).value();
+        for (const auto& [name, method, text] : {std::tuple{"small", Method::Deflated, &small},
+                                                 std::tuple{"large", Method::Deflated, &large},
+                                                 std::tuple{"stored", Method::Stored, &small}}) {
+            ASSERT_TRUE(writer.start_entry(name, {method, 0100644, 0}).has_value());
+            ASSERT_TRUE(writer.write(*text).has_value());
+        }
+        ASSERT_TRUE(writer.finish().has_value());
+    }
+    const std::string original = fs::fs_read(at("sizes.zip")).value();
+    for (const std::string name : {"small", "large", "stored"}) {
+        const std::uint32_t actual = static_cast<std::uint32_t>(name == "large" ? large.size() : small.size());
+        for (const std::uint32_t declared : {actual - 1, actual + 1}) {
+            SCOPED_TRACE(name + " declared " + std::to_string(declared));
+            std::string bytes = original;
+            declare_size(bytes, name, declared);
+            ASSERT_TRUE(fs::fs_write(at("lying.zip"), bytes).has_value());
+            auto reader = ZipReader::open(at("lying.zip")).value();
+            std::uint64_t seen = 0;
+            const auto read = reader.read(reader.find(name).value(), [&](std::string_view piece) {
+                seen += piece.size();
+                return true;
+            });
+            ASSERT_FALSE(read.has_value());
+            EXPECT_EQ(read.error().message(), "invalid Zip archive: Invalid checksum");
+            EXPECT_LE(seen, declared);
+            // The other members still read in full.
+            EXPECT_EQ(reader.read_to_string(reader.find(name == "small" ? "large" : "small").value())->size(),
+                      name == "small" ? large.size() : small.size());
+        }
     }
 }
 

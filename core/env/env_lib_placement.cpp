@@ -1,0 +1,91 @@
+#include "core/env/env_lib_placement.hpp"
+
+#include "core/model/project_write_roots.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/link_target.hpp"
+#include "platform/fs/path.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+
+namespace bundra::env {
+namespace {
+
+using platform::IoError;
+using platform::fs::FsIoError;
+using platform::fs::HeldDir;
+
+std::vector<std::string> write_roots_of(const LocalDirectoryEnvironment& env) {
+    // The environment lies in its project's directory; `lib` may lead only where the project's
+    // own files may.
+    return model::project_write_roots(platform::fs::parent(env.root).value_or(""));
+}
+
+bool lies_in_a_root(const std::string& location, const std::vector<std::string>& roots) {
+    return std::ranges::any_of(roots, [&](const std::string& root) {
+        auto canonical = platform::fs::fs_canonicalize(root);
+        return canonical && platform::fs::starts_with(location, *canonical);
+    });
+}
+
+project::CopyProjectTreeFailure move_failure(std::string from, std::string to, IoError error) {
+    return project::CopyProjectTreeFailure{FsIoError(FsIoError::Kind::Move, std::move(from), std::move(to), std::move(error))};
+}
+
+constexpr const char* kCopyName = "project";
+constexpr const char* kSetAsideName = "previous";
+
+} // namespace
+
+std::expected<void, FsIoError> env_lib_dir_confined(const LocalDirectoryEnvironment& env) {
+    auto reached = platform::fs::follow_links_within(platform::fs::join(env.root, "lib"), write_roots_of(env));
+    if (!reached) return std::unexpected(std::move(reached.error()));
+    return {};
+}
+
+std::expected<HeldDir, FsIoError> hold_env_lib_dir(const LocalDirectoryEnvironment& env) {
+    if (auto confined = env_lib_dir_confined(env); !confined) return std::unexpected(std::move(confined.error()));
+    const std::string path = platform::fs::join(env.root, "lib");
+    auto held = HeldDir::open(path);
+    if (!held) return std::unexpected(std::move(held.error()));
+    // What was opened is checked, not the name: it may have been swapped since the check above.
+    const auto location = held->location();
+    if (!location || !lies_in_a_root(*location, write_roots_of(env)))
+        return std::unexpected(FsIoError(
+            FsIoError::Kind::WriteFile, path,
+            IoError::with_message(platform::ErrorKind::PermissionDenied,
+                                  fmt::format("`{}` is a symbolic link to `{}`, outside the project", path,
+                                              location.value_or("?")))));
+    return std::move(*held);
+}
+
+std::expected<bool, project::CopyProjectTreeFailure> place_copy_in_lib(const HeldDir& lib, const ProjectCopyDir& copy,
+                                                                       std::string_view name) {
+    auto temp = HeldDir::open(copy.temp.path());
+    const std::string target = platform::fs::join(lib.path(), name);
+    if (!temp) return std::unexpected(project::CopyProjectTreeFailure{std::move(temp.error())});
+    const std::string entry(name);
+    bool set_aside = false;
+    if (::renameat(lib.fd(), entry.c_str(), temp->fd(), kSetAsideName) == 0) {
+        set_aside = true;
+    } else if (errno == EXDEV) {
+        return false;
+    } else if (errno != ENOENT) {
+        return std::unexpected(move_failure(target, platform::fs::join(copy.temp.path(), kSetAsideName),
+                                            IoError::last_os_error()));
+    }
+    if (::renameat(temp->fd(), kCopyName, lib.fd(), entry.c_str()) != 0) {
+        const IoError error = IoError::last_os_error();
+        const bool other_device = errno == EXDEV;
+        if (set_aside) ::renameat(temp->fd(), kSetAsideName, lib.fd(), entry.c_str());
+        if (other_device && !set_aside) return false;
+        return std::unexpected(move_failure(copy.dir, target, error));
+    }
+    return true;
+}
+
+} // namespace bundra::env

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/env/env_put_project.hpp"
+#include "core/env/local_directory_env.hpp"
+#include "core/project/copy_project_tree.hpp"
+#include "platform/fs/fs_io_error.hpp"
+#include "platform/fs/held_dir.hpp"
+
+#include <expected>
+#include <string_view>
+
+namespace bundra::env {
+
+// Refuses an environment whose `lib` is a symbolic link leading outside the project's write
+// roots, naming the link and where it leads; an install there is refused before anything is
+// copied.
+std::expected<void, platform::fs::FsIoError> env_lib_dir_confined(const LocalDirectoryEnvironment& env);
+
+// The environment's existing `lib` directory, held open where it resolves inside the project's
+// write roots: checked through its descriptor, so a swap after the check cannot lead a write
+// elsewhere. The refusal is the one above.
+std::expected<platform::fs::HeldDir, platform::fs::FsIoError> hold_env_lib_dir(const LocalDirectoryEnvironment& env);
+
+// Puts the copy in `copy` at `name` in the held `lib`, replacing whatever was there as a whole
+// (it is set aside in the copy's temporary directory, removed with it, and put back when the
+// copy cannot take its place). Both renames go through the held descriptors. Answers false,
+// having changed nothing, when the copy lies on another device than `lib`.
+std::expected<bool, project::CopyProjectTreeFailure> place_copy_in_lib(const platform::fs::HeldDir& lib,
+                                                                       const ProjectCopyDir& copy,
+                                                                       std::string_view name);
+
+} // namespace bundra::env

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/project/project_error.hpp"
+#include "platform/fs/file.hpp"
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+namespace bundra::env {
+
+// Creates a project's files below one directory, held open from the first file on: each
+// directory below it is made once, and each file is opened relative to the held descriptor,
+// never through a symbolic link in its last name. Paths are project-relative and `/`-separated;
+// an absolute one, or one that climbs above the directory, is refused before anything is made.
+class ProjectDirWriter {
+public:
+    explicit ProjectDirWriter(std::string dir) : dir_(std::move(dir)) {}
+
+    // The file of `path`, created or emptied, with its host path for messages.
+    std::expected<std::pair<platform::fs::File, std::string>, project::ProjectError> create(std::string_view path);
+
+private:
+    std::expected<void, project::ProjectError> make_parents(std::string_view relative, const std::string& host_path);
+
+    std::string dir_;
+    platform::fs::File held_;
+    std::unordered_set<std::string> made_; // directories below `dir_` known to exist
+};
+
+} // namespace bundra::env

@@ -1,0 +1,139 @@
+#include "core/operations/sync_env_to_lock.hpp"
+
+#include "tests/unit/core_operations/sync_test_support.hpp"
+
+#include "core/env/local_env_create.hpp"
+#include "platform/log/capture_logger.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace bundra::operations {
+namespace {
+
+using namespace sync_test;
+
+constexpr int kLocalArchiveCount = 12;
+
+std::string local_archive_name(int i) { return "lib" + std::to_string(i); }
+
+// Local archives `lib1` to `lib12` locked in that order, each of several members.
+class LocalArchives {
+public:
+    SyncWorld world;
+
+    LocalArchives() {
+        for (int i = 1; i <= kLocalArchiveCount; ++i) {
+            const std::string dir = write_named(join(world.root, "build/" + local_archive_name(i)), local_archive_name(i));
+            // Listed with a checksum each, so the install copies all of them.
+            std::string listed = fmt::format(R"("src/{}.sysml":{{"value":"","algorithm":"NONE"}})", local_archive_name(i));
+            for (int m = 0; m < 20; ++m) {
+                const std::string path = fmt::format("src/deep/{}/more{}.sysml", m % 3, m);
+                write_file(dir, path, fmt::format("package M{};\n", m));
+                listed += fmt::format(R"(,"{}":{{"value":"","algorithm":"NONE"}})", path);
+            }
+            write_file(dir, ".meta.json",
+                       fmt::format(R"({{"index":{{}},"created":"2024-01-01T00:00:00Z","checksum":{{{}}}}})", listed));
+            env::install_test::zip_dir(dir, archive(i));
+        }
+    }
+
+    std::string archive(int i) const { return join(world.root, "archives/" + local_archive_name(i) + ".kpar"); }
+
+    lock::Lock lock() const {
+        lock::Lock lock = lock::new_lock();
+        for (int i = 1; i <= kLocalArchiveCount; ++i)
+            lock.projects.push_back(locked(
+                local_archive_name(i), {lock::Source{lock::Source::LocalKpar{"archives/" + local_archive_name(i) + ".kpar",
+                                                                       SyncWorld::size(archive(i)),
+                                                                       SyncWorld::digest(archive(i))}}}));
+        return lock;
+    }
+};
+
+struct SyncedAhead {
+    std::string result;
+    SyncOutcome outcome;
+    std::string manifest;
+    std::vector<std::string> records; // Info and above
+    std::vector<std::string> files;   // below the environment, relative
+};
+
+// Syncs `lock` into a new environment `name`, the log taking records up to `level`: at Info
+// the installs are copied ahead on worker threads, at Debug one at a time.
+SyncedAhead sync_at(const LocalArchives& archives, const lock::Lock& lock, const std::string& name,
+               platform::log::LevelFilter level) {
+    env::LocalDirectoryEnvironment env = env::create_local_env(join(archives.world.root, name)).value();
+    SyncedAhead synced;
+    auto logger = std::make_shared<platform::log::CaptureLogger>();
+    {
+        platform::log::ScopedLoggerForTesting scope(logger, level);
+        auto result = sync_env_to_lock(lock.projects, env, archives.world.storages(), {}, false, synced.outcome);
+        synced.result = chain_of(result);
+    }
+    synced.manifest = read_file(join(env.root, "env.toml"));
+    for (const auto& e : logger->entries())
+        if (platform::log::passes(e.level, platform::log::LevelFilter::Info))
+            synced.records.push_back(e.target + ": " + e.message);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(env.root))
+        synced.files.push_back(std::filesystem::relative(entry.path(), env.root).string());
+    std::ranges::sort(synced.files);
+    return synced;
+}
+
+// What a sync that copies ahead leaves, prints and reports is what one install at a time
+// does, whether all go well or the seventh fails (its archive not what the lock recorded, or an
+// archive that passes its digest but breaks while copied); and nothing copied ahead stays in
+// the temporary directory.
+TEST(SyncInstallsAhead, CopiesAheadEndAsOneAtATime) {
+    const LocalArchives archives;
+    const std::string seventh = archives.archive(7);
+    struct Case {
+        std::string name;
+        std::function<void(lock::Lock&)> change;
+        std::string message_part;
+    };
+    const std::vector<Case> cases = {
+        {"all installed", [](lock::Lock&) {}, "succeeded"},
+        {"digest differs",
+         [](lock::Lock& lock) {
+             std::get<lock::Source::LocalKpar>(lock.projects[6].sources[0].variant).kpar_digest = std::string(64, '0');
+         },
+         "checksum"},
+        {"member missing",
+         [&](lock::Lock& lock) {
+             // The archive of lib7 without one of its listed members, recorded as it is now.
+             ::project_test::run({"zip", "-q", "-d", seventh, "src/deep/1/more4.sysml"},
+                                                   archives.world.root);
+             auto& source = std::get<lock::Source::LocalKpar>(lock.projects[6].sources[0].variant);
+             source.kpar_digest = SyncWorld::digest(seventh);
+             source.kpar_size = SyncWorld::size(seventh);
+         },
+         "more4.sysml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lock::Lock lock = archives.lock();
+        c.change(lock);
+        const std::string temp = join(archives.world.root, "tmp-" + c.name);
+        std::filesystem::create_directories(temp);
+        ::setenv("TMPDIR", temp.c_str(), 1);
+        const SyncedAhead one_at_a_time = sync_at(archives, lock, "env-one-" + c.name, platform::log::LevelFilter::Debug);
+        const SyncedAhead ahead = sync_at(archives, lock, "env-ahead-" + c.name, platform::log::LevelFilter::Info);
+        ::unsetenv("TMPDIR");
+
+        EXPECT_TRUE(one_at_a_time.result.contains(c.message_part)) << one_at_a_time.result;
+        EXPECT_EQ(ahead.result, one_at_a_time.result);
+        EXPECT_EQ(ahead.outcome, one_at_a_time.outcome);
+        EXPECT_EQ(ahead.outcome.installed.size(), c.name == "all installed" ? 12u : 6u);
+        EXPECT_EQ(ahead.manifest, one_at_a_time.manifest);
+        EXPECT_EQ(ahead.records, one_at_a_time.records);
+        EXPECT_EQ(ahead.files, one_at_a_time.files);
+        EXPECT_TRUE(std::filesystem::is_empty(temp));
+    }
+}
+
+} // namespace
+} // namespace bundra::operations
