@@ -1,6 +1,7 @@
 #include "core/env/sync_install.hpp"
 
 #include "core/project/project_error.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <utility>
 
@@ -25,6 +26,15 @@ checked_stored_checksum(std::string_view iri, const project::StoredChecksum& exp
 
 SyncError sync_install_failure(std::string_view iri, const model::InstallError& error) {
     return SyncError(SyncError::InstallFail{std::string(iri), platform::format_error_chain(error)});
+}
+
+bool dir_name_needs_unicode(std::string_view iri, std::string_view version) {
+    // Percent escapes and Punycode labels decode to characters past ASCII; any case of `xn--`
+    // counts, to be sure.
+    const bool escapes = iri.find('%') != std::string_view::npos;
+    const bool punycode = iri.find("xn--") != std::string_view::npos || iri.find("XN--") != std::string_view::npos ||
+                          iri.find("Xn--") != std::string_view::npos || iri.find("xN--") != std::string_view::npos;
+    return escapes || punycode || !platform::text::is_ascii_text(iri) || !platform::text::is_ascii_text(version);
 }
 
 } // namespace bundra::env::detail
