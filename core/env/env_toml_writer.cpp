@@ -2,11 +2,9 @@
 
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
-#include "platform/text/ascii.hpp"
-#include "platform/text/utf8.hpp"
+#include "platform/toml/generated_layout.hpp"
 #include "platform/toml/toml_writer.hpp"
 
-#include <algorithm>
 #include <vector>
 
 namespace bundra::env {
@@ -100,13 +98,7 @@ private:
     // As the writer renders a TOML string: in quotes, whole unless a character needs an escape.
     void string(std::string_view text) {
         if (!same_) return;
-        const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
-            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        });
-        if (!plain || !(platform::text::is_ascii_text(text) || platform::text::is_valid_utf8(text))) {
-            take(platform::toml::render_string(text));
-            return;
-        }
+        if (!platform::toml::is_plain_string_text(text)) return take(platform::toml::render_string(text));
         take("\"");
         take(text);
         take("\"");

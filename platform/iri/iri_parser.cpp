@@ -5,6 +5,9 @@
 #include "platform/text/utf8.hpp"
 #include "platform/url/ip_address.hpp"
 
+#include <array>
+#include <cstdint>
+
 namespace platform::iri {
 namespace {
 
@@ -55,6 +58,17 @@ bool IriParser::is_allowed(char32_t c, Allowed allowed) {
     case Allowed::Fragment: return c == ':' || c == '@' || c == '/' || c == '?';
     }
     return false;
+}
+
+bool IriParser::is_ascii_allowed(unsigned char c, Allowed allowed) {
+    static const auto table = [] {
+        std::array<std::uint8_t, 0x80> bits{};
+        for (char32_t c = 0; c < 0x80; ++c)
+            for (const Allowed a : {Allowed::Userinfo, Allowed::RegName, Allowed::Path, Allowed::Query, Allowed::Fragment})
+                if (is_allowed(c, a)) bits[c] |= static_cast<std::uint8_t>(1U << static_cast<unsigned>(a));
+        return bits;
+    }();
+    return c < 0x80 && (table[c] & (1U << static_cast<unsigned>(allowed))) != 0;
 }
 
 std::expected<Iri, IriParseError> IriParser::parse(std::string_view text) {
@@ -158,6 +172,9 @@ IriParser::Step IriParser::port(std::size_t end) {
 }
 
 IriParser::Step IriParser::run(Allowed allowed, std::string_view stop, const char* component) {
+    // No class allows a byte that stops it, nor `%`: the allowed ASCII bytes go by on one look-up.
+    while (pos_ < text().size() && is_ascii_allowed(static_cast<unsigned char>(text()[pos_]), allowed))
+        ++pos_;
     while (pos_ < text().size() && stop.find(text()[pos_]) == std::string_view::npos) {
         if (text()[pos_] == '%') {
             if (auto step = percent_encoded(); !step) return step;
@@ -166,7 +183,7 @@ IriParser::Step IriParser::run(Allowed allowed, std::string_view stop, const cha
         const std::size_t start = pos_;
         const auto lead = static_cast<unsigned char>(text()[pos_]);
         if (lead < 0x80) { // one byte, its own code point: no decoding
-            if (!is_allowed(lead, allowed))
+            if (!is_ascii_allowed(lead, allowed))
                 return std::unexpected(IriParseError(IriKind::InvalidCharacter, start, lead, component));
             ++pos_;
             continue;

@@ -34,6 +34,8 @@ private:
     Step run(Allowed allowed, std::string_view stop, const char* component);
     Step percent_encoded();
     static bool is_allowed(char32_t c, Allowed allowed);
+    // The same for a byte, false past ASCII; from a table.
+    static bool is_ascii_allowed(unsigned char c, Allowed allowed);
 
     std::string_view text_;
     Iri iri_;

@@ -2,6 +2,7 @@
 
 #include "platform/text/utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -13,7 +14,7 @@ namespace {
 constexpr std::size_t kMostPlainDigits = 18;
 
 struct PlainScan {
-    bool escape_or_control = false; // a backslash, a control character or DEL
+    bool escape_or_control = false; // a quote, a backslash, a control character or DEL
     bool past_ascii = false;
 };
 
@@ -38,14 +39,15 @@ PlainScan scan_plain(std::string_view text) {
         // lane of it answers, nor borrows.
         const std::uint64_t past_ascii = (high >> 7) * 0xFF;
         const std::uint64_t ascii = (word & ~past_ascii) | (kLanes * 'A' & past_ascii);
-        if ((lanes_below(ascii, 0x20) | lanes_equal(ascii, 0x7F) | lanes_equal(ascii, '\\')) != 0) {
+        if ((lanes_below(ascii, 0x20) | lanes_equal(ascii, 0x7F) | lanes_equal(ascii, '\\') | lanes_equal(ascii, '"')) !=
+            0) {
             scan.escape_or_control = true;
             return scan;
         }
     }
     for (; at < text.size(); ++at) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        scan.escape_or_control = scan.escape_or_control || byte < 0x20 || byte == 0x7F || byte == '\\';
+        scan.escape_or_control = scan.escape_or_control || byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '"';
         scan.past_ascii = scan.past_ascii || byte >= 0x80;
     }
     return scan;
@@ -63,15 +65,18 @@ bool GeneratedLayout::take(std::string_view literal) {
     return true;
 }
 
+bool is_plain_string_text(std::string_view text) {
+    const PlainScan scan = scan_plain(text);
+    return !scan.escape_or_control && (!scan.past_ascii || text::is_valid_utf8(text));
+}
+
 std::optional<std::string_view> GeneratedLayout::plain_string() {
     if (!next_is("\"")) return std::nullopt;
     const std::size_t start = pos_ + 1;
     const std::size_t end = text_.find('"', start);
     if (end == std::string_view::npos) return std::nullopt;
     const std::string_view content = text_.substr(start, end - start);
-    const PlainScan scan = scan_plain(content);
-    if (scan.escape_or_control) return std::nullopt;
-    if (scan.past_ascii && !text::is_valid_utf8(content)) return std::nullopt;
+    if (!is_plain_string_text(content)) return std::nullopt;
     pos_ = end + 1;
     return content;
 }
@@ -98,6 +103,10 @@ bool GeneratedLayout::string_line(std::string_view key, std::string& out) {
 
 bool GeneratedLayout::string_list_lines(std::string_view key, std::vector<std::string>& out) {
     if (!take(key) || !take(" = [\n")) return false;
+    // One element per line up to the closing line: room for all of them at once.
+    const std::size_t close = text_.find("\n]\n", pos_);
+    if (close != std::string_view::npos)
+        out.reserve(out.size() + static_cast<std::size_t>(std::count(text_.begin() + pos_, text_.begin() + close + 1, '\n')));
     do {
         if (!take("    ")) return false;
         const auto text = plain_string();

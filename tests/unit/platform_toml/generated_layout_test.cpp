@@ -14,7 +14,7 @@ std::optional<std::string_view> plain_string_of(const std::string& quoted) {
 
 // Strings are scanned eight bytes at a time: a byte that makes a string not plain is found at
 // every place and every length, beside bytes past ASCII or not.
-TEST(GeneratedLayout, PlainStringDeclinesEveryEscapeOrControlWherever) {
+TEST(GeneratedLayout, PlainTextsDeclineEveryEscapeOrControlWherever) {
     const std::string faults[] = {"\\", "\x01", "\x1F", "\t", "\x7F", "\n"};
     const std::string neighbours[] = {"a", "\xC3\xA9", "\xE2\x82\xAC"};
     for (std::size_t length = 0; length <= 20; ++length)
@@ -24,11 +24,15 @@ TEST(GeneratedLayout, PlainStringDeclinesEveryEscapeOrControlWherever) {
                 text += neighbour;
             SCOPED_TRACE(text);
             EXPECT_EQ(plain_string_of("\"" + text + "\""), text);
-            for (std::size_t at = 0; at <= text.size(); ++at)
+            EXPECT_TRUE(is_plain_string_text(text));
+            for (std::size_t at = 0; at <= text.size(); ++at) {
                 for (const std::string& fault : faults) {
                     const std::string changed = text.substr(0, at) + fault + text.substr(at);
                     EXPECT_EQ(plain_string_of("\"" + changed + "\""), std::nullopt) << at;
+                    EXPECT_FALSE(is_plain_string_text(changed)) << at;
                 }
+                EXPECT_FALSE(is_plain_string_text(text.substr(0, at) + "\"" + text.substr(at))) << at;
+            }
         }
 }
 
