@@ -58,6 +58,8 @@ class LazyLibrariesTest(CliTestCase):
                 app = self.app_with_local_archive(identifier, version)
                 self.assertEqual(self.loaded_by("sync", "--no-index", cwd=app), str(expected))
                 self.assertTrue(os.path.isdir(os.path.join(app, ".bundra", "lib")))
+                # With everything installed, a sync has nothing to name: it loads none.
+                self.assertEqual(self.loaded_by("sync", "--no-index", cwd=app), "[]")
 
     def app_with_local_archive(self, identifier, version):
         """A locked app using `identifier`, which its configuration finds as `vendor/lib.kpar`."""
