@@ -29,11 +29,12 @@ SyncError sync_install_failure(std::string_view iri, const model::InstallError& 
 }
 
 bool dir_name_needs_unicode(std::string_view iri, std::string_view version) {
-    // Percent escapes and Punycode labels decode to characters past ASCII; any case of `xn--`
-    // counts, to be sure.
+    // Percent escapes and Punycode labels (`xn--`, in any case, to be sure) decode to characters
+    // past ASCII.
+    bool punycode = false;
+    for (std::size_t at = iri.find("--"); at != std::string_view::npos && !punycode; at = iri.find("--", at + 1))
+        punycode = at >= 2 && (iri[at - 2] | 0x20) == 'x' && (iri[at - 1] | 0x20) == 'n';
     const bool escapes = iri.find('%') != std::string_view::npos;
-    const bool punycode = iri.find("xn--") != std::string_view::npos || iri.find("XN--") != std::string_view::npos ||
-                          iri.find("Xn--") != std::string_view::npos || iri.find("xN--") != std::string_view::npos;
     return escapes || punycode || !platform::text::is_ascii_text(iri) || !platform::text::is_ascii_text(version);
 }
 

@@ -63,9 +63,9 @@ bool IriParser::is_allowed(char32_t c, Allowed allowed) {
 bool IriParser::is_ascii_allowed(unsigned char c, Allowed allowed) {
     static const auto table = [] {
         std::array<std::uint8_t, 0x80> bits{};
-        for (char32_t c = 0; c < 0x80; ++c)
+        for (char32_t byte = 0; byte < 0x80; ++byte)
             for (const Allowed a : {Allowed::Userinfo, Allowed::RegName, Allowed::Path, Allowed::Query, Allowed::Fragment})
-                if (is_allowed(c, a)) bits[c] |= static_cast<std::uint8_t>(1U << static_cast<unsigned>(a));
+                if (is_allowed(byte, a)) bits[byte] |= static_cast<std::uint8_t>(1U << static_cast<unsigned>(a));
         return bits;
     }();
     return c < 0x80 && (table[c] & (1U << static_cast<unsigned>(allowed))) != 0;

@@ -18,9 +18,9 @@ struct PlainScan {
     bool past_ascii = false;
 };
 
-// Each byte of a 64-bit word, in parallel: the high bit of a lane is set where the lane is
-// below `n` (n <= 0x80), or equal to `v`. The lanes' borrows cannot cross into a lane that
-// answers: a false alarm needs a true one below it, so "any lane" is exact.
+// Each byte of a 64-bit word at once, for words of 7-bit bytes: a lane's high bit is set where
+// the byte is below `n` (n <= 0x80), or equal to `v`. A lane may also be set by the borrow of a
+// set lane below it, so only "some lane is set" is exact, which is all that is asked.
 constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 constexpr std::uint64_t lanes_below(std::uint64_t word, std::uint64_t n) { return (word - kLanes * n) & ~word & kHighBits; }
