@@ -6,6 +6,7 @@
 #include "platform/toml/document.hpp"
 #include "platform/toml/toml_record.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -53,13 +54,17 @@ Decoded<EnvProject> read_env_project(Item value) {
 Decoded<std::vector<EnvProject>> read_entries(Item value) { return platform::toml::read_list(value, read_env_project); }
 
 // A non-editable entry's files lie under the environment directory: its path may neither start
-// at the root, nor at a `.`, nor climb with `..`.
+// at the root, nor at a `.`, nor climb with `..` (the components `platform::fs::components`
+// tells apart, looked at in place: every entry of every sync passes here).
 std::optional<EnvMetadataParseError> unsafe_path_error(const EnvProject& entry) {
-    using Kind = platform::fs::Component::Kind;
-    for (const auto& component : platform::fs::components(entry.path)) {
-        if (component.kind == Kind::RootDir) return EnvMetadataParseError::AbsoluteProjectPath{entry.path};
-        if (component.kind == Kind::CurDir || component.kind == Kind::ParentDir)
+    const std::string_view path = entry.path;
+    if (platform::fs::is_absolute(path)) return EnvMetadataParseError::AbsoluteProjectPath{entry.path};
+    for (std::size_t begin = 0; begin <= path.size();) {
+        const std::size_t end = std::min(path.find('/', begin), path.size());
+        const std::string_view part = path.substr(begin, end - begin);
+        if (part == ".." || (begin == 0 && part == "."))
             return EnvMetadataParseError::NonNormalizedProjectPath{entry.path};
+        begin = end + 1;
     }
     return std::nullopt;
 }

@@ -6,12 +6,17 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace bundra::env {
 
 // The canonical text of `env.toml`, built from the manifest alone: the same manifest always
 // gives the same bytes, and nothing a person added by hand survives.
 std::string write_env_toml(const EnvManifest& manifest);
+
+// Whether `text` is exactly `write_env_toml(manifest)`, found by walking it along the layout
+// without rendering it (what a sync that changed nothing checks).
+bool env_toml_text_is(std::string_view text, const EnvManifest& manifest);
 
 // Replaces the environment's `env.toml` with its manifest's text. The file is replaced whole
 // (written beside it, then renamed), so a failed write leaves the previous file readable.

@@ -1,6 +1,7 @@
 #include "core/env/sync_install.hpp"
 
 #include "core/project/project_error.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <utility>
 
@@ -25,6 +26,16 @@ checked_stored_checksum(std::string_view iri, const project::StoredChecksum& exp
 
 SyncError sync_install_failure(std::string_view iri, const model::InstallError& error) {
     return SyncError(SyncError::InstallFail{std::string(iri), platform::format_error_chain(error)});
+}
+
+bool dir_name_needs_unicode(std::string_view iri, std::string_view version) {
+    // Percent escapes and Punycode labels (`xn--`, in any case, to be sure) decode to characters
+    // past ASCII.
+    bool punycode = false;
+    for (std::size_t at = iri.find("--"); at != std::string_view::npos && !punycode; at = iri.find("--", at + 1))
+        punycode = at >= 2 && (iri[at - 2] | 0x20) == 'x' && (iri[at - 1] | 0x20) == 'n';
+    const bool escapes = iri.find('%') != std::string_view::npos;
+    return escapes || punycode || !platform::text::is_ascii_text(iri) || !platform::text::is_ascii_text(version);
 }
 
 } // namespace bundra::env::detail

@@ -32,6 +32,22 @@ checked_stored_checksum(std::string_view iri, const project::StoredChecksum& exp
 
 SyncError sync_install_failure(std::string_view iri, const model::InstallError& error);
 
+// Whether the directory's name (from the IRI, Punycode labels decoded, and the version) has a
+// character past ASCII, which only the Unicode services can fold and classify.
+bool dir_name_needs_unicode(std::string_view iri, std::string_view version);
+
+// The Unicode services (ICU, loaded on first use) are opened only for what needs them: a name
+// past ASCII, or a project whose checksum is computed from its metadata's texts. An archive's
+// checksum is the digest of its bytes.
+template <class P>
+bool install_needs_unicode(std::string_view iri, std::string_view version, const P& project) {
+    if (dir_name_needs_unicode(iri, version)) return true;
+    if constexpr (requires { project.streams_sources(); })
+        return !project.streams_sources();
+    else
+        return true;
+}
+
 } // namespace detail
 
 // The checksum a sync records for `project`: with an `expected` checksum (every source kind but
@@ -39,10 +55,12 @@ SyncError sync_install_failure(std::string_view iri, const model::InstallError& 
 // not what the lockfile recorded fails before anything is written; nothing without one.
 template <SyncInstallSource P>
 std::expected<std::optional<EnvProjectChecksum>, SyncError>
-sync_checked_checksum(std::string_view iri, std::optional<project::StoredChecksum> expected, const P& project) {
-    // The checksum and the directory name pass through the Unicode services: an install opens them.
-    if (auto unicode = platform::unicode::open_unicode_services(); !unicode)
-        return std::unexpected(SyncError(SyncError::InstallFail{std::string(iri), unicode.error().message()}));
+sync_checked_checksum(std::string_view iri, std::string_view version, std::optional<project::StoredChecksum> expected,
+                      const P& project) {
+    // Opened here, on the calling thread, before any copy of the project starts on a worker.
+    if (detail::install_needs_unicode(iri, version, project))
+        if (auto unicode = platform::unicode::open_unicode_services(); !unicode)
+            return std::unexpected(SyncError(SyncError::InstallFail{std::string(iri), unicode.error().message()}));
     if (!expected) return std::nullopt;
     auto stored = project.stored_checksum_hex();
     if (!stored) {
@@ -61,7 +79,7 @@ template <SyncInstallSource P, class Target>
 std::expected<void, SyncError> sync_install_project(std::string iri, std::string_view version,
                                                     std::optional<project::StoredChecksum> expected, const P& project,
                                                     Target& env) {
-    auto recorded = sync_checked_checksum(iri, std::move(expected), project);
+    auto recorded = sync_checked_checksum(iri, version, std::move(expected), project);
     if (!recorded) return std::unexpected(std::move(recorded.error()));
     if (auto installed = env_install_project(iri, version, project, std::move(*recorded), env, true, true); !installed)
         return std::unexpected(detail::sync_install_failure(iri, installed.error()));

@@ -26,7 +26,8 @@ Result check_path(const Project& project, std::string_view path, model::Relative
 }
 
 Result check_url(const Project& project, std::string_view url) {
-    if (auto iri = platform::iri::Iri::parse(url); !iri)
+    // Checked here, so a bad URL fails the read; parsed only where a source is fetched.
+    if (auto iri = platform::iri::Iri::check(url); !iri)
         return std::unexpected(LockValidationError::invalid_source_url(project.name, std::move(iri.error())));
     return {};
 }
@@ -84,8 +85,13 @@ Result validate_lock(const Lock& lock) {
 
     // Views into the lock, which outlives the check; only errors copy texts.
     std::unordered_set<std::string_view> first_identifiers;
+    first_identifiers.reserve(lock.projects.size());
     bool seen_without_identifier = false;
+    std::size_t symbol_count = 0;
+    for (const auto& project : lock.projects)
+        symbol_count += project.exports.size();
     std::unordered_set<std::string_view> symbols;
+    symbols.reserve(symbol_count);
     for (const auto& project : lock.projects) {
         if (project.identifiers.empty()) {
             if (seen_without_identifier) return std::unexpected(LockValidationError::project_without_id(project.name));

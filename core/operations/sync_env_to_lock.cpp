@@ -405,7 +405,8 @@ private:
         const auto& storage = K::storage(storages_);
         if (!storage) return;
         auto ahead = std::make_unique<CopiedAhead>(K::open(*storage, source, project));
-        if (ahead->opened) ahead->recorded = env::sync_checked_checksum(project.identifiers.front(), K::expected(source), *ahead->opened);
+        if (ahead->opened) ahead->recorded = env::sync_checked_checksum(project.identifiers.front(), project.version,
+                                                                         K::expected(source), *ahead->opened);
         if (ahead->opened && ahead->recorded) {
             ahead->copy_dir = env::make_project_copy_dir();
             if (*ahead->copy_dir) {

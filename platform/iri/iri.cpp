@@ -6,6 +6,8 @@ namespace platform::iri {
 
 std::expected<Iri, IriParseError> Iri::parse(std::string_view text) { return IriParser::parse(text); }
 
+std::expected<void, IriParseError> Iri::check(std::string_view text) { return IriParser::check(text); }
+
 std::optional<HostKind> Iri::host_kind() const {
     if (!host_) return std::nullopt;
     return host_kind_;

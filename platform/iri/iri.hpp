@@ -25,6 +25,9 @@ enum class HostKind { RegName, Ipv4, IpLiteral };
 class Iri {
 public:
     static std::expected<Iri, IriParseError> parse(std::string_view text);
+    // Whether `text` parses, with the fault `parse` would give; builds nothing, for a text that
+    // is checked where it is read and parsed only where it is used.
+    static std::expected<void, IriParseError> check(std::string_view text);
 
     const std::string& as_str() const { return text_; }
     std::string_view scheme() const { return view({0, scheme_end_}); }

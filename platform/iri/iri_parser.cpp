@@ -5,6 +5,9 @@
 #include "platform/text/utf8.hpp"
 #include "platform/url/ip_address.hpp"
 
+#include <array>
+#include <cstdint>
+
 namespace platform::iri {
 namespace {
 
@@ -57,26 +60,45 @@ bool IriParser::is_allowed(char32_t c, Allowed allowed) {
     return false;
 }
 
+bool IriParser::is_ascii_allowed(unsigned char c, Allowed allowed) {
+    static const auto table = [] {
+        std::array<std::uint8_t, 0x80> bits{};
+        for (char32_t byte = 0; byte < 0x80; ++byte)
+            for (const Allowed a : {Allowed::Userinfo, Allowed::RegName, Allowed::Path, Allowed::Query, Allowed::Fragment})
+                if (is_allowed(byte, a)) bits[byte] |= static_cast<std::uint8_t>(1U << static_cast<unsigned>(a));
+        return bits;
+    }();
+    return c < 0x80 && (table[c] & (1U << static_cast<unsigned>(allowed))) != 0;
+}
+
 std::expected<Iri, IriParseError> IriParser::parse(std::string_view text) {
     IriParser parser(text);
-    if (auto step = parser.scheme(); !step) return std::unexpected(step.error());
-    if (parser.text().substr(parser.pos_).starts_with("//")) {
-        if (auto step = parser.authority(); !step) return std::unexpected(step.error());
-    }
-    const std::size_t path_begin = parser.pos_;
-    if (auto step = parser.run(Allowed::Path, "?#", "path"); !step) return std::unexpected(step.error());
-    parser.iri_.path_ = {path_begin, parser.pos_};
-    if (parser.at('?')) {
-        const std::size_t begin = ++parser.pos_;
-        if (auto step = parser.run(Allowed::Query, "#", "query"); !step) return std::unexpected(step.error());
-        parser.iri_.query_ = Span{begin, parser.pos_};
-    }
-    if (parser.at('#')) {
-        const std::size_t begin = ++parser.pos_;
-        if (auto step = parser.run(Allowed::Fragment, "", "fragment"); !step) return std::unexpected(step.error());
-        parser.iri_.fragment_ = Span{begin, parser.pos_};
-    }
+    if (auto step = parser.absolute_iri(); !step) return std::unexpected(step.error());
+    parser.iri_.text_ = std::string(text);
     return std::move(parser.iri_);
+}
+
+std::expected<void, IriParseError> IriParser::check(std::string_view text) { return IriParser(text).absolute_iri(); }
+
+IriParser::Step IriParser::absolute_iri() {
+    if (auto step = scheme(); !step) return step;
+    if (text().substr(pos_).starts_with("//")) {
+        if (auto step = authority(); !step) return step;
+    }
+    const std::size_t path_begin = pos_;
+    if (auto step = run(Allowed::Path, "?#", "path"); !step) return step;
+    iri_.path_ = {path_begin, pos_};
+    if (at('?')) {
+        const std::size_t begin = ++pos_;
+        if (auto step = run(Allowed::Query, "#", "query"); !step) return step;
+        iri_.query_ = Span{begin, pos_};
+    }
+    if (at('#')) {
+        const std::size_t begin = ++pos_;
+        if (auto step = run(Allowed::Fragment, "", "fragment"); !step) return step;
+        iri_.fragment_ = Span{begin, pos_};
+    }
+    return {};
 }
 
 IriParser::Step IriParser::scheme() {
@@ -150,6 +172,9 @@ IriParser::Step IriParser::port(std::size_t end) {
 }
 
 IriParser::Step IriParser::run(Allowed allowed, std::string_view stop, const char* component) {
+    // No class allows a byte that stops it, nor `%`: the allowed ASCII bytes go by on one look-up.
+    while (pos_ < text().size() && is_ascii_allowed(static_cast<unsigned char>(text()[pos_]), allowed))
+        ++pos_;
     while (pos_ < text().size() && stop.find(text()[pos_]) == std::string_view::npos) {
         if (text()[pos_] == '%') {
             if (auto step = percent_encoded(); !step) return step;
@@ -157,6 +182,12 @@ IriParser::Step IriParser::run(Allowed allowed, std::string_view stop, const cha
         }
         const std::size_t start = pos_;
         const auto lead = static_cast<unsigned char>(text()[pos_]);
+        if (lead < 0x80) { // one byte, its own code point: no decoding
+            if (!is_ascii_allowed(lead, allowed))
+                return std::unexpected(IriParseError(IriKind::InvalidCharacter, start, lead, component));
+            ++pos_;
+            continue;
+        }
         const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         if (!text::is_valid_utf8(text().substr(pos_, length)))
             return std::unexpected(IriParseError(IriKind::InvalidUtf8, start));

@@ -11,16 +11,20 @@ namespace platform::iri {
 class IriParser {
 public:
     static std::expected<Iri, IriParseError> parse(std::string_view text);
+    // The same grammar and the same first fault, without keeping a copy of the text.
+    static std::expected<void, IriParseError> check(std::string_view text);
 
 private:
     using Step = std::expected<void, IriParseError>;
     enum class Allowed { Userinfo, RegName, Path, Query, Fragment };
 
-    explicit IriParser(std::string_view text) { iri_.text_ = std::string(text); }
+    explicit IriParser(std::string_view text) : text_(text) {}
 
-    std::string_view text() const { return iri_.text_; }
+    std::string_view text() const { return text_; }
     bool at(char c) const { return pos_ < text().size() && text()[pos_] == c; }
 
+    // The whole grammar; the components' ranges land in `iri_`, its text is left to the caller.
+    Step absolute_iri();
     Step scheme();
     Step authority();
     Step host(std::size_t end);
@@ -30,7 +34,10 @@ private:
     Step run(Allowed allowed, std::string_view stop, const char* component);
     Step percent_encoded();
     static bool is_allowed(char32_t c, Allowed allowed);
+    // The same for a byte, false past ASCII; from a table.
+    static bool is_ascii_allowed(unsigned char c, Allowed allowed);
 
+    std::string_view text_;
     Iri iri_;
     std::size_t pos_ = 0;
 };

@@ -16,6 +16,10 @@ namespace platform::toml {
 // reads the whole document with `Document::parse` instead, which copes with every layout and
 // reports every fault. So a step may only accept text that the full reader reads to the same
 // values.
+// Whether a TOML string holds `text` as it stands, between double quotes: valid UTF-8 without a
+// quote, a backslash, a control character or DEL. The writers put such a text in whole.
+bool is_plain_string_text(std::string_view text);
+
 class GeneratedLayout {
 public:
     explicit GeneratedLayout(std::string_view text) : text_(text) {}

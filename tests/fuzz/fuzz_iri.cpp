@@ -2,7 +2,14 @@
 
 #include "tests/fuzz/fuzz_input.hpp"
 
+#include <cstdlib>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    (void)platform::iri::Iri::parse(quarve_fuzz::text_of(data, size));
+    const auto text = quarve_fuzz::text_of(data, size);
+    const auto parsed = platform::iri::Iri::parse(text);
+    // The check that builds nothing agrees with the parse: the same answer, the same fault.
+    const auto checked = platform::iri::Iri::check(text);
+    if (parsed.has_value() != checked.has_value()) std::abort();
+    if (!parsed && parsed.error().message() != checked.error().message()) std::abort();
     return 0;
 }

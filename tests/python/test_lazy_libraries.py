@@ -43,6 +43,36 @@ class LazyLibrariesTest(CliTestCase):
         self.assertNotIn("libcurl.so", loaded)
         self.assertNotIn("libsecret-1.so", loaded)
 
+    def test_a_sync_of_a_local_archive_loads_icu_only_for_a_name_past_ascii(self):
+        # No request: never curl. The installed directory's name is made of the identifier and
+        # the version; only a character past ASCII (or an escape or Punycode label that decodes
+        # to one) needs ICU. (A version past ASCII is no semantic version: no lock finds it.)
+        cases = [
+            ("pkg:bundra/acme/lib", "1.0.0", []),
+            ("urn:kpar:gr\u00fc\u00dfe", "1.0.0", ["libicuuc.so"]),
+            ("urn:kpar:gr%C3%BC%C3%9Fe", "1.0.0", ["libicuuc.so"]),
+            ("https://xn--bcher-kva.example/lib.kpar", "1.0.0", ["libicuuc.so"]),
+        ]
+        for identifier, version, expected in cases:
+            with self.subTest(identifier=identifier, version=version):
+                app = self.app_with_local_archive(identifier, version)
+                self.assertEqual(self.loaded_by("sync", "--no-index", cwd=app), str(expected))
+                self.assertTrue(os.path.isdir(os.path.join(app, ".bundra", "lib")))
+                # With everything installed, a sync has nothing to name: it loads none.
+                self.assertEqual(self.loaded_by("sync", "--no-index", cwd=app), "[]")
+
+    def app_with_local_archive(self, identifier, version):
+        """A locked app using `identifier`, which its configuration finds as `vendor/lib.kpar`."""
+        shutil.rmtree(self.path("local"), ignore_errors=True)
+        lib = write_project(self.path("local", "lib"), "lib", version=version)
+        app = write_project(self.path("local", "app"), "app", usages=[{"resource": identifier}])
+        os.makedirs(os.path.join(app, "vendor"))
+        self.assert_ok(self.bundra("build", os.path.join(app, "vendor", "lib.kpar"), cwd=lib))
+        with open(os.path.join(app, "bundra.toml"), "w", encoding="utf-8") as f:
+            f.write(f'[[project]]\nidentifiers = ["{identifier}"]\nsources = [{{ kpar_path = "vendor/lib.kpar" }}]\n')
+        self.assert_ok(self.bundra("lock", "--no-index", cwd=app))
+        return app
+
     def test_a_command_that_fetches_loads_curl(self):
         project = write_project(self.path("app"), "app", usages=[{"resource": "urn:kpar:missing"}])
         # An index nobody answers on: the lock fails, after curl was loaded to ask it.

@@ -215,6 +215,11 @@ TEST(EnvToml, NonEditablePathsStayInsideTheEnvironment) {
         {"lib//x/", ""},
         {"", ""},
         {"..\\x", ""}, // a backslash is part of the name
+        {"./", dots("./")},
+        {"lib/.", ""},
+        {".lib/x", ""},
+        {"...", ""},
+        {"lib/..x/", ""},
     };
     for (const auto& c : cases) {
         for (const bool editable : {false, true}) {

@@ -57,5 +57,26 @@ TEST(GeneratedEnvToml, EveryOneByteChangeIsDeclinedOrReadAlike) {
         [](const std::string& text) { return parse_env_toml(text); });
 }
 
+// The check of a sync that changed nothing: the text as written matches its manifest, and so
+// does nothing else, whatever one byte differs; a text that needs escapes too.
+TEST(GeneratedEnvToml, OnlyTheWrittenTextMatchesItsManifest) {
+    EnvManifest escaped = every_layout();
+    escaped.project[1].name = "base \"quoted\"\tand\\escaped\x7F";
+    for (const EnvManifest& manifest : {every_layout(), escaped}) {
+        const std::string written = write_env_toml(manifest);
+        EXPECT_TRUE(env_toml_text_is(written, manifest));
+        std::size_t changes = 0;
+        test_support::for_each_one_byte_change(written, [&](const std::string& text) {
+            ++changes;
+            if (env_toml_text_is(text, manifest) != (text == written)) ADD_FAILURE() << text;
+        });
+        EXPECT_GT(changes, written.size());
+    }
+    EnvManifest other = every_layout();
+    other.project[0].usages.clear();
+    EXPECT_FALSE(env_toml_text_is(write_env_toml(every_layout()), other));
+    EXPECT_FALSE(env_toml_text_is(write_env_toml(other), every_layout()));
+}
+
 } // namespace
 } // namespace bundra::env

@@ -251,5 +251,31 @@ TEST(LockfileReader, AnInconsistentLockIsRefusedWithTheValidationError) {
               "unsatisfied usage `urn:x:q` for project `p` in lockfile");
 }
 
+// Source URLs are checked as the file is read (and parsed only where a source is fetched): the
+// first bad one in file order fails the read, with the IRI parser's words, in either layout.
+TEST(LockfileReader, ABadSourceUrlFailsTheReadWithTheParsersWords) {
+    Lock lock = lock_of({project("a"), project("b"), project("c")});
+    lock.projects[0].sources = {remote_kpar("https://example.com/a.kpar")};
+    lock.projects[1].sources = {index_kpar("https://exa mple.com/b.kpar")};
+    lock.projects[2].sources = {remote_src("files/c/")};
+    const std::string written = lockfile_text(lock);
+    const struct {
+        const char* layout;
+        std::string text;
+    } cases[] = {
+        {"as written", written},
+        {"another layout", "# edited by hand\n" + written},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const auto read = parse_lockfile(c.text);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_TRUE(holds<LockfileError::Validation>(read.error()));
+        EXPECT_EQ(platform::format_error_chain(read.error()),
+                  "invalid source URL provided for project `b` in lockfile  caused by: invalid character U+0020 in "
+                  "the host at byte 11\n");
+    }
+}
+
 } // namespace
 } // namespace bundra::lock

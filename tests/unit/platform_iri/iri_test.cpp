@@ -40,6 +40,7 @@ TEST(Iri, ComponentsKeepTheTextAsWritten) {
         SCOPED_TRACE(c.text);
         const auto iri = Iri::parse(c.text);
         ASSERT_TRUE(iri.has_value()) << iri.error().message();
+        EXPECT_TRUE(Iri::check(c.text).has_value());
         EXPECT_EQ(iri->as_str(), c.text);
         EXPECT_EQ(iri->scheme(), c.scheme);
         EXPECT_EQ(iri->userinfo(), c.userinfo);
@@ -62,7 +63,7 @@ TEST(Iri, HostSpanGivesByteOffsets) {
                                 "cher.example:1");
 }
 
-TEST(Iri, RefusalsNameTheFault) {
+TEST(Iri, RefusalsNameTheFaultInParseAndCheck) {
     const std::pair<const char*, const char*> cases[] = {
         {"acme/lib", "no scheme found in an absolute IRI"},
         {"../lib", "no scheme found in an absolute IRI"},
@@ -92,6 +93,9 @@ TEST(Iri, RefusalsNameTheFault) {
         const auto iri = Iri::parse(text);
         ASSERT_FALSE(iri.has_value());
         EXPECT_EQ(iri.error().message(), message);
+        const auto checked = Iri::check(text); // the same fault, at the same byte
+        ASSERT_FALSE(checked.has_value());
+        EXPECT_EQ(checked.error().message(), message);
     }
 }
 

@@ -1,0 +1,50 @@
+#include "platform/toml/generated_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform::toml {
+namespace {
+
+std::optional<std::string_view> plain_string_of(const std::string& quoted) {
+    GeneratedLayout in(quoted);
+    return in.plain_string();
+}
+
+// Strings are scanned eight bytes at a time: a byte that makes a string not plain is found at
+// every place and every length, beside bytes past ASCII or not.
+TEST(GeneratedLayout, PlainTextsDeclineEveryEscapeOrControlWherever) {
+    const std::string faults[] = {"\\", "\x01", "\x1F", "\t", "\x7F", "\n"};
+    const std::string neighbours[] = {"a", "\xC3\xA9", "\xE2\x82\xAC"};
+    for (std::size_t length = 0; length <= 20; ++length)
+        for (const std::string& neighbour : neighbours) {
+            std::string text;
+            while (text.size() < length)
+                text += neighbour;
+            SCOPED_TRACE(text);
+            EXPECT_EQ(plain_string_of("\"" + text + "\""), text);
+            EXPECT_TRUE(is_plain_string_text(text));
+            for (std::size_t at = 0; at <= text.size(); ++at) {
+                for (const std::string& fault : faults) {
+                    const std::string changed = text.substr(0, at) + fault + text.substr(at);
+                    EXPECT_EQ(plain_string_of("\"" + changed + "\""), std::nullopt) << at;
+                    EXPECT_FALSE(is_plain_string_text(changed)) << at;
+                }
+                EXPECT_FALSE(is_plain_string_text(text.substr(0, at) + "\"" + text.substr(at))) << at;
+            }
+        }
+}
+
+TEST(GeneratedLayout, PlainStringTakesTextsAsTheyStand) {
+    const std::string plain[] = {"", "pkg:bundra/acme/lib", " !#$%&'()*+,-./09:;<=>?@AZ[]^_`az{|}~",
+                                 "\xF0\x9F\x98\x80 \xC3\x9C" "ber \xE2\x82\xAC"};
+    for (const std::string& text : plain)
+        EXPECT_EQ(plain_string_of("\"" + text + "\""), text) << text;
+    const std::string malformed[] = {"\xC3", "abcdefgh\xFF", "abcdefg\xE2\x82"};
+    for (const std::string& text : malformed)
+        EXPECT_EQ(plain_string_of("\"" + text + "\""), std::nullopt) << text;
+}
+
+} // namespace
+} // namespace platform::toml
