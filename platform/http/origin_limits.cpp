@@ -1,16 +1,16 @@
 #include "platform/http/origin_limits.hpp"
 
+#include "platform/text/ascii.hpp"
+
 #include <algorithm>
 
 namespace platform::http::detail {
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowercase(std::string_view text) {
-    std::string lowered(text);
-    std::ranges::transform(lowered, lowered.begin(), ascii_lower);
+std::string lowercase(std::string_view mixed) {
+    std::string lowered(mixed);
+    std::ranges::transform(lowered, lowered.begin(), text::to_ascii_lower);
     return lowered;
 }
 

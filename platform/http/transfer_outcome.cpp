@@ -1,5 +1,7 @@
 #include "platform/http/transfer_outcome.hpp"
 
+#include "platform/text/ascii.hpp"
+
 #include <chrono>
 
 namespace platform::http::detail {
@@ -28,21 +30,12 @@ bool connect_was_retried(CURL* easy) {
     return connects > 0 && connect_time >= kRetriedConnect.count();
 }
 
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
-
 bool answer_closes(CURL* easy, const Headers& headers) {
     long version = 0;
     curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
     if (version == CURL_HTTP_VERSION_1_0) return true;
     const auto connection = headers.get("Connection");
-    return connection && equals_ignoring_case(*connection, "close");
+    return connection && text::equals_ascii_lowercase(*connection, "close");
 }
 
 } // namespace

@@ -61,9 +61,12 @@ std::expected<void, HttpError> TransferPool::begin(Slot slot) {
     return {};
 }
 
+// A transfer ahead never takes an origin's only place: a server held to one at a time then
+// serves exactly the requests a client without look-ahead would send, in their order.
 bool TransferPool::has_room(const OriginState& origin, bool wanted) const {
-    if (origin.running < origin.limit.limit()) return true;
-    if (!wanted) return false;
+    const std::size_t limit = origin.limit.limit();
+    if (!wanted) return limit > 1 && origin.running < limit;
+    if (origin.running < limit) return true;
     return std::ranges::none_of(running_, [&origin](const Slot& slot) {
         return slot.origin.get() == &origin && !slot.transfer->paused_;
     });

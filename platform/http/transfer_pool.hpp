@@ -67,7 +67,8 @@ private:
 
     Slot slot_for(CurlTransfer& transfer);
     std::expected<void, HttpError> begin(Slot slot);
-    // A wanted transfer may start past its origin's limit only when nothing else to that origin moves.
+    // A wanted transfer may start past its origin's limit only when nothing else to that origin
+    // moves; one ahead only within a limit above one.
     bool has_room(const OriginState& origin, bool wanted) const;
     void start_queued();
     // Tells the transfer's origin how it went, and forgets it. The server kept up only when every

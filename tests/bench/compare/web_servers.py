@@ -5,6 +5,7 @@ holds every answer for a delay in front of a server; and the kernel's count of l
 
 import asyncio
 import contextlib
+import os
 import pathlib
 import shutil
 import socket
@@ -85,8 +86,11 @@ def nginx(directory):
     with tempfile.TemporaryDirectory(prefix="quarve-nginx-") as prefix:
         conf = pathlib.Path(prefix) / "nginx.conf"
         temp = lambda name: f"{prefix}/{name}"  # noqa: E731
+        # Run as root, nginx hands requests to workers of another user, who may not read a private
+        # temporary directory: they keep the benchmark's user.
+        user = "user root;\n" if os.geteuid() == 0 else ""
         conf.write_text(f"""daemon off;
-worker_processes 2;
+{user}worker_processes 2;
 pid {temp('nginx.pid')};
 error_log {temp('error.log')};
 events {{ worker_connections 1024; }}

@@ -133,7 +133,8 @@ private:
 };
 
 // Watches the client's connections to `port` until stopped: the ports of those whose SYN went
-// unanswered for longer than the kernel waits before it sends it again.
+// unanswered for half a second, which on loopback only a SYN the kernel dropped does (it sends it
+// again after a second).
 class RetryWatch {
 public:
     explicit RetryWatch(int port)
@@ -144,7 +145,7 @@ public:
                   for (const ClientSocket& socket : client_sockets_to(port)) {
                       if (!socket.connecting) continue;
                       const auto since = connecting_since.try_emplace(socket.local_port, now).first->second;
-                      if (now - since >= 1s) retried_.insert(socket.local_port);
+                      if (now - since >= 500ms) retried_.insert(socket.local_port);
                   }
                   std::this_thread::sleep_for(1ms);
               }
