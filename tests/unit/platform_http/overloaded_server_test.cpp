@@ -60,15 +60,7 @@ public:
     };
 
     explicit NarrowServer(std::size_t first_burst) : first_burst_(first_burst) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
-        EXPECT_EQ(::listen(listener_, 1), 0);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = test_support::listen_on_loopback(1, port_);
         serving_ = std::thread([this] { serve(); });
     }
     ~NarrowServer() {
@@ -107,15 +99,8 @@ private:
     }
 
     void answer(int fd) {
-        std::string head;
-        char buffer[4096];
-        while (!stop_ && head.find("\r\n\r\n") == std::string::npos) {
-            pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, 20) <= 0) continue;
-            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-            if (got <= 0) return;
-            head.append(buffer, static_cast<std::size_t>(got));
-        }
+        const std::string head = test_support::read_request_head(fd, stop_);
+        if (head.find("\r\n\r\n") == std::string::npos) return;
         std::this_thread::sleep_for(2ms); // a slow server
         const std::size_t path_start = head.find(' ') + 1;
         const std::string path = head.substr(path_start, head.find(' ', path_start) - path_start);
