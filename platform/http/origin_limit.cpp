@@ -17,7 +17,8 @@ constexpr std::size_t kMostRepeatsCounted = 4;
 
 void OriginLimit::kept_up(bool started_at_limit) {
     if (!started_at_limit) return;
-    std::size_t needed = probing_ ? 1 : window_; // one per transfer doubles it each round
+    // One per transfer doubles it each round; after that two per round.
+    std::size_t needed = probing_ ? 1 : std::max<std::size_t>(1, window_ / 2);
     if (!probing_ && 4 * (window_ + 1) > 3 * overloaded_at_) needed *= kRoundsPerStepPastOverload << repeated_overloads_;
     if (++kept_up_ < needed) return;
     kept_up_ = 0;
@@ -34,8 +35,7 @@ void OriginLimit::overloaded(std::uint64_t started_in) {
     ++epoch_;
 }
 
-// Each new connection waits in the server's accept queue, often a short one: grow by one per
-// round from the start.
+// Each new connection waits in the server's accept queue, often a short one: no doubling.
 void OriginLimit::closes_connections() {
     probing_ = false;
     top_ = std::min(top_, kClosingTop);

@@ -9,7 +9,7 @@ namespace platform::http::detail {
 // the limit starts low, doubles each round while the server keeps up, and halves on a sign of
 // overload (a connection the kernel had to retry, a connection refused or reset while others were
 // open). Signs from transfers started before the last cut belong to the overload already answered
-// and cut nothing more. After a cut the limit grows back by one per round up to three quarters
+// and cut nothing more. After a cut the limit grows back by two per round up to three quarters
 // of the level where the server was overloaded, and past that only after many rounds (more after
 // each overload met there again), so that a server which kept up for a moment is not given its
 // top again at once. It never falls below one nor grows past its top.
@@ -18,7 +18,7 @@ public:
     static constexpr std::size_t kStart = 4;
     static constexpr std::size_t kTop = 64;
     // A server that closes every connection pays an accept for each request: it gets a lower top.
-    static constexpr std::size_t kClosingTop = 16;
+    static constexpr std::size_t kClosingTop = 32;
 
     std::size_t limit() const { return window_; }
     // Counts the cuts; a transfer notes it when it starts.
@@ -30,7 +30,7 @@ public:
     // A transfer started in `started_in` showed a sign of overload.
     void overloaded(std::uint64_t started_in);
     // The server closes its connections (HTTP/1.0, `Connection: close`): a lower top, and
-    // growth by one per round.
+    // growth by two per round from the start.
     void closes_connections();
 
 private:

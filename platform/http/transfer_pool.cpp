@@ -137,6 +137,8 @@ void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) 
     OriginState& origin = *running->origin;
     const CurlTransfer& transfer = *running->transfer;
     const TransferOutcome outcome = outcome_of(transfer.easy(), transfer.headers_, result, origin.running > 1);
+    // Known first: it decides how the limit grows.
+    if (outcome.closes_connections) origin.limit.closes_connections();
     if (outcome.overload_sign) {
         origin.limit.overloaded(running->epoch);
     } else if (result == CURLE_OK) {
@@ -146,7 +148,6 @@ void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) 
         });
         origin.limit.kept_up(running->started_at_limit && !older_unanswered);
     }
-    if (outcome.closes_connections) origin.limit.closes_connections();
     --origin.running;
     running_.erase(running);
 }

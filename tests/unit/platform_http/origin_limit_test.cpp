@@ -20,7 +20,7 @@ void keep_up_for(OriginLimit& limit, int rounds) {
 
 void overload(OriginLimit& limit) { limit.overloaded(limit.epoch()); }
 
-TEST(OriginLimit, GrowsByDoublingUntilTheFirstOverloadThenByOnePerRound) {
+TEST(OriginLimit, GrowsByDoublingUntilTheFirstOverloadThenByTwoPerRound) {
     OriginLimit limit;
     EXPECT_EQ(limit.limit(), OriginLimit::kStart);
     limit.kept_up(false); // a transfer that did not use the whole limit shows nothing
@@ -30,7 +30,7 @@ TEST(OriginLimit, GrowsByDoublingUntilTheFirstOverloadThenByOnePerRound) {
     overload(limit);
     EXPECT_EQ(limit.limit(), 2 * OriginLimit::kStart);
     keep_up_for(limit, 3);
-    EXPECT_EQ(limit.limit(), 2 * OriginLimit::kStart + 3);
+    EXPECT_EQ(limit.limit(), 2 * OriginLimit::kStart + 6);
 }
 
 // One overload shows itself in many transfers at once (every connection of a burst waits for the
@@ -48,17 +48,17 @@ TEST(OriginLimit, HalvesOncePerOverloadAndNeverBelowOne) {
     EXPECT_EQ(limit.limit(), 1u);
 }
 
-// A server that looked overloaded once gets back below that level by one per round, and past it
-// only slowly: a moment of keeping up does not give it its top again.
+// A server that looked overloaded once gets back to three quarters of that level by two per round,
+// and past that only slowly: a moment of keeping up does not give it its top again.
 TEST(OriginLimit, ComesBackSlowlyAfterAnOverload) {
     OriginLimit limit;
     keep_up_for(limit, 5);
     ASSERT_EQ(limit.limit(), OriginLimit::kTop);
     overload(limit);
     ASSERT_EQ(limit.limit(), OriginLimit::kTop / 2);
-    keep_up_for(limit, 10);
+    keep_up_for(limit, 5);
     EXPECT_EQ(limit.limit(), OriginLimit::kTop / 2 + 10);
-    keep_up_for(limit, 8);
+    keep_up_for(limit, 3);
     EXPECT_EQ(limit.limit(), OriginLimit::kTop * 3 / 4);
     keep_up_for(limit, 100);
     EXPECT_EQ(limit.limit(), OriginLimit::kTop * 3 / 4);
