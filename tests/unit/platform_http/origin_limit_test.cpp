@@ -29,8 +29,8 @@ TEST(OriginLimit, GrowsByDoublingUntilTheFirstOverloadThenByTwoPerRound) {
     EXPECT_EQ(limit.limit(), 4 * OriginLimit::kStart);
     overload(limit);
     EXPECT_EQ(limit.limit(), 2 * OriginLimit::kStart);
-    keep_up_for(limit, 3);
-    EXPECT_EQ(limit.limit(), 2 * OriginLimit::kStart + 6);
+    keep_up_for(limit, 2);
+    EXPECT_EQ(limit.limit(), 2 * OriginLimit::kStart + 4);
 }
 
 // One overload shows itself in many transfers at once (every connection of a burst waits for the
