@@ -1,5 +1,6 @@
 #include "platform/http/body_text.hpp"
 
+#include "platform/text/ascii.hpp"
 #include "platform/text/utf8.hpp"
 
 #include <unicode/ucnv.h>
@@ -21,12 +22,6 @@ std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
-}
-
-bool equals_ascii_lowercase(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
 }
 
 struct ByteOrderMark {
@@ -75,7 +70,7 @@ std::optional<std::string> decode_as(std::string_view body, const std::string& c
 }
 
 bool is_utf8_name(const std::string& charset) {
-    return equals_ascii_lowercase(charset, "utf-8") || equals_ascii_lowercase(charset, "utf8");
+    return text::equals_ascii_lowercase(charset, "utf-8") || text::equals_ascii_lowercase(charset, "utf8");
 }
 
 } // namespace
@@ -106,7 +101,7 @@ std::optional<std::string> content_type_charset(std::string_view content_type) {
             at = content_type.find(';', from);
             value = trim_blanks(content_type.substr(from, at == npos ? npos : at - from));
         }
-        if (equals_ascii_lowercase(name, "charset")) return value;
+        if (text::equals_ascii_lowercase(name, "charset")) return value;
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "platform/http/transfer_pool.hpp"
 
 #include "platform/http/curl_transfer.hpp"
+#include "platform/http/transfer_outcome.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -29,24 +30,59 @@ std::expected<std::shared_ptr<TransferPool>, HttpError> TransferPool::create(std
 
 TransferPool::~TransferPool() { curl_multi_cleanup(multi_); }
 
+TransferPool::Slot TransferPool::slot_for(CurlTransfer& transfer) {
+    return Slot{&transfer, origins_.of(transfer.url_)};
+}
+
 std::expected<void, HttpError> TransferPool::add(CurlTransfer& transfer) {
+    Slot slot = slot_for(transfer);
+    if (!has_room(*slot.origin, true)) {
+        wanted_.push_back(std::move(slot));
+        return {};
+    }
+    return begin(std::move(slot));
+}
+
+void TransferPool::queue(CurlTransfer& transfer) { queued_.push_back(slot_for(transfer)); }
+
+// Its clocks start now: time spent waiting for room is nobody's silence.
+std::expected<void, HttpError> TransferPool::begin(Slot slot) {
+    CurlTransfer& transfer = *slot.transfer;
     if (const CURLMcode code = curl_multi_add_handle(multi_, transfer.easy()); code != CURLM_OK)
         return std::unexpected(HttpError(HttpError::Kind::Build, transfer.url_, "could not start the transfer"));
     transfer.in_pool_ = true;
     transfer.last_activity_ = std::chrono::steady_clock::now();
-    running_.push_back(&transfer);
+    OriginState& origin = *slot.origin;
+    slot.epoch = origin.limit.epoch();
+    slot.sequence = origin.started++;
+    slot.started_at_limit = ++origin.running >= origin.limit.limit();
+    running_.push_back(std::move(slot));
     if (transfer.ahead_) ++running_ahead_;
     return {};
 }
 
-void TransferPool::queue(CurlTransfer& transfer) { queued_.push_back(&transfer); }
+// A transfer ahead never takes an origin's only place: a server held to one at a time then
+// serves exactly the requests a client without look-ahead would send, in their order.
+bool TransferPool::has_room(const OriginState& origin, bool wanted) const {
+    const std::size_t limit = origin.limit.limit();
+    if (!wanted) return limit > 1 && origin.running < limit;
+    if (origin.running < limit) return true;
+    return std::ranges::none_of(running_, [&origin](const Slot& slot) {
+        return slot.origin.get() == &origin && !slot.transfer->paused_;
+    });
+}
 
 void TransferPool::remove(CurlTransfer& transfer) {
-    if (const auto queued = std::ranges::find(queued_, &transfer); queued != queued_.end()) {
-        queued_.erase(queued);
-        return;
+    for (std::deque<Slot>* waiting : {&wanted_, &queued_}) {
+        if (const auto found = std::ranges::find(*waiting, &transfer, &Slot::transfer); found != waiting->end()) {
+            waiting->erase(found);
+            return;
+        }
     }
-    if (const auto running = std::ranges::find(running_, &transfer); running != running_.end()) running_.erase(running);
+    if (const auto running = std::ranges::find(running_, &transfer, &Slot::transfer); running != running_.end()) {
+        --running->origin->running;
+        running_.erase(running);
+    }
     if (!transfer.in_pool_) return;
     curl_multi_remove_handle(multi_, transfer.easy());
     transfer.in_pool_ = false;
@@ -64,13 +100,24 @@ void TransferPool::resume(CurlTransfer& transfer) {
     performing_ = false;
 }
 
-// A transfer that could not be added ends with that failure, met when it is waited for.
+// Wanted transfers first, then those ahead, each as its origin has room. A transfer that could
+// not be added ends with that failure, met when it is waited for.
 void TransferPool::start_queued() {
-    while (!queued_.empty() && running_ahead_ < max_running_ahead_) {
-        CurlTransfer& next = *queued_.front();
-        queued_.pop_front();
-        if (!add(next)) next.end_with(CURLE_OUT_OF_MEMORY);
-    }
+    const auto start_from = [this](std::deque<Slot>& waiting, bool wanted) {
+        for (auto next = waiting.begin(); next != waiting.end();) {
+            if (!wanted && running_ahead_ >= max_running_ahead_) return;
+            if (!has_room(*next->origin, wanted)) {
+                ++next;
+                continue;
+            }
+            Slot slot = std::move(*next);
+            next = waiting.erase(next);
+            CurlTransfer& transfer = *slot.transfer;
+            if (!begin(std::move(slot))) transfer.end_with(CURLE_OUT_OF_MEMORY);
+        }
+    };
+    start_from(wanted_, true);
+    start_from(queued_, false);
 }
 
 void TransferPool::take_finished() {
@@ -81,13 +128,33 @@ void TransferPool::take_finished() {
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
         auto* transfer = static_cast<CurlTransfer*>(owner);
         transfer->end_with(message->data.result);
-        if (const auto running = std::ranges::find(running_, transfer); running != running_.end()) running_.erase(running);
+        if (const auto running = std::ranges::find(running_, transfer, &Slot::transfer); running != running_.end())
+            settle(running, message->data.result);
     }
 }
 
+void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) {
+    OriginState& origin = *running->origin;
+    const CurlTransfer& transfer = *running->transfer;
+    const TransferOutcome outcome = outcome_of(transfer.easy(), transfer.headers_, result, origin.running > 1);
+    // Known first: it decides how the limit grows.
+    if (outcome.closes_connections) origin.limit.closes_connections();
+    if (outcome.overload_sign) {
+        origin.limit.overloaded(running->epoch);
+    } else if (result == CURLE_OK) {
+        const bool older_unanswered = std::ranges::any_of(running_, [&running](const Slot& other) {
+            return other.origin == running->origin && other.sequence < running->sequence &&
+                   !other.transfer->head_ready_;
+        });
+        origin.limit.kept_up(running->started_at_limit && !older_unanswered);
+    }
+    --origin.running;
+    running_.erase(running);
+}
+
 void TransferPool::count_waited(std::chrono::steady_clock::duration waited) {
-    for (CurlTransfer* transfer : running_)
-        if (!transfer->paused_) transfer->count_waited(waited);
+    for (const Slot& slot : running_)
+        if (!slot.transfer->paused_) slot.transfer->count_waited(waited);
 }
 
 // A paused transfer waits for its reader, not for the server: neither clock runs for it.
@@ -95,7 +162,7 @@ std::chrono::milliseconds TransferPool::expire_stalled(std::chrono::steady_clock
     using Stall = CurlTransfer::Stall;
     std::chrono::milliseconds wait = kLongestPoll;
     for (std::size_t i = 0; i < running_.size();) {
-        CurlTransfer& transfer = *running_[i];
+        CurlTransfer& transfer = *running_[i].transfer;
         if (transfer.paused_) {
             ++i;
             continue;
@@ -115,10 +182,11 @@ std::chrono::milliseconds TransferPool::expire_stalled(std::chrono::steady_clock
 }
 
 std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const std::function<bool()>& ready) {
-    if (const auto queued = std::ranges::find(queued_, &awaited); queued != queued_.end()) {
+    if (const auto queued = std::ranges::find(queued_, &awaited, &Slot::transfer); queued != queued_.end()) {
+        Slot slot = std::move(*queued);
         queued_.erase(queued);
         awaited.ahead_ = false; // needed now: it takes no room of those started ahead
-        if (!add(awaited)) awaited.end_with(CURLE_OUT_OF_MEMORY);
+        wanted_.push_back(std::move(slot));
     }
     // Time nobody waited (a caller busy between chunks) is not the server's silence.
     const auto waiting_since = std::chrono::steady_clock::now();

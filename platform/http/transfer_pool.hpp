@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/http/http_error.hpp"
+#include "platform/http/origin_limits.hpp"
 
 #include <curl/curl.h>
 
@@ -19,7 +20,11 @@ class CurlTransfer;
 // The transfers of one client that run together on one thread through one multi handle:
 // waiting for one of them moves the others on too, and they share its connections. Transfers
 // started ahead of need wait in a queue so that only a few of them are under way or hold an
-// answer nobody claimed yet; a transfer that is waited for starts at once. Each transfer fails when
+// answer nobody claimed yet; a transfer that is waited for goes before them. Transfers to one origin
+// under way at once are also bounded by what that server was seen to cope with (`OriginLimit`): a
+// transfer waits for its origin's room, and one that is wanted starts anyway when every transfer
+// to its origin under way is paused for its reader, so that waiting never stalls. The limit only
+// changes what runs together: every transfer still ends as it would have. Each transfer fails when
 // nothing arrives (nor leaves) for its idle time while the pool is being driven, or when it moves
 // too few bytes over its rate period of driven time in which it was not paused.
 class TransferPool {
@@ -34,7 +39,9 @@ public:
     // be driven, so a transfer started there needs a pool of its own.
     bool busy() const { return performing_; }
 
+    // Starts a transfer that is wanted now, or has it wait for its origin's room.
     std::expected<void, HttpError> add(CurlTransfer& transfer);
+    // Has a transfer started ahead of need wait its turn.
     void queue(CurlTransfer& transfer);
     void remove(CurlTransfer& transfer);
     // A transfer started ahead is now wanted: it no longer counts against those ahead.
@@ -47,9 +54,27 @@ public:
     std::expected<void, HttpError> drive(CurlTransfer& awaited, const std::function<bool()>& ready);
 
 private:
+    // A transfer the pool holds, with what it learns of its origin from it.
+    struct Slot {
+        CurlTransfer* transfer = nullptr;
+        std::shared_ptr<OriginState> origin;
+        std::uint64_t epoch = 0;       // the origin limit's epoch when it started
+        std::uint64_t sequence = 0;    // its place among the origin's transfers
+        bool started_at_limit = false; // it took the origin's last free place
+    };
+
     TransferPool(CURLM* multi, std::size_t max_running_ahead) : multi_(multi), max_running_ahead_(max_running_ahead) {}
 
+    Slot slot_for(CurlTransfer& transfer);
+    std::expected<void, HttpError> begin(Slot slot);
+    // A wanted transfer may start past its origin's limit only when nothing else to that origin
+    // moves; one ahead only within a limit above one.
+    bool has_room(const OriginState& origin, bool wanted) const;
     void start_queued();
+    // Tells the transfer's origin how it went, and forgets it. The server kept up only when every
+    // transfer started before it to the same origin has its answer too: one still waiting may be
+    // a connection the kernel retries, which shows only once it ends.
+    void settle(std::vector<Slot>::iterator running, CURLcode result);
     void take_finished();
     // Counts `waited`, time the pool was driven, for every running transfer that is not paused.
     void count_waited(std::chrono::steady_clock::duration waited);
@@ -58,8 +83,10 @@ private:
     std::chrono::milliseconds expire_stalled(std::chrono::steady_clock::time_point waiting_since);
 
     CURLM* multi_;
-    std::vector<CurlTransfer*> running_;
-    std::deque<CurlTransfer*> queued_;
+    std::vector<Slot> running_;
+    std::deque<Slot> wanted_; // wanted now, waiting for their origin's room
+    std::deque<Slot> queued_; // started ahead, waiting for room
+    OriginLimits origins_;
     std::size_t max_running_ahead_;
     std::size_t running_ahead_ = 0;
     bool performing_ = false;

@@ -17,6 +17,35 @@
 
 namespace test_support {
 
+// A socket listening on 127.0.0.1 at a port of its own, with an accept queue of `backlog`.
+inline int listen_on_loopback(int backlog, int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(::listen(listener, backlog), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+// Reads from `fd` up to the blank line that ends a request head, or until `stop` is set or the
+// peer has gone.
+inline std::string read_request_head(int fd, const std::atomic<bool>& stop) {
+    std::string head;
+    char buffer[4096];
+    while (!stop && head.find("\r\n\r\n") == std::string::npos) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 20) <= 0) continue;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        head.append(buffer, static_cast<std::size_t>(got));
+    }
+    return head;
+}
+
 // A loopback server that hands each connection, once its request head is in, to `answer` on a
 // thread of its own and closes it afterwards. `answer` should return soon after `stopping()`.
 class LoopbackConnections {
@@ -24,15 +53,7 @@ public:
     using Answer = std::function<void(int fd, const std::string& request_head)>;
 
     explicit LoopbackConnections(Answer answer) : answer_(std::move(answer)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
-        EXPECT_EQ(::listen(listener_, 64), 0);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = listen_on_loopback(64, port_);
         acceptor_ = std::thread([this] { accept_all(); });
     }
     ~LoopbackConnections() {
@@ -68,23 +89,10 @@ private:
             const int fd = ::accept(listener_, nullptr, nullptr);
             if (fd < 0) continue;
             connections_.emplace_back([this, fd] {
-                answer_(fd, read_head(fd));
+                answer_(fd, read_request_head(fd, stop_));
                 ::close(fd);
             });
         }
-    }
-
-    std::string read_head(int fd) const {
-        std::string head;
-        char buffer[4096];
-        while (!stop_ && head.find("\r\n\r\n") == std::string::npos) {
-            pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, 20) <= 0) continue;
-            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-            if (got <= 0) break;
-            head.append(buffer, static_cast<std::size_t>(got));
-        }
-        return head;
     }
 
     Answer answer_;

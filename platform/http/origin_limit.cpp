@@ -1,0 +1,45 @@
+#include "platform/http/origin_limit.hpp"
+
+#include <algorithm>
+
+namespace platform::http::detail {
+
+namespace {
+
+// Rounds of kept-up transfers one step of growth takes past three quarters of the level at which
+// the server was last overloaded, doubled for each overload met again at that level or below: each
+// such step risks another overload, which holds the requests that meet it for a second of the
+// kernel's retry, far longer than the rounds it could save.
+constexpr std::size_t kRoundsPerStepPastOverload = 128;
+constexpr std::size_t kMostRepeatsCounted = 4;
+
+} // namespace
+
+void OriginLimit::kept_up(bool started_at_limit) {
+    if (!started_at_limit) return;
+    // One per transfer doubles it each round; after that two per round.
+    std::size_t needed = probing_ ? 1 : std::max<std::size_t>(1, window_ / 2);
+    if (!probing_ && 4 * (window_ + 1) > 3 * overloaded_at_) needed *= kRoundsPerStepPastOverload << repeated_overloads_;
+    if (++kept_up_ < needed) return;
+    kept_up_ = 0;
+    window_ = std::min(window_ + 1, top_);
+}
+
+void OriginLimit::overloaded(std::uint64_t started_in) {
+    if (started_in != epoch_) return;
+    repeated_overloads_ = window_ <= overloaded_at_ ? std::min(repeated_overloads_ + 1, kMostRepeatsCounted) : 0;
+    overloaded_at_ = window_;
+    window_ = std::max<std::size_t>(1, window_ / 2);
+    probing_ = false;
+    kept_up_ = 0;
+    ++epoch_;
+}
+
+// Each new connection waits in the server's accept queue, often a short one: no doubling.
+void OriginLimit::closes_connections() {
+    probing_ = false;
+    top_ = std::min(top_, kClosingTop);
+    window_ = std::min(window_, top_);
+}
+
+} // namespace platform::http::detail

@@ -1,0 +1,50 @@
+#include "platform/http/transfer_outcome.hpp"
+
+#include "platform/text/ascii.hpp"
+
+#include <chrono>
+
+namespace platform::http::detail {
+
+namespace {
+
+// The kernel retries a connection whose first attempt went unanswered after one second; no
+// connection that was answered at once takes nearly as long to a server that keeps up.
+constexpr std::chrono::microseconds kRetriedConnect{900'000};
+
+bool refused_or_reset(CURLcode result) {
+    switch (result) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: return true;
+    default: return false;
+    }
+}
+
+bool connect_was_retried(CURL* easy) {
+    long connects = 0;
+    curl_off_t connect_time = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connect_time);
+    return connects > 0 && connect_time >= kRetriedConnect.count();
+}
+
+bool answer_closes(CURL* easy, const Headers& headers) {
+    long version = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+    if (version == CURL_HTTP_VERSION_1_0) return true;
+    const auto connection = headers.get("Connection");
+    return connection && text::equals_ascii_lowercase(*connection, "close");
+}
+
+} // namespace
+
+TransferOutcome outcome_of(CURL* easy, const Headers& headers, CURLcode result, bool others_open) {
+    TransferOutcome outcome;
+    outcome.overload_sign = connect_was_retried(easy) || (others_open && refused_or_reset(result));
+    outcome.closes_connections = result == CURLE_OK && answer_closes(easy, headers);
+    return outcome;
+}
+
+} // namespace platform::http::detail

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/http/client.hpp"
+
+#include <curl/curl.h>
+
+namespace platform::http::detail {
+
+// What an ended transfer tells of how its server copes with the transfers sent to it together.
+struct TransferOutcome {
+    // The kernel had to retry its connection (the server's accept queue was full), or its
+    // connection was refused or reset while others to the same origin were open.
+    bool overload_sign = false;
+    // The server answered HTTP/1.0 or closed the connection: each request costs it a new one.
+    bool closes_connections = false;
+};
+
+// `others_open`: other transfers to the same origin were under way when it ended.
+TransferOutcome outcome_of(CURL* easy, const Headers& headers, CURLcode result, bool others_open);
+
+} // namespace platform::http::detail

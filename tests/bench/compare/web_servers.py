@@ -1,0 +1,184 @@
+"""The web servers `server_capacity.py` measures against, each started as a program on a free
+loopback port: `python3 -m http.server` as users start it, the same handler with a deep accept
+queue (`queue_server.py`), and nginx (Debian `nginx-light`, installed when missing); a relay that
+holds every answer for a delay in front of a server; and the kernel's count of listen drops."""
+
+import asyncio
+import contextlib
+import os
+import pathlib
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def listen_drops():
+    """The kernel's count of connections dropped because a listening socket's queue was full
+    (TcpExt ListenDrops), for the whole network namespace."""
+    lines = [line.split() for line in pathlib.Path("/proc/net/netstat").read_text().splitlines()
+             if line.startswith("TcpExt:")]
+    return int(dict(zip(lines[0][1:], lines[1][1:]))["ListenDrops"])
+
+
+def _wait_until_listening(port, process):
+    for _ in range(500):
+        if process.poll() is not None:
+            sys.exit(f"the server on port {port} ended at once ({process.returncode})")
+        with contextlib.suppress(OSError), socket.create_connection(("127.0.0.1", port), timeout=1):
+            return
+        time.sleep(0.01)
+    sys.exit(f"no server came up on port {port}")
+
+
+@contextlib.contextmanager
+def _running(argv, port):
+    process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        _wait_until_listening(port, process)
+        yield f"http://127.0.0.1:{port}/"
+    finally:
+        process.terminate()
+        process.wait()
+
+
+def python_http_server(python, directory):
+    """`python3 -m http.server PORT --bind 127.0.0.1 --directory DIRECTORY`: accept queue 5."""
+    port = free_port()
+    return _running([python, "-m", "http.server", str(port), "--bind", "127.0.0.1", "--directory", str(directory)],
+                    port)
+
+
+def queue_server(python, directory, queue, delay=0.0):
+    """The same handler with an accept queue of `queue`, every answer `delay` seconds late."""
+    port = free_port()
+    return _running([python, str(HERE / "queue_server.py"), str(port), str(directory), str(queue),
+                     str(delay * 1000)], port)
+
+
+def _nginx_program():
+    found = shutil.which("nginx") or ("/usr/sbin/nginx" if pathlib.Path("/usr/sbin/nginx").exists() else None)
+    if found:
+        return found
+    sudo = [] if subprocess.run(["id", "-u"], capture_output=True, text=True).stdout.strip() == "0" else ["sudo"]
+    subprocess.run([*sudo, "apt-get", "update", "-qq"], check=True)
+    subprocess.run([*sudo, "apt-get", "install", "-y", "-qq", "--no-install-recommends", "nginx-light"], check=True,
+                   env={"DEBIAN_FRONTEND": "noninteractive", "PATH": "/usr/sbin:/usr/bin:/sbin:/bin"})
+    return "/usr/sbin/nginx"
+
+
+@contextlib.contextmanager
+def nginx(directory):
+    """nginx serving `directory` with keep-alive (its defaults otherwise: two workers here)."""
+    program = _nginx_program()
+    port = free_port()
+    with tempfile.TemporaryDirectory(prefix="quarve-nginx-") as prefix:
+        conf = pathlib.Path(prefix) / "nginx.conf"
+        temp = lambda name: f"{prefix}/{name}"  # noqa: E731
+        # Run as root, nginx hands requests to workers of another user, who may not read a private
+        # temporary directory: they keep the benchmark's user.
+        user = "user root;\n" if os.geteuid() == 0 else ""
+        conf.write_text(f"""daemon off;
+{user}worker_processes 2;
+pid {temp('nginx.pid')};
+error_log {temp('error.log')};
+events {{ worker_connections 1024; }}
+http {{
+    access_log off;
+    default_type application/octet-stream;
+    keepalive_timeout 65;
+    keepalive_requests 100000;
+    client_body_temp_path {temp('body')};
+    proxy_temp_path {temp('proxy')};
+    fastcgi_temp_path {temp('fastcgi')};
+    uwsgi_temp_path {temp('uwsgi')};
+    scgi_temp_path {temp('scgi')};
+    server {{ listen 127.0.0.1:{port}; root {directory}; }}
+}}
+""")
+        with _running([program, "-p", prefix, "-c", str(conf)], port) as url:
+            yield url
+
+
+class _Relay(asyncio.Protocol):
+    """One client connection, passed on to the server; what the server sends back is held for the
+    delay before it goes on (in order)."""
+
+    def __init__(self, upstream_port, delay):
+        self.upstream_port = upstream_port
+        self.delay = delay
+        self.client = None
+        self.upstream = None
+        self.early = []
+
+    def connection_made(self, transport):
+        self.client = transport
+        asyncio.ensure_future(self._connect())
+
+    async def _connect(self):
+        loop = asyncio.get_running_loop()
+        relay = self
+
+        class Upstream(asyncio.Protocol):
+            def data_received(self, data):
+                loop.call_later(relay.delay, relay._to_client, data)
+
+            def connection_lost(self, exc):
+                loop.call_later(relay.delay, relay.client.close)
+
+        try:
+            self.upstream, _ = await loop.create_connection(Upstream, "127.0.0.1", self.upstream_port)
+        except OSError:
+            self.client.close()
+            return
+        for data in self.early:
+            self.upstream.write(data)
+        self.early = []
+
+    def _to_client(self, data):
+        if not self.client.is_closing():
+            self.client.write(data)
+
+    def data_received(self, data):
+        if self.upstream is None:
+            self.early.append(data)
+        else:
+            self.upstream.write(data)
+
+    def connection_lost(self, exc):
+        if self.upstream is not None:
+            self.upstream.close()
+
+
+@contextlib.contextmanager
+def delayed(url, delay):
+    """A relay on a port of its own (a deep accept queue) in front of the server at `url`."""
+    upstream_port = int(url.rstrip("/").rsplit(":", 1)[1])
+    loop = asyncio.new_event_loop()
+    ready = threading.Event()
+    holder = {}
+
+    async def start():
+        holder["server"] = await loop.create_server(lambda: _Relay(upstream_port, delay), "127.0.0.1", 0,
+                                                    backlog=1024)
+        ready.set()
+
+    thread = threading.Thread(target=lambda: (loop.run_until_complete(start()), loop.run_forever()), daemon=True)
+    thread.start()
+    ready.wait()
+    try:
+        yield f"http://127.0.0.1:{holder['server'].sockets[0].getsockname()[1]}/"
+    finally:
+        loop.call_soon_threadsafe(loop.stop)
+        thread.join()
