@@ -79,6 +79,14 @@ InfoOutcome info_with(const HttpFixture& server, std::size_t requests_ahead) {
     return outcome;
 }
 
+// How many of info's own records hold `text`.
+std::ptrdiff_t info_warnings(const InfoOutcome& outcome, std::string_view text) {
+    const std::string prefix = std::string(resolve::log_targets::info) + ": ";
+    return std::ranges::count_if(outcome.records, [&](const std::string& record) {
+        return record.starts_with(prefix) && record.find(text) != std::string::npos;
+    });
+}
+
 std::vector<HttpFixture::Route> wide_index_routes(const std::string& root, std::vector<HttpFixture::Route> first) {
     first.push_back({.path = "/index/demo/lib/1.11.0/.project.json", .status = 500});
     first.push_back(HttpFixture::files_route(root));
@@ -101,13 +109,8 @@ TEST(InfoCandidatesAhead, SameChoiceAndRecordsAsOneAtATime) {
     EXPECT_EQ(one_at_a_time.chosen_or_error, "1.38.0 lib");
     EXPECT_EQ(ahead.chosen_or_error, one_at_a_time.chosen_or_error);
     EXPECT_EQ(ahead.records, one_at_a_time.records);
-    const auto warned = [&](std::string_view text) {
-        return std::ranges::count_if(one_at_a_time.records, [&](const std::string& record) {
-            return record.starts_with(std::string(resolve::log_targets::info) + ": ") && record.find(text) != std::string::npos;
-        });
-    };
-    EXPECT_EQ(warned("ignoring a project because"), 2);
-    EXPECT_EQ(warned("skipped as they are not semantic versions latest"), 1);
+    EXPECT_EQ(info_warnings(one_at_a_time, "ignoring a project because"), 2);
+    EXPECT_EQ(info_warnings(one_at_a_time, "skipped as they are not semantic versions latest"), 1);
     // Every candidate is read either way; only a `.meta.json` whose `.project.json` failed is
     // asked for in vain.
     EXPECT_GE(requests_ahead, requests_one_at_a_time);
@@ -128,8 +131,8 @@ TEST(InfoCandidatesAhead, TheNextCandidatesAreAskedForTogether) {
     const HttpFixture server(wide_index_routes(root, gated));
     const InfoOutcome ahead = info_with(server, kFixtureWindow);
     EXPECT_EQ(ahead.chosen_or_error, "1.38.0 lib");
-    for (const auto& record : ahead.records)
-        EXPECT_EQ(record.find("504"), std::string::npos) << record;
+    // Only the two broken candidates are passed over: neither gated one failed.
+    EXPECT_EQ(info_warnings(ahead, "ignoring a project because"), 2);
 }
 
 } // namespace
