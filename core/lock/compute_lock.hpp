@@ -93,8 +93,9 @@ compute_lock_with_bases(Lock lock, std::vector<solve::ResolutionInfo> usages, R 
     if (!assembly) return std::unexpected(std::move(assembly.error()));
 
     // The chosen projects' files are read next, one project after the other: their requests go
-    // ahead a few projects at a time, so that several run at once and few answers wait unread.
-    constexpr std::size_t projects_ahead = 16;
+    // ahead a few projects at a time (two requests each: the client's top of requests ahead),
+    // so that several run at once and few answers wait unread.
+    constexpr std::size_t projects_ahead = 64;
     std::vector<typename decltype(solution)::value_type::iterator> chosen;
     chosen.reserve(solution->size());
     for (auto it = solution->begin(); it != solution->end(); ++it)

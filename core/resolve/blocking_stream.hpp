@@ -23,6 +23,7 @@ public:
 
     // One item, or the end; nothing is taken ahead.
     std::optional<Item> next() { return stream_.next(); }
+    void start_ahead(std::size_t count) { start_candidates_ahead(stream_, count); }
 
 private:
     S stream_;

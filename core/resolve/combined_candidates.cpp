@@ -30,6 +30,10 @@ std::optional<Item> CombinedCandidates::next() {
     return next_dangling();
 }
 
+void CombinedCandidates::start_ahead(std::size_t count) {
+    if (auto* index = std::get_if<Index>(&mode_)) start_candidates_ahead(index->candidates, count);
+}
+
 std::optional<Item> CombinedCandidates::next_remote(Remote& remote) {
     std::optional<RemoteCandidates::Item> taken;
     if (remote.first) {

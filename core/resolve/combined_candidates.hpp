@@ -46,6 +46,8 @@ public:
     const LocalCache& local_cache() const { return local_cache_; }
 
     std::optional<Item> next();
+    // Only an index's candidates are known ahead; the rest are found one step at a time.
+    void start_ahead(std::size_t count);
 
 private:
     std::optional<Item> next_remote(Remote& remote);

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ struct ProjectInfoAndMeta {
     model::InterchangeProjectInfoRaw info;
     model::InterchangeProjectMetadataRaw meta;
 };
+
+// Candidates whose files are asked for ahead of the one read: two requests each, the client's
+// top of requests ahead.
+inline constexpr std::size_t info_candidates_ahead = 64;
 
 namespace info_detail {
 inline const char* missing_records_text(bool has_info, bool has_meta) {
@@ -93,8 +98,13 @@ info_resolve_candidates(const ResolvableUsage& usage, const R& resolver) {
             platform::log::debug(log_targets::info, "skipping candidate project: {}",
                                  platform::format_error_chain(error));
     };
-    while (auto item = candidates->next())
+    // Read one after the other as before, while the files of the next few are already asked for.
+    while (true) {
+        start_candidates_ahead(*candidates, info_candidates_ahead);
+        auto item = candidates->next();
+        if (!item) break;
         visit_candidate_item(*item, consider, skip_error);
+    }
 
     if (!best) return std::unexpected(Error(typename Error::NoSemanticVersionsFound{std::move(skipped)}));
     if (!skipped.empty())

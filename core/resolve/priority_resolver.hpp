@@ -40,6 +40,10 @@ public:
         return Item(typename Item::Lower{std::move(*item)});
     }
 
+    void start_ahead(std::size_t count) {
+        std::visit([&](auto& side) { start_candidates_ahead(side, count); }, sequence_);
+    }
+
 private:
     template <std::size_t I, class S>
     PriorityCandidates(std::in_place_index_t<I> side, S&& candidates) : sequence_(side, std::forward<S>(candidates)) {}

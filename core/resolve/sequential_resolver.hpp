@@ -31,6 +31,11 @@ public:
         return std::nullopt;
     }
 
+    // Within the sequence handing out now.
+    void start_ahead(std::size_t count) {
+        if (!sequences_.empty()) start_candidates_ahead(sequences_.front(), count);
+    }
+
 private:
     std::deque<S> sequences_;
 };

@@ -67,21 +67,6 @@ std::optional<CandidatePosition> choose_highest_position(const ResolutionInfo& p
     return std::nullopt;
 }
 
-std::optional<CandidatePosition> likely_position(const DiscreteHashSet& range,
-                                                 const std::vector<CandidateView>& candidates) {
-    if (!range.is_complement()) {
-        if (range.positions().empty()) return std::nullopt;
-        return std::ranges::min(range.positions());
-    }
-    // The highest version allowed; the first of equal ones, as the choice takes it.
-    std::optional<CandidatePosition> highest;
-    for (CandidatePosition position = 0; position < candidates.size(); ++position) {
-        if (range.contains(position) && (!highest || candidates[position].version > candidates[*highest].version))
-            highest = position;
-    }
-    return highest;
-}
-
 DiscreteHashSet usage_version_set(const CoalescingUsage& usage, const std::vector<CandidateView>& candidates) {
     using Usage = model::InterchangeProjectUsage;
     const auto& form = usage.usage.usage.form;

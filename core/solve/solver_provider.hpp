@@ -4,10 +4,12 @@
 #include "core/solve/candidate_fetch.hpp"
 #include "core/solve/dependency_identifier.hpp"
 #include "core/solve/discrete_hash_set.hpp"
+#include "core/solve/followed_choices.hpp"
 #include "core/solve/lookahead_queue.hpp"
 #include "core/solve/solver_candidate.hpp"
 #include "platform/pubgrub/dependency_provider.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -35,9 +37,22 @@ std::optional<CandidatePosition> choose_highest_position(const ResolutionInfo& p
                                                          const std::vector<CandidateView>& candidates);
 
 // The position the solver would choose in `range` if nothing narrowed it further, or none; no
-// record is written.
+// record is written. `Candidate` has a `version` (a view, or the cache's own candidate).
+template <class Candidate>
 std::optional<CandidatePosition> likely_position(const DiscreteHashSet& range,
-                                                 const std::vector<CandidateView>& candidates);
+                                                 const std::vector<Candidate>& candidates) {
+    if (!range.is_complement()) {
+        if (range.positions().empty()) return std::nullopt;
+        return std::ranges::min(range.positions());
+    }
+    // The highest version allowed; the first of equal ones, as the choice takes it.
+    std::optional<CandidatePosition> highest;
+    for (CandidatePosition position = 0; position < candidates.size(); ++position) {
+        if (range.contains(position) && (!highest || candidates[position].version > candidates[*highest].version))
+            highest = position;
+    }
+    return highest;
+}
 
 // What `usage` allows of its package's `candidates`: the matches of its version constraint; of
 // the default "*" when it has none and some candidate comes from an index; else every candidate.
@@ -57,7 +72,12 @@ public:
 
     explicit SolverProvider(R resolver) : resolver_(std::move(resolver)) {}
 
-    Priority prioritize(const Package&, const VersionSet& range) const { return solver_priority(range); }
+    // Asked whenever the versions a pending package allows change: the moment to follow the
+    // solver to what it will ask next.
+    Priority prioritize(const Package& package, const VersionSet& range) {
+        follow_revisited(package, range);
+        return solver_priority(range);
+    }
 
     std::expected<std::optional<CandidatePosition>, Error> choose_version(const Package& package,
                                                                           const VersionSet& range) {
@@ -89,6 +109,7 @@ public:
     // Every list fetched so far, leaving none behind (nor a queued place in one).
     CandidateCache<Project> take_candidates() {
         lookahead_ = {};
+        followed_.clear();
         return std::exchange(cache_, {});
     }
 
@@ -115,8 +136,31 @@ private:
     // keeps: its usages are asked for ahead, after whatever is needed sooner.
     void look_ahead_of_likely_choice(const Identifier& id, const VersionSet& allowed,
                                      const std::vector<CandidateView>& candidates) {
-        if (const auto likely = likely_position(allowed, candidates))
-            lookahead_.push_back(cache_.at(id)[*likely].usages);
+        const auto likely = likely_position(allowed, candidates);
+        if (likely && followed_.note(id, *likely)) lookahead_.push_back(cache_.at(id)[*likely].usages);
+    }
+
+    // A revisited package will likely be decided before the guesses queued so far: the usages of
+    // the version it would choose now go first, then, the first time, those of every other
+    // version it still allows, as the solver may come back to it again. A version's usages are
+    // queued once.
+    void follow_revisited(const Package& package, const VersionSet& range) {
+        const CoalescingUsage* usage = package.remote();
+        if (!usage) return;
+        const auto cached = cache_.find(usage->id);
+        if (cached == cache_.end()) return;
+        const auto& candidates = cached->second;
+        const auto likely = likely_position(range, candidates);
+        if (!likely || followed_.is_queued(usage->id, *likely)) return;
+        if (followed_.note_revisited(usage->id)) {
+            for (CandidatePosition position = 0; position < candidates.size(); ++position) {
+                if (position != *likely && range.contains(position) && followed_.note(usage->id, position))
+                    lookahead_.push_front(candidates[position].usages);
+            }
+        }
+        followed_.note(usage->id, *likely);
+        lookahead_.push_front(candidates[*likely].usages);
+        feed_lookahead();
     }
 
     // Asks the resolver ahead for queued usages until it has no room or none is left.
@@ -144,6 +188,7 @@ private:
     LookaheadQueue lookahead_;
     // Packages asked for ahead and not fetched yet.
     std::unordered_set<Identifier> asked_ahead_;
+    FollowedChoices followed_;
 };
 
 } // namespace bundra::solve

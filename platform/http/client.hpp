@@ -103,7 +103,7 @@ struct ClientSettings {
     std::uint64_t min_bytes_per_second = default_min_bytes_per_second();
     std::chrono::milliseconds min_rate_period = default_min_rate_period();
     // How many requests asked for ahead of need (`Client::prefetch`) run at once; 0 starts none.
-    std::size_t max_requests_ahead = 32;
+    std::size_t max_requests_ahead = 128;
 
     static std::uint64_t default_max_body_bytes();
     static std::chrono::milliseconds default_connect_timeout();

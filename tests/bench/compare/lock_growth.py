@@ -13,8 +13,8 @@ VERSIONS = ("1.0.0", "1.1.0")
 DIGEST = "sha256:" + "0" * 64
 
 
-def usage(i):
-    return {"resource": f"pkg:bundra/bench/pkg{i}", "versionConstraint": "^1.0.0"}
+def usage(i, constraint="^1.0.0"):
+    return {"resource": f"pkg:bundra/bench/pkg{i}", "versionConstraint": constraint}
 
 
 def write_json(path, value):
@@ -39,23 +39,33 @@ def write_synthetic_index(directory, project_count):
             write_json(base / v / ".meta.json", {"index": {}, "created": "2025-01-01T00:00:00Z"})
 
 
-def write_varied_index(directory, project_count, versions=("1.0.0", "1.1.0", "1.2.0")):
+def write_varied_index(directory, project_count, versions=("1.0.0", "1.1.0", "1.2.0"), pinned_share=0.0):
     """Projects pkg0..pkgN-1 in three versions each, every version with usages of its own: pkg_i+1
     and 1-5 others further on (2-6 in all), so that what a package leads to depends on the version
-    the solver keeps."""
+    the solver keeps. A `pinned_share` of the usages ask for `~1.0.0` rather than `^1.0.0`."""
     rng = random.Random(project_count + 1)
+    pins = random.Random(project_count + 2)
+
+    def usage_of(target):
+        return usage(target, "~1.0.0" if pinned_share and pins.random() < pinned_share else "^1.0.0")
+
     for i in range(project_count):
         later = range(i + 2, project_count)
         base = directory / "bench" / f"pkg{i}"
         listed = []
         for v in versions:
             targets = ([i + 1] if i + 1 < project_count else []) + rng.sample(later, min(len(later), rng.randint(1, 5)))
-            usages = [usage(t) for t in targets]
+            usages = [usage_of(t) for t in targets]
             listed.append({"version": v, "usage": usages, "kpar_size": 1, "kpar_digest": DIGEST})
             write_json(base / v / ".project.json", {"name": f"pkg{i}", "publisher": "bench", "version": v,
                                                     "usage": usages})
             write_json(base / v / ".meta.json", {"index": {}, "created": "2025-01-01T00:00:00Z"})
         write_json(base / "versions.json", {"versions": list(reversed(listed))})
+
+
+def write_pinned_index(directory, project_count, pinned_share):
+    """The varied index with `pinned_share` of its usages pinned to `~1.0.0`."""
+    write_varied_index(directory, project_count, pinned_share=pinned_share)
 
 
 def time_lock(ws, project_count, runs):

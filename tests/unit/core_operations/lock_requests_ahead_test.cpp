@@ -42,20 +42,28 @@ std::vector<int> usage_targets(int i, std::size_t k, bool same) {
     return targets;
 }
 
+// How a usage of pkg `target` by pkg `i` constrains it. With `narrowed`, the even packages ask for
+// pkg7's oldest version only, so a version of pkg7 guessed from an earlier usage may be dropped;
+// with `pinned`, every third usage keeps to `~1.0.0`, so the solver takes back newest versions it
+// chose and comes back to packages with other versions allowed.
+std::string_view usage_constraint(int i, int target, bool narrowed, bool pinned) {
+    if (narrowed && target == 7 && i % 2 == 0) return "=1.0.0";
+    if (pinned && (i + target) % 3 == 0) return "~1.0.0";
+    return "^1.0.0";
+}
+
 // pkg0 .. pkg13, each version using some of the next five, so that one project names several that
-// nobody asked for yet; pkg0 leads to every other. With `narrowed`, the even packages ask for
-// pkg7's oldest version only, so a version of pkg7 guessed from an earlier usage may be dropped.
-void write_index(const std::string& root, const std::vector<std::string>& versions_listed, bool same, bool narrowed) {
+// nobody asked for yet; pkg0 leads to every other.
+void write_index(const std::string& root, const std::vector<std::string>& versions_listed, bool same, bool narrowed,
+                 bool pinned) {
     for (int i = 0; i < kProjects; ++i) {
         const std::string base = root + "/bench/pkg" + std::to_string(i);
         std::string versions;
         for (std::size_t k = 0; k < versions_listed.size(); ++k) {
             const std::string& version = versions_listed[k];
             std::string usages;
-            for (const int target : usage_targets(i, k, same)) {
-                const bool oldest_only = narrowed && target == 7 && i % 2 == 0;
-                usages += (usages.empty() ? "" : ", ") + usage_json(target, oldest_only ? "=1.0.0" : "^1.0.0");
-            }
+            for (const int target : usage_targets(i, k, same))
+                usages += (usages.empty() ? "" : ", ") + usage_json(target, usage_constraint(i, target, narrowed, pinned));
             versions += std::string(versions.empty() ? "" : ", ") + R"({"version": ")" + version + R"(", "usage": [)" +
                         usages + R"(], "kpar_size": 1, "kpar_digest": "sha256:)" + std::string(64, '0') + "\"}";
             write_file(base + "/" + version + "/.project.json", R"({"name": "pkg)" + std::to_string(i) +
@@ -102,6 +110,8 @@ TEST(LockRequestsAhead, SameResultsAndRecordsAsOneAtATime) {
         std::vector<std::string> versions;
         bool same_usages;
         bool narrowed = false;
+        bool pinned = false;
+        int kept_newest = 9; // a package whose newest version the lock keeps
     };
     struct Case {
         std::string name;
@@ -110,16 +120,18 @@ TEST(LockRequestsAhead, SameResultsAndRecordsAsOneAtATime) {
     for (const Graph& graph :
          {Graph{"every version uses the same", {"1.1.0", "1.0.0"}, true},
           Graph{"usages differ between versions", {"1.2.0", "1.1.0", "1.0.0"}, false},
-          Graph{"a later usage narrows a guessed choice", {"1.2.0", "1.1.0", "1.0.0"}, false, true}}) {
+          Graph{"a later usage narrows a guessed choice", {"1.2.0", "1.1.0", "1.0.0"}, false, true},
+          Graph{"pins take back newest versions", {"1.2.0", "1.1.0", "1.0.1", "1.0.0"}, false, false, true, 1}}) {
         SCOPED_TRACE(graph.name);
         const auto dir = platform::fs::TempDir::create().value();
-        write_index(dir.path() + "/index", graph.versions, graph.same_usages, graph.narrowed);
+        write_index(dir.path() + "/index", graph.versions, graph.same_usages, graph.narrowed, graph.pinned);
         const std::string project_dir = dir.path() + "/app";
         write_file(project_dir + "/.project.json",
                    R"({"name": "app", "version": "0.1.0", "usage": [)" + usage_json(0) + "]}");
         write_file(project_dir + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
         // The first version listed is the one chosen.
-        const std::string chosen_entry = "/index/bench/pkg9/" + graph.versions.front() + "/.meta.json";
+        const std::string chosen_entry =
+            "/index/bench/pkg" + std::to_string(graph.kept_newest) + "/" + graph.versions.front() + "/.meta.json";
         const std::vector<Case> cases = {
             {"whole graph", {}},
             {"versions of a later usage fail", {{.path = "/index/bench/pkg6/versions.json", .status = 500}}},

@@ -103,6 +103,35 @@ TEST(SolverLookahead, AsksAheadForTheLikelyVersionsUsages) {
                                }));
 }
 
+// A package the solver comes back to with other versions allowed (here: the version first guessed
+// turns out to have no usable dependency, so a conflict takes it back) gets the usages of the
+// version it would choose now asked for ahead before it is decided, and those of every other
+// version it still allows, in case the solver comes back again.
+TEST(SolverLookahead, FollowsAPackageRevisitedWithOtherVersionsAllowed) {
+    WindowedResolver resolver{
+        WindowedResolver::Inner({{"urn:kpar:a",
+                                  {indexed("urn:kpar:a", "1.2.0", {raw_uses("urn:kpar:new", "^2")}),
+                                   indexed("urn:kpar:a", "1.1.0", {raw_uses("urn:kpar:b")}),
+                                   indexed("urn:kpar:a", "1.0.0", {raw_uses("urn:kpar:old")})}},
+                                 {"urn:kpar:b", {indexed("urn:kpar:b", "1.0.0")}},
+                                 {"urn:kpar:new", {indexed("urn:kpar:new", "1.0.0")}},
+                                 {"urn:kpar:old", {indexed("urn:kpar:old", "1.0.0")}}}),
+        8};
+    const auto journal = resolver.journal;
+    auto solved = solve_usages({resource_usage("urn:kpar:a", "^1")}, std::nullopt, std::move(resolver));
+    ASSERT_TRUE(solved.has_value()) << solved.error().message();
+    EXPECT_EQ(versions_of(*solved),
+              (std::map<std::string, std::string>{{"urn:kpar:a", "1.1.0"}, {"urn:kpar:b", "1.0.0"}}));
+    EXPECT_EQ(journal->events, (std::vector<std::string>{
+                                   "resolve urn:kpar:a",
+                                   "ahead urn:kpar:new",
+                                   "resolve urn:kpar:new", // a 1.2.0 needs new ^2: none
+                                   "ahead urn:kpar:b",     // a's choice now
+                                   "ahead urn:kpar:old",   // a's last version
+                                   "resolve urn:kpar:b",
+                               }));
+}
+
 // However many usages a version lists, no more than the resolver's window are outstanding; the
 // rest are asked for as answers are taken, each usage once, and a full window costs at most one
 // refused question per fetch.
