@@ -102,8 +102,9 @@ void TransferPool::resume(CurlTransfer& transfer) {
 
 // Wanted transfers first, then those ahead, each as its origin has room. A transfer that could
 // not be added ends with that failure, met when it is waited for.
-void TransferPool::start_queued() {
-    const auto start_from = [this](std::deque<Slot>& waiting, bool wanted) {
+std::size_t TransferPool::start_queued() {
+    std::size_t started = 0;
+    const auto start_from = [this, &started](std::deque<Slot>& waiting, bool wanted) {
         for (auto next = waiting.begin(); next != waiting.end();) {
             if (!wanted && running_ahead_ >= max_running_ahead_) return;
             if (!has_room(*next->origin, wanted)) {
@@ -114,10 +115,12 @@ void TransferPool::start_queued() {
             next = waiting.erase(next);
             CurlTransfer& transfer = *slot.transfer;
             if (!begin(std::move(slot))) transfer.end_with(CURLE_OUT_OF_MEMORY);
+            else ++started;
         }
     };
     start_from(wanted_, true);
     start_from(queued_, false);
+    return started;
 }
 
 void TransferPool::take_finished() {
@@ -181,6 +184,16 @@ std::chrono::milliseconds TransferPool::expire_stalled(std::chrono::steady_clock
     return wait;
 }
 
+std::expected<void, HttpError> TransferPool::perform_once(const CurlTransfer& awaited) {
+    int running = 0;
+    performing_ = true;
+    const CURLMcode performed = curl_multi_perform(multi_, &running);
+    performing_ = false;
+    if (performed != CURLM_OK) return std::unexpected(multi_failure(awaited.url_, performed));
+    take_finished();
+    return {};
+}
+
 std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const std::function<bool()>& ready) {
     if (const auto queued = std::ranges::find(queued_, &awaited, &Slot::transfer); queued != queued_.end()) {
         Slot slot = std::move(*queued);
@@ -188,17 +201,15 @@ std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const 
         awaited.ahead_ = false; // needed now: it takes no room of those started ahead
         wanted_.push_back(std::move(slot));
     }
+    // An answer already in needs no wait, but the requests queued while the caller read the
+    // earlier ones go out now rather than at the next wait.
+    if ((ready() || awaited.finished_) && start_queued() > 0) return perform_once(awaited);
     // Time nobody waited (a caller busy between chunks) is not the server's silence.
     const auto waiting_since = std::chrono::steady_clock::now();
     auto last_look = waiting_since;
     while (!ready() && !awaited.finished_) {
         start_queued();
-        int running = 0;
-        performing_ = true;
-        const CURLMcode performed = curl_multi_perform(multi_, &running);
-        performing_ = false;
-        if (performed != CURLM_OK) return std::unexpected(multi_failure(awaited.url_, performed));
-        take_finished();
+        if (auto performed = perform_once(awaited); !performed) return performed;
         const auto now = std::chrono::steady_clock::now();
         count_waited(now - last_look);
         last_look = now;

@@ -70,7 +70,10 @@ private:
     // A wanted transfer may start past its origin's limit only when nothing else to that origin
     // moves; one ahead only within a limit above one.
     bool has_room(const OriginState& origin, bool wanted) const;
-    void start_queued();
+    // Starts what has room; gives how many started.
+    std::size_t start_queued();
+    // One non-blocking turn of every transfer.
+    std::expected<void, HttpError> perform_once(const CurlTransfer& awaited);
     // Tells the transfer's origin how it went, and forgets it. The server kept up only when every
     // transfer started before it to the same origin has its answer too: one still waiting may be
     // a connection the kernel retries, which shows only once it ends.
