@@ -3,6 +3,7 @@
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/temp_dir.hpp"
+#include "tests/unit/platform/link_tree_fixture.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -22,17 +23,10 @@ namespace {
 
 // A root `root` with `root/sub/deep/`, `root/to-sub -> sub`, `root/abs-sub -> <tmp>/root/sub`,
 // beside `outside/` holding a victim file; `root/out -> ../outside`, `root/abs-out -> <tmp>/outside`.
-class HeldDirTest : public ::testing::Test {
+class HeldDirTest : public LinkTreeTest {
 protected:
     void SetUp() override {
-        auto dir = TempDir::create();
-        ASSERT_TRUE(dir.has_value());
-        tmp_.emplace(std::move(*dir));
-        char resolved[PATH_MAX];
-        ASSERT_NE(::realpath(tmp_->path().c_str(), resolved), nullptr);
-        base_ = resolved;
-        for (const char* name : {"root", "root/sub", "root/sub/deep", "outside"})
-            ASSERT_TRUE(fs_create_dir(at(name)).has_value());
+        make_dirs({"root", "root/sub", "root/sub/deep", "outside"});
         ASSERT_TRUE(fs_write(at("outside/victim"), "before").has_value());
         link("root/to-sub", "sub");
         link("root/abs-sub", at("root/sub"));
@@ -43,14 +37,6 @@ protected:
         root_.emplace(std::move(*root));
     }
 
-    std::string at(std::string_view relative) const { return base_ + "/" + std::string(relative); }
-    void link(std::string_view name, const std::string& text) const {
-        ASSERT_EQ(::symlink(text.c_str(), at(name).c_str()), 0) << name;
-    }
-    bool exists(std::string_view name) const {
-        struct stat st {};
-        return ::lstat(at(name).c_str(), &st) == 0;
-    }
     std::vector<std::string> names_in(std::string_view dir) const {
         std::vector<std::string> names;
         DIR* listing = ::opendir(at(dir).c_str());
@@ -61,9 +47,6 @@ protected:
         ::closedir(listing);
         return names;
     }
-
-    std::optional<TempDir> tmp_;
-    std::string base_;
     std::optional<HeldDir> root_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/temp_dir.hpp"
+#include "tests/unit/platform/link_tree_fixture.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -18,27 +19,16 @@ namespace {
 // A workspace `ws` holding the project `ws/app`, beside an `outside` folder with a victim file:
 //   ws/shared.toml  ws/app/real.toml  ws/app/sub/  ws/app/to-sub -> sub
 //   ws/app/to-deep -> <tmp>/outside/deep        outside/victim  outside/deep/
-class LinkTargetTest : public ::testing::Test {
+class LinkTargetTest : public LinkTreeTest {
 protected:
     void SetUp() override {
-        auto dir = TempDir::create();
-        ASSERT_TRUE(dir.has_value());
-        tmp_.emplace(std::move(*dir));
-        char resolved[PATH_MAX];
-        ASSERT_NE(::realpath(tmp_->path().c_str(), resolved), nullptr);
-        base_ = resolved;
-        for (const char* name : {"ws", "ws/app", "ws/app/sub", "outside", "outside/deep"})
-            ASSERT_TRUE(fs_create_dir(at(name)).has_value());
+        make_dirs({"ws", "ws/app", "ws/app/sub", "outside", "outside/deep"});
         for (const char* name : {"ws/shared.toml", "ws/app/real.toml", "outside/victim"})
             ASSERT_TRUE(fs_write(at(name), "before").has_value());
         ASSERT_EQ(::symlink("sub", at("ws/app/to-sub").c_str()), 0);
         ASSERT_EQ(::symlink(at("outside/deep").c_str(), at("ws/app/to-deep").c_str()), 0);
     }
 
-    std::string at(std::string_view relative) const { return base_ + "/" + std::string(relative); }
-    void link(std::string_view name, const std::string& text) const {
-        ASSERT_EQ(::symlink(text.c_str(), at(name).c_str()), 0) << name;
-    }
     std::string link_text(std::string_view name) const {
         char buffer[PATH_MAX];
         const ssize_t length = ::readlink(at(name).c_str(), buffer, sizeof buffer);
@@ -55,13 +45,6 @@ protected:
         if (workspace) roots.push_back(at("ws"));
         return roots;
     }
-    bool exists(std::string_view name) const {
-        struct stat st {};
-        return ::lstat(at(name).c_str(), &st) == 0;
-    }
-
-    std::optional<TempDir> tmp_;
-    std::string base_;
 };
 
 TEST_F(LinkTargetTest, LinksInsideTheRootsAreWrittenThrough) {
