@@ -36,7 +36,7 @@ pyapi::PyResult<LocatedProject> locate_project_and_env(const std::string& path) 
     auto manifest_exists = platform::fs::fs_is_file(env::env_toml_path(env_dir));
     if (!manifest_exists) return fail(one_line_chain(manifest_exists.error()));
     if (!*manifest_exists) return located;
-    auto env_root = platform::fs::fs_canonicalize(env_dir);
+    auto env_root = env::env_root_path(env_dir);
     if (!env_root) return fail(one_line_chain(env_root.error()));
     std::string manifest_path = env::env_toml_path(*env_root);
     auto text = platform::fs::fs_read_to_string(manifest_path);

@@ -21,7 +21,7 @@ open_existing_local_env(std::string path) {
     }
     auto manifest = env::parse_env_toml_with_path(std::move(manifest_path), std::move(*text));
     if (!manifest) return std::unexpected(std::move(manifest.error()));
-    auto root = platform::fs::fs_canonicalize(path);
+    auto root = env::env_root_path(path);
     if (!root) return std::unexpected(env::EnvMetadataReadError::Io{std::move(root.error())});
     return env::LocalDirectoryEnvironment{std::move(*root), std::move(*manifest)};
 }

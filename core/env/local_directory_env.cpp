@@ -17,6 +17,17 @@ std::expected<EnvManifest, EnvMetadataReadError> parse_env_toml_with_path(std::s
     return std::move(*manifest);
 }
 
+platform::fs::FsResult<std::string> env_root_path(std::string_view path) {
+    auto canonical = platform::fs::fs_canonicalize(path);
+    if (!canonical) return canonical;
+    const auto name = platform::fs::file_name(path);
+    const auto parent = platform::fs::parent(path);
+    if (!name || !parent) return canonical;
+    auto canonical_parent = platform::fs::fs_canonicalize(parent->empty() ? "." : *parent);
+    if (!canonical_parent) return canonical;
+    return platform::fs::join(*canonical_parent, *name);
+}
+
 std::expected<LocalDirectoryEnvironment, EnvMetadataReadError> open_local_env(std::string_view path) {
     auto root = platform::fs::fs_canonicalize(path);
     if (!root) return std::unexpected(EnvMetadataReadError::Io{std::move(root.error())});

@@ -2,6 +2,7 @@
 
 #include "core/env/env_manifest.hpp"
 #include "core/env/env_metadata_read_error.hpp"
+#include "platform/fs/fs_ops.hpp"
 
 #include <expected>
 #include <string>
@@ -20,6 +21,12 @@ struct LocalDirectoryEnvironment {
 // environment beside it, and reads its `env.toml`. Nothing is created or written; a directory
 // without `env.toml` is not an environment.
 std::expected<LocalDirectoryEnvironment, EnvMetadataReadError> open_local_env(std::string_view path);
+
+// The project's own environment directory `path` (its `.bundra`) as an absolute path whose parent
+// is canonical and whose own name is kept: a `.bundra` that is a symbolic link is then still seen
+// as one by the install checks, which confine it to the project's write roots. (An environment a
+// caller names is opened canonical, wherever it lies.) Fails as canonicalising `path` fails.
+platform::fs::FsResult<std::string> env_root_path(std::string_view path);
 
 // Parses the text of the `env.toml` at `path`; a failure names that path.
 std::expected<EnvManifest, EnvMetadataReadError> parse_env_toml_with_path(std::string path, std::string text);

@@ -70,6 +70,19 @@ class SyncInstallsTest(CliTestCase):
         self.assertEqual(sorted(self.installed()), sorted(locked))
         self.assertEqual(os.listdir(self.tmp), [])
 
+    def test_an_environment_linked_out_of_the_project_gets_no_install(self):
+        # An empty environment outside the project, and `.bundra` a link to it.
+        outside = self.path("outside-env")
+        os.makedirs(os.path.join(outside, "lib"))
+        with open(os.path.join(outside, "env.toml"), "w", encoding="utf-8") as f:
+            f.write('version = "0.1"\n')
+        os.symlink("../outside-env", os.path.join(self.app, ".bundra"))
+
+        refused = self.bundra("sync", "--no-index", cwd=self.app)
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("outside the project", refused.stderr)
+        self.assertEqual(os.listdir(os.path.join(outside, "lib")), [])
+
 
 if __name__ == "__main__":
     unittest.main()
