@@ -29,7 +29,6 @@ public:
     const std::string& publisher() const { return publisher_; }
     const std::string& name() const { return name_; }
     std::string message() const override;
-    friend bool operator==(const PurlError&, const PurlError&) = default;
 
 private:
     PurlError(Kind kind, std::string purl) : kind_(kind), purl_(std::move(purl)) {}

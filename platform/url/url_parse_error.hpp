@@ -27,7 +27,6 @@ public:
     explicit ParseError(ParseErrorKind kind) : kind_(kind) {}
     ParseErrorKind kind() const { return kind_; }
     std::string message() const override;
-    friend bool operator==(const ParseError&, const ParseError&) = default;
 
 private:
     ParseErrorKind kind_;
