@@ -234,7 +234,7 @@ pyapi::PyResult<FilterOutcome> evaluate_view_filter(bridge::ViewUsageRef view, s
             if (!evaluated) {
                 if (warnings_wanted) {
                     warn_filter_problem(view_label, label_or(element, "<unknown element>"),
-                                        tables_module::python_error_display(evaluated.error()));
+                                        python_error_display(evaluated.error()));
                 }
                 count_failure(outcome.error_count);
                 passed_all = false;

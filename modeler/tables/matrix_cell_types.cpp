@@ -130,7 +130,7 @@ TablesResult<std::vector<pyapi::Ref>> namespace_members(bridge::NamespaceRef sco
 // Removes every member that `before` does not hold; what cannot be read or removed is reported.
 void remove_new_members(bridge::NamespaceRef scope, const std::vector<pyapi::Ref>& before) {
     auto report = [](TablesError error) {
-        warn(fmt::format("Failed to remove validation elements: {}", tables_module::tables_error_display(error)));
+        warn(fmt::format("Failed to remove validation elements: {}", tables_error_display(error)));
     };
     std::unordered_set<PyObject*> kept;
     for (const pyapi::Ref& member : before)
@@ -167,7 +167,7 @@ TablesResult<AllowedCellTypes> determine_allowed_cell_types(bridge::ViewUsageRef
     }
     auto fall_back = [](const TablesError& error) {
         warn(fmt::format("Failed to determine allowed cell types: {}; assuming all types allowed",
-                         tables_module::tables_error_display(error)));
+                         tables_error_display(error)));
         return all_allowed();
     };
     auto before = namespace_members(scope->view());

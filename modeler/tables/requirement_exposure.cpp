@@ -62,7 +62,7 @@ TablesResult<bool> evaluate_type_view_filter(bridge::NamespaceRef test_namespace
     if (passes) return *passes;
     report(tracing::Level::Warn, log_targets::requirement_exposure,
            fmt::format("Could not evaluate view filter for type {}: {}", type_name,
-                       tables_module::tables_error_display(passes.error())));
+                       tables_error_display(passes.error())));
     return true;
 }
 

@@ -1,10 +1,10 @@
-#include "modeler/tables_module/tables_error.hpp"
+#include "modeler/tables/tables_error.hpp"
 
 #include "platform/text/control_escape.hpp"
 
 #include <fmt/format.h>
 
-namespace quarve::tables_module {
+namespace quarve::tables {
 namespace {
 
 // The text of a str object; lone surrogates become "?" rather than losing the whole text.
@@ -107,4 +107,4 @@ std::string python_error_display(const pyapi::PythonError& error) {
     return text + ": " + utf8_or(str.get(), "<exception str() failed>");
 }
 
-} // namespace quarve::tables_module
+} // namespace quarve::tables

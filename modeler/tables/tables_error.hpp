@@ -12,7 +12,7 @@
 #include <utility>
 #include <variant>
 
-namespace quarve::tables_module {
+namespace quarve::tables {
 
 // The one error of the tables engine. Each variant has exactly one message, and that message is
 // all a caller ever sees: no hidden cause is carried. A held Python exception keeps its own
@@ -124,4 +124,4 @@ pyapi::PythonError tables_error_into_pyerr(TablesError&& error);
 // its str(); "<exception str() failed>" in place of the str() when that raises.
 std::string python_error_display(const pyapi::PythonError& error);
 
-} // namespace quarve::tables_module
+} // namespace quarve::tables

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "modeler/tables_module/tables_error.hpp"
+#include "modeler/tables/tables_error.hpp"
 
 #include <expected>
 
 namespace quarve::tables {
-
-using TablesError = tables_module::TablesError;
 
 // What the tables engine's operations return. A bridge failure (`pyapi::PythonError`) converts
 // to the error's Python variant on return.

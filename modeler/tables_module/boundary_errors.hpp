@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modeler/tables/tables_result.hpp"
-#include "modeler/tables_module/tables_error.hpp"
+#include "modeler/tables/tables_error.hpp"
 #include "platform/error/io_error.hpp"
 #include "pyapi/python_error.hpp"
 

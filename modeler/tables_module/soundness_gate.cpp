@@ -32,7 +32,7 @@ tables::TablesResult<GatePartition> partition_gate_diagnostics(bridge::Diagnosti
                                                                const SoundnessGateConfig& config) {
     // A list or diagnostic the gate cannot read fails it: it never passes a model it could not read.
     auto collected = tables::read_model_diagnostics(diagnostics, true, tables::UnreadableDiagnostics::Fail);
-    if (!collected) return std::unexpected(TablesError(std::move(collected.error())));
+    if (!collected) return std::unexpected(tables::TablesError(std::move(collected.error())));
     GatePartition partition;
     for (tables::ModelDiagnostic& diagnostic : *collected) {
         bool non_blocking = is_non_blocking(diagnostic, config);
@@ -49,7 +49,7 @@ tables::TablesResult<std::vector<tables::DiagnosticRecord>> check_soundness_gate
     GatePartition& partition = *partitioned;
     if (partition.blocking.empty()) return std::move(partition.non_blocking);
     auto text = bridge::object_str(diagnostics.object());
-    if (!text) return std::unexpected(TablesError(std::move(text.error())));
+    if (!text) return std::unexpected(tables::TablesError(std::move(text.error())));
     if (tracing::enabled(tracing::Level::Warn, log_targets::soundness)) {
         tracing::emit(
             {tracing::Level::Warn,
@@ -59,7 +59,7 @@ tables::TablesResult<std::vector<tables::DiagnosticRecord>> check_soundness_gate
                          partition.blocking.size(), partition.non_blocking.size(), gate_scope_fmt(config.scope), *text),
              {}});
     }
-    return std::unexpected(TablesError(TablesError::ModelHasErrors{std::move(*text)}));
+    return std::unexpected(tables::TablesError(tables::TablesError::ModelHasErrors{std::move(*text)}));
 }
 
 } // namespace quarve::tables_module

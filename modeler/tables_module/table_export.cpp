@@ -16,7 +16,7 @@ using tables::TablesResult;
 TablesResult<std::optional<std::string>> render_table_csv_from_model(bridge::ModelRef model,
                                                                      std::string_view view_path, bool hierarchical) {
     QUARVE_TABLES_TRY(definitions, tables::find_view_definitions(model));
-    if (!definitions) return std::unexpected(TablesError::internal("QuarveViews standard library not found"));
+    if (!definitions) return std::unexpected(tables::TablesError::internal("QuarveViews standard library not found"));
     tables::TableCsvSink sink = tables::new_table_csv_sink();
     if (hierarchical) {
         QUARVE_TABLES_TRY_VOID(tables::render_hierarchical_table_view(model, *definitions, view_path, sink));

@@ -9,7 +9,7 @@
 #include "modeler/tables/column_reads.hpp"
 #include "modeler/tables/legacy_column.hpp"
 #include "modeler/tables/usage_navigation.hpp"
-#include "modeler/tables_module/tables_error.hpp"
+#include "modeler/tables/tables_error.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"

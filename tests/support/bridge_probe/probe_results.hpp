@@ -5,7 +5,7 @@
 
 #include "modeler/tables/tables_result.hpp"
 #include "modeler/tables/view_definitions.hpp"
-#include "modeler/tables_module/tables_error.hpp"
+#include "modeler/tables/tables_error.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/python_error.hpp"
 #include "pyapi/raise.hpp"
@@ -22,7 +22,7 @@ namespace bridge_probe {
 // The value of a result, or its error raised as the Python boundary raises it.
 template <class T>
 T take(quarve::tables::TablesResult<T>&& result) {
-    if (!result) quarve::tables_module::tables_error_into_pyerr(std::move(result.error())).raise();
+    if (!result) quarve::tables::tables_error_into_pyerr(std::move(result.error())).raise();
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 

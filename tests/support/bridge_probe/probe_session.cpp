@@ -52,7 +52,7 @@ pyapi::Ref acquire_events(const Arguments& a) {
         tracing::ScopedSubscriber installed(capture);
         for (std::int64_t i = 0; i < times; ++i) {
             auto model = quarve::tables_module::acquire_session_model(state, paths);
-            if (!model) quarve::tables_module::tables_error_into_pyerr(std::move(model.error())).raise();
+            if (!model) quarve::tables::tables_error_into_pyerr(std::move(model.error())).raise();
         }
     }
     pyapi::Ref events = pyapi::Ref::checked(PyList_New(0));

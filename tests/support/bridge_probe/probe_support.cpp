@@ -36,7 +36,7 @@ pyapi::Ref run_soundness_gate(const Arguments& a) {
     for (const tracing::Event& event : capture->events())
         warnings.push_back(event.target + ": " + event.message);
     if (!gate) {
-        if (gate.error().is<tables_module::TablesError::Python>()) tables_error_into_pyerr(std::move(gate.error())).raise();
+        if (gate.error().is<tables::TablesError::Python>()) tables_error_into_pyerr(std::move(gate.error())).raise();
         return tuple_of({to_py(false), to_py(gate.error().message()), to_py(warnings)});
     }
     std::vector<std::string> passed;

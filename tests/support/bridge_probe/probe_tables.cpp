@@ -8,7 +8,7 @@
 #include "modeler/tables/support_routines.hpp"
 #include "modeler/tables/view_definitions.hpp"
 #include "modeler/tables/view_settings.hpp"
-#include "modeler/tables_module/tables_error.hpp"
+#include "modeler/tables/tables_error.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
@@ -24,7 +24,6 @@ namespace {
 
 using namespace quarve::bridge;
 using namespace quarve::tables;
-namespace tables_module = quarve::tables_module;
 namespace tracing = platform::tracing;
 
 pyapi::Ref definitions_to_py(const ViewDefinitions& d) {
@@ -116,8 +115,8 @@ pyapi::Ref column_order(const Arguments& a) {
 }
 
 // A tables error built from its variant name and payload, for the message and boundary tests.
-tables_module::TablesError make_tables_error(const Arguments& a) {
-    using E = tables_module::TablesError;
+TablesError make_tables_error(const Arguments& a) {
+    using E = TablesError;
     std::string variant = a.text(0);
     auto text = [&](Py_ssize_t i) { return a.text(i); };
     auto count = [&](Py_ssize_t i) { return static_cast<std::uint64_t>(a.integer(i)); };
