@@ -15,7 +15,7 @@
 #include "core/project/local_src_project.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/unicode/unicode_services.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "bindings/file_size_refusal.hpp"
 
 #include "core/model/project_file_too_large.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 
 namespace bundra::py {
 

@@ -11,7 +11,7 @@
 #include "core/operations/init_project.hpp"
 #include "core/operations/python_kpar_build.hpp"
 #include "core/resolve/info_lookup.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 
 namespace bundra::py {
 namespace {

@@ -4,11 +4,9 @@
 #include "bindings/registered_errors.hpp"
 #include "bindings/run_cli_function.hpp"
 #include "core/config/workspace_membership.hpp"
-#include "pyapi/value_extract.hpp"
 
-#include "pyapi/guard.hpp"
 #include "pyapi/module_attributes.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/module_exec.hpp"
 #include "pyapi/ref.hpp"
 
 namespace bundra::py {
@@ -41,16 +39,6 @@ void add_project_api_functions(PyObject* module) {
                                 pyapi::AllAppendFailure::internal_error);
 }
 
-int exec_bundra_core_module(PyObject* module) {
-    return pyapi::guarded_status([&] {
-        if (module == nullptr) {
-            if (PyErr_Occurred() == nullptr)
-                PyErr_SetString(PyExc_SystemError, "execution step called without a module");
-            throw pyapi::PythonErrorSet();
-        }
-        if (!PyModule_Check(module)) pyapi::wrong_type_error(module, "PyModule").raise();
-        add_project_api_functions(module);
-    });
-}
+int exec_bundra_core_module(PyObject* module) { return pyapi::exec_module(module, add_project_api_functions); }
 
 } // namespace bundra::py

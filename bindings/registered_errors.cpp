@@ -5,7 +5,7 @@
 #include "platform/log/logger.hpp"
 #include "pyapi/exception_text.hpp"
 #include "pyapi/guard.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 #include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>

@@ -7,7 +7,7 @@
 #include "bindings/registered_errors.hpp"
 #include "core/config/discovery.hpp"
 #include "platform/fs/fs_ops.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 
 namespace bundra::py {
 namespace {

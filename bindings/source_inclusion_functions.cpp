@@ -8,7 +8,7 @@
 #include "core/operations/exclude_sources.hpp"
 #include "core/operations/include_sources.hpp"
 #include "core/symbols/source_format.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 
 #include <fmt/format.h>
 

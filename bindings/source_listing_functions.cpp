@@ -15,7 +15,7 @@
 #include "core/operations/env_dependency_projects.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version_req.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 
 #include <fmt/format.h>
 

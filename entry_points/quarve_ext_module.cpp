@@ -6,11 +6,10 @@
 #include "modeler/tables_module/tables_session_class.hpp"
 #include "modeler/tables_module/view_row_class.hpp"
 #include "modeler/tables_module/view_type_class.hpp"
-#include "pyapi/guard.hpp"
 #include "pyapi/module_attributes.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/module_exec.hpp"
+#include "pyapi/python_error.hpp"
 #include "pyapi/ref.hpp"
-#include "pyapi/value_extract.hpp"
 
 namespace quarve::entry_points {
 namespace {
@@ -29,13 +28,7 @@ void add_project_submodule(PyObject* module) {
 } // namespace
 
 int exec_quarve_ext_module(PyObject* module) {
-    return pyapi::guarded_status([&] {
-        if (module == nullptr) {
-            if (PyErr_Occurred() == nullptr)
-                PyErr_SetString(PyExc_SystemError, "execution step called without a module");
-            throw pyapi::PythonErrorSet();
-        }
-        if (!PyModule_Check(module)) pyapi::wrong_type_error(module, "PyModule").raise();
+    return pyapi::exec_module(module, [](PyObject* module) {
         add_class(module, "TablesSession", tables_module::tables_session_type_object());
         add_class(module, "ViewRow", tables_module::view_row_type_object());
         add_class(module, "ExportOutcome", tables_module::export_outcome_type_object());

@@ -1,6 +1,7 @@
 #include "pyapi/guard.hpp"
 
-#include "pyapi/raise.hpp"
+#include "pyapi/panic_exception.hpp"
+#include "pyapi/python_error.hpp"
 
 #include <new>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "pyapi/module_attributes.hpp"
 
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 
 #include "platform/error/internal_error.hpp"
 

@@ -1,7 +1,6 @@
 #include "pyapi/python_error.hpp"
 
 #include "pyapi/exception_text.hpp"
-#include "pyapi/raise.hpp"
 
 namespace pyapi {
 
@@ -40,5 +39,7 @@ void PythonError::raise() && {
     std::move(*this).restore();
     throw PythonErrorSet();
 }
+
+void raise(PyObject* type, const std::string& message) { PythonError::make(type, message).raise(); }
 
 } // namespace pyapi

@@ -1,12 +1,20 @@
 #pragma once
 
 #include "pyapi/borrowed.hpp"
+#include "pyapi/python.hpp"
 #include "pyapi/ref.hpp"
 
+#include <exception>
 #include <expected>
 #include <string>
 
 namespace pyapi {
+
+// Thrown when a Python error is already set; the call guard lets it through to the caller.
+class PythonErrorSet : public std::exception {
+public:
+    const char* what() const noexcept override { return "a Python exception is set"; }
+};
 
 // A raised Python exception held as a value: taken off the interpreter, carried unchanged to
 // whoever decides what it means, and set again when it goes back to Python.
@@ -32,6 +40,9 @@ private:
     explicit PythonError(Ref exception) : exception_(std::move(exception)) {}
     Ref exception_;
 };
+
+// Sets `type` with `message` (its text made by exception_text) and throws PythonErrorSet.
+[[noreturn]] void raise(PyObject* type, const std::string& message);
 
 template <class T>
 using PyResult = std::expected<T, PythonError>;

@@ -1,6 +1,6 @@
 #include "pyapi/ref.hpp"
 
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 
 namespace pyapi {
 

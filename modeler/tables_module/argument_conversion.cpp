@@ -2,7 +2,7 @@
 
 #include "modeler/bridge/checked_casts.hpp"
 #include "modeler/bridge/object_text.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 #include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>

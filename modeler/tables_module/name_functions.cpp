@@ -8,7 +8,7 @@
 #include "modeler/common/name_suggestions.hpp"
 #include "modeler/common/qualified_name.hpp"
 #include "pyapi/guard.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 #include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "pyapi/borrowed.hpp"
+#include "pyapi/panic_exception.hpp"
 #include "pyapi/python_error.hpp"
-#include "pyapi/raise.hpp"
 #include "pyapi/ref.hpp"
 
 #include <fmt/format.h>

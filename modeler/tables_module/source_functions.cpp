@@ -9,7 +9,7 @@
 #include "platform/text/utf8.hpp"
 #include "platform/unicode/properties.hpp"
 #include "pyapi/guard.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 #include "pyapi/value_extract.hpp"
 
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "modeler/tables_module/view_rows.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/object_cell.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 #include "pyapi/value_extract.hpp"
 
 #include <memory>

@@ -10,7 +10,7 @@
 #include "modeler/tables_module/views_export.hpp"
 
 #include "pyapi/guard.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 #include "pyapi/value_extract.hpp"
 
 namespace quarve::tables_module {

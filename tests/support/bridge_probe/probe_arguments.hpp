@@ -3,7 +3,6 @@
 #include "modeler/bridge/checked_casts.hpp"
 #include "modeler/bridge/value_conversions.hpp"
 #include "pyapi/python_error.hpp"
-#include "pyapi/raise.hpp"
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 #include "modeler/bridge/package_downcasts.hpp"
 #include "modeler/bridge/property_getters.hpp"
 #include "pyapi/guard.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"

@@ -3,7 +3,7 @@
 #include "modeler/bridge/property_getters.hpp"
 #include "modeler/bridge/sequence_extraction.hpp"
 #include "pyapi/guard.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
 #include "tests/support/bridge_probe/probe_values.hpp"
 

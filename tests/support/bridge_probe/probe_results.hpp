@@ -8,7 +8,6 @@
 #include "modeler/tables/tables_error.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/python_error.hpp"
-#include "pyapi/raise.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 
 #include <initializer_list>

@@ -6,7 +6,7 @@
 #include "modeler/tables_module/soundness_gate.hpp"
 #include "platform/log/tracing.hpp"
 #include "pyapi/guard.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"
 #include "tests/support/bridge_probe/probe_functions.hpp"
 #include "tests/support/bridge_probe/probe_results.hpp"

@@ -4,7 +4,6 @@
 #include "modeler/bridge/mirrored_enums.hpp"
 #include "modeler/bridge/model_wrapper.hpp"
 #include "pyapi/python_error.hpp"
-#include "pyapi/raise.hpp"
 
 #include <cstdint>
 #include <optional>

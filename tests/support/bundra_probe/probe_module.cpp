@@ -8,7 +8,7 @@
 #include "bindings/resolution_error.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "pyapi/guard.hpp"
-#include "pyapi/raise.hpp"
+#include "pyapi/python_error.hpp"
 #include "pyapi/value_extract.hpp"
 
 #include <memory>

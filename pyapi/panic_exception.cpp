@@ -1,12 +1,6 @@
-#include "pyapi/raise.hpp"
-
-#include "pyapi/python_error.hpp"
+#include "pyapi/panic_exception.hpp"
 
 namespace pyapi {
-
-void raise(PyObject* type, const std::string& message) {
-    PythonError::make(type, message).raise();
-}
 
 PyObject* panic_exception_type() {
     // Created under the interpreter lock; kept for the life of the process.

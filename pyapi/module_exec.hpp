@@ -1,0 +1,23 @@
+#pragma once
+
+#include "pyapi/guard.hpp"
+#include "pyapi/python.hpp"
+
+#include <functional>
+
+namespace pyapi {
+
+// Raises unless the execution step was handed a module object.
+void require_module(PyObject* module);
+
+// A module's execution step: checks what it was handed, then fills the module under the call
+// guard, so a failure reaches Python as the step's error and never unwinds into the interpreter.
+template <class Fill>
+int exec_module(PyObject* module, Fill&& fill) noexcept {
+    return guarded_status([&] {
+        require_module(module);
+        std::invoke(std::forward<Fill>(fill), module);
+    });
+}
+
+} // namespace pyapi

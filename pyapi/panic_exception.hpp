@@ -1,0 +1,11 @@
+#pragma once
+
+#include "pyapi/python.hpp"
+
+namespace pyapi {
+
+// The panic exception class: derives from BaseException, so `except Exception` does not
+// swallow a bug. Created once per process.
+PyObject* panic_exception_type();
+
+} // namespace pyapi
