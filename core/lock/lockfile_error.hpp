@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/config/lock_validation_error.hpp"
+#include "core/lock/lock_validation_error.hpp"
 #include "core/model/variant_error.hpp"
 
 #include "platform/toml/toml_error.hpp"
@@ -22,7 +22,7 @@ struct LockfileErrorVariants {
     };
     // The lock was read but is inconsistent; shown exactly as the validation error, cause included.
     struct Validation {
-        config::LockValidationError error;
+        LockValidationError error;
     };
     struct MissingLockVersion {};
     // Holds the version string as read, without its quotes.

@@ -13,7 +13,6 @@
 namespace bundra::lock {
 namespace {
 
-using config::LockValidationError;
 using Result = std::expected<void, LockValidationError>;
 
 constexpr model::RelativePathCheckMode kDirectoryPath{.allow_relative_components = true, .allow_directory = true};

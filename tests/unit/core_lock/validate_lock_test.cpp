@@ -14,7 +14,7 @@ namespace bundra::lock {
 namespace {
 
 using namespace testing;
-using Kind = config::LockValidationError::Kind;
+using Kind = LockValidationError::Kind;
 
 Project with_sources(Project p, std::vector<Source> sources) {
     p.sources = std::move(sources);

@@ -1,10 +1,10 @@
-#include "core/config/lock_validation_error.hpp"
+#include "core/lock/lock_validation_error.hpp"
 
 #include "platform/error/internal_error.hpp"
 
 #include <fmt/format.h>
 
-namespace bundra::config {
+namespace bundra::lock {
 
 LockValidationError LockValidationError::unsupported_version(std::string version) {
     return {Kind::UnsupportedVersion, std::move(version)};
@@ -76,4 +76,4 @@ const platform::Error* LockValidationError::source() const {
     return nullptr;
 }
 
-} // namespace bundra::config
+} // namespace bundra::lock

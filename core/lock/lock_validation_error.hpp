@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace bundra::config {
+namespace bundra::lock {
 
 // The first inconsistency that the lockfile's validation finds. The offending path or URL of a
 // source is shown only through the cause; every other variant has none.
@@ -60,4 +60,4 @@ private:
     std::optional<platform::iri::IriParseError> url_error_;
 };
 
-} // namespace bundra::config
+} // namespace bundra::lock
