@@ -10,8 +10,8 @@ namespace bundra::py {
 // the Python functions use in place of the chain text).
 inline std::string one_line_chain(const platform::Error& error) {
     std::string text = error.message();
-    for (const platform::Error* cause = error.source(); cause != nullptr; cause = cause->source())
-        text += ": " + cause->message();
+    for (const std::string& cause : platform::shown_cause_texts(error))
+        text += ": " + cause;
     return text;
 }
 

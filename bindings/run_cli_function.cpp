@@ -77,8 +77,8 @@ void report_run_error(const platform::Error& error) {
     const auto error_style = colour ? platform::log::Style::bold_red() : platform::log::Style::plain();
     const auto note_style = colour ? platform::log::Style::bold_green() : platform::log::Style::plain();
     std::string text = error_style.apply("error") + ": " + cli::terminal_message_text(error.message()) + "\n";
-    for (const platform::Error* cause = error.source(); cause != nullptr; cause = cause->source())
-        text += "  " + error_style.apply("caused by:") + " " + cli::terminal_message_text(cause->message()) + "\n";
+    for (const std::string& cause : platform::shown_cause_texts(error))
+        text += "  " + error_style.apply("caused by:") + " " + cli::terminal_message_text(cause) + "\n";
     if (!platform::log::passes(platform::log::Level::Debug, platform::log::max_level()))
         text += "\n" + note_style.apply("note") + ": pass `-v`/`--verbose` to output additional logs\n";
     write_fd_all(STDERR_FILENO, text);

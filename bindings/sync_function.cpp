@@ -79,7 +79,7 @@ SyncCallOutcome sync_released(const std::string& path, const std::optional<std::
     if (!lock) return raised(std::move(lock.error()));
     const operations::ProvidedProjects projects = with_standard_libraries(provided, resolution.options.include_std);
     if (!located->env) {
-        auto created = env::create_local_env(environment_dir(*located));
+        auto created = env::create_or_join_local_env(environment_dir(*located));
         if (!created)
             return std::unexpected(OperationFailure{OperationFailure::Env{one_line_chain(created.error()), false}});
         located->env = std::move(*created);

@@ -25,7 +25,7 @@ CliResult sync_env_after_usage_change(const lock::Lock& lock, bool no_prune, boo
                                       const operations::RunResources& resources) {
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
-    auto env = open_or_create_env(std::move(context.env), workspace_root, project_dir, context.current_dir);
+    auto env = open_found_or_create_env(std::move(context.env), workspace_root, project_dir, context.current_dir);
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     bundra::operations::SyncOutcome outcome;
     const auto provided = operations::provided_projects_table(include_std);

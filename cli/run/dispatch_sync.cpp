@@ -44,7 +44,7 @@ CliResult dispatch_sync(const command_args::Sync& sync, RunState& state) {
     if (context.workspace) workspace_root = context.workspace->root;
     std::optional<std::string> project_root;
     if (context.project) project_root = context.project->project_path;
-    auto env = open_or_create_env(context.env, workspace_root, project_root, context.current_dir);
+    auto env = open_found_or_create_env(context.env, workspace_root, project_root, context.current_dir);
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     bundra::operations::SyncOutcome outcome;
     return cli_sync_command(*lock, root, *env, state.resources, provided,

@@ -18,8 +18,8 @@ void log_unreadable_project_file(std::string_view path, const platform::Error& e
     using platform::log::Level;
     if (!platform::log::enabled(Level::Debug, log_targets::utils)) return;
     platform::log::debug(log_targets::utils, "failed to read `{}` from a project: {}", path, error.message());
-    for (const platform::Error* cause = error.source(); cause; cause = cause->source())
-        platform::log::debug(log_targets::utils, "  caused by: {}", cause->message());
+    for (const std::string& cause : platform::shown_cause_texts(error))
+        platform::log::debug(log_targets::utils, "  caused by: {}", cause);
 }
 
 std::vector<std::string> license_text_paths(std::string_view license) {

@@ -39,17 +39,11 @@ project::CopyProjectTreeFailure move_failure(std::string from, std::string to, I
 constexpr const char* kCopyName = "project";
 constexpr const char* kSetAsideName = "previous";
 
-} // namespace
-
-std::expected<void, FsIoError> env_lib_dir_confined(const LocalDirectoryEnvironment& env) {
-    auto reached = platform::fs::follow_links_within(platform::fs::join(env.root, "lib"), write_roots_of(env));
+// The directory at `path` in the environment, held and checked where it resolves: by its links
+// first, then by what was opened, which may have been swapped since.
+std::expected<HeldDir, FsIoError> hold_confined_env_dir(const LocalDirectoryEnvironment& env, const std::string& path) {
+    auto reached = platform::fs::follow_links_within(path, write_roots_of(env));
     if (!reached) return std::unexpected(std::move(reached.error()));
-    return {};
-}
-
-std::expected<HeldDir, FsIoError> hold_env_lib_dir(const LocalDirectoryEnvironment& env) {
-    if (auto confined = env_lib_dir_confined(env); !confined) return std::unexpected(std::move(confined.error()));
-    const std::string path = platform::fs::join(env.root, "lib");
     auto held = HeldDir::open(path);
     if (!held) return std::unexpected(std::move(held.error()));
     // What was opened is checked, not the name: it may have been swapped since the check above.
@@ -61,6 +55,22 @@ std::expected<HeldDir, FsIoError> hold_env_lib_dir(const LocalDirectoryEnvironme
                                   fmt::format("`{}` is a symbolic link to `{}`, outside the project", path,
                                               location.value_or("?")))));
     return std::move(*held);
+}
+
+} // namespace
+
+std::expected<void, FsIoError> env_lib_dir_confined(const LocalDirectoryEnvironment& env) {
+    auto reached = platform::fs::follow_links_within(platform::fs::join(env.root, "lib"), write_roots_of(env));
+    if (!reached) return std::unexpected(std::move(reached.error()));
+    return {};
+}
+
+std::expected<HeldDir, FsIoError> hold_env_lib_dir(const LocalDirectoryEnvironment& env) {
+    return hold_confined_env_dir(env, platform::fs::join(env.root, "lib"));
+}
+
+std::expected<HeldDir, FsIoError> hold_env_root_dir(const LocalDirectoryEnvironment& env) {
+    return hold_confined_env_dir(env, env.root);
 }
 
 std::expected<bool, project::CopyProjectTreeFailure> place_copy_in_lib(const HeldDir& lib, const ProjectCopyDir& copy,

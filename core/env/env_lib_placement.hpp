@@ -21,6 +21,10 @@ std::expected<void, platform::fs::FsIoError> env_lib_dir_confined(const LocalDir
 // elsewhere. The refusal is the one above.
 std::expected<platform::fs::HeldDir, platform::fs::FsIoError> hold_env_lib_dir(const LocalDirectoryEnvironment& env);
 
+// The environment directory itself, held open where it resolves inside the project's write roots,
+// checked as `lib` is; the refusal names the directory.
+std::expected<platform::fs::HeldDir, platform::fs::FsIoError> hold_env_root_dir(const LocalDirectoryEnvironment& env);
+
 // Puts the copy in `copy` at `name` in the held `lib`, replacing whatever was there as a whole
 // (it is set aside in the copy's temporary directory, removed with it, and put back when the
 // copy cannot take its place). Both renames go through the held descriptors. Answers false,

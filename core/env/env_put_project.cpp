@@ -5,6 +5,7 @@
 #include "core/env/env_entry_dir_check.hpp"
 #include "core/env/env_entry_dir_name.hpp"
 #include "core/env/env_entry_for_project.hpp"
+#include "core/env/env_stage.hpp"
 #include "core/env/env_toml_writer.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/project/copy_project_tree.hpp"
@@ -169,6 +170,7 @@ PutResult env_put_copied_files(EnvManifestStage& stage, std::string_view iri, st
 
 PutResult env_put_project_files(LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version,
                                 std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy) {
+    const auto staged = open_env_stage(env);
     EnvManifestStage stage(env);
     auto installed = env_put_project_files(stage, iri, version, std::move(checksum), copy);
     if (!installed) {

@@ -22,7 +22,8 @@ namespace bundra::env {
 using CopyIntoDir = std::function<std::expected<void, CopyProjectError>(std::string_view dir)>;
 
 // Puts a project into the environment under `iri` and `version`: the files are copied into a
-// private temporary directory first, then moved into place as a whole. The first entry of the
+// private temporary directory first (in the environment's stage), then moved into place as a
+// whole. The first entry of the
 // same version that carries `iri` gets the copy in place of its directory and is refreshed from
 // the new `.project.json` (its path, identifiers and place in the list stay); otherwise a new
 // directory under `lib` is made and the entry added. `env.toml` is written once, last.
@@ -45,7 +46,7 @@ env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string
                       std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy);
 
 // A directory for a project's copy, `dir`, inside a private temporary directory removed with
-// the value.
+// the value: in the thread's temporary area, the environment's stage during a sync.
 struct ProjectCopyDir {
     platform::fs::TempDir temp;
     std::string dir;

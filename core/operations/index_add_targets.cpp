@@ -25,21 +25,26 @@ FsIoError index_refusal_or(std::string_view path, FsIoError error) {
     return error;
 }
 
-std::expected<fs::HeldEntry, FsIoError> hold_entry(const fs::HeldDir& root, std::string_view relative,
-                                                   const std::string& path) {
+} // namespace
+
+std::expected<fs::HeldEntry, FsIoError> hold_index_entry(const fs::HeldDir& root, std::string_view relative) {
     auto entry = root.entry_beneath(relative);
-    if (!entry) return std::unexpected(index_refusal_or(path, std::move(entry.error())));
+    if (!entry) return std::unexpected(index_refusal_or(fs::join(root.path(), relative), std::move(entry.error())));
     return entry;
 }
 
-} // namespace
+std::expected<fs::HeldDir, FsIoError> hold_index_dir(const fs::HeldDir& root, std::string_view relative) {
+    auto dir = root.open_dir_beneath(relative);
+    if (!dir) return std::unexpected(index_refusal_or(fs::join(root.path(), relative), std::move(dir.error())));
+    return dir;
+}
 
 std::expected<IndexAddTargets, FsIoError> hold_index_add_targets(std::string_view index_root,
                                                                  std::string_view project_path) {
     auto root = fs::HeldDir::open(index_root);
     if (!root) return std::unexpected(std::move(root.error()));
     const std::string index_json_path = fs::join(index_root, index::kIndexJsonName);
-    auto index_json = hold_entry(*root, index::kIndexJsonName, index_json_path);
+    auto index_json = hold_index_entry(*root, index::kIndexJsonName);
     if (!index_json) return std::unexpected(std::move(index_json.error()));
     const std::string versions_relative = fs::join(project_path, index::kVersionsJsonName);
     const std::string versions_json_path = fs::join(index_root, versions_relative);
@@ -49,7 +54,7 @@ std::expected<IndexAddTargets, FsIoError> hold_index_add_targets(std::string_vie
     if (!project_dir && project_dir.error().error().raw_os_error() == ENOENT)
         project_dir = root->make_dirs_beneath(project_path);
     if (!project_dir) return std::unexpected(index_refusal_or(project_dir_path, std::move(project_dir.error())));
-    auto versions_json = hold_entry(*root, versions_relative, versions_json_path);
+    auto versions_json = hold_index_entry(*root, versions_relative);
     if (!versions_json) return std::unexpected(std::move(versions_json.error()));
     return IndexAddTargets{index_json_path, std::move(*index_json), std::move(*project_dir), versions_json_path,
                            std::move(*versions_json)};

@@ -25,6 +25,15 @@ struct IndexAddTargets {
 std::expected<IndexAddTargets, platform::fs::FsIoError> hold_index_add_targets(std::string_view index_root,
                                                                                std::string_view project_path);
 
+// The entry `relative` beneath the held index root, for writing; a path that leaves the index is
+// refused naming the index (as `join(root.path(), relative)`).
+std::expected<platform::fs::HeldEntry, platform::fs::FsIoError> hold_index_entry(const platform::fs::HeldDir& root,
+                                                                               std::string_view relative);
+
+// The existing directory `relative` beneath the held index root, refused as above.
+std::expected<platform::fs::HeldDir, platform::fs::FsIoError> hold_index_dir(const platform::fs::HeldDir& root,
+                                                                           std::string_view relative);
+
 // Replaces the held file with `bytes` atomically; failures are `WriteFile` naming `path`.
 std::expected<void, platform::fs::FsIoError> write_held_index_file(const platform::fs::HeldEntry& target,
                                                                    std::string_view path, std::string_view bytes);

@@ -50,8 +50,9 @@ std::expected<IndexedProject, IndexLookupFailure> find_indexed_project(std::stri
                                     [&](const index::IndexProject& project) { return project.iri == text; });
     if (found == projects.end()) return lookup_failure(C::ProjectNotFound{std::move(text)});
     const auto position = static_cast<std::size_t>(found - projects.begin());
-    std::string project_dir = platform::fs::join(index_root, index_project_path(*canonical));
-    return IndexedProject{std::move(*index), std::move(text), position, std::move(project_dir)};
+    std::string project_path = index_project_path(*canonical);
+    std::string project_dir = platform::fs::join(index_root, project_path);
+    return IndexedProject{std::move(*index), std::move(text), position, std::move(project_dir), std::move(project_path)};
 }
 
 } // namespace bundra::operations

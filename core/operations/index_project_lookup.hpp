@@ -18,7 +18,8 @@ struct IndexedProject {
     IndexFileForUpdate<index::IndexJson> index;
     std::string iri;          // canonical: every message and the lookup use it
     std::size_t position = 0; // of the first listing in `index.projects`
-    std::string project_dir;  // below the index root
+    std::string project_dir;  // the index root joined with `project_path`
+    std::string project_path; // the project's folder, relative to the index root
 };
 
 // A failed lookup, with the hint the user gets along with it.

@@ -1,6 +1,7 @@
 #include "core/operations/index_remove.hpp"
 
 #include "core/index/index_file_urls.hpp"
+#include "core/operations/index_add_targets.hpp"
 #include "core/operations/index_project_lookup.hpp"
 #include "core/operations/log_targets.hpp"
 #include "platform/fs/fs_ops.hpp"
@@ -11,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace bundra::operations {
 namespace {
@@ -28,15 +30,49 @@ std::unexpected<model::IndexError> remove_failure(IndexLookupFailure failure) {
                           std::move(failure.hint));
 }
 
+// The version folder `name` in the held project folder: a link is removed, never followed; a
+// file is refused, as a folder was expected.
+std::expected<void, FsIoError> delete_version_folder(const platform::fs::HeldDir& project_dir, std::string_view name) {
+    const auto failure = [&](int code) {
+        return std::unexpected(FsIoError(FsIoError::Kind::RmDir, platform::fs::join(project_dir.path(), name),
+                                         platform::IoError::from_errno(code)));
+    };
+    auto status = project_dir.status(name);
+    if (!status) return std::unexpected(std::move(status.error()));
+    if (!*status) return failure(ENOENT);
+    if (!(*status)->is_dir() && (*status)->type != platform::fs::Metadata::Type::Symlink) return failure(ENOTDIR);
+    return project_dir.remove_tree(name);
+}
+
 // Marked removed on disk first, so a failed deletion leaves a removed entry whose directory is
 // still there rather than a listed version without files.
 std::expected<void, FsIoError> remove_entry(IndexFileForUpdate<index::VersionsJson>& versions, std::size_t i,
-                                            std::string_view project_dir) {
+                                            const std::optional<IndexVersionsTarget>& target) {
     auto& entry = versions.content.versions[i];
     entry.status = index::VersionStatus::Removed;
-    if (auto written = overwrite_open_file(versions.path, index::serialize_versions_json(versions.content)); !written)
-        return written;
-    return platform::fs::fs_remove_dir(platform::fs::join(project_dir, entry.version));
+    // Versions were read, so the folder was there: gone since, nothing is written.
+    if (!target)
+        return std::unexpected(FsIoError(FsIoError::Kind::WriteFile, versions.path, platform::IoError::from_errno(ENOENT)));
+    const std::string text = index::serialize_versions_json(versions.content);
+    if (auto written = write_held_index_file(target->versions_json, versions.path, text); !written) return written;
+    return delete_version_folder(target->project_dir, entry.version);
+}
+
+// Where a removal writes, held beneath the index root before its first write.
+struct RemovalTargets {
+    platform::fs::HeldEntry index_json;
+    std::optional<IndexVersionsTarget> versions;
+};
+
+std::expected<RemovalTargets, FsIoError> hold_removal_targets(std::string_view index_root,
+                                                              const IndexedProject& project) {
+    auto root = platform::fs::HeldDir::open(index_root);
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto index_json = hold_index_entry(*root, index::kIndexJsonName);
+    if (!index_json) return std::unexpected(std::move(index_json.error()));
+    auto versions = hold_index_versions_target(*root, project.project_path);
+    if (!versions) return std::unexpected(std::move(versions.error()));
+    return RemovalTargets{std::move(*index_json), std::move(*versions)};
 }
 
 // The first version text about to name a directory to delete that is not one safe component.
@@ -50,8 +86,8 @@ const std::string* unsafe_version_to_delete(const index::VersionsJson& versions)
 } // namespace
 
 std::expected<bool, FsIoError> remove_version_from_index(IndexFileForUpdate<index::VersionsJson>& versions,
-                                                         std::string_view project_dir, std::string_view iri,
-                                                         std::string_view version) {
+                                                         const std::optional<IndexVersionsTarget>& target,
+                                                         std::string_view iri, std::string_view version) {
     bool matched = false;
     for (std::size_t i = 0; i < versions.content.versions.size(); ++i) {
         const auto& entry = versions.content.versions[i];
@@ -61,16 +97,16 @@ std::expected<bool, FsIoError> remove_version_from_index(IndexFileForUpdate<inde
             platform::log::warn(log_targets::index_remove, "{} version {} is already removed", iri, version);
             continue;
         }
-        if (auto removed = remove_entry(versions, i, project_dir); !removed) return std::unexpected(removed.error());
+        if (auto removed = remove_entry(versions, i, target); !removed) return std::unexpected(removed.error());
     }
     return matched;
 }
 
 std::expected<void, FsIoError> remove_all_versions_from_index(IndexFileForUpdate<index::VersionsJson>& versions,
-                                                              std::string_view project_dir) {
+                                                              const std::optional<IndexVersionsTarget>& target) {
     for (std::size_t i = 0; i < versions.content.versions.size(); ++i) {
         if (versions.content.versions[i].status == index::VersionStatus::Removed) continue;
-        if (auto removed = remove_entry(versions, i, project_dir); !removed) return removed;
+        if (auto removed = remove_entry(versions, i, target); !removed) return removed;
     }
     return {};
 }
@@ -97,15 +133,19 @@ std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, co
         // A damaged `versions.json` must not steer a deletion outside the project's directory.
         if (const std::string* unsafe = unsafe_version_to_delete(versions->content))
             return remove_failure(IndexRemoveError::UnsafeVersion{*unsafe});
-        if (auto removed = remove_all_versions_from_index(*versions, project->project_dir); !removed)
+        auto targets = hold_removal_targets(index_root, *project);
+        if (!targets) return remove_failure(IndexRemoveError::Io{std::move(targets.error())});
+        if (auto removed = remove_all_versions_from_index(*versions, targets->versions); !removed)
             return remove_failure(IndexRemoveError::Io{std::move(removed.error())});
-        if (auto written = overwrite_open_file(project->index.path, index_text); !written)
+        if (auto written = write_held_index_file(targets->index_json, project->index.path, index_text); !written)
             return remove_failure(IndexRemoveError::Io{std::move(written.error())});
         return {};
     }
     platform::log::log_progress(log_targets::index_remove, "Removing",
                                 fmt::format("{} version {}", project->iri, *version));
-    auto matched = remove_version_from_index(*versions, project->project_dir, project->iri, *version);
+    auto targets = hold_removal_targets(index_root, *project);
+    if (!targets) return remove_failure(IndexRemoveError::Io{std::move(targets.error())});
+    auto matched = remove_version_from_index(*versions, targets->versions, project->iri, *version);
     if (!matched) return remove_failure(IndexRemoveError::Io{std::move(matched.error())});
     if (!*matched) return remove_failure(IndexRemoveError::VersionNotFound{project->iri, *version});
     return {};

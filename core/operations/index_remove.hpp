@@ -3,6 +3,7 @@
 #include "core/index/index_files.hpp"
 #include "core/model/index_error.hpp"
 #include "core/operations/index_file_update.hpp"
+#include "core/operations/index_versions_target.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
 #include <expected>
@@ -21,14 +22,17 @@ std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, co
                                                         std::string_view index_root);
 
 // Each entry of `version` that is not removed yet becomes removed: `versions.json` is rewritten,
-// then the version's directory below `project_dir` deleted. Returns whether any entry had that
+// then the version's directory deleted, both through the held `target` (none: the project's
+// folder is missing). Returns whether any entry had that
 // version; an entry removed before only warns (naming `iri`).
 std::expected<bool, platform::fs::FsIoError>
-remove_version_from_index(IndexFileForUpdate<index::VersionsJson>& versions, std::string_view project_dir,
-                          std::string_view iri, std::string_view version);
+remove_version_from_index(IndexFileForUpdate<index::VersionsJson>& versions,
+                          const std::optional<IndexVersionsTarget>& target, std::string_view iri,
+                          std::string_view version);
 
 // The same for every entry that is not removed yet, in file order.
 std::expected<void, platform::fs::FsIoError>
-remove_all_versions_from_index(IndexFileForUpdate<index::VersionsJson>& versions, std::string_view project_dir);
+remove_all_versions_from_index(IndexFileForUpdate<index::VersionsJson>& versions,
+                               const std::optional<IndexVersionsTarget>& target);
 
 } // namespace bundra::operations

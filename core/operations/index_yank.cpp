@@ -1,13 +1,17 @@
 #include "core/operations/index_yank.hpp"
 
 #include "core/index/index_file_urls.hpp"
+#include "core/operations/index_add_targets.hpp"
 #include "core/operations/index_project_lookup.hpp"
+#include "core/operations/index_versions_target.hpp"
 #include "core/operations/log_targets.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
 
 #include <fmt/format.h>
+
+#include <cerrno>
 
 namespace bundra::operations {
 namespace {
@@ -19,6 +23,21 @@ std::unexpected<model::IndexError> yank_failure(IndexYankError error, std::optio
 std::unexpected<model::IndexError> yank_failure(IndexLookupFailure failure) {
     return yank_failure(std::visit([](auto&& e) { return IndexYankError(std::move(e)); }, std::move(failure.error)),
                         std::move(failure.hint));
+}
+
+// Writes the yanked list through `versions.json` as held beneath the index root.
+std::expected<void, platform::fs::FsIoError> write_yanked(std::string_view index_root, const IndexedProject& project,
+                                                         const IndexFileForUpdate<index::VersionsJson>& versions) {
+    auto root = platform::fs::HeldDir::open(index_root);
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto target = hold_index_versions_target(*root, project.project_path);
+    if (!target) return std::unexpected(std::move(target.error()));
+    // A version was found, so the folder was there when read: gone since, nothing is written.
+    if (!*target)
+        return std::unexpected(platform::fs::FsIoError(platform::fs::FsIoError::Kind::WriteFile, versions.path,
+                                                       platform::IoError::from_errno(ENOENT)));
+    return write_held_index_file((*target)->versions_json, versions.path,
+                                 index::serialize_versions_json(versions.content));
 }
 
 } // namespace
@@ -39,8 +58,7 @@ std::expected<void, model::IndexError> index_yank_cmd(std::string_view iri, std:
         switch (entry.status) {
         case index::VersionStatus::Available: {
             entry.status = index::VersionStatus::Yanked;
-            const std::string text = index::serialize_versions_json(versions->content);
-            if (auto written = overwrite_open_file(versions->path, text); !written)
+            if (auto written = write_yanked(index_root, *project, *versions); !written)
                 return yank_failure(IndexYankError::Io{std::move(written.error())});
             break;
         }

@@ -1,5 +1,6 @@
 #include "core/operations/run_sync.hpp"
 
+#include "core/env/env_stage.hpp"
 #include "core/env/env_toml_writer.hpp"
 #include "core/operations/refresh_editable_entries.hpp"
 
@@ -13,6 +14,8 @@ std::expected<void, SyncRunError> run_sync_for_python(const lock::Lock& lock, co
                                                       project::RuntimeHandle runtime, const ProvidedProjects& provided,
                                                       const config::LocalWorkspace* workspace, bool no_prune,
                                                       SyncOutcome& outcome) {
+    // First, so that everything the sync stages goes before the stage does.
+    const auto stage = env::open_env_stage(env);
     const SyncStorages storages =
         sync_storages_over(workspace ? workspace->root : project_root, std::move(fetcher), std::move(runtime));
     if (auto synced = sync_env_to_lock(lock.projects, env, storages, provided, no_prune, outcome); !synced)

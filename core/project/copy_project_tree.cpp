@@ -80,7 +80,9 @@ std::expected<void, FsIoError> move_all(const std::vector<TreeMove>& moves, cons
 } // namespace
 
 std::expected<void, CopyProjectTreeFailure> copy_project_tree(const std::vector<TreeMove>& moves) {
-    auto area = platform::fs::TempDir::create();
+    // In the system's temporary directory even within a stage: what a failure keeps there for
+    // the user must outlive the stage.
+    auto area = platform::fs::TempDir::create(platform::fs::system_temp_dir());
     if (!area) return std::unexpected(CopyProjectTreeFailure{std::move(area.error())});
     MoveJournal journal;
     auto moved = move_all(moves, *area, journal);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -39,7 +40,12 @@ private:
     std::string text_;
 };
 
-// The message, then "  caused by: {cause}\n" for every link of the chain. The first cause
+// The texts of the causes a printed chain shows, in order: every link after `error` but those
+// whose own text is empty (such a link only passes on what caused it, and its causes still
+// follow), so that no "caused by:" line stands empty.
+std::vector<std::string> shown_cause_texts(const Error& error);
+
+// The message, then "  caused by: {cause}\n" for every shown cause of the chain. The first cause
 // continues the message's last line.
 std::string format_error_chain(const Error& error);
 

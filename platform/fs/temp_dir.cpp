@@ -6,6 +6,21 @@
 #include <filesystem>
 
 namespace platform::fs {
+namespace {
+
+thread_local const std::string* current_temp_area = nullptr;
+
+std::string default_temp_parent() {
+    return current_temp_area != nullptr ? *current_temp_area : system_temp_dir();
+}
+
+} // namespace
+
+TempDirArea::TempDirArea(std::string dir) : dir_(std::move(dir)), outer_(current_temp_area) {
+    current_temp_area = &dir_;
+}
+
+TempDirArea::~TempDirArea() { current_temp_area = outer_; }
 
 std::string system_temp_dir() {
     const char* dir = std::getenv("TMPDIR");
@@ -13,7 +28,7 @@ std::string system_temp_dir() {
 }
 
 std::expected<TempDir, FsIoError> TempDir::create(std::string_view parent) {
-    std::string pattern = join(parent.empty() ? system_temp_dir() : std::string(parent), ".tmpXXXXXX");
+    std::string pattern = join(parent.empty() ? default_temp_parent() : std::string(parent), ".tmpXXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr)
         return std::unexpected(FsIoError(FsIoError::Kind::MkTempDir, IoError::last_os_error()));
     return TempDir(std::move(pattern));

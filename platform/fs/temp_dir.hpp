@@ -12,7 +12,8 @@ namespace platform::fs {
 // it when the value goes away.
 class TempDir {
 public:
-    // In the system's temporary directory ($TMPDIR, else /tmp), or in `parent` when given.
+    // In `parent` when given, else in this thread's temporary area (see `TempDirArea`), else in
+    // the system's temporary directory ($TMPDIR, else /tmp).
     static std::expected<TempDir, FsIoError> create(std::string_view parent = {});
 
     TempDir(TempDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
@@ -34,5 +35,21 @@ private:
 
 // The system's temporary directory.
 std::string system_temp_dir();
+
+// While a value lives, the temporary directories this thread makes without naming a parent go
+// into `dir` instead of the system's temporary directory: a task that may be killed keeps them
+// where it can find and remove them on its next run (a sync, in its environment's stage). Areas
+// nest; the innermost applies.
+class TempDirArea {
+public:
+    explicit TempDirArea(std::string dir);
+    TempDirArea(const TempDirArea&) = delete;
+    TempDirArea& operator=(const TempDirArea&) = delete;
+    ~TempDirArea();
+
+private:
+    std::string dir_;
+    const std::string* outer_;
+};
 
 } // namespace platform::fs

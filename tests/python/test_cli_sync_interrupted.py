@@ -1,6 +1,7 @@
 """`bundra sync` of many archives, installed on worker threads, when it is killed part way, when
 two run at once on the same project, and when an archive's members overlap or lie about their
-sizes: what `env.toml` records is always complete on disk, and the next sync completes it."""
+sizes: what `env.toml` records is always complete on disk, the next sync completes it, and no
+temporary directory is left, in the environment or in $TMPDIR."""
 
 import os
 import re
@@ -20,7 +21,7 @@ from cli_fixtures import RUN_CLI, CliTestCase, LoopbackIndex, child_environment,
 LIBRARIES = 16
 PADDING_LINES = 2000  # some bulk, so that a kill often lands while copies are running
 KILL_AFTER_INSTALLING = (0, 4, 10)  # progress lines seen before the kill
-CONCURRENT_ROUNDS = 2  # one making the environment at once, one finding it made
+CONCURRENT_ROUNDS = 6  # half making the environment at once, half finding it made
 
 
 def lib_names():
@@ -203,6 +204,13 @@ class SyncInterruptedTest(CliTestCase):
     def recorded(self, app):
         return sorted(self.recorded_paths(app))
 
+    def assert_nothing_staged(self, app):
+        """Only the manifest and the installs in the environment, nothing in $TMPDIR, nothing
+        made beside the environment."""
+        self.assertEqual(sorted(os.listdir(os.path.join(app, ".bundra"))), ["env.toml", "lib"])
+        self.assertEqual(os.listdir(self.tmp), [])
+        self.assertEqual([name for name in os.listdir(app) if name.startswith(".bundra")], [".bundra"])
+
     def assert_synced_fully(self, app, expected):
         self.assert_ok(self.bundra("sync", "--no-index", cwd=app))
         self.assertEqual(self.recorded(app), sorted(expected))
@@ -225,11 +233,9 @@ class SyncInterruptedTest(CliTestCase):
                 child.stderr.close()
                 child.wait(timeout=60)
                 self.recorded(app)
-                # The killed sync's private copies stay in the temporary directory (nothing
-                # could remove them); the syncs that follow leave none of theirs.
-                left = sorted(os.listdir(self.tmp))
+                self.assertEqual(os.listdir(self.tmp), [])
                 self.assert_synced_fully(app, lib_names())
-                self.assertEqual(sorted(os.listdir(self.tmp)), left)
+                self.assert_nothing_staged(app)
 
     def test_two_syncs_at_once_end_complete_and_consistent(self):
         for round_ in range(CONCURRENT_ROUNDS):
@@ -242,12 +248,10 @@ class SyncInterruptedTest(CliTestCase):
                                              **options) for _ in range(2)]
                 ended = [child.communicate(timeout=60) for child in children]
                 for child, (_, stderr) in zip(children, ended):
-                    # Not ended by a signal; one that loses the race to make the environment
-                    # refuses clearly.
-                    self.assertIn(child.returncode, (0, 1), stderr)
-                    if child.returncode:
-                        self.assertIn("error: ", stderr)
+                    # The one that finds the environment made meanwhile syncs into it.
+                    self.assertEqual(child.returncode, 0, stderr)
                 self.recorded(app)
+                self.assert_nothing_staged(app)
                 self.assert_synced_fully(app, lib_names())
 
     def test_archives_that_overlap_or_lie_about_sizes(self):

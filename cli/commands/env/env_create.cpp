@@ -17,4 +17,12 @@ open_or_create_env(std::optional<env::LocalDirectoryEnvironment> env, const std:
     return cli_env_create(platform::fs::join(base, ".bundra"));
 }
 
+std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>
+open_found_or_create_env(std::optional<env::LocalDirectoryEnvironment> found, const std::optional<std::string>& first,
+                         const std::optional<std::string>& second, const std::string& fallback) {
+    if (found) return std::move(*found);
+    const std::string& base = first ? *first : second ? *second : fallback;
+    return env::create_or_join_local_env(platform::fs::join(base, ".bundra"));
+}
+
 } // namespace bundra::cli

@@ -19,4 +19,10 @@ std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>
 open_or_create_env(std::optional<env::LocalDirectoryEnvironment> env, const std::optional<std::string>& first,
                    const std::optional<std::string>& second, const std::string& fallback);
 
+// The same for a command that looked for the environment (`found`) when it started: an
+// environment another process made since then is used rather than refused.
+std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>
+open_found_or_create_env(std::optional<env::LocalDirectoryEnvironment> found, const std::optional<std::string>& first,
+                         const std::optional<std::string>& second, const std::string& fallback);
+
 } // namespace bundra::cli

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
@@ -129,6 +130,51 @@ TEST(LocalDirectoryEnv, CreationFailures) {
         EXPECT_EQ(env.error().message(), "environment write error: " + mkdir_text);
     }
     EXPECT_FALSE(testing::exists(platform::fs::join(dir.base(), "missing")));
+}
+
+TEST(LocalDirectoryEnv, ACreationKilledPartWayIsClearedByTheNext) {
+    EnvDir dir;
+    const std::string project = platform::fs::join(dir.base(), "project");
+    std::filesystem::create_directory(project);
+    // What a creation killed before its rename leaves: its unlocked private directory.
+    testing::write_file(platform::fs::join(project, ".bundra.new-Ab12Cd"), "env.toml", "partial");
+    testing::write_file(project, ".bundra.new-user", "keep");
+    LogCapture log;
+    ASSERT_TRUE(create_local_env(platform::fs::join(project, ".bundra")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(project))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".bundra", ".bundra.new-user"}));
+}
+
+// A command that found no environment when it started uses one another process has made since,
+// and only that: anything else at the path is refused as a creation refuses it.
+TEST(LocalDirectoryEnv, CreationJoinsOnlyAnEnvironmentMadeMeanwhile) {
+    EnvDir made({env_entry("A", "1.0", "lib/a_1.0", {"urn:a"})});
+    const std::string file = testing::write_file(made.base(), "file", "keep");
+    const std::string empty = platform::fs::join(made.base(), "empty");
+    std::filesystem::create_directory(empty);
+    const std::string link = platform::fs::join(made.base(), "link");
+    std::filesystem::create_directory_symlink(made.root(), link);
+    LogCapture log;
+
+    auto joined = create_or_join_local_env(made.root());
+    ASSERT_TRUE(joined) << chain_of(joined);
+    EXPECT_EQ(joined->root, made.root());
+    ASSERT_EQ(joined->manifest.project.size(), 1u);
+    EXPECT_EQ(joined->manifest.project[0].identifiers, std::vector<std::string>{"urn:a"});
+    for (const std::string& path : {file, empty, link}) {
+        SCOPED_TRACE(path);
+        auto refused = create_or_join_local_env(path);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message(), "refusing to overwrite `" + path + "`");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
+    const std::string fresh = platform::fs::join(made.base(), "fresh");
+    auto created = create_or_join_local_env(fresh);
+    ASSERT_TRUE(created) << chain_of(created);
+    EXPECT_EQ(testing::read_file(platform::fs::join(fresh, "env.toml")), kEmptyManifest);
 }
 
 TEST(LocalDirectoryEnv, ManifestFileIsReplacedWhole) {

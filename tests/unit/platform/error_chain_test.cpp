@@ -48,5 +48,21 @@ TEST(FormatErrorChain, TransparentWrapperShowsInnerMessageAndItsCause) {
     EXPECT_EQ(format_error_chain(Transparent(inner)), "inner  caused by: root\n");
 }
 
+TEST(FormatErrorChain, ACauseWithoutTextOfItsOwnShowsNoEmptyLine) {
+    const auto root = make_error<Link>("root");
+    const struct {
+        ErrorPtr error;
+        std::string expected;
+    } cases[] = {
+        {make_error<Link>("top", make_error<Link>("", root)), "top  caused by: root\n"},
+        {make_error<Link>("top", make_error<Link>("", make_error<Link>("", root))), "top  caused by: root\n"},
+        {make_error<Link>("top", make_error<Link>("")), "top"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_error_chain(*c.error), c.expected);
+        EXPECT_EQ(shown_cause_texts(*c.error).size(), c.expected == "top" ? 0u : 1u);
+    }
+}
+
 } // namespace
 } // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/env/local_directory_env.hpp"
+#include "platform/fs/stage_dir.hpp"
+#include "platform/fs/temp_dir.hpp"
+
+#include <memory>
+#include <string>
+
+namespace bundra::env {
+
+// Where a sync or an install stages its work: a locked directory named `.stage-` and six
+// characters in the environment directory, on the file system of `lib`, so that a copy is put in
+// place by a rename. While the value lives, the temporary directories its thread makes (copies,
+// downloads, opened archives) go into it, and it is removed with them when the value goes; a
+// killed process leaves nothing in the system's temporary directory, and the stages killed
+// processes left are removed when the next one opens its own.
+class EnvStage {
+public:
+    explicit EnvStage(platform::fs::StageDir dir) : dir_(std::move(dir)), area_(dir_.path()) {}
+    EnvStage(const EnvStage&) = delete;
+    EnvStage& operator=(const EnvStage&) = delete;
+
+    const std::string& path() const { return dir_.path(); }
+
+private:
+    platform::fs::StageDir dir_;
+    platform::fs::TempDirArea area_; // after the stage: the area ends before the stage goes
+};
+
+// The stage of `env`, after removing abandoned ones. None (temporary directories then stay in the
+// system's, as the work fails or succeeds as it would have) when the environment directory leads
+// outside the project's write roots or cannot take a stage.
+std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env);
+
+// The name of an environment stage is this and six letters or digits.
+inline constexpr std::string_view kEnvStagePrefix = ".stage-";
+
+} // namespace bundra::env
