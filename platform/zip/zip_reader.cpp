@@ -190,16 +190,16 @@ std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
     zlib_filefunc64_def callbacks = WindowedFile::callbacks();
     state->file = unzOpen2_64(state->archive.get(), &callbacks);
     if (state->file == nullptr) return std::unexpected(invalid("Could not find central directory end"));
+    std::vector<char> name_buffer(0x10000);
     for (int rc = unzGoToFirstFile(state->file); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(state->file)) {
         if (rc != UNZ_OK) return std::unexpected(invalid("Invalid central directory file header"));
         State::RawEntry entry{};
         entry.offset = unzGetOffset64(state->file);
-        if (unzGetCurrentFileInfo64(state->file, &entry.info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        // A name's length fits in 16 bits, so one read of the record takes the whole name.
+        if (unzGetCurrentFileInfo64(state->file, &entry.info, name_buffer.data(), static_cast<uLong>(name_buffer.size()),
+                                    nullptr, 0, nullptr, 0) != UNZ_OK)
             return std::unexpected(invalid("Invalid central directory file header"));
-        std::string raw(entry.info.size_filename, '\0');
-        unzGetCurrentFileInfo64(state->file, &entry.info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
-                                nullptr, 0);
-        entry.name = decode_name(raw, entry.info.flag);
+        entry.name = decode_name(std::string(name_buffer.data(), entry.info.size_filename), entry.info.flag);
         // A control character in a name could forge lines or terminal commands wherever the name
         // is shown; tools disagree on which of two same-named entries wins, so a checked entry
         // could be swapped for another; and an absolute name is never a member of a project.
