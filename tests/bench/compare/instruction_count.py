@@ -3,6 +3,7 @@ instructions` where the processor's counters are visible, else Valgrind's `callg
 it counts a little differently, so compare only figures from the same tool). Used by the drivers'
 `--instructions` option: one run each side, ours over peer."""
 
+import functools
 import re
 import shutil
 import subprocess
@@ -28,12 +29,20 @@ def _callgrind_count(argv, cwd, env):
     return int(found.group(1))
 
 
+@functools.cache
+def _perf_counts():
+    """Whether `perf` sees the processor's instruction counter (a virtual machine often hides it);
+    asked of a command that changes nothing, so the measured one runs once."""
+    return shutil.which("perf") is not None and _perf_count(["true"], None, None) is not None
+
+
 def count_instructions(argv, cwd, env):
     """(instructions, tool) of one run of `argv`."""
-    if shutil.which("perf"):
+    if _perf_counts():
         counted = _perf_count(argv, cwd, env)
-        if counted:
-            return counted, "perf"
+        if counted is None:
+            sys.exit(f"`{' '.join(map(str, argv[:4]))} ...` was not counted by perf")
+        return counted, "perf"
     if not shutil.which("valgrind"):
         sys.exit("counting instructions needs perf with hardware counters, or valgrind")
     return _callgrind_count(argv, cwd, env), "callgrind"
