@@ -7,8 +7,11 @@
 #include "platform/log/logger.hpp"
 #include "platform/semver/version.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace bundra::lock {
 namespace {
@@ -32,7 +35,8 @@ Result check_url(const Project& project, std::string_view url) {
 }
 
 Result check_digest(const Project& project, std::string_view kind, std::string_view digest) {
-    const bool well_formed = digest.size() == 64 && digest.find_first_not_of("0123456789abcdef") == digest.npos;
+    const auto lower_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    const bool well_formed = digest.size() == 64 && std::ranges::all_of(digest, lower_hex);
     if (!well_formed)
         return std::unexpected(LockValidationError::invalid_digest_format(kind, std::string(digest), project.name));
     return {};
@@ -69,6 +73,35 @@ struct SourceCheck {
     Result operator()(const Source::RemoteGit& s) const { return check_url(project, s.remote_git); }
 };
 
+// Views of a lock's texts in one table probed in turn, sized once for at most `most` of them: a
+// lock's identifiers and exports are checked on every read, without an allocation per text.
+class LockTextSet {
+public:
+    explicit LockTextSet(std::size_t most) : slots_(std::bit_ceil(2 * most + 1)) {}
+
+    // Whether `text` was not there yet; it is from here on.
+    bool insert(std::string_view text) {
+        std::string_view& slot = slots_[slot_of(text)];
+        if (slot.data() != nullptr) return false;
+        slot = text;
+        return true;
+    }
+    bool contains(std::string_view text) const { return slots_[slot_of(text)].data() != nullptr; }
+
+private:
+    // The slot holding `text`, or the free one where it goes. The views come from strings, whose
+    // data is never null, so a null view marks a free slot; one is always left.
+    std::size_t slot_of(std::string_view text) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = std::hash<std::string_view>{}(text) & mask;
+        while (slots_[at].data() != nullptr && slots_[at] != text)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    std::vector<std::string_view> slots_; // at most half of them used
+};
+
 void warn_unless_semantic_version(const Project& project) {
     if (!platform::log::enabled(platform::log::Level::Warn, log_targets::lock)) return;
     if (auto version = platform::semver::Version::parse(project.version); !version)
@@ -83,23 +116,21 @@ Result validate_lock(const Lock& lock) {
         return std::unexpected(LockValidationError::unsupported_version(lock.lock_version));
 
     // Views into the lock, which outlives the check; only errors copy texts.
-    std::unordered_set<std::string_view> first_identifiers;
-    first_identifiers.reserve(lock.projects.size());
+    LockTextSet first_identifiers(lock.projects.size());
     bool seen_without_identifier = false;
     std::size_t symbol_count = 0;
     for (const auto& project : lock.projects)
         symbol_count += project.exports.size();
-    std::unordered_set<std::string_view> symbols;
-    symbols.reserve(symbol_count);
+    LockTextSet symbols(symbol_count);
     for (const auto& project : lock.projects) {
         if (project.identifiers.empty()) {
             if (seen_without_identifier) return std::unexpected(LockValidationError::project_without_id(project.name));
             seen_without_identifier = true;
-        } else if (!first_identifiers.insert(project.identifiers.front()).second) {
+        } else if (!first_identifiers.insert(project.identifiers.front())) {
             return std::unexpected(LockValidationError::project_id_collision(project.identifiers.front()));
         }
         for (const auto& symbol : project.exports)
-            if (!symbols.insert(symbol).second) return std::unexpected(LockValidationError::name_collision(symbol));
+            if (!symbols.insert(symbol)) return std::unexpected(LockValidationError::name_collision(symbol));
     }
 
     for (const auto& project : lock.projects)

@@ -13,44 +13,52 @@ namespace {
 // Nineteen digits can pass the largest TOML integer; eighteen never do.
 constexpr std::size_t kMostPlainDigits = 18;
 
-struct PlainScan {
-    bool escape_or_control = false; // a quote, a backslash, a control character or DEL
-    bool past_ascii = false;
-};
+// Sixteen bytes at a time. Compared as signed bytes, a byte past ASCII is negative, so "below a
+// space" catches it together with the control characters.
+using Bytes16 = signed char __attribute__((vector_size(16)));
 
-// Each byte of a 64-bit word at once, for words of 7-bit bytes: a lane's high bit is set where
-// the byte is below `n` (n <= 0x80), or equal to `v`. A lane may also be set by the borrow of a
-// set lane below it, so only "some lane is set" is exact, which is all that is asked.
-constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-constexpr std::uint64_t lanes_below(std::uint64_t word, std::uint64_t n) { return (word - kLanes * n) & ~word & kHighBits; }
-constexpr std::uint64_t lanes_equal(std::uint64_t word, std::uint64_t v) { return lanes_below(word ^ (kLanes * v), 1); }
+// The lanes holding a byte a plain text never holds: a control character, DEL, a backslash or a
+// byte past ASCII; and, inside a string, its quote. Whole lines spare their line breaks.
+template <bool kLines>
+Bytes16 refused_lanes(Bytes16 bytes) {
+    Bytes16 refused = (bytes < ' ') | (bytes == 0x7F) | (bytes == '\\');
+    if constexpr (kLines)
+        refused &= (bytes != '\n');
+    else
+        refused |= (bytes == '"');
+    return refused;
+}
 
-// The written files are mostly ASCII strings: eight bytes at a time, the few left one by one.
-PlainScan scan_plain(std::string_view text) {
-    PlainScan scan;
+// Whether every byte is printable ASCII other than a backslash (and, in a string, a quote): the
+// common case, answered without a look at single bytes. The last few bytes are padded with
+// letters.
+template <bool kLines>
+bool all_plain_ascii(std::string_view text) {
+    Bytes16 refused{};
     std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + at, 8);
-        const std::uint64_t high = word & kHighBits;
-        scan.past_ascii = scan.past_ascii || high != 0;
-        // A byte past ASCII is none of those looked for: it stands in as a harmless `A`, so no
-        // lane of it answers, nor borrows.
-        const std::uint64_t past_ascii = (high >> 7) * 0xFF;
-        const std::uint64_t ascii = (word & ~past_ascii) | (kLanes * 'A' & past_ascii);
-        if ((lanes_below(ascii, 0x20) | lanes_equal(ascii, 0x7F) | lanes_equal(ascii, '\\') | lanes_equal(ascii, '"')) !=
-            0) {
-            scan.escape_or_control = true;
-            return scan;
-        }
+    for (; at + sizeof(Bytes16) <= text.size(); at += sizeof(Bytes16)) {
+        Bytes16 bytes;
+        std::memcpy(&bytes, text.data() + at, sizeof bytes);
+        refused |= refused_lanes<kLines>(bytes);
     }
-    for (; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        scan.escape_or_control = scan.escape_or_control || byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '"';
-        scan.past_ascii = scan.past_ascii || byte >= 0x80;
+    if (at < text.size()) {
+        Bytes16 bytes;
+        std::memset(&bytes, 'A', sizeof bytes);
+        std::memcpy(&bytes, text.data() + at, text.size() - at);
+        refused |= refused_lanes<kLines>(bytes);
     }
-    return scan;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &refused, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// Texts past ASCII, byte by byte: no escape or control character, and valid UTF-8.
+bool is_plain_text_past_ascii(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '"') return false;
+    }
+    return text::is_valid_utf8(text);
 }
 
 } // namespace
@@ -59,16 +67,11 @@ bool GeneratedLayout::next_is_key(std::string_view key) const {
     return next_is(key) && text_.substr(pos_ + key.size()).starts_with(" = ");
 }
 
-bool GeneratedLayout::take(std::string_view literal) {
-    if (!next_is(literal)) return false;
-    pos_ += literal.size();
-    return true;
+bool is_plain_string_text(std::string_view text) {
+    return all_plain_ascii<false>(text) || is_plain_text_past_ascii(text);
 }
 
-bool is_plain_string_text(std::string_view text) {
-    const PlainScan scan = scan_plain(text);
-    return !scan.escape_or_control && (!scan.past_ascii || text::is_valid_utf8(text));
-}
+GeneratedLayout::GeneratedLayout(std::string_view text) : text_(text), plain_lines_(all_plain_ascii<true>(text)) {}
 
 std::optional<std::string_view> GeneratedLayout::plain_string() {
     if (!next_is("\"")) return std::nullopt;
@@ -76,7 +79,9 @@ std::optional<std::string_view> GeneratedLayout::plain_string() {
     const std::size_t end = text_.find('"', start);
     if (end == std::string_view::npos) return std::nullopt;
     const std::string_view content = text_.substr(start, end - start);
-    if (!is_plain_string_text(content)) return std::nullopt;
+    // In a text of plain lines, a string between two quotes is plain unless it runs past its line.
+    const bool plain = plain_lines_ ? content.find('\n') == std::string_view::npos : is_plain_string_text(content);
+    if (!plain) return std::nullopt;
     pos_ = end + 1;
     return content;
 }

@@ -22,14 +22,18 @@ bool is_plain_string_text(std::string_view text);
 
 class GeneratedLayout {
 public:
-    explicit GeneratedLayout(std::string_view text) : text_(text) {}
+    explicit GeneratedLayout(std::string_view text);
 
     bool at_end() const { return pos_ == text_.size(); }
     bool next_is(std::string_view literal) const { return text_.substr(pos_).starts_with(literal); }
     // Whether the next line is `key = …`.
     bool next_is_key(std::string_view key) const;
     // Takes `literal` when the text goes on with it.
-    bool take(std::string_view literal);
+    bool take(std::string_view literal) {
+        if (!next_is(literal)) return false;
+        pos_ += literal.size();
+        return true;
+    }
     // A text in double quotes without escapes: valid UTF-8, no control character.
     std::optional<std::string_view> plain_string();
     // A decimal integer without sign, underscores or leading zeros that a TOML integer holds.
@@ -43,6 +47,7 @@ public:
 
 private:
     std::string_view text_;
+    bool plain_lines_; // every byte printable ASCII but backslashes, or a line break
     std::size_t pos_ = 0;
 };
 

@@ -104,6 +104,14 @@ bool WindowedFile::read_at(std::uint64_t offset, void* buffer, std::uint64_t siz
 }
 
 std::uint64_t WindowedFile::read(void* buffer, std::uint64_t size) {
+    // minizip reads its headers a byte or two at a time: those come straight from the window
+    // last used.
+    const Window& recent = windows_[recent_];
+    if (position_ >= recent.start && size <= recent.size && position_ - recent.start <= recent.size - size) {
+        std::memcpy(buffer, recent.bytes.data() + (position_ - recent.start), size);
+        position_ += size;
+        return size;
+    }
     const std::uint64_t done = copy_out(static_cast<char*>(buffer), position_, size);
     position_ += done;
     return done;

@@ -21,6 +21,13 @@ namespace platform::zip {
 namespace {
 
 constexpr unsigned long encrypted_flag = 0x1;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::size_t kCentralRecordBytes = 46;
+constexpr std::size_t kLocalHeaderBytes = 30;
+constexpr std::uint32_t kDataDescriptorFlag = 0x8;
+constexpr std::uint32_t kZip64Marker = 0xffffffffu;
+
 
 ZipError invalid(std::string detail) { return ZipError(ZipError::Kind::InvalidArchive, std::move(detail)); }
 
@@ -45,12 +52,12 @@ std::uint32_t little_endian(const unsigned char* bytes, std::size_t count) {
 // The data offset read from the headers themselves, for entries whose method minizip will not
 // open even raw: the central record names the local header, whose length ends at the data.
 std::expected<std::uint64_t, ZipError> data_offset_from_headers(WindowedFile& file, ZPOS64_T central) {
-    unsigned char record[46];
-    unsigned char local[30];
-    bool read = file.read_at(central, record, sizeof record) && little_endian(record, 4) == 0x02014b50;
+    unsigned char record[kCentralRecordBytes];
+    unsigned char local[kLocalHeaderBytes];
+    bool read = file.read_at(central, record, sizeof record) && little_endian(record, 4) == kCentralSignature;
     const std::uint32_t local_offset = read ? little_endian(record + 42, 4) : 0;
-    read = read && local_offset != 0xffffffffu && file.read_at(local_offset, local, sizeof local) &&
-           little_endian(local, 4) == 0x04034b50;
+    read = read && local_offset != kZip64Marker && file.read_at(local_offset, local, sizeof local) &&
+           little_endian(local, 4) == kLocalSignature;
     if (!read) return std::unexpected(invalid("Could not read the local file header"));
     return std::uint64_t{local_offset} + sizeof local + little_endian(local + 26, 2) + little_endian(local + 28, 2);
 }
@@ -70,10 +77,25 @@ struct ZipReader::State {
         std::string name;
     };
 
+    // Bytes reused from one member to the next, never cleared first: every byte handed on has
+    // been written by the read or the inflate that fills it.
+    struct Scratch {
+        std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
+        char* hold(std::size_t size) {
+            if (size > capacity) {
+                bytes = std::make_unique_for_overwrite<char[]>(size);
+                capacity = size;
+            }
+            return bytes.get();
+        }
+    };
+
     std::unique_ptr<WindowedFile> archive;
     unzFile file = nullptr;
-    std::vector<char> buffer;     // reused by every read
-    std::vector<char> compressed; // a whole member's deflated bytes, reused
+    std::vector<char> buffer; // reused by every streamed read
+    Scratch inflated;         // a whole member's bytes, reused
+    Scratch compressed;       // a whole member's deflated bytes, reused
     libdeflate_decompressor* decompressor = nullptr; // made at the first whole member
     std::vector<RawEntry> entries;
     std::unordered_map<std::string, std::size_t> by_name; // names are unique
@@ -83,38 +105,76 @@ struct ZipReader::State {
     }
 
     // A deflated member small enough to hold whole, inflated in one pass (libdeflate, much
-    // faster than zlib's stream) into `buffer`; the data must be exactly the declared size and
+    // faster than zlib's stream) into `inflated`; the data must be exactly the declared size and
     // match the recorded CRC-32.
     std::expected<std::string_view, ZipError> inflate_whole(std::size_t index, const ZipEntry& entry);
+    // The member's deflated bytes into `compressed`, read through minizip.
+    std::expected<void, ZipError> read_compressed(std::size_t index, std::size_t size);
+    // The same read straight from the file, for a member whose local header agrees with its
+    // central record on everything minizip compares; false (nothing decided) for any other, which
+    // minizip then reads and judges.
+    bool read_compressed_directly(std::size_t index, std::size_t size);
 };
 
-std::expected<std::string_view, ZipError> ZipReader::State::inflate_whole(std::size_t index, const ZipEntry& entry) {
+bool ZipReader::State::read_compressed_directly(std::size_t index, std::size_t size) {
+    const RawEntry& raw = entries[index];
+    unsigned char record[kCentralRecordBytes];
+    unsigned char local[kLocalHeaderBytes];
+    if (!archive->read_at(raw.offset, record, sizeof record) || little_endian(record, 4) != kCentralSignature)
+        return false;
+    const std::uint32_t local_offset = little_endian(record + 42, 4);
+    if (local_offset == kZip64Marker || !archive->read_at(local_offset, local, sizeof local) ||
+        little_endian(local, 4) != kLocalSignature)
+        return false;
+    const std::uint32_t flags = little_endian(local + 6, 2);
+    const auto agrees = [&](std::size_t at, std::uint64_t central) {
+        const std::uint32_t value = little_endian(local + at, 4);
+        return (flags & kDataDescriptorFlag) != 0 || value == kZip64Marker || value == central;
+    };
+    const bool coherent = little_endian(local + 8, 2) == raw.info.compression_method &&
+                          ((flags & kDataDescriptorFlag) != 0 || little_endian(local + 14, 4) == raw.info.crc) &&
+                          agrees(18, raw.info.compressed_size) && agrees(22, raw.info.uncompressed_size) &&
+                          little_endian(local + 26, 2) == raw.info.size_filename;
+    if (!coherent) return false;
+    const std::uint64_t data = std::uint64_t{local_offset} + sizeof local + little_endian(local + 26, 2) +
+                               little_endian(local + 28, 2);
+    return archive->read_at(data, compressed.hold(size), size);
+}
+
+std::expected<void, ZipError> ZipReader::State::read_compressed(std::size_t index, std::size_t size) {
+    if (read_compressed_directly(index, size)) return {};
     int method = 0;
     int level = 0;
     if (unzSetOffset64(file, entries[index].offset) != UNZ_OK ||
         unzOpenCurrentFile2(file, &method, &level, 1) != UNZ_OK)
         return std::unexpected(invalid("Could not read the local file header"));
-    compressed.resize(static_cast<std::size_t>(entry.compressed_size));
+    char* out = compressed.hold(size);
     std::size_t filled = 0;
-    while (filled < compressed.size()) {
-        const int n = unzReadCurrentFile(file, compressed.data() + filled, static_cast<unsigned>(compressed.size() - filled));
+    while (filled < size) {
+        const int n = unzReadCurrentFile(file, out + filled, static_cast<unsigned>(size - filled));
         if (n <= 0) break;
         filled += static_cast<std::size_t>(n);
     }
     unzCloseCurrentFile(file);
-    if (filled != compressed.size()) return std::unexpected(invalid("Corrupt deflate stream"));
+    if (filled != size) return std::unexpected(invalid("Corrupt deflate stream"));
+    return {};
+}
+
+std::expected<std::string_view, ZipError> ZipReader::State::inflate_whole(std::size_t index, const ZipEntry& entry) {
+    const auto compressed_size = static_cast<std::size_t>(entry.compressed_size);
+    if (auto read = read_compressed(index, compressed_size); !read) return std::unexpected(read.error());
     if (decompressor == nullptr && (decompressor = libdeflate_alloc_decompressor()) == nullptr)
         throw std::bad_alloc();
-    buffer.resize(static_cast<std::size_t>(entry.size));
+    const auto size = static_cast<std::size_t>(entry.size);
+    char* out = inflated.hold(size);
     std::size_t actual = 0;
     const auto result =
-        libdeflate_deflate_decompress(decompressor, compressed.data(), filled, buffer.data(), buffer.size(), &actual);
+        libdeflate_deflate_decompress(decompressor, compressed.bytes.get(), compressed_size, out, size, &actual);
     if (result == LIBDEFLATE_BAD_DATA) return std::unexpected(invalid("Corrupt deflate stream"));
     // More or fewer bytes than the header declares: not the data it describes.
-    if (result != LIBDEFLATE_SUCCESS || actual != buffer.size() ||
-        libdeflate_crc32(0, buffer.data(), buffer.size()) != entry.crc32)
+    if (result != LIBDEFLATE_SUCCESS || actual != size || libdeflate_crc32(0, out, size) != entry.crc32)
         return std::unexpected(invalid("Invalid checksum"));
-    return std::string_view(buffer.data(), buffer.size());
+    return std::string_view(out, size);
 }
 
 ZipReader::ZipReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -130,16 +190,16 @@ std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
     zlib_filefunc64_def callbacks = WindowedFile::callbacks();
     state->file = unzOpen2_64(state->archive.get(), &callbacks);
     if (state->file == nullptr) return std::unexpected(invalid("Could not find central directory end"));
+    std::vector<char> name_buffer(0x10000);
     for (int rc = unzGoToFirstFile(state->file); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(state->file)) {
         if (rc != UNZ_OK) return std::unexpected(invalid("Invalid central directory file header"));
         State::RawEntry entry{};
         entry.offset = unzGetOffset64(state->file);
-        if (unzGetCurrentFileInfo64(state->file, &entry.info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        // A name's length fits in 16 bits, so one read of the record takes the whole name.
+        if (unzGetCurrentFileInfo64(state->file, &entry.info, name_buffer.data(), static_cast<uLong>(name_buffer.size()),
+                                    nullptr, 0, nullptr, 0) != UNZ_OK)
             return std::unexpected(invalid("Invalid central directory file header"));
-        std::string raw(entry.info.size_filename, '\0');
-        unzGetCurrentFileInfo64(state->file, &entry.info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
-                                nullptr, 0);
-        entry.name = decode_name(raw, entry.info.flag);
+        entry.name = decode_name(std::string(name_buffer.data(), entry.info.size_filename), entry.info.flag);
         // A control character in a name could forge lines or terminal commands wherever the name
         // is shown; tools disagree on which of two same-named entries wins, so a checked entry
         // could be swapped for another; and an absolute name is never a member of a project.

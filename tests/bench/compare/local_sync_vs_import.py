@@ -1,12 +1,14 @@
 """`bundra sync` of ONE archived project found beside the app (a `kpar_path` source, no index, no
 request) into an empty environment, against `python3 -c "import _bundra_core"` under the same
 interpreter: what a sync costs over the floor of any command. Also says which of the libraries
-loaded on first use the sync loaded (none is the aim: no request, ASCII names). Usage:
-python3 tests/bench/compare/local_sync_vs_import.py [--runs N]"""
+loaded on first use the sync loaded (none is the aim: no request, ASCII names). With
+`--instructions`, counts the instructions of one run each instead of timing them. Usage:
+python3 tests/bench/compare/local_sync_vs_import.py [--runs N] [--instructions]"""
 
 import shutil
 import subprocess
 
+from instruction_count import compare_instructions, instructions_wanted
 from side_by_side import RUN_CLI, compare, runs_from_argv, workspace
 from source_project import write_source_project
 
@@ -37,10 +39,14 @@ def main():
     runs = runs_from_argv(10)
     with workspace() as ws:
         app = local_archive_app(ws)
-        compare("sync of one local archive (one member) vs import _bundra_core",
-                lambda: ws.bundra("sync", "--no-index", cwd=app),
-                lambda: ws.run([ws.python, "-c", "import _bundra_core"], cwd=app), runs=runs,
-                prepare=lambda: shutil.rmtree(app / ".bundra", ignore_errors=True))
+        title = "sync of one local archive (one member) vs import _bundra_core"
+        empty_env = lambda: shutil.rmtree(app / ".bundra", ignore_errors=True)
+        if instructions_wanted():
+            compare_instructions(title, ws.bundra_argv("sync", "--no-index"), [ws.python, "-c", "import _bundra_core"],
+                                 cwd=app, env=ws.env, prepare=empty_env)
+        else:
+            compare(title, lambda: ws.bundra("sync", "--no-index", cwd=app),
+                    lambda: ws.run([ws.python, "-c", "import _bundra_core"], cwd=app), runs=runs, prepare=empty_env)
         shutil.rmtree(app / ".bundra", ignore_errors=True)
         listed = subprocess.run([ws.python, "-c", SYNC_AND_LIST, "sync", "--no-index"], cwd=app, env=ws.env,
                                 capture_output=True, text=True, check=True).stdout

@@ -2,12 +2,15 @@
 environment, against `unzip -q` of the same archives: 50 archives of 5 members, then ONE archive
 of 1000 and of 3000 members (the growth line: time for 3000 / time for 1000). With `--delay-ms D`
 every answer of the server comes D ms late (as across a slow network) and only the 50-archive row
-runs: the downloads' latency is what it measures. Usage:
-python3 tests/bench/compare/sync_vs_unzip.py [--runs N] [--delay-ms D]"""
+runs: the downloads' latency is what it measures. With `--instructions`, only the one-archive rows
+run, each counting the instructions of one sync against one `unzip -q` (every thread's work
+counted, so it is the processor time, not the wall time, that compares). Usage:
+python3 tests/bench/compare/sync_vs_unzip.py [--runs N] [--delay-ms D] [--instructions]"""
 
 import shutil
 import sys
 
+from instruction_count import compare_instructions, instructions_wanted
 from side_by_side import compare, runs_from_argv, served_directory, workspace
 from source_project import write_source_project
 
@@ -61,6 +64,11 @@ def bench_sync(title, libraries, runs, delay=0.0):
                 for i, archive in enumerate(archives):
                     ws.run(["unzip", "-q", str(archive), "-d", str(unpacked / str(i))], cwd=ws.root)
 
+            if instructions_wanted():
+                (archive,) = archives
+                return compare_instructions(title.format(count=1), ws.bundra_argv("sync", "--no-index"),
+                                            ["unzip", "-q", str(archive), "-d", str(unpacked / "0")], cwd=app,
+                                            env=ws.env, prepare=empty_targets)[0]
             ours, _peer, _ratio = compare(title.format(count=len(archives)),
                                           lambda: ws.bundra("sync", "--no-index", cwd=app), unzip_all, runs=runs,
                                           prepare=empty_targets)
@@ -71,6 +79,10 @@ def main():
     runs = runs_from_argv()
     delay = delay_from_argv()
     late = f", answers {delay * 1000:g} ms late" if delay else ""
+    if instructions_wanted():
+        for members in LARGE_MEMBER_COUNTS:
+            bench_sync(f"sync of one archive of {members} members vs unzip -q", [("big", members)], runs)
+        return
     bench_sync("sync of {count} archived projects" + late + " vs unzip -q",
                [(f"lib{i:02}", FILES_PER_PROJECT) for i in range(PROJECT_COUNT)], runs, delay)
     if delay:

@@ -136,6 +136,37 @@ TEST(ValidateLock, ReportsTheFirstProblem) {
     }
 }
 
+// Identifiers and exports are kept in tables sized for the lock: in a large lock every usage is
+// still found, and a repeated identifier, symbol or empty symbol is found however far apart.
+TEST(ValidateLock, LargeLocksAreCheckedAlike) {
+    const auto large_lock = [] {
+        std::vector<Project> projects;
+        for (int i = 0; i < 3000; ++i) {
+            const std::string name = "p" + std::to_string(i);
+            std::vector<std::string> usages;
+            if (i > 0) usages = {"urn:x:p" + std::to_string(i - 1), "urn:x:p0"};
+            projects.push_back(with_exports(project(name, usages), {name + "A", name + "B"}));
+        }
+        projects.front().exports.push_back("");
+        return lock_of(std::move(projects));
+    };
+    EXPECT_TRUE(validate_lock(large_lock()).has_value());
+
+    const std::vector<std::pair<std::function<void(Lock&)>, Kind>> faults = {
+        {[](Lock& lock) { lock.projects.back().identifiers = {"urn:x:p0"}; }, Kind::ProjectIdCollision},
+        {[](Lock& lock) { lock.projects.back().exports.push_back("p0A"); }, Kind::NameCollision},
+        {[](Lock& lock) { lock.projects.back().exports.push_back(""); }, Kind::NameCollision},
+        {[](Lock& lock) { lock.projects.back().usages.push_back("urn:x:p3000"); }, Kind::UnsatisfiedUsage},
+    };
+    for (const auto& [fault, kind] : faults) {
+        Lock lock = large_lock();
+        fault(lock);
+        const auto result = validate_lock(lock);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().kind(), kind);
+    }
+}
+
 TEST(ValidateLock, AVersionThatIsNoSemanticVersionOnlyWarns) {
     Lock lock = lock_of({project("a")});
     lock.projects[0].version = "1.0";

@@ -7,6 +7,7 @@
 #include "tests/support/zip_header_patch.hpp"
 
 #include <cstdio>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 #include <gtest/gtest.h>
@@ -236,6 +237,57 @@ TEST_F(ZipTest, MembersThatLieAboutTheirSizeAreRefused) {
                       name == "small" ? large.size() : small.size());
         }
     }
+}
+
+// Where the local header of `name` begins, as its central record says.
+std::size_t local_header_of(const std::string& bytes, std::string_view name) {
+    const auto get16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const std::string central("PK\x01\x02", 4);
+    for (std::size_t at = bytes.find(central); at != std::string::npos; at = bytes.find(central, at + 4))
+        if (get16(at + 28) == name.size() && bytes.compare(at + 46, name.size(), name) == 0)
+            return get16(at + 42) | get16(at + 44) << 16;
+    throw std::runtime_error("no such entry in the archive");
+}
+
+// A member's data is read straight from the file only where its local header agrees with its
+// central record; where they disagree the member is refused as before, and an archive behind
+// other bytes (a self-extractor's) still reads.
+TEST_F(ZipTest, LocalHeadersMustAgreeWithTheDirectory) {
+    const std::string text(3000, 'x');
+    {
+        auto writer = ZipWriter::create(at("agree.zip")).value();
+        for (const char* name : {"a.txt", "b.txt"}) {
+            ASSERT_TRUE(writer.start_entry(name, {Method::Deflated, 0100644, 0}).has_value());
+            ASSERT_TRUE(writer.write(text).has_value());
+        }
+        ASSERT_TRUE(writer.finish().has_value());
+    }
+    const std::string original = fs::fs_read(at("agree.zip")).value();
+    const std::size_t local = local_header_of(original, "a.txt");
+    const auto read_a = [&](const std::string& bytes) {
+        EXPECT_TRUE(fs::fs_write(at("changed.zip"), bytes).has_value());
+        auto reader = ZipReader::open(at("changed.zip")).value();
+        EXPECT_EQ(reader.read_to_string(reader.find("b.txt").value()).value(), text);
+        return reader.read_to_string(reader.find("a.txt").value());
+    };
+    const std::size_t disagreeing[] = {0, 8, 14, 18, 22, 26}; // signature, method, CRC, both sizes, name length
+    for (const std::size_t field : disagreeing) {
+        SCOPED_TRACE(field);
+        std::string bytes = original;
+        bytes[local + field] = static_cast<char>(bytes[local + field] ^ 0x01);
+        const auto read = read_a(bytes);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error().message(), "invalid Zip archive: Could not read the local file header");
+    }
+    // With a data descriptor announced, the local header's CRC and sizes are not compared.
+    std::string described = original;
+    described[local + 6] = static_cast<char>(described[local + 6] | 0x08);
+    described[local + 14] = static_cast<char>(described[local + 14] ^ 0x01);
+    EXPECT_EQ(read_a(described).value(), text);
+    EXPECT_EQ(read_a("#!/bin/sh\nexit 0\n" + original).value(), text);
 }
 
 TEST(EntryName, SafeNames) {
