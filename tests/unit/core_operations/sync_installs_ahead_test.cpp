@@ -87,6 +87,19 @@ SyncedAhead sync_at(const LocalArchives& archives, const lock::Lock& lock, const
     return synced;
 }
 
+// `got` left, printed and reported what `one_at_a_time` did, which ended with `message_part`
+// after `installed` installs.
+void expect_as_one_at_a_time(const SyncedAhead& got, const SyncedAhead& one_at_a_time, const std::string& message_part,
+                             std::size_t installed) {
+    EXPECT_TRUE(one_at_a_time.result.contains(message_part)) << one_at_a_time.result;
+    EXPECT_EQ(got.result, one_at_a_time.result);
+    EXPECT_EQ(got.outcome, one_at_a_time.outcome);
+    EXPECT_EQ(got.outcome.installed.size(), installed);
+    EXPECT_EQ(got.manifest, one_at_a_time.manifest);
+    EXPECT_EQ(got.records, one_at_a_time.records);
+    EXPECT_EQ(got.files, one_at_a_time.files);
+}
+
 // What a sync that copies ahead leaves, prints and reports is what one install at a time
 // does, whether all go well or the seventh fails (its archive not what the lock recorded, or an
 // archive that passes its digest but breaks while copied); and nothing copied ahead stays in
@@ -128,13 +141,7 @@ TEST(SyncInstallsAhead, CopiesAheadEndAsOneAtATime) {
         const SyncedAhead ahead = sync_at(archives, lock, "env-ahead-" + c.name, platform::log::LevelFilter::Info);
         ::unsetenv("TMPDIR");
 
-        EXPECT_TRUE(one_at_a_time.result.contains(c.message_part)) << one_at_a_time.result;
-        EXPECT_EQ(ahead.result, one_at_a_time.result);
-        EXPECT_EQ(ahead.outcome, one_at_a_time.outcome);
-        EXPECT_EQ(ahead.outcome.installed.size(), c.name == "all installed" ? 12u : 6u);
-        EXPECT_EQ(ahead.manifest, one_at_a_time.manifest);
-        EXPECT_EQ(ahead.records, one_at_a_time.records);
-        EXPECT_EQ(ahead.files, one_at_a_time.files);
+        expect_as_one_at_a_time(ahead, one_at_a_time, c.message_part, c.name == "all installed" ? 12u : 6u);
         EXPECT_TRUE(std::filesystem::is_empty(temp));
     }
 }
@@ -185,13 +192,7 @@ TEST(SyncInstallsAhead, InstallsBegunDuringTheLockEndAsOneAtATime) {
         }
         ::unsetenv("TMPDIR");
 
-        EXPECT_TRUE(one_at_a_time.result.contains(c.message_part)) << one_at_a_time.result;
-        EXPECT_EQ(during.result, one_at_a_time.result);
-        EXPECT_EQ(during.outcome, one_at_a_time.outcome);
-        EXPECT_EQ(during.outcome.installed.size(), c.installed);
-        EXPECT_EQ(during.manifest, one_at_a_time.manifest);
-        EXPECT_EQ(during.records, one_at_a_time.records);
-        EXPECT_EQ(during.files, one_at_a_time.files);
+        expect_as_one_at_a_time(during, one_at_a_time, c.message_part, c.installed);
         EXPECT_TRUE(std::filesystem::is_empty(temp));
     }
 }
