@@ -216,10 +216,15 @@ std::vector<ExpectedDownload> expected_downloads(const std::vector<lock::Project
 // unrecorded. With debug records on, nothing is done ahead, so the records keep the order of one
 // install at a time.
 class InstallsAhead {
+    // The copies begin at most half as far ahead as the downloads (16): the download a copy takes
+    // has then been under way for several installs. Reaching as far as the downloads, each new
+    // copy took the download started that very turn and waited for its whole answer.
+    static constexpr std::size_t kCopiesAheadMost = 8;
+
 public:
     InstallsAhead(const std::vector<lock::Project>& projects, const SyncStorages& storages, InstallsDuringLock* begun)
         : projects_(projects), storages_(storages), begun_(begun), enabled_(installs_may_begin_during_lock()),
-          reach_(2 * env::CopyWorkers::default_threads()) {
+          reach_(std::min<std::size_t>(2 * env::CopyWorkers::default_threads(), kCopiesAheadMost)) {
         if (!begun_) own_workers_.emplace(env::CopyWorkers::default_threads());
     }
 
