@@ -17,9 +17,10 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
 std::expected<lock::Lock, platform::ErrorPtr>
 cli_lock_command(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
                  const operations::RunContext& context, const operations::RunResources& resources,
-                 operations::ProvidedProjects provided, std::optional<std::vector<std::string>> workspace_iris) {
+                 operations::ProvidedProjects provided, std::optional<std::vector<std::string>> workspace_iris,
+                 lock::LockedEntryObserver* observer) {
     auto canonical = operations::lock_project_under(options, config, project_root, context, resources,
-                                                    std::move(provided), std::move(workspace_iris));
+                                                    std::move(provided), std::move(workspace_iris), observer);
     if (!canonical) return canonical;
     auto text = lock::lock_to_toml(*canonical);
     if (!text) return std::unexpected(platform::make_error<lock::LockWriteError>(std::move(text.error())));

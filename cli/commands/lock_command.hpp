@@ -3,6 +3,7 @@
 #include "cli/tree/options/resolution_option_args.hpp"
 #include "core/config/config.hpp"
 #include "core/lock/lock.hpp"
+#include "core/lock/locked_entry_observer.hpp"
 #include "core/operations/run_context.hpp"
 #include "core/operations/sync_env_to_lock.hpp"
 #include "platform/error/error.hpp"
@@ -21,10 +22,11 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
                  const operations::RunContext& context, const operations::RunResources& resources);
 
 // The same with the provided projects and the identifiers the project is locked under given by
-// the caller.
+// the caller; `observer` hears of each project the lock appends as soon as its entry is known.
 std::expected<lock::Lock, platform::ErrorPtr>
 cli_lock_command(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
                  const operations::RunContext& context, const operations::RunResources& resources,
-                 operations::ProvidedProjects provided, std::optional<std::vector<std::string>> workspace_iris);
+                 operations::ProvidedProjects provided, std::optional<std::vector<std::string>> workspace_iris,
+                 lock::LockedEntryObserver* observer = nullptr);
 
 } // namespace bundra::cli

@@ -8,11 +8,24 @@ namespace bundra::cli {
 CliResult cli_sync_command(const lock::Lock& lock, const std::string& project_root, env::LocalDirectoryEnvironment& env,
                            const operations::RunResources& resources, const bundra::operations::ProvidedProjects& provided,
                            const config::LocalWorkspace* workspace, bool no_prune,
-                           bundra::operations::SyncOutcome& outcome) {
+                           bundra::operations::SyncOutcome& outcome, bundra::operations::InstallsDuringLock* begun) {
     auto synced = bundra::operations::run_sync_for_python(lock, project_root, env, operations::run_fetcher(resources),
-                                                        resources.runtime, provided, workspace, no_prune, outcome);
+                                                        resources.runtime, provided, workspace, no_prune, outcome,
+                                                        begun);
     if (synced) return {};
     return std::unexpected(std::visit([](auto& error) { return platform::error_ptr(std::move(error)); }, synced.error()));
+}
+
+std::unique_ptr<bundra::operations::InstallsDuringLock>
+installs_during_sync_lock(const std::string& project_root, const operations::RunContext& context,
+                          const operations::RunResources& resources,
+                          const bundra::operations::ProvidedProjects& provided) {
+    namespace ops = bundra::operations;
+    if (!ops::installs_may_begin_during_lock()) return nullptr;
+    const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
+    auto storages = ops::sync_storages_over(ops::sync_base_dir(project_root, workspace),
+                                            operations::run_fetcher(resources), resources.runtime);
+    return std::make_unique<ops::InstallsDuringLock>(std::move(storages), context.env, provided);
 }
 
 } // namespace bundra::cli

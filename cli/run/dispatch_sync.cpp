@@ -4,6 +4,7 @@
 #include "cli/run/run_dispatch.hpp"
 #include "core/lock/lockfile_reader.hpp"
 #include "core/operations/config_overrides.hpp"
+#include "core/operations/project_lock.hpp"
 #include "core/operations/provided_projects.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
@@ -11,17 +12,25 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 namespace bundra::cli {
 namespace {
 
-// The lockfile in `root`, or a new lock of the project there when there is none.
-std::expected<lock::Lock, platform::ErrorPtr> lock_for_sync(const command_args::Sync& sync, const std::string& root,
-                                                            const RunState& state) {
+// The lockfile in `root`, or a new lock of the project there when there is none; the installs of
+// such a new lock begin in `begun` while it is computed.
+std::expected<lock::Lock, platform::ErrorPtr>
+lock_for_sync(const command_args::Sync& sync, const std::string& root, const RunState& state,
+              const operations::ProvidedProjects& provided, std::unique_ptr<operations::InstallsDuringLock>& begun) {
     const std::string path = platform::fs::join(root, "bundra-lock.toml");
     auto text = platform::fs::fs_read_to_string(path);
     if (!text) {
-        if (text.error().error().kind() == platform::ErrorKind::NotFound)
-            return cli_lock_command(sync.resolution_options, state.config, root, state.context, state.resources);
+        if (text.error().error().kind() == platform::ErrorKind::NotFound) {
+            begun = installs_during_sync_lock(root, state.context, state.resources, provided);
+            return cli_lock_command(sync.resolution_options, state.config, root, state.context, state.resources,
+                                    provided, operations::workspace_iris_of_current_project(state.context),
+                                    begun.get());
+        }
         return std::unexpected(platform::make_error<platform::MessageError>(
             fmt::format("failed to read lockfile `{}`: {}", path, platform::format_error_chain(text.error()))));
     }
@@ -37,7 +46,8 @@ std::expected<lock::Lock, platform::ErrorPtr> lock_for_sync(const command_args::
 CliResult dispatch_sync(const command_args::Sync& sync, RunState& state) {
     const auto provided = operations::provided_projects_table(sync.resolution_options.include_std);
     const std::string root = project_root_or_current(state.context);
-    auto lock = lock_for_sync(sync, root, state);
+    std::unique_ptr<operations::InstallsDuringLock> begun;
+    auto lock = lock_for_sync(sync, root, state, provided, begun);
     if (!lock) return std::unexpected(std::move(lock.error()));
     const operations::RunContext& context = state.context;
     std::optional<std::string> workspace_root;
@@ -48,7 +58,7 @@ CliResult dispatch_sync(const command_args::Sync& sync, RunState& state) {
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     bundra::operations::SyncOutcome outcome;
     return cli_sync_command(*lock, root, *env, state.resources, provided,
-                            context.workspace ? &*context.workspace : nullptr, sync.no_prune, outcome);
+                            context.workspace ? &*context.workspace : nullptr, sync.no_prune, outcome, begun.get());
 }
 
 } // namespace bundra::cli

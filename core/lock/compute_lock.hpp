@@ -4,6 +4,7 @@
 #include "core/lock/lock.hpp"
 #include "core/lock/lock_assembly.hpp"
 #include "core/lock/lock_entry.hpp"
+#include "core/lock/locked_entry_observer.hpp"
 #include "core/model/project_info_conversion.hpp"
 #include "core/model/project_usage.hpp"
 #include "core/project/lock_source.hpp"
@@ -82,11 +83,12 @@ std::expected<Project, ComputeLockError> solved_lock_entry(const std::string& ir
 // entries. A chosen project whose IRI is an input entry's first identifier is read but not added
 // again. No symbol name may be exported twice in the result. The first failure ends the
 // computation; a failed solve is reported before anything else is looked at. Nothing is written
-// and nothing is sorted.
+// and nothing is sorted. `observer`, when given, hears of each appended entry at once, while the
+// later projects' files are still being read.
 template <solve::SolverResolver R, ProvidedProjectKeys Provided>
 std::expected<ComputedLock<typename R::Candidate>, ComputeLockError>
 compute_lock_with_bases(Lock lock, std::vector<solve::ResolutionInfo> usages, R resolver, const Provided& provided,
-                        const project::LockContext& roots) {
+                        const project::LockContext& roots, LockedEntryObserver* observer = nullptr) {
     auto solution = solve::solve_usages(std::move(usages), std::move(resolver));
     if (!solution) return std::unexpected(ComputeLockError(ComputeLockError::Solver{std::move(solution.error())}));
     auto assembly = LockAssembly::over(std::move(lock));
@@ -114,6 +116,8 @@ compute_lock_with_bases(Lock lock, std::vector<solve::ResolutionInfo> usages, R 
             log_already_locked(iri, entry->version);
         } else if (auto appended = assembly->append(std::move(*entry)); !appended) {
             return std::unexpected(std::move(appended.error()));
+        } else if (observer) {
+            observer->entry_locked(assembly->last());
         }
         computed.solved.emplace_back(iri, std::move(project));
     }

@@ -29,6 +29,9 @@ public:
     // the assembly as it was.
     std::expected<void, ComputeLockError> append(Project entry);
 
+    // The entry appended last, or the last input entry.
+    const Project& last() const { return lock_.projects.back(); }
+
     Lock take() && { return std::move(lock_); }
 
 private:

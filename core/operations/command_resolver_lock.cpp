@@ -4,8 +4,9 @@ namespace bundra::operations {
 
 std::expected<lock::Lock, model::LockProjectsError>
 lock_input_project(const std::optional<lock::LockInputProject>& input, CommandResolver resolver,
-                   const ProvidedProjects& provided, const project::LockContext& roots) {
-    auto locked = lock::lock_local_project(input, std::move(resolver), provided, roots);
+                   const ProvidedProjects& provided, const project::LockContext& roots,
+                   lock::LockedEntryObserver* observer) {
+    auto locked = lock::lock_local_project(input, std::move(resolver), provided, roots, observer);
     if (!locked) return std::unexpected(std::move(locked.error()));
     return std::move(locked->lock);
 }

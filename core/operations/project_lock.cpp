@@ -29,7 +29,7 @@ platform::ErrorPtr canonicalization_error(platform::fs::FsIoError error) {
 std::expected<lock::Lock, platform::ErrorPtr>
 lock_project_under(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
                    const RunContext& context, const RunResources& resources, ProvidedProjects provided,
-                   std::optional<std::vector<std::string>> workspace_iris) {
+                   std::optional<std::vector<std::string>> workspace_iris, lock::LockedEntryObserver* observer) {
     auto resolver = build_command_resolver(options, config, project_root, context, provided, resources);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
     auto root = platform::fs::fs_canonicalize(project_root);
@@ -39,7 +39,7 @@ lock_project_under(const ResolutionOptions& options, const config::Config& confi
     if (context.workspace) workspace_root = context.workspace->root;
     const project::LockContext roots{workspace_root, *root};
     auto locked = lock_input_project(lock::LockInputProject{std::move(workspace_iris), std::cref(input)},
-                                     std::move(*resolver), provided, roots);
+                                     std::move(*resolver), provided, roots, observer);
     if (!locked) return std::unexpected(platform::make_error<model::LockProjectsError>(std::move(locked.error())));
     return lock::canonicalize_lock(std::move(*locked));
 }

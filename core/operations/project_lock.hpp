@@ -2,6 +2,7 @@
 
 #include "core/config/config.hpp"
 #include "core/lock/lock.hpp"
+#include "core/lock/locked_entry_observer.hpp"
 #include "core/operations/resolution_options.hpp"
 #include "core/operations/run_context.hpp"
 #include "core/operations/sync_env_to_lock.hpp"
@@ -15,11 +16,13 @@
 namespace bundra::operations {
 
 // The lock of the project at `project_root` under the identifiers `workspace_iris`, resolved
-// afresh with `provided` answering first, in canonical order; nothing is written.
+// afresh with `provided` answering first, in canonical order; nothing is written. `observer` hears
+// of each project the lock appends as soon as its entry is known.
 std::expected<lock::Lock, platform::ErrorPtr>
 lock_project_under(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
                    const RunContext& context, const RunResources& resources, ProvidedProjects provided,
-                   std::optional<std::vector<std::string>> workspace_iris);
+                   std::optional<std::vector<std::string>> workspace_iris,
+                   lock::LockedEntryObserver* observer = nullptr);
 
 // The same under the identifiers the workspace lists for the current project. The command line's
 // `lock` and the Python lock function compute their lock here.

@@ -6,7 +6,10 @@
 #include "core/env/env_manifest_stage.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/env/sync_install.hpp"
+#include "core/operations/copied_ahead.hpp"
+#include "core/operations/installs_during_lock.hpp"
 #include "core/operations/log_targets.hpp"
+#include "core/operations/sync_source_kind.hpp"
 #include "core/operations/sync_downloads_ahead.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
@@ -26,129 +29,6 @@ using env::SyncError;
 using lock::Source;
 using project::StoredChecksum;
 
-// What differs between the installing source kinds: the storage, the location text, the errors
-// of a missing IRI or storage, the "trying" line and the checksum the lockfile recorded.
-template <class S>
-struct Kind;
-
-template <>
-struct Kind<Source::LocalSrc> {
-    static const auto& storage(const SyncStorages& s) { return s.src_path; }
-    static SyncError missing_iri(const Source::LocalSrc& s) {
-        return SyncError(SyncError::MissingIriSrcPath{s.src_path});
-    }
-    static SyncError missing_storage(std::string iri) {
-        return SyncError(SyncError::MissingSrcPathStorage{std::move(iri)});
-    }
-    static void log_trying(std::string_view iri, const Source::LocalSrc& s) {
-        platform::log::debug(log_targets::sync, "trying to install `{}` from src_path `{}`", iri, s.src_path);
-    }
-    static std::optional<StoredChecksum> expected(const Source::LocalSrc& s) {
-        return StoredChecksum::project(s.checksum);
-    }
-    static auto open(const LocalSyncStorage& st, const Source::LocalSrc& s, const lock::Project& p) {
-        return open_sync_src_path(st, s, p);
-    }
-};
-
-template <>
-struct Kind<Source::LocalKpar> {
-    static const auto& storage(const SyncStorages& s) { return s.kpar_path; }
-    static SyncError missing_iri(const Source::LocalKpar& s) {
-        return SyncError(SyncError::MissingIriLocalKparPath{s.kpar_path});
-    }
-    static SyncError missing_storage(std::string iri) {
-        return SyncError(SyncError::MissingLocalKparStorage{std::move(iri)});
-    }
-    static void log_trying(std::string_view iri, const Source::LocalKpar& s) {
-        platform::log::debug(log_targets::sync, "trying to install `{}` from kpar_path: {}", iri, s.kpar_path);
-    }
-    static std::optional<StoredChecksum> expected(const Source::LocalKpar& s) {
-        return StoredChecksum::kpar(s.kpar_digest);
-    }
-    static auto open(const LocalSyncStorage& st, const Source::LocalKpar& s, const lock::Project& p) {
-        return open_sync_kpar_path(st, s, p);
-    }
-};
-
-template <>
-struct Kind<Source::RemoteSrc> {
-    static const auto& storage(const SyncStorages& s) { return s.remote_src; }
-    static SyncError missing_iri(const Source::RemoteSrc& s) {
-        return SyncError(SyncError::MissingIriRemoteSrc{s.remote_src});
-    }
-    static SyncError missing_storage(std::string iri) {
-        return SyncError(SyncError::MissingRemoteSrcStorage{std::move(iri)});
-    }
-    static void log_trying(std::string_view iri, const Source::RemoteSrc& s) {
-        platform::log::debug(log_targets::sync, "trying to install `{}` from remote_src: {}", iri, s.remote_src);
-    }
-    static std::optional<StoredChecksum> expected(const Source::RemoteSrc& s) {
-        return StoredChecksum::project(s.checksum);
-    }
-    static auto open(const RemoteSyncStorage& st, const Source::RemoteSrc& s, const lock::Project&) {
-        return open_sync_remote_src(st, s);
-    }
-};
-
-template <>
-struct Kind<Source::RemoteKpar> {
-    static const auto& storage(const SyncStorages& s) { return s.remote_kpar; }
-    static SyncError missing_iri(const Source::RemoteKpar& s) {
-        return SyncError(SyncError::MissingIriRemoteKparPath{s.remote_kpar});
-    }
-    static SyncError missing_storage(std::string iri) {
-        return SyncError(SyncError::MissingRemoteKparStorage{std::move(iri)});
-    }
-    static void log_trying(std::string_view iri, const Source::RemoteKpar& s) {
-        platform::log::debug(log_targets::sync, "trying to install `{}` from remote_kpar: {}", iri, s.remote_kpar);
-    }
-    static std::optional<StoredChecksum> expected(const Source::RemoteKpar& s) {
-        return StoredChecksum::kpar(s.kpar_digest);
-    }
-    static auto open(const RemoteSyncStorage& st, const Source::RemoteKpar& s, const lock::Project&) {
-        return open_sync_remote_kpar(st, s);
-    }
-};
-
-template <>
-struct Kind<Source::IndexKpar> {
-    static const auto& storage(const SyncStorages& s) { return s.index_kpar; }
-    static SyncError missing_iri(const Source::IndexKpar& s) {
-        return SyncError(SyncError::MissingIriIndexKparUrl{s.index_kpar});
-    }
-    static SyncError missing_storage(std::string iri) {
-        return SyncError(SyncError::MissingIndexKparStorage{std::move(iri)});
-    }
-    static void log_trying(std::string_view iri, const Source::IndexKpar& s) {
-        platform::log::debug(log_targets::sync, "trying to install `{}` from index_kpar: {}", iri, s.index_kpar);
-    }
-    static std::optional<StoredChecksum> expected(const Source::IndexKpar& s) {
-        return StoredChecksum::kpar(s.kpar_digest);
-    }
-    static auto open(const RemoteSyncStorage& st, const Source::IndexKpar& s, const lock::Project&) {
-        return open_sync_index_kpar(st, s);
-    }
-};
-
-template <>
-struct Kind<Source::RemoteGit> {
-    static const auto& storage(const SyncStorages& s) { return s.remote_git; }
-    static SyncError missing_iri(const Source::RemoteGit& s) {
-        return SyncError(SyncError::MissingIriRemoteGitUrl{s.remote_git});
-    }
-    static SyncError missing_storage(std::string iri) {
-        return SyncError(SyncError::MissingRemoteGitStorage{std::move(iri)});
-    }
-    static void log_trying(std::string_view iri, const Source::RemoteGit& s) {
-        platform::log::debug(log_targets::sync, "trying to install `{}` from remote_git: {}", iri, s.remote_git);
-    }
-    static std::optional<StoredChecksum> expected(const Source::RemoteGit&) { return std::nullopt; }
-    static auto open(const GitSyncStorage& st, const Source::RemoteGit& s, const lock::Project&) {
-        return open_sync_remote_git(st, s);
-    }
-};
-
 std::optional<StoredChecksum> expected_checksum(const Source& source) {
     return std::visit(
         [](const auto& s) -> std::optional<StoredChecksum> {
@@ -156,7 +36,7 @@ std::optional<StoredChecksum> expected_checksum(const Source& source) {
             if constexpr (std::is_same_v<S, Source::Editable>)
                 return std::nullopt;
             else
-                return Kind<S>::expected(s);
+                return SyncSourceKind<S>::expected(s);
         },
         source.variant);
 }
@@ -212,20 +92,6 @@ std::vector<std::size_t> drop_user_entries(env::EnvManifestStage& stage, std::st
     return dropped;
 }
 
-// An archive install opened, checked and copied ahead of its turn: opened and checked on the
-// coordinating thread (the download is taken there), copied by a worker.
-struct CopiedAhead {
-    std::expected<project::SourcedProject, SyncError> opened;
-    std::expected<std::optional<env::EnvProjectChecksum>, SyncError> recorded{std::nullopt};
-    std::optional<std::expected<env::ProjectCopyDir, env::EnvPutError>> copy_dir{};
-    std::future<std::expected<void, env::CopyProjectError>> copied{};
-
-    // A copy still running uses `opened` and `copy_dir`: it ends before they go.
-    ~CopiedAhead() {
-        if (copied.valid()) copied.wait();
-    }
-};
-
 // The install of a project copied ahead, at its turn: the checks' results in the order a
 // sync one at a time meets them, then the copy put in place.
 std::expected<void, SyncError> install_copied(const std::string& iri, const lock::Project& project, CopiedAhead& ahead,
@@ -241,7 +107,7 @@ template <class S>
 std::expected<void, SyncError> install_from(const S& source, const lock::Project& project,
                                             env::EnvManifestStage& stage, const SyncStorages& storages,
                                             CopiedAhead* ahead) {
-    using K = Kind<S>;
+    using K = SyncSourceKind<S>;
     if (project.identifiers.empty()) return std::unexpected(K::missing_iri(source));
     const std::string& iri = project.identifiers.front();
     const auto& storage = K::storage(storages);
@@ -300,12 +166,6 @@ std::expected<bool, SyncError> sync_project(const lock::Project& project, env::E
     return true;
 }
 
-// Whether the sync installs `project` from its sources: neither provided nor installed already.
-bool will_install(const lock::Project& project, const env::EnvManifestStage& stage, const ProvidedProjects& provided) {
-    if (project.identifiers.empty() || project.sources.empty()) return false;
-    if (!provided.empty() && provided_check(project, provided)) return false;
-    return !installed_identifier(project, stage);
-}
 
 // The installed entries the installs are expected to replace in place: for each locked project
 // that is neither provided nor present and installs from a source, the first entry of its IRI
@@ -316,7 +176,7 @@ std::vector<std::size_t> foreseen_replacements(const std::vector<lock::Project>&
                                                const env::EnvManifestStage& stage, const ProvidedProjects& provided) {
     std::vector<std::size_t> positions;
     for (const lock::Project& project : projects) {
-        if (!will_install(project, stage, provided)) continue;
+        if (!sync_will_install(project, stage, provided)) continue;
         if (std::holds_alternative<Source::Editable>(project.sources.front().variant)) continue;
         for (const std::size_t position : stage.index().positions(project.identifiers.front())) {
             const env::EnvProject& entry = stage.entries()[position];
@@ -329,63 +189,58 @@ std::vector<std::size_t> foreseen_replacements(const std::vector<lock::Project>&
 }
 
 // The archive downloads the installs will make, in their order: each remote archive source of a
-// project the sync installs, up to its first editable source. Only a prediction, like the one above.
+// project the sync installs, up to its first editable source, but for the installs begun during
+// the lock, which took their own. Only a prediction, like the one above.
 std::vector<ExpectedDownload> expected_downloads(const std::vector<lock::Project>& projects,
                                                  const env::EnvManifestStage& stage, const SyncStorages& storages,
-                                                 const ProvidedProjects& provided) {
+                                                 const ProvidedProjects& provided, const InstallsDuringLock* begun) {
     std::vector<ExpectedDownload> downloads;
-    const auto add = [&](std::size_t position, const std::optional<RemoteSyncStorage>& storage, const std::string& url,
-                         std::uint64_t size, const std::string& digest) {
-        auto parsed = project::parse_kpar_url(url);
-        if (!storage || !parsed) return;
-        downloads.push_back({position, storage->fetcher, std::move(*parsed), project::DownloadExpectation{size, digest}});
-    };
     for (std::size_t position = 0; position < projects.size(); ++position) {
         const lock::Project& project = projects[position];
-        if (!will_install(project, stage, provided)) continue;
+        if (!sync_will_install(project, stage, provided) || (begun && begun->holds(project))) continue;
         for (const Source& source : project.sources) {
             if (std::holds_alternative<Source::Editable>(source.variant)) break;
-            if (const auto* remote = std::get_if<Source::RemoteKpar>(&source.variant))
-                add(position, storages.remote_kpar, remote->remote_kpar, remote->kpar_size, remote->kpar_digest);
-            if (const auto* indexed = std::get_if<Source::IndexKpar>(&source.variant))
-                add(position, storages.index_kpar, indexed->index_kpar, indexed->kpar_size, indexed->kpar_digest);
+            if (auto download = archive_download_of(source, storages, position)) downloads.push_back(std::move(*download));
         }
     }
     return downloads;
 }
 
-// Whether the one source of `project` is an archive whose install can be copied ahead.
-template <class S>
-constexpr bool is_archive_source = std::is_same_v<S, Source::LocalKpar> || std::is_same_v<S, Source::RemoteKpar> ||
-                                   std::is_same_v<S, Source::IndexKpar>;
-
 // Copies the archive installs of the coming projects on worker threads while the installs
 // before them are put in place, so installs of different archives run on the machine's cores.
 // Each is opened and checked here, on the coordinating thread, in lock order (the download is
-// taken here too); only the copy into its private directory runs on a worker. What the sync
-// records, prints and reports stays as one install at a time: each copy is put in place at its
-// project's turn, and a failure found ahead surfaces only there. When the sync stops early, what
-// was copied ahead is removed unrecorded. With debug records on, nothing is done ahead, so the
-// records keep the order of one install at a time.
+// taken here too); only the copy into its private directory runs on a worker. An install begun
+// during the lock is taken over as it stands. What the sync records, prints and reports stays as
+// one install at a time: each copy is put in place at its project's turn, and a failure found
+// ahead surfaces only there. When the sync stops early, what was copied ahead is removed
+// unrecorded. With debug records on, nothing is done ahead, so the records keep the order of one
+// install at a time.
 class InstallsAhead {
+    // The copies begin at most half as far ahead as the downloads (16): the download a copy takes
+    // has then been under way for several installs. Reaching as far as the downloads, each new
+    // copy took the download started that very turn and waited for its whole answer.
+    static constexpr std::size_t kCopiesAheadMost = 8;
+
 public:
-    InstallsAhead(const std::vector<lock::Project>& projects, const SyncStorages& storages)
-        : projects_(projects), storages_(storages),
-          enabled_(!platform::log::passes(platform::log::Level::Debug, platform::log::max_level())),
-          reach_(2 * env::CopyWorkers::default_threads()), workers_(env::CopyWorkers::default_threads()) {}
+    InstallsAhead(const std::vector<lock::Project>& projects, const SyncStorages& storages, InstallsDuringLock* begun)
+        : projects_(projects), storages_(storages), begun_(begun), enabled_(installs_may_begin_during_lock()),
+          reach_(std::min<std::size_t>(2 * env::CopyWorkers::default_threads(), kCopiesAheadMost)) {
+        if (!begun_) own_workers_.emplace(env::CopyWorkers::default_threads());
+    }
 
     // Starts the copies of the projects from `position` on within reach.
     void fill(std::size_t position, const env::EnvManifestStage& stage, const ProvidedProjects& provided) {
         if (!enabled_) return;
         for (next_ = std::max(next_, position); next_ < projects_.size() && next_ < position + reach_; ++next_) {
             const lock::Project& project = projects_[next_];
-            if (project.sources.size() != 1 || !will_install(project, stage, provided)) continue;
-            std::visit(
-                [&](const auto& source) {
-                    using S = std::decay_t<decltype(source)>;
-                    if constexpr (is_archive_source<S>) start(next_, source, project);
-                },
-                project.sources.front().variant);
+            if (!sync_will_install(project, stage, provided)) continue;
+            auto ahead = begun_ ? begun_->take(project) : nullptr;
+            if (!ahead) {
+                ahead = open_archive_ahead(project, storages_);
+                if (!ahead) continue;
+                copy_archive_ahead(*ahead, project, workers());
+            }
+            ready_.emplace(next_, std::move(ahead));
         }
     }
 
@@ -399,35 +254,16 @@ public:
     }
 
 private:
-    template <class S>
-    void start(std::size_t position, const S& source, const lock::Project& project) {
-        using K = Kind<S>;
-        const auto& storage = K::storage(storages_);
-        if (!storage) return;
-        auto ahead = std::make_unique<CopiedAhead>(K::open(*storage, source, project));
-        if (ahead->opened) ahead->recorded = env::sync_checked_checksum(project.identifiers.front(), project.version,
-                                                                         K::expected(source), *ahead->opened);
-        if (ahead->opened && ahead->recorded) {
-            ahead->copy_dir = env::make_project_copy_dir();
-            if (*ahead->copy_dir) {
-                auto copy = std::make_shared<std::packaged_task<std::expected<void, env::CopyProjectError>()>>(
-                    [opened = &*ahead->opened, dir = (*ahead->copy_dir)->dir] {
-                        return env::copy_project_into_dir(*opened, dir);
-                    });
-                ahead->copied = copy->get_future();
-                workers_.post([copy] { (*copy)(); });
-            }
-        }
-        ready_.emplace(position, std::move(ahead));
-    }
+    env::CopyWorkers& workers() { return begun_ ? begun_->workers() : *own_workers_; }
 
     const std::vector<lock::Project>& projects_;
     const SyncStorages& storages_;
+    InstallsDuringLock* begun_;
     bool enabled_;
     std::size_t reach_;
     std::size_t next_ = 0;
     std::map<std::size_t, std::unique_ptr<CopiedAhead>> ready_;
-    env::CopyWorkers workers_; // last: gone first, waiting for the copies that use the entries above
+    std::optional<env::CopyWorkers> own_workers_; // last: gone first, waiting for the copies above
 };
 
 SyncError env_write_error(env::LocalEnvError error) {
@@ -527,16 +363,24 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
 
 } // namespace
 
+bool sync_will_install(const lock::Project& project, const env::EnvManifestStage& stage,
+                       const ProvidedProjects& provided) {
+    if (project.identifiers.empty() || project.sources.empty()) return false;
+    if (!provided.empty() && provided_check(project, provided)) return false;
+    return !installed_identifier(project, stage);
+}
+
 std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
                                                 env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
-                                                const ProvidedProjects& provided, bool no_prune, SyncOutcome& outcome) {
+                                                const ProvidedProjects& provided, bool no_prune, SyncOutcome& outcome,
+                                                InstallsDuringLock* begun) {
     platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
-    DownloadWindow downloads(expected_downloads(projects, stage, storages, provided));
+    DownloadWindow downloads(expected_downloads(projects, stage, storages, provided, begun));
     if (auto released = stage.release(foreseen_replacements(projects, stage, provided)); !released)
         return std::unexpected(manifest_write_error(std::move(released.error())));
-    InstallsAhead ahead(projects, storages);
+    InstallsAhead ahead(projects, storages, begun);
     bool changed = false;
     for (std::size_t position = 0; position < projects.size(); ++position) {
         const lock::Project& project = projects[position];

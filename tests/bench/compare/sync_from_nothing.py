@@ -1,8 +1,10 @@
 """A sync from nothing as a new user meets it: 200 projects of two versions each, every version a
 real archive of 50 members in an index served on loopback with every answer 20 ms late; the app
 uses 10 of them, and each of those reaches 19 more through a chain of usages. Rows:
-- `bundra sync` with neither lockfile nor environment (it locks, then installs 200 archives)
-  against `unzip -q` of the same 200 archives one after another;
+- `bundra sync` with neither lockfile nor environment (it locks, beginning the installs of the
+  archives as their projects are locked) against `unzip -q` of the same 200 archives one after
+  another;
+- the same sync against `bundra lock` followed by `bundra sync` (a lock, then the installs);
 - the installs alone: `bundra sync` with the lockfile present and answers not delayed (downloads
   over loopback and installs), against the same `unzip -q` runs.
 Usage: python3 tests/bench/compare/sync_from_nothing.py [--runs N] [--projects N] [--delay-ms D]"""
@@ -103,6 +105,14 @@ def main():
             compare(f"sync from nothing of {len(archives)} projects ({MEMBERS} members each), answers "
                     f"{delay * 1000:g} ms late, vs unzip -q of the archives one after another",
                     lambda: ws.bundra("sync", "--default-index", url, cwd=app), unzip_all, runs=runs,
+                    prepare=empty_targets(keep_lock=False))
+
+            def lock_then_sync():
+                ws.bundra("lock", "--default-index", url, cwd=app)
+                ws.bundra("sync", "--default-index", url, cwd=app)
+
+            compare(f"sync from nothing vs lock, then sync (answers {delay * 1000:g} ms late)",
+                    lambda: ws.bundra("sync", "--default-index", url, cwd=app), lock_then_sync, runs=runs,
                     prepare=empty_targets(keep_lock=False))
         with served_directory(index) as url:
             ws.bundra("lock", "--default-index", url, cwd=app)

@@ -3,6 +3,7 @@
 #include "tests/unit/core_operations/sync_test_support.hpp"
 
 #include "core/env/local_env_create.hpp"
+#include "core/operations/installs_during_lock.hpp"
 #include "platform/log/capture_logger.hpp"
 
 #include <gtest/gtest.h>
@@ -62,15 +63,18 @@ struct SyncedAhead {
 };
 
 // Syncs `lock` into a new environment `name`, the log taking records up to `level`: at Info
-// the installs are copied ahead on worker threads, at Debug one at a time.
+// the installs are copied ahead on worker threads, at Debug one at a time. With `begun`, the
+// installs it began while the lock was computed are taken over.
 SyncedAhead sync_at(const LocalArchives& archives, const lock::Lock& lock, const std::string& name,
-               platform::log::LevelFilter level) {
+                    platform::log::LevelFilter level, InstallsDuringLock* begun = nullptr) {
     env::LocalDirectoryEnvironment env = env::create_local_env(join(archives.world.root, name)).value();
     SyncedAhead synced;
     auto logger = std::make_shared<platform::log::CaptureLogger>();
     {
         platform::log::ScopedLoggerForTesting scope(logger, level);
-        auto result = sync_env_to_lock(lock.projects, env, archives.world.storages(), {}, false, synced.outcome);
+        const SyncStorages storages = begun ? begun->storages() : archives.world.storages();
+        if (begun) begun->lock_done();
+        auto result = sync_env_to_lock(lock.projects, env, storages, {}, false, synced.outcome, begun);
         synced.result = chain_of(result);
     }
     synced.manifest = read_file(join(env.root, "env.toml"));
@@ -81,6 +85,19 @@ SyncedAhead sync_at(const LocalArchives& archives, const lock::Lock& lock, const
         synced.files.push_back(std::filesystem::relative(entry.path(), env.root).string());
     std::ranges::sort(synced.files);
     return synced;
+}
+
+// `got` left, printed and reported what `one_at_a_time` did, which ended with `message_part`
+// after `installed` installs.
+void expect_as_one_at_a_time(const SyncedAhead& got, const SyncedAhead& one_at_a_time, const std::string& message_part,
+                             std::size_t installed) {
+    EXPECT_TRUE(one_at_a_time.result.contains(message_part)) << one_at_a_time.result;
+    EXPECT_EQ(got.result, one_at_a_time.result);
+    EXPECT_EQ(got.outcome, one_at_a_time.outcome);
+    EXPECT_EQ(got.outcome.installed.size(), installed);
+    EXPECT_EQ(got.manifest, one_at_a_time.manifest);
+    EXPECT_EQ(got.records, one_at_a_time.records);
+    EXPECT_EQ(got.files, one_at_a_time.files);
 }
 
 // What a sync that copies ahead leaves, prints and reports is what one install at a time
@@ -124,15 +141,107 @@ TEST(SyncInstallsAhead, CopiesAheadEndAsOneAtATime) {
         const SyncedAhead ahead = sync_at(archives, lock, "env-ahead-" + c.name, platform::log::LevelFilter::Info);
         ::unsetenv("TMPDIR");
 
-        EXPECT_TRUE(one_at_a_time.result.contains(c.message_part)) << one_at_a_time.result;
-        EXPECT_EQ(ahead.result, one_at_a_time.result);
-        EXPECT_EQ(ahead.outcome, one_at_a_time.outcome);
-        EXPECT_EQ(ahead.outcome.installed.size(), c.name == "all installed" ? 12u : 6u);
-        EXPECT_EQ(ahead.manifest, one_at_a_time.manifest);
-        EXPECT_EQ(ahead.records, one_at_a_time.records);
-        EXPECT_EQ(ahead.files, one_at_a_time.files);
+        expect_as_one_at_a_time(ahead, one_at_a_time, c.message_part, c.name == "all installed" ? 12u : 6u);
         EXPECT_TRUE(std::filesystem::is_empty(temp));
     }
+}
+
+// The installs a sync that locks first begins during the lock, which meets the entries in its
+// own order (here the reverse of the lockfile's), end as one install at a time: the same
+// outcome, records, `env.toml` and files, and the first failure in lock order is the one
+// reported, though a later project was checked first.
+TEST(SyncInstallsAhead, InstallsBegunDuringTheLockEndAsOneAtATime) {
+    const LocalArchives archives;
+    const auto digest_differs = [](std::size_t position) {
+        return [position](lock::Lock& lock) {
+            std::get<lock::Source::LocalKpar>(lock.projects[position].sources[0].variant).kpar_digest =
+                std::string(64, '0');
+        };
+    };
+    struct Case {
+        std::string name;
+        std::function<void(lock::Lock&)> change;
+        std::string message_part;
+        std::size_t installed;
+    };
+    const std::vector<Case> cases = {
+        {"all installed", [](lock::Lock&) {}, "succeeded", 12},
+        {"seventh differs", digest_differs(6), "urn:acme:lib7", 6},
+        {"third and seventh differ",
+         [&](lock::Lock& lock) {
+             digest_differs(2)(lock);
+             digest_differs(6)(lock);
+         },
+         "urn:acme:lib3", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lock::Lock lock = archives.lock();
+        c.change(lock);
+        const std::string temp = join(archives.world.root, "tmp-during-" + c.name);
+        std::filesystem::create_directories(temp);
+        ::setenv("TMPDIR", temp.c_str(), 1);
+        const SyncedAhead one_at_a_time =
+            sync_at(archives, lock, "env-one-during-" + c.name, platform::log::LevelFilter::Debug);
+        SyncedAhead during;
+        {
+            InstallsDuringLock begun(archives.world.storages(), std::nullopt, {});
+            for (auto entry = lock.projects.rbegin(); entry != lock.projects.rend(); ++entry)
+                begun.entry_locked(*entry);
+            during = sync_at(archives, lock, "env-during-" + c.name, platform::log::LevelFilter::Info, &begun);
+        }
+        ::unsetenv("TMPDIR");
+
+        expect_as_one_at_a_time(during, one_at_a_time, c.message_part, c.installed);
+        EXPECT_TRUE(std::filesystem::is_empty(temp));
+    }
+}
+
+// A lock that fails after some of its entries began their installs leaves none of them: the
+// copies made in the temporary directory go with the value, and nothing is installed.
+TEST(SyncInstallsAhead, ALockThatFailsLeavesNoCopyItBegan) {
+    const LocalArchives archives;
+    const lock::Lock lock = archives.lock();
+    const std::string temp = join(archives.world.root, "tmp-failed-lock");
+    std::filesystem::create_directories(temp);
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    {
+        InstallsDuringLock begun(archives.world.storages(), std::nullopt, {});
+        for (std::size_t i = 0; i < 5; ++i)
+            begun.entry_locked(lock.projects[i]);
+        EXPECT_FALSE(std::filesystem::is_empty(temp)); // the copies were under way
+    }
+    ::unsetenv("TMPDIR");
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
+// An archive downloaded during the lock is the one the sync installs: the server is asked for it
+// once, and a project the environment already holds is not downloaded at all.
+TEST(SyncInstallsAhead, ADownloadBegunDuringTheLockIsTheSyncsOwn) {
+    SyncWorld world;
+    const test_support::HttpFixture server{{test_support::HttpFixture::files_route(world.served)}};
+    const lock::Lock lock = world.lock_of(server);
+    const std::string env_dir = join(world.root, ".bundra");
+    env::LocalDirectoryEnvironment env = env::create_local_env(env_dir).value();
+    const auto remote_requests = [&] { return std::ranges::count(server.request_paths(), "/remote.kpar"); };
+    {
+        InstallsDuringLock begun(world.storages(), env, {});
+        for (const lock::Project& entry : lock.projects)
+            begun.entry_locked(entry);
+        begun.lock_done();
+        EXPECT_EQ(remote_requests(), 1);
+        SyncOutcome outcome;
+        auto synced = run_sync_for_python(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {},
+                                          nullptr, false, outcome, &begun);
+        ASSERT_TRUE(synced) << chain_of(synced);
+        EXPECT_EQ(outcome.installed.size(), 3u);
+    }
+    EXPECT_EQ(remote_requests(), 1);
+    InstallsDuringLock again(world.storages(), env, {});
+    for (const lock::Project& entry : lock.projects)
+        again.entry_locked(entry);
+    again.lock_done();
+    EXPECT_EQ(remote_requests(), 1);
 }
 
 } // namespace
