@@ -24,7 +24,11 @@ OriginLimit::Duration OriginLimit::open_interval() const {
 
 void OriginLimit::kept_up(bool while_busy, std::optional<Duration> first_byte) {
     if (first_byte) quickest_answer_ = std::min(quickest_answer_, *first_byte);
-    if (!while_busy || (first_byte && *first_byte > 2 * quickest_answer_ + kJitter)) return;
+    if (first_byte && *first_byte > 2 * quickest_answer_ + kJitter) {
+        kept_up_ = 0; // the growth needs answers without a queue in a row
+        return;
+    }
+    if (!while_busy) return;
     // One per transfer doubles it each round; after that two per round.
     std::size_t needed = probing_ ? 1 : std::max<std::size_t>(1, window_ / 2);
     if (!probing_ && 4 * (window_ + 1) > 3 * overloaded_at_) needed *= kRoundsPerStepPastOverload << repeated_overloads_;

@@ -20,8 +20,9 @@ namespace platform::http::detail {
 // least half the limit was in use: a client that asks a few at a time still earns a limit of twice
 // what it uses, ready for its next burst, while one that never uses its limit does not grow it.
 // An answer slower than twice the quickest seen (and a millisecond of jitter) shows a queue forming
-// at the server: it holds the growth without cutting, so that a server whose capacity, not its
-// network, sets the pace is not pushed on to the overload that would cost a kernel retry.
+// at the server: it holds the growth without cutting (what the answers before it earned towards
+// the next step is dropped), so that a server whose capacity, not its network, sets the pace is
+// not pushed on to the overload that would cost a kernel retry.
 //
 // A server that closes its connections pays an accept for each request, and what overflows first
 // is the queue of connections it has not accepted yet (five for Python's `http.server`), not the

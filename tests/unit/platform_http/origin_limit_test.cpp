@@ -97,6 +97,21 @@ TEST(OriginLimit, AnswersSlowedByAQueueHoldTheGrowth) {
         EXPECT_EQ(limit.limit(), OriginLimit::kStart + (grows ? 1 : 0))
             << std::chrono::duration<double, std::milli>(answer).count() << " ms";
     }
+    // Past the first overload a step takes half the limit's answers: a slow one among them
+    // starts the count again.
+    OriginLimit limit;
+    limit.kept_up(false, 20ms);
+    keep_up_for(limit, 3);
+    overload(limit);
+    const std::size_t cut = limit.limit();
+    for (std::size_t i = 0; i + 1 < cut / 2; ++i)
+        limit.kept_up(true, 20ms);
+    limit.kept_up(true, 50ms);
+    limit.kept_up(true, 20ms);
+    EXPECT_EQ(limit.limit(), cut);
+    for (std::size_t i = 0; i + 1 < cut / 2; ++i)
+        limit.kept_up(true, 20ms);
+    EXPECT_EQ(limit.limit(), cut + 1);
 }
 
 // New connections to a server that closes each one are spread over half its quickest answer,
