@@ -31,10 +31,10 @@ void OriginLimit::kept_up(bool while_busy, std::optional<Duration> first_byte) {
     if (!while_busy) return;
     // One per transfer doubles it each round; after that two per round.
     std::size_t needed = probing_ ? 1 : std::max<std::size_t>(1, window_ / 2);
-    if (!probing_ && 4 * (window_ + 1) > 3 * overloaded_at_) needed *= kRoundsPerStepPastOverload << repeated_overloads_;
+    if (epoch_ > 0 && 4 * (window_ + 1) > 3 * overloaded_at_) needed *= kRoundsPerStepPastOverload << repeated_overloads_;
     if (++kept_up_ < needed) return;
     kept_up_ = 0;
-    window_ = std::min(window_ + 1, top_);
+    window_ = std::min(window_ + 1, kTop);
 }
 
 void OriginLimit::overloaded(std::uint64_t started_in) {
@@ -51,8 +51,6 @@ void OriginLimit::overloaded(std::uint64_t started_in) {
 void OriginLimit::closes_connections() {
     probing_ = false;
     closing_ = true;
-    top_ = std::min(top_, kClosingTop);
-    window_ = std::min(window_, top_);
 }
 
 } // namespace platform::http::detail

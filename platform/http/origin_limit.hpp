@@ -37,8 +37,6 @@ public:
 
     static constexpr std::size_t kStart = 4;
     static constexpr std::size_t kTop = 64;
-    // A server that closes every connection pays an accept for each request: it gets a lower top.
-    static constexpr std::size_t kClosingTop = 32;
 
     std::size_t limit() const { return window_; }
     // Counts the cuts; a transfer notes it when it starts.
@@ -54,13 +52,12 @@ public:
     void kept_up(bool while_busy, std::optional<Duration> first_byte);
     // A transfer started in `started_in` showed a sign of overload.
     void overloaded(std::uint64_t started_in);
-    // The server closes its connections (HTTP/1.0, `Connection: close`): a lower top, growth by two
-    // per round from the start, and new connections paced.
+    // The server closes its connections (HTTP/1.0, `Connection: close`): growth by two per round
+    // from the start, and new connections paced.
     void closes_connections();
 
 private:
     std::size_t window_ = kStart;
-    std::size_t top_ = kTop;
     std::size_t overloaded_at_ = kTop + 1; // the window at the last cut
     std::size_t repeated_overloads_ = 0;    // cuts in a row at that level or below
     bool probing_ = true;                   // no overload seen yet: grow by doubling

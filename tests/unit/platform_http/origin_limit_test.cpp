@@ -132,14 +132,16 @@ TEST(OriginLimit, PacesNewConnectionsOnlyToAServerThatClosesThem) {
     EXPECT_EQ(unanswered.open_interval(), OriginLimit::Duration::zero());
 }
 
-TEST(OriginLimit, StaysAtItsTopAndLowerForAServerThatClosesConnections) {
+TEST(OriginLimit, StaysAtItsTopAndGrowsByTwoPerRoundForAServerThatClosesConnections) {
     OriginLimit limit;
     keep_up_for(limit, 20);
     EXPECT_EQ(limit.limit(), OriginLimit::kTop);
-    limit.closes_connections();
-    EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
-    keep_up_for(limit, 20);
-    EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
+    OriginLimit closing;
+    closing.closes_connections();
+    keep_up_for(closing, 3);
+    EXPECT_EQ(closing.limit(), OriginLimit::kStart + 6);
+    keep_up_for(closing, 100);
+    EXPECT_EQ(closing.limit(), OriginLimit::kTop);
 }
 
 TEST(OriginLimits, OriginIsSchemeHostAndPort) {
