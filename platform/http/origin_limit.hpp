@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace platform::http::detail {
 
@@ -13,33 +15,55 @@ namespace platform::http::detail {
 // of the level where the server was overloaded, and past that only after many rounds (more after
 // each overload met there again), so that a server which kept up for a moment is not given its
 // top again at once. It never falls below one nor grows past its top.
+//
+// Every answer that kept up while the origin was busy counts towards growth, busy meaning that at
+// least half the limit was in use: a client that asks a few at a time still earns a limit of twice
+// what it uses, ready for its next burst, while one that never uses its limit does not grow it.
+// An answer slower than twice the quickest seen (and a millisecond of jitter) shows a queue forming
+// at the server: it holds the growth without cutting (what the answers before it earned towards
+// the next step is dropped), so that a server whose capacity, not its network, sets the pace is
+// not pushed on to the overload that would cost a kernel retry.
+//
+// A server that closes its connections pays an accept for each request, and what overflows first
+// is the queue of connections it has not accepted yet (five for Python's `http.server`), not the
+// number it serves at once: a burst of new connections is dropped by the kernel even when the
+// server would serve them all. So new connections to such a server are paced: the limit's worth
+// spread over half the quickest answer seen, which at the same number under way gives the server
+// the connections as fast as it answers them but never in one burst. Pacing holds only requests
+// made ahead; a request the caller waits on is never held.
 class OriginLimit {
 public:
+    using Duration = std::chrono::steady_clock::duration;
+
     static constexpr std::size_t kStart = 4;
     static constexpr std::size_t kTop = 64;
-    // A server that closes every connection pays an accept for each request: it gets a lower top.
-    static constexpr std::size_t kClosingTop = 32;
 
     std::size_t limit() const { return window_; }
     // Counts the cuts; a transfer notes it when it starts.
     std::uint64_t epoch() const { return epoch_; }
+    // Whether `running` transfers under way use enough of the limit to show what it is worth.
+    bool busy(std::size_t running) const { return 2 * running >= window_; }
+    // The least time between two new connections (zero: no pacing).
+    Duration open_interval() const;
 
-    // A transfer ended without a sign of overload. Only one that started while the origin used
-    // its whole limit shows that the server keeps up with that many.
-    void kept_up(bool started_at_limit);
+    // A transfer ended without a sign of overload, the first byte of its answer `first_byte`
+    // after it started (when known). Only one that ran while the origin was busy, and was answered
+    // without a queue, shows that the server keeps up with that many.
+    void kept_up(bool while_busy, std::optional<Duration> first_byte);
     // A transfer started in `started_in` showed a sign of overload.
     void overloaded(std::uint64_t started_in);
-    // The server closes its connections (HTTP/1.0, `Connection: close`): a lower top, and
-    // growth by two per round from the start.
+    // The server closes its connections (HTTP/1.0, `Connection: close`): growth by two per round
+    // from the start, and new connections paced.
     void closes_connections();
 
 private:
     std::size_t window_ = kStart;
-    std::size_t top_ = kTop;
     std::size_t overloaded_at_ = kTop + 1; // the window at the last cut
     std::size_t repeated_overloads_ = 0;    // cuts in a row at that level or below
     bool probing_ = true;                   // no overload seen yet: grow by doubling
-    std::size_t kept_up_ = 0;               // transfers that kept up since the window last grew
+    bool closing_ = false;
+    std::size_t kept_up_ = 0; // transfers that kept up since the window last grew
+    Duration quickest_answer_ = Duration::max();
     std::uint64_t epoch_ = 0;
 };
 

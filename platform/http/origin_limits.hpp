@@ -2,6 +2,7 @@
 
 #include "platform/http/origin_limit.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <list>
 #include <memory>
@@ -15,7 +16,9 @@ namespace platform::http::detail {
 struct OriginState {
     OriginLimit limit;
     std::size_t running = 0;
-    std::uint64_t started = 0; // transfers started so far
+    std::size_t running_wanted = 0; // of those, the ones a caller waits on
+    // When the next connection made ahead may open, for a server whose new connections are paced.
+    std::chrono::steady_clock::time_point next_open{};
 };
 
 // The origins (scheme, host and port) a pool has sent to, most recently used first. Only a few are

@@ -38,12 +38,20 @@ bool answer_closes(CURL* easy, const Headers& headers) {
     return connection && text::equals_ascii_lowercase(*connection, "close");
 }
 
+std::optional<std::chrono::steady_clock::duration> first_byte_after(CURL* easy) {
+    curl_off_t first_byte = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_STARTTRANSFER_TIME_T, &first_byte) != CURLE_OK || first_byte <= 0)
+        return std::nullopt;
+    return std::chrono::microseconds(first_byte);
+}
+
 } // namespace
 
 TransferOutcome outcome_of(CURL* easy, const Headers& headers, CURLcode result, bool others_open) {
     TransferOutcome outcome;
     outcome.overload_sign = connect_was_retried(easy) || (others_open && refused_or_reset(result));
     outcome.closes_connections = result == CURLE_OK && answer_closes(easy, headers);
+    if (result == CURLE_OK && !outcome.overload_sign) outcome.first_byte_after = first_byte_after(easy);
     return outcome;
 }
 

@@ -4,6 +4,9 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+#include <optional>
+
 namespace platform::http::detail {
 
 // What an ended transfer tells of how its server copes with the transfers sent to it together.
@@ -13,6 +16,8 @@ struct TransferOutcome {
     bool overload_sign = false;
     // The server answered HTTP/1.0 or closed the connection: each request costs it a new one.
     bool closes_connections = false;
+    // How long after its start the first byte of its answer came, when it was answered.
+    std::optional<std::chrono::steady_clock::duration> first_byte_after;
 };
 
 // `others_open`: other transfers to the same origin were under way when it ended.

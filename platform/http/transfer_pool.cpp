@@ -14,6 +14,8 @@ namespace {
 constexpr long kKeptConnections = 32;
 // The longest wait for news before the idle times are looked at again.
 constexpr std::chrono::milliseconds kLongestPoll{1000};
+// Paced connections that may open together after a pause.
+constexpr long kCatchUpOpens = OriginLimit::kStart - 1;
 
 HttpError multi_failure(const std::string& url, CURLMcode code) {
     return HttpError(HttpError::Kind::Request, url, curl_multi_strerror(code));
@@ -36,10 +38,11 @@ TransferPool::Slot TransferPool::slot_for(CurlTransfer& transfer) {
 
 std::expected<void, HttpError> TransferPool::add(CurlTransfer& transfer) {
     Slot slot = slot_for(transfer);
-    if (!has_room(*slot.origin, true)) {
+    if (!has_room(*slot.origin, true, Clock::now())) {
         wanted_.push_back(std::move(slot));
         return {};
     }
+    ++turn_;
     return begin(std::move(slot));
 }
 
@@ -51,11 +54,18 @@ std::expected<void, HttpError> TransferPool::begin(Slot slot) {
     if (const CURLMcode code = curl_multi_add_handle(multi_, transfer.easy()); code != CURLM_OK)
         return std::unexpected(HttpError(HttpError::Kind::Build, transfer.url_, "could not start the transfer"));
     transfer.in_pool_ = true;
-    transfer.last_activity_ = std::chrono::steady_clock::now();
+    const auto now = Clock::now();
+    transfer.last_activity_ = now;
     OriginState& origin = *slot.origin;
     slot.epoch = origin.limit.epoch();
-    slot.sequence = origin.started++;
-    slot.started_at_limit = ++origin.running >= origin.limit.limit();
+    slot.turn = turn_;
+    slot.wanted = !transfer.ahead_;
+    if (slot.wanted) ++origin.running_wanted;
+    slot.started_busy = origin.limit.busy(++origin.running);
+    // The pool is driven in turns of a millisecond at best: an origin held back no longer than
+    // the few connections it is first given at once may catch up within one turn.
+    const auto interval = origin.limit.open_interval();
+    origin.next_open = std::max(origin.next_open, now - kCatchUpOpens * interval) + interval;
     running_.push_back(std::move(slot));
     if (transfer.ahead_) ++running_ahead_;
     return {};
@@ -63,10 +73,10 @@ std::expected<void, HttpError> TransferPool::begin(Slot slot) {
 
 // A transfer ahead never takes an origin's only place: a server held to one at a time then
 // serves exactly the requests a client without look-ahead would send, in their order.
-bool TransferPool::has_room(const OriginState& origin, bool wanted) const {
+bool TransferPool::has_room(const OriginState& origin, bool wanted, Clock::time_point now) const {
     const std::size_t limit = origin.limit.limit();
-    if (!wanted) return limit > 1 && origin.running < limit;
-    if (origin.running < limit) return true;
+    if (!wanted) return limit > 1 && origin.running < limit && origin.next_open <= now;
+    if (origin.running_wanted < limit) return true;
     return std::ranges::none_of(running_, [&origin](const Slot& slot) {
         return slot.origin.get() == &origin && !slot.transfer->paused_;
     });
@@ -81,6 +91,7 @@ void TransferPool::remove(CurlTransfer& transfer) {
     }
     if (const auto running = std::ranges::find(running_, &transfer, &Slot::transfer); running != running_.end()) {
         --running->origin->running;
+        if (running->wanted) --running->origin->running_wanted;
         running_.erase(running);
     }
     if (!transfer.in_pool_) return;
@@ -90,7 +101,15 @@ void TransferPool::remove(CurlTransfer& transfer) {
 }
 
 void TransferPool::claim(CurlTransfer& transfer) {
-    if (transfer.in_pool_ && std::exchange(transfer.ahead_, false)) --running_ahead_;
+    if (!transfer.in_pool_ || !std::exchange(transfer.ahead_, false)) return;
+    --running_ahead_;
+    if (const auto running = std::ranges::find(running_, &transfer, &Slot::transfer); running != running_.end())
+        count_as_wanted(*running);
+}
+
+void TransferPool::count_as_wanted(Slot& running) {
+    if (std::exchange(running.wanted, true)) return;
+    ++running.origin->running_wanted;
 }
 
 void TransferPool::resume(CurlTransfer& transfer) {
@@ -104,10 +123,15 @@ void TransferPool::resume(CurlTransfer& transfer) {
 // not be added ends with that failure, met when it is waited for.
 std::size_t TransferPool::start_queued() {
     std::size_t started = 0;
-    const auto start_from = [this, &started](std::deque<Slot>& waiting, bool wanted) {
+    ++turn_;
+    const auto now = Clock::now();
+    next_paced_start_ = Clock::time_point::max();
+    const auto start_from = [this, &started, now](std::deque<Slot>& waiting, bool wanted) {
         for (auto next = waiting.begin(); next != waiting.end();) {
             if (!wanted && running_ahead_ >= max_running_ahead_) return;
-            if (!has_room(*next->origin, wanted)) {
+            if (!has_room(*next->origin, wanted, now)) {
+                if (!wanted && has_room(*next->origin, false, next->origin->next_open))
+                    next_paced_start_ = std::min(next_paced_start_, next->origin->next_open);
                 ++next;
                 continue;
             }
@@ -146,12 +170,13 @@ void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) 
         origin.limit.overloaded(running->epoch);
     } else if (result == CURLE_OK) {
         const bool older_unanswered = std::ranges::any_of(running_, [&running](const Slot& other) {
-            return other.origin == running->origin && other.sequence < running->sequence &&
-                   !other.transfer->head_ready_;
+            return other.origin == running->origin && other.turn <= running->turn &&
+                   other.transfer != running->transfer && !other.transfer->head_ready_;
         });
-        origin.limit.kept_up(running->started_at_limit && !older_unanswered);
+        origin.limit.kept_up(running->started_busy && !older_unanswered, outcome.first_byte_after);
     }
     --origin.running;
+    if (running->wanted) --origin.running_wanted;
     running_.erase(running);
 }
 
@@ -182,6 +207,12 @@ std::chrono::milliseconds TransferPool::expire_stalled(std::chrono::steady_clock
         transfer.end_stalled(stall);
     }
     return wait;
+}
+
+std::chrono::milliseconds TransferPool::until_paced_start(std::chrono::milliseconds wait) const {
+    if (next_paced_start_ == Clock::time_point::max()) return wait;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_paced_start_ - Clock::now());
+    return std::clamp(left, std::chrono::milliseconds(0), wait);
 }
 
 std::expected<void, HttpError> TransferPool::perform_once(const CurlTransfer& awaited) {
@@ -217,7 +248,8 @@ std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const 
         const auto wait = expire_stalled(waiting_since);
         if (awaited.finished_) break;
         start_queued();
-        if (const CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+        if (const CURLMcode polled =
+                curl_multi_poll(multi_, nullptr, 0, static_cast<int>(until_paced_start(wait).count()), nullptr);
             polled != CURLM_OK)
             return std::unexpected(multi_failure(awaited.url_, polled));
     }

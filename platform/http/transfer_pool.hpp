@@ -21,9 +21,12 @@ class CurlTransfer;
 // waiting for one of them moves the others on too, and they share its connections. Transfers
 // started ahead of need wait in a queue so that only a few of them are under way or hold an
 // answer nobody claimed yet; a transfer that is waited for goes before them. Transfers to one origin
-// under way at once are also bounded by what that server was seen to cope with (`OriginLimit`): a
-// transfer waits for its origin's room, and one that is wanted starts anyway when every transfer
-// to its origin under way is paused for its reader, so that waiting never stalls. The limit only
+// under way at once are also bounded by what that server was seen to cope with (`OriginLimit`).
+// Transfers started ahead use only the places a wanted one does not need: they start while all
+// under way to the origin stay below its limit (and, for a server whose new connections are paced,
+// once the pace allows), whereas a wanted transfer counts only the wanted ones under way, so it
+// never waits behind transfers started ahead; and one that is wanted starts anyway when every
+// transfer to its origin under way is paused for its reader, so that waiting never stalls. The limit only
 // changes what runs together: every transfer still ends as it would have. Each transfer fails when
 // nothing arrives (nor leaves) for its idle time while the pool is being driven, or when it moves
 // too few bytes over its rate period of driven time in which it was not paused.
@@ -54,29 +57,39 @@ public:
     std::expected<void, HttpError> drive(CurlTransfer& awaited, const std::function<bool()>& ready);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     // A transfer the pool holds, with what it learns of its origin from it.
     struct Slot {
         CurlTransfer* transfer = nullptr;
         std::shared_ptr<OriginState> origin;
         std::uint64_t epoch = 0;       // the origin limit's epoch when it started
-        std::uint64_t sequence = 0;    // its place among the origin's transfers
-        bool started_at_limit = false; // it took the origin's last free place
+        std::uint64_t turn = 0;        // the pool's turn that started it: one turn's starts are one burst
+        bool wanted = false;           // a caller waits on it
+        bool started_busy = false;     // the origin used enough of its limit when it started
     };
 
     TransferPool(CURLM* multi, std::size_t max_running_ahead) : multi_(multi), max_running_ahead_(max_running_ahead) {}
 
     Slot slot_for(CurlTransfer& transfer);
     std::expected<void, HttpError> begin(Slot slot);
-    // A wanted transfer may start past its origin's limit only when nothing else to that origin
-    // moves; one ahead only within a limit above one.
-    bool has_room(const OriginState& origin, bool wanted) const;
-    // Starts what has room; gives how many started.
+    // A wanted transfer may start while fewer wanted ones than the limit are under way, or past
+    // that when nothing else to that origin moves; one ahead only within a limit above one and
+    // once its origin's pace allows (`now`).
+    bool has_room(const OriginState& origin, bool wanted, Clock::time_point now) const;
+    // The transfer under way is now wanted.
+    void count_as_wanted(Slot& running);
+    // Starts what has room; gives how many started. Notes when the first transfer held back only by
+    // its origin's pace may start.
     std::size_t start_queued();
+    // `wait`, or less when a transfer held back by its origin's pace may start sooner.
+    std::chrono::milliseconds until_paced_start(std::chrono::milliseconds wait) const;
     // One non-blocking turn of every transfer.
     std::expected<void, HttpError> perform_once(const CurlTransfer& awaited);
     // Tells the transfer's origin how it went, and forgets it. The server kept up only when every
-    // transfer started before it to the same origin has its answer too: one still waiting may be
-    // a connection the kernel retries, which shows only once it ends.
+    // transfer to the same origin started before it or in the same turn has its answer too: one
+    // still waiting may be a connection the kernel dropped from the same burst, which shows only
+    // once its retry ends.
     void settle(std::vector<Slot>::iterator running, CURLcode result);
     void take_finished();
     // Counts `waited`, time the pool was driven, for every running transfer that is not paused.
@@ -92,6 +105,8 @@ private:
     OriginLimits origins_;
     std::size_t max_running_ahead_;
     std::size_t running_ahead_ = 0;
+    std::uint64_t turn_ = 0; // counts the turns in which transfers were started
+    Clock::time_point next_paced_start_ = Clock::time_point::max();
     bool performing_ = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ void keep_up_for(OriginLimit& limit, int rounds) {
     for (int round = 0; round < rounds; ++round) {
         const std::size_t transfers = limit.limit();
         for (std::size_t i = 0; i < transfers; ++i)
-            limit.kept_up(true);
+            limit.kept_up(true, std::nullopt);
     }
 }
 
@@ -23,7 +24,7 @@ void overload(OriginLimit& limit) { limit.overloaded(limit.epoch()); }
 TEST(OriginLimit, GrowsByDoublingUntilTheFirstOverloadThenByTwoPerRound) {
     OriginLimit limit;
     EXPECT_EQ(limit.limit(), OriginLimit::kStart);
-    limit.kept_up(false); // a transfer that did not use the whole limit shows nothing
+    limit.kept_up(false, std::nullopt); // a transfer while the origin was not busy shows nothing
     EXPECT_EQ(limit.limit(), OriginLimit::kStart);
     keep_up_for(limit, 2);
     EXPECT_EQ(limit.limit(), 4 * OriginLimit::kStart);
@@ -64,14 +65,83 @@ TEST(OriginLimit, ComesBackSlowlyAfterAnOverload) {
     EXPECT_EQ(limit.limit(), OriginLimit::kTop * 3 / 4);
 }
 
-TEST(OriginLimit, StaysAtItsTopAndLowerForAServerThatClosesConnections) {
+// Every answer of a busy origin counts, not only the one that took its last place: a client that
+// asks a few at a time gets a limit of about twice that, and one that asks one at a time keeps
+// the limit it started with.
+TEST(OriginLimit, GrowsToTwiceWhatAClientAskingAFewAtATimeUses) {
+    const std::vector<std::pair<std::size_t, std::size_t>> cases = {
+        {1, OriginLimit::kStart}, {2, 5}, {3, 7}, {10, 21}, {40, OriginLimit::kTop}};
+    for (const auto& [at_once, grown] : cases) {
+        OriginLimit limit;
+        for (int round = 0; round < 100; ++round)
+            for (std::size_t i = 0; i < at_once; ++i)
+                limit.kept_up(limit.busy(at_once), std::nullopt);
+        EXPECT_EQ(limit.limit(), grown) << at_once << " at once";
+    }
+}
+
+// An answer that took more than twice the quickest (and a millisecond) waited in a queue at the
+// server: it holds the growth, without cutting the limit.
+TEST(OriginLimit, AnswersSlowedByAQueueHoldTheGrowth) {
+    using namespace std::chrono_literals;
+    struct Case {
+        OriginLimit::Duration quickest, answer;
+        bool grows;
+    };
+    const std::vector<Case> cases = {
+        {20ms, 41ms, true}, {20ms, 42ms, false}, {300us, 1600us, true}, {300us, 2ms, false}};
+    for (const auto& [quickest, answer, grows] : cases) {
+        OriginLimit limit;
+        limit.kept_up(false, quickest);
+        limit.kept_up(true, answer);
+        EXPECT_EQ(limit.limit(), OriginLimit::kStart + (grows ? 1 : 0))
+            << std::chrono::duration<double, std::milli>(answer).count() << " ms";
+    }
+    // Past the first overload a step takes half the limit's answers: a slow one among them
+    // starts the count again.
+    OriginLimit limit;
+    limit.kept_up(false, 20ms);
+    keep_up_for(limit, 3);
+    overload(limit);
+    const std::size_t cut = limit.limit();
+    for (std::size_t i = 0; i + 1 < cut / 2; ++i)
+        limit.kept_up(true, 20ms);
+    limit.kept_up(true, 50ms);
+    limit.kept_up(true, 20ms);
+    EXPECT_EQ(limit.limit(), cut);
+    for (std::size_t i = 0; i + 1 < cut / 2; ++i)
+        limit.kept_up(true, 20ms);
+    EXPECT_EQ(limit.limit(), cut + 1);
+}
+
+// New connections to a server that closes each one are spread over half its quickest answer,
+// the limit's worth at a time; a keep-alive server's are not paced.
+TEST(OriginLimit, PacesNewConnectionsOnlyToAServerThatClosesThem) {
+    using namespace std::chrono_literals;
+    OriginLimit limit;
+    limit.kept_up(false, 40ms);
+    EXPECT_EQ(limit.open_interval(), OriginLimit::Duration::zero());
+    limit.closes_connections();
+    limit.kept_up(false, 80ms);
+    EXPECT_EQ(limit.open_interval(), 40ms / (2 * OriginLimit::kStart));
+    keep_up_for(limit, 2);
+    EXPECT_EQ(limit.open_interval(), OriginLimit::Duration(40ms) / (2 * limit.limit()));
+
+    OriginLimit unanswered;
+    unanswered.closes_connections();
+    EXPECT_EQ(unanswered.open_interval(), OriginLimit::Duration::zero());
+}
+
+TEST(OriginLimit, StaysAtItsTopAndGrowsByTwoPerRoundForAServerThatClosesConnections) {
     OriginLimit limit;
     keep_up_for(limit, 20);
     EXPECT_EQ(limit.limit(), OriginLimit::kTop);
-    limit.closes_connections();
-    EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
-    keep_up_for(limit, 20);
-    EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
+    OriginLimit closing;
+    closing.closes_connections();
+    keep_up_for(closing, 3);
+    EXPECT_EQ(closing.limit(), OriginLimit::kStart + 6);
+    keep_up_for(closing, 100);
+    EXPECT_EQ(closing.limit(), OriginLimit::kTop);
 }
 
 TEST(OriginLimits, OriginIsSchemeHostAndPort) {
