@@ -77,4 +77,8 @@ bool IndexEnvResolver::prefetch(const ResolvableUsage& usage) const {
     return !identifier || index::index_env_prefetch_versions(environment, *identifier);
 }
 
+bool IndexEnvResolver::resolves_from_requests_ahead(const ResolvableUsage& usage) const {
+    return project::usage_project_iri(usage.usage) && environment.known_endpoints() != nullptr;
+}
+
 } // namespace bundra::resolve
