@@ -78,7 +78,8 @@ bool IndexEnvResolver::prefetch(const ResolvableUsage& usage) const {
 }
 
 bool IndexEnvResolver::resolves_from_requests_ahead(const ResolvableUsage& usage) const {
-    return project::usage_project_iri(usage.usage) && environment.known_endpoints() != nullptr;
+    const auto identifier = project::usage_project_iri(usage.usage);
+    return identifier && index::index_env_versions_come_ahead(environment, *identifier);
 }
 
 } // namespace bundra::resolve

@@ -5,9 +5,10 @@
 #include "core/solve/dependency_identifier.hpp"
 #include "core/solve/discrete_hash_set.hpp"
 #include "core/solve/followed_choices.hpp"
-#include "core/solve/held_answers.hpp"
+#include "core/index/reading_ahead.hpp"
 #include "core/solve/lookahead_queue.hpp"
 #include "core/solve/solver_candidate.hpp"
+#include "platform/log/record_hold.hpp"
 #include "platform/pubgrub/dependency_provider.hpp"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ public:
         followed_.clear();
         asked_ahead_.clear();
         asked_order_.clear();
-        held_.clear();
+        read_ahead_.clear();
         return std::exchange(cache_, {});
     }
 
@@ -172,7 +173,7 @@ private:
     // Asks the resolver ahead for queued usages until it has no room or none is left.
     void feed_lookahead() {
         lookahead_.feed([this](const CoalescingUsage& usage) {
-            if (cache_.contains(usage.id) || held_.contains(usage.id) || asked_ahead_.contains(usage.id)) return true;
+            if (cache_.contains(usage.id) || asked_ahead_.contains(usage.id)) return true;
             const resolve::ResolvableUsage resolvable{usage.usage.usage, usage.usage.base_path};
             if (!resolve::prefetch_candidates(resolver_, resolvable)) return false;
             asked_ahead_.emplace(usage.id, wait_);
@@ -182,14 +183,10 @@ private:
         });
     }
 
-    // The solver's candidates of `usage`'s package: kept, held from a reading ahead, or read now.
-    // A read that had to wait for its answer is the moment to read ahead what was asked for before.
+    // The solver's candidates of `usage`'s package, kept or read now. A read that had to wait for
+    // its answer is the moment to read ahead what was asked for before.
     std::expected<std::vector<CandidateView>, Error> fetch(const CoalescingUsage& usage) {
         if (const auto cached = cache_.find(usage.id); cached != cache_.end()) return candidate_views(cached->second);
-        if (auto held = held_.take(usage.id)) {
-            if (!*held) return std::unexpected(std::move(held->error()));
-            return candidate_views(cache_.emplace(usage.id, std::move(**held)).first->second);
-        }
         const auto asked = asked_ahead_.find(usage.id);
         const std::uint64_t asked_at = asked == asked_ahead_.end() ? wait_ : asked->second;
         auto candidates = solver_fetch_candidates(resolver_, cache_, usage);
@@ -200,21 +197,30 @@ private:
         return candidates;
     }
 
-    // Reads, records held, the answers asked for ahead before the wait at which `wait`'s requests
-    // were asked: they have had as long as this one to arrive. Each tells what its likely version
-    // uses, which is asked for at once rather than when the solver comes to it, so that a chain
-    // of packages is followed at the network's pace, not the solver's.
+    // Reads the answers asked for ahead before the wait at which `wait`'s requests were asked:
+    // they have had as long as this one to arrive. Each tells what its likely version uses, which
+    // is asked for at once rather than when the solver comes to it, so that a chain of packages
+    // is followed at the network's pace, not the solver's. The reading is a glance: the index
+    // holds what it fetched (records, answer or failure) for the solver's own reading at its
+    // turn, which writes its records and meets its errors as if the request were made then; the
+    // glance's own records are dropped, and its candidates are kept only for the queue.
     void read_ahead_asked_before(std::uint64_t wait) {
         while (!asked_order_.empty() && asked_order_.front().wait < wait) {
             const AskedAhead next = asked_order_.front();
             asked_order_.pop_front();
             const Identifier& id = next.usage->id;
             if (!next.readable || !asked_ahead_.contains(id)) continue;
-            asked_ahead_.erase(id);
-            const auto* listed = held_.hold(id, [&] { return read_solver_candidates(resolver_, *next.usage); });
-            if (!listed) continue;
-            const auto views = candidate_views(*listed);
-            look_ahead_of_likely_choice(id, usage_version_set(*next.usage, views), views, *listed);
+            std::expected<std::vector<SolverCandidate<Project>>, Error> glanced = std::vector<SolverCandidate<Project>>{};
+            {
+                platform::log::HeldRecords dropped;
+                const platform::log::RecordHold hold(dropped);
+                const index::ReadingAhead ahead;
+                glanced = read_solver_candidates(resolver_, *next.usage);
+            }
+            if (!glanced) continue;
+            const auto& listed = read_ahead_.emplace_back(std::move(*glanced));
+            const auto views = candidate_views(listed);
+            look_ahead_of_likely_choice(id, usage_version_set(*next.usage, views), views, listed);
             feed_lookahead();
         }
     }
@@ -238,7 +244,8 @@ private:
     std::deque<AskedAhead> asked_order_;
     // Reads that waited for an answer so far.
     std::uint64_t wait_ = 0;
-    HeldAnswers<Project> held_;
+    // Candidate lists read ahead, kept in place while their usages may wait in the queue.
+    std::deque<std::vector<SolverCandidate<Project>>> read_ahead_;
     FollowedChoices followed_;
 };
 

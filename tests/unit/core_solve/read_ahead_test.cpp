@@ -125,7 +125,6 @@ TEST(SolverReadAhead, FollowsChainsAheadOfTheSolverWithTheSameRecords) {
     ASSERT_EQ(ahead.error, "");
     EXPECT_EQ(ahead.versions, one_at_a_time.versions);
     EXPECT_EQ(starting_with(ahead.seen, "record "), starting_with(one_at_a_time.seen, "record "));
-    EXPECT_EQ(starting_with(ahead.seen, "answer ").size(), starting_with(one_at_a_time.seen, "answer ").size());
 
     // What b uses was asked for before the solver came to b: b's answer was read ahead.
     EXPECT_LT(place(ahead.seen, "ahead urn:kpar:c"), place(ahead.seen, "record read the versions of urn:kpar:b"));
