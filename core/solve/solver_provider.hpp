@@ -138,8 +138,8 @@ private:
     }
 
     // The version the solver would choose for `allowed` of a package met now is likely the one it
-    // keeps: its usages are asked for ahead, after whatever is needed sooner.
-    // `listed` is the kept list the views were made of, so that its usages can wait in the queue.
+    // keeps: its usages are asked for ahead, after whatever is needed sooner. `listed` is the kept
+    // list the views were made of, where those usages can wait in the queue.
     void look_ahead_of_likely_choice(const Identifier& id, const VersionSet& allowed,
                                      const std::vector<CandidateView>& candidates,
                                      const std::vector<SolverCandidate<Project>>& listed) {
