@@ -4,6 +4,7 @@
 #include "core/index/index_discovery.hpp"
 #include "core/index/index_file_urls.hpp"
 #include "core/index/log_targets.hpp"
+#include "core/index/reading_ahead.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version.hpp"
 
@@ -35,7 +36,38 @@ std::expected<const ResolvedIndexEndpoints*, DiscoveryError> IndexEnvironment::i
 std::expected<std::optional<CheckedVersionEntries>, IndexProtocolError>
 IndexEnvironment::fetch_versions_json(std::string_view iri) const {
     if (const auto cached = kept_->versions.find(iri); cached != kept_->versions.end()) return cached->second;
+    if (kept_->held.contains(iri)) return ReadingAhead::active() ? kept_->held.find(iri)->second.answer : take_held(iri);
+    if (ReadingAhead::active()) return hold_fetch(iri);
+    return keep(iri, fetch_and_parse(iri));
+}
 
+// A success is kept; an entry that is already there stays: what was handed out once is never
+// replaced. A failure or a 404 keeps nothing, so the next question asks again.
+IndexEnvironment::VersionsAnswer IndexEnvironment::keep(std::string_view iri, VersionsAnswer answer) const {
+    if (!answer || !*answer) return answer;
+    return kept_->versions.try_emplace(std::string(iri), std::move(**answer)).first->second;
+}
+
+// The fetch runs now; what it wrote and what it answered wait for the question at its turn.
+IndexEnvironment::VersionsAnswer IndexEnvironment::hold_fetch(std::string_view iri) const {
+    HeldFetch held;
+    {
+        const platform::log::RecordHold hold(held.records);
+        held.answer = fetch_and_parse(iri);
+    }
+    return kept_->held.try_emplace(std::string(iri), std::move(held)).first->second.answer;
+}
+
+// Written and answered as if fetched now.
+IndexEnvironment::VersionsAnswer IndexEnvironment::take_held(std::string_view iri) const {
+    const auto found = kept_->held.find(iri);
+    HeldFetch held = std::move(found->second);
+    kept_->held.erase(found);
+    held.records.write();
+    return keep(iri, std::move(held.answer));
+}
+
+IndexEnvironment::VersionsAnswer IndexEnvironment::fetch_and_parse(std::string_view iri) const {
     auto endpoints = index_endpoints_once();
     if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
     auto url = versions_json_url((*endpoints)->index_root, iri);
@@ -47,8 +79,7 @@ IndexEnvironment::fetch_versions_json(std::string_view iri) const {
     if (!*fetched) return std::nullopt;
     auto entries = parse_version_entries(url_text, std::move((*fetched)->versions));
     if (!entries) return std::unexpected(std::move(entries.error()));
-    // An entry that is already there stays: what was handed out once is never replaced.
-    return kept_->versions.try_emplace(std::string(iri), std::move(*entries)).first->second;
+    return std::move(*entries);
 }
 
 std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(const IndexEnvironment& env,
@@ -79,6 +110,14 @@ bool index_env_prefetch_versions(const IndexEnvironment& env, std::string_view i
     if (endpoints == nullptr || env.has_versions_of(iri)) return true;
     const auto url = versions_json_url(endpoints->index_root, iri);
     return !url || env.sender()->prefetch(url->href(), project::project_file_accept);
+}
+
+bool index_env_versions_come_ahead(const IndexEnvironment& env, std::string_view iri) {
+    if (env.has_versions_of(iri)) return true;
+    const ResolvedIndexEndpoints* endpoints = env.known_endpoints();
+    if (endpoints == nullptr) return false;
+    const auto url = versions_json_url(endpoints->index_root, iri);
+    return url && env.sender()->starts_ahead(url->href(), project::project_file_accept);
 }
 
 std::expected<IndexEntryProject, IndexProtocolError>

@@ -7,6 +7,7 @@
 #include "core/index/index_protocol_error.hpp"
 #include "core/index/version_entries.hpp"
 #include "core/project/remote_fetcher.hpp"
+#include "platform/log/record_hold.hpp"
 
 #include <cstddef>
 #include <expected>
@@ -44,11 +45,14 @@ public:
     std::expected<const ResolvedIndexEndpoints*, DiscoveryError> index_endpoints_once() const;
 
     // The project's checked version entries (the kept array itself, shared), or nothing when
-    // the index answers 404 for its `versions.json`.
+    // the index answers 404 for its `versions.json`. Inside `ReadingAhead`, a fetch is held (see
+    // there); the next question outside it takes what was held, its records written first.
     std::expected<std::optional<CheckedVersionEntries>, IndexProtocolError>
     fetch_versions_json(std::string_view iri) const;
-    // Kept versions or known endpoints, looked at without fetching anything.
-    bool has_versions_of(std::string_view iri) const { return kept_->versions.contains(iri); }
+    // Kept (or held) versions or known endpoints, looked at without fetching anything.
+    bool has_versions_of(std::string_view iri) const {
+        return kept_->versions.contains(iri) || kept_->held.contains(iri);
+    }
     const ResolvedIndexEndpoints* known_endpoints() const {
         return kept_->endpoints ? &*kept_->endpoints : nullptr;
     }
@@ -62,8 +66,22 @@ private:
 
     // What the environment learnt, shared by its copies: a resolver copied for another part of
     // the operation asks nothing again.
+    using VersionsAnswer = std::expected<std::optional<CheckedVersionEntries>, IndexProtocolError>;
+    // A `versions.json` read ahead of its turn, with the records its fetch wrote.
+    struct HeldFetch {
+        VersionsAnswer answer;
+        platform::log::HeldRecords records;
+    };
+
+    VersionsAnswer fetch_and_parse(std::string_view iri) const;
+    VersionsAnswer hold_fetch(std::string_view iri) const;
+    VersionsAnswer take_held(std::string_view iri) const;
+    VersionsAnswer keep(std::string_view iri, VersionsAnswer answer) const;
+
     struct Kept {
         std::optional<ResolvedIndexEndpoints> endpoints;
+        // Answers read ahead that no question outside `ReadingAhead` took yet.
+        std::unordered_map<std::string, HeldFetch, TextHash, std::equal_to<>> held;
         std::unordered_map<std::string, CheckedVersionEntries, TextHash, std::equal_to<>> versions;
     };
 
@@ -82,6 +100,11 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
 // it had asked then. Only an index whose endpoints are known already is asked ahead, so that
 // nothing is discovered, and no error met, before its turn.
 bool index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri);
+
+// Whether `index_env_versions` of the project would ask for nothing but what
+// `index_env_prefetch_versions` starts: its answer is kept already, or the endpoints are known and
+// the sender really starts that request ahead.
+bool index_env_versions_come_ahead(const IndexEnvironment& env, std::string_view iri);
 
 // A new project for one version of the project, asked for by its exact semantic-version text. A
 // yanked version is served; a removed one, one the index does not list and one of a project the

@@ -61,6 +61,10 @@ bool AuthFetcher::prefetch(const std::string& url, std::string_view accept) cons
     return !request || client_.prefetch(*request);
 }
 
+bool AuthFetcher::starts_ahead(const std::string& url, std::string_view accept) const {
+    return client_.settings().max_requests_ahead > 0 && anonymous_first_request(url, accept).has_value();
+}
+
 void AuthFetcher::prefetch_download(const std::string& url, std::string_view accept, std::uint64_t max_bytes) const {
     if (auto request = anonymous_first_request(url, accept)) client_.prefetch_to_file(*request, max_bytes);
 }

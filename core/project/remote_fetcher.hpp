@@ -53,6 +53,13 @@ public:
         (void)accept;
         return true;
     }
+    // Whether `prefetch` of the URL starts a request when there is room, rather than leaving it
+    // to the later `get`: only then may an answer be read ahead of its turn at no extra cost.
+    virtual bool starts_ahead(const std::string& url, std::string_view accept) const {
+        (void)url;
+        (void)accept;
+        return false;
+    }
     // Starts the request a later `get_streaming` of the same URL and Accept value will make (a
     // download), its body kept aside in a temporary file of at most `max_bytes` until then. A
     // fetcher may start nothing.

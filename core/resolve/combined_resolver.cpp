@@ -184,4 +184,11 @@ bool CombinedResolver::prefetch(const ResolvableUsage& usage) const {
                                [&](const IndexEnvResolver& inner) { return inner.prefetch(usage); });
 }
 
+bool CombinedResolver::resolves_from_requests_ahead(const ResolvableUsage& usage) const {
+    if (!index || !only_indexes_answer(usage)) return false;
+    return std::ranges::all_of(index->indexes.resolvers, [&](const IndexEnvResolver& inner) {
+        return inner.resolves_from_requests_ahead(usage);
+    });
+}
+
 } // namespace bundra::resolve

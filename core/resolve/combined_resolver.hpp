@@ -33,6 +33,8 @@ struct CombinedResolver {
     // Starts fetching what the indexes will be asked about `usage`, when the file and remote
     // parts cannot answer it first; false when an index had no room for it now.
     bool prefetch(const ResolvableUsage& usage) const;
+    // Only the indexes answer `usage`, and every one of them can be asked without discovery.
+    bool resolves_from_requests_ahead(const ResolvableUsage& usage) const;
 };
 
 static_assert(UsageResolver<CombinedResolver>);

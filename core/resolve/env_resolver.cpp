@@ -77,4 +77,9 @@ bool IndexEnvResolver::prefetch(const ResolvableUsage& usage) const {
     return !identifier || index::index_env_prefetch_versions(environment, *identifier);
 }
 
+bool IndexEnvResolver::resolves_from_requests_ahead(const ResolvableUsage& usage) const {
+    const auto identifier = project::usage_project_iri(usage.usage);
+    return identifier && index::index_env_versions_come_ahead(environment, *identifier);
+}
+
 } // namespace bundra::resolve

@@ -51,6 +51,8 @@ struct EnvResolver<index::IndexEnvironment> {
     // Starts fetching what `resolve` of `usage` will ask the index for; false when there is no
     // room for it now.
     bool prefetch(const ResolvableUsage& usage) const;
+    // `resolve` asks only for the `versions.json` that `prefetch` starts.
+    bool resolves_from_requests_ahead(const ResolvableUsage& usage) const;
 };
 
 using LocalEnvResolver = EnvResolver<env::LocalDirectoryEnvironment>;

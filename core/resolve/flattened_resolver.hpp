@@ -99,6 +99,9 @@ struct FlattenedResolver {
             [](typename R::Candidates candidates) { return Candidates(std::move(candidates)); });
     }
     bool prefetch(const ResolvableUsage& usage) const { return prefetch_candidates(inner, usage); }
+    bool resolves_from_requests_ahead(const ResolvableUsage& usage) const {
+        return resolve::resolves_from_requests_ahead(inner, usage);
+    }
 };
 
 } // namespace bundra::resolve

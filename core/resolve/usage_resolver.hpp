@@ -39,4 +39,15 @@ bool prefetch_candidates(const R& resolver, const ResolvableUsage& usage) {
         return true;
 }
 
+// Whether `resolve` of `usage` asks nothing beyond what `prefetch_candidates` starts for it, so
+// that its answer can be read ahead of its turn at no cost in requests. Only resolvers that say
+// so are read ahead.
+template <class R>
+bool resolves_from_requests_ahead(const R& resolver, const ResolvableUsage& usage) {
+    if constexpr (requires { resolver.resolves_from_requests_ahead(usage); })
+        return resolver.resolves_from_requests_ahead(usage);
+    else
+        return false;
+}
+
 } // namespace bundra::resolve

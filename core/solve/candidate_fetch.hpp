@@ -136,17 +136,13 @@ read_candidate(const ResolutionInfo& request, Project project) {
 
 } // namespace detail
 
-// The candidates of `request`'s package, as views in cache order; a candidate's position in the
-// list is its version for the solver. The resolver is asked once per identifier: a successful
-// fetch is cached for the solve, a failed one leaves the cache as it was.
+// Asks the resolver for `request`'s package and reads its candidates, in the resolver's order;
+// nothing is kept.
 template <SolverResolver R>
-std::expected<std::vector<CandidateView>, model::SolverResolutionError>
-solver_fetch_candidates(const R& resolver, CandidateCache<typename R::Candidate>& cache,
-                        const CoalescingUsage& request) {
+std::expected<std::vector<SolverCandidate<typename R::Candidate>>, model::SolverResolutionError>
+read_solver_candidates(const R& resolver, const CoalescingUsage& request) {
     using Project = typename R::Candidate;
     using Error = model::SolverResolutionError;
-    if (const auto cached = cache.find(request.id); cached != cache.end()) return candidate_views(cached->second);
-
     auto resolved = resolver.resolve(resolve::ResolvableUsage{request.usage.usage, request.usage.base_path});
     if (!resolved)
         return std::unexpected(
@@ -176,7 +172,20 @@ solver_fetch_candidates(const R& resolver, CandidateCache<typename R::Candidate>
         if (*candidate) accepted.push_back(std::move(**candidate));
     }
     if (accepted.empty()) return std::unexpected(Error(Error::NoValidCandidates{usage_fmt(request.usage)}));
-    return candidate_views(cache.emplace(request.id, std::move(accepted)).first->second);
+    return accepted;
+}
+
+// The candidates of `request`'s package, as views in cache order; a candidate's position in the
+// list is its version for the solver. The resolver is asked once per identifier: a successful
+// fetch is cached for the solve, a failed one leaves the cache as it was.
+template <SolverResolver R>
+std::expected<std::vector<CandidateView>, model::SolverResolutionError>
+solver_fetch_candidates(const R& resolver, CandidateCache<typename R::Candidate>& cache,
+                        const CoalescingUsage& request) {
+    if (const auto cached = cache.find(request.id); cached != cache.end()) return candidate_views(cached->second);
+    auto accepted = read_solver_candidates(resolver, request);
+    if (!accepted) return std::unexpected(std::move(accepted.error()));
+    return candidate_views(cache.emplace(request.id, std::move(*accepted)).first->second);
 }
 
 } // namespace bundra::solve

@@ -5,8 +5,10 @@
 #include "core/solve/dependency_identifier.hpp"
 #include "core/solve/discrete_hash_set.hpp"
 #include "core/solve/followed_choices.hpp"
+#include "core/index/reading_ahead.hpp"
 #include "core/solve/lookahead_queue.hpp"
 #include "core/solve/solver_candidate.hpp"
+#include "platform/log/record_hold.hpp"
 #include "platform/pubgrub/dependency_provider.hpp"
 
 #include <algorithm>
@@ -14,7 +16,7 @@
 #include <deque>
 #include <expected>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -110,6 +112,9 @@ public:
     CandidateCache<Project> take_candidates() {
         lookahead_ = {};
         followed_.clear();
+        asked_ahead_.clear();
+        asked_order_.clear();
+        read_ahead_.clear();
         return std::exchange(cache_, {});
     }
 
@@ -125,7 +130,7 @@ private:
             auto candidates = fetch(usage);
             if (!candidates) return std::unexpected(std::move(candidates.error()));
             VersionSet allowed = usage_version_set(usage, *candidates);
-            look_ahead_of_likely_choice(usage.id, allowed, *candidates);
+            look_ahead_of_likely_choice(usage.id, allowed, *candidates, cache_.at(usage.id));
             feed_lookahead();
             dependencies.emplace_back(Package{Package::Remote{usage}}, std::move(allowed));
         }
@@ -133,11 +138,13 @@ private:
     }
 
     // The version the solver would choose for `allowed` of a package met now is likely the one it
-    // keeps: its usages are asked for ahead, after whatever is needed sooner.
+    // keeps: its usages are asked for ahead, after whatever is needed sooner. `listed` is the kept
+    // list the views were made of, where those usages can wait in the queue.
     void look_ahead_of_likely_choice(const Identifier& id, const VersionSet& allowed,
-                                     const std::vector<CandidateView>& candidates) {
+                                     const std::vector<CandidateView>& candidates,
+                                     const std::vector<SolverCandidate<Project>>& listed) {
         const auto likely = likely_position(allowed, candidates);
-        if (likely && followed_.note(id, *likely)) lookahead_.push_back(cache_.at(id)[*likely].usages);
+        if (likely && followed_.note(id, *likely)) lookahead_.push_back(listed[*likely].usages);
     }
 
     // A revisited package will likely be decided before the guesses queued so far: the usages of
@@ -167,27 +174,78 @@ private:
     void feed_lookahead() {
         lookahead_.feed([this](const CoalescingUsage& usage) {
             if (cache_.contains(usage.id) || asked_ahead_.contains(usage.id)) return true;
-            if (!resolve::prefetch_candidates(resolver_,
-                                              resolve::ResolvableUsage{usage.usage.usage, usage.usage.base_path}))
-                return false;
-            asked_ahead_.insert(usage.id);
+            const resolve::ResolvableUsage resolvable{usage.usage.usage, usage.usage.base_path};
+            if (!resolve::prefetch_candidates(resolver_, resolvable)) return false;
+            asked_ahead_.emplace(usage.id, wait_);
+            asked_order_.push_back(
+                AskedAhead{&usage, wait_, resolve::resolves_from_requests_ahead(resolver_, resolvable)});
             return true;
         });
     }
 
+    // The solver's candidates of `usage`'s package, kept or read now. A read that had to wait for
+    // its answer is the moment to read ahead what was asked for before.
     std::expected<std::vector<CandidateView>, Error> fetch(const CoalescingUsage& usage) {
+        if (const auto cached = cache_.find(usage.id); cached != cache_.end()) return candidate_views(cached->second);
+        const auto asked = asked_ahead_.find(usage.id);
+        const std::uint64_t asked_at = asked == asked_ahead_.end() ? wait_ : asked->second;
         auto candidates = solver_fetch_candidates(resolver_, cache_, usage);
-        if (candidates) asked_ahead_.erase(usage.id);
+        if (!candidates) return candidates;
+        asked_ahead_.erase(usage.id);
+        ++wait_;
+        read_ahead_asked_before(asked_at);
         return candidates;
     }
+
+    // Reads the answers asked for ahead before the wait at which `wait`'s requests were asked:
+    // they have had as long as this one to arrive. Each tells what its likely version uses, which
+    // is asked for at once rather than when the solver comes to it, so that a chain of packages
+    // is followed at the network's pace, not the solver's. The reading is a glance: the index
+    // holds what it fetched (records, answer or failure) for the solver's own reading at its
+    // turn, which writes its records and meets its errors as if the request were made then; the
+    // glance's own records are dropped, and its candidates are kept only for the queue.
+    void read_ahead_asked_before(std::uint64_t wait) {
+        while (!asked_order_.empty() && asked_order_.front().wait < wait) {
+            const AskedAhead next = asked_order_.front();
+            asked_order_.pop_front();
+            const Identifier& id = next.usage->id;
+            if (!next.readable || !asked_ahead_.contains(id)) continue;
+            std::expected<std::vector<SolverCandidate<Project>>, Error> glanced = std::vector<SolverCandidate<Project>>{};
+            {
+                platform::log::HeldRecords dropped;
+                const platform::log::RecordHold hold(dropped);
+                const index::ReadingAhead ahead;
+                glanced = read_solver_candidates(resolver_, *next.usage);
+            }
+            if (!glanced) continue;
+            const auto& listed = read_ahead_.emplace_back(std::move(*glanced));
+            const auto views = candidate_views(listed);
+            look_ahead_of_likely_choice(id, usage_version_set(*next.usage, views), views, listed);
+            feed_lookahead();
+        }
+    }
+
+    // A package asked for ahead: the usage that asked (it lives as long as the provider's lists),
+    // the count of waits before it was asked, and whether its answer may be read before its turn.
+    struct AskedAhead {
+        const CoalescingUsage* usage;
+        std::uint64_t wait;
+        bool readable;
+    };
 
     R resolver_;
     CandidateCache<Project> cache_;
     // Usage lists handed in rather than read from the cache, kept in place for the queue.
     std::deque<std::vector<CoalescingUsage>> requested_lists_;
     LookaheadQueue lookahead_;
-    // Packages asked for ahead and not fetched yet.
-    std::unordered_set<Identifier> asked_ahead_;
+    // Packages asked for ahead and not fetched yet, with the count of waits before they were asked,
+    // and the same in the order asked.
+    std::unordered_map<Identifier, std::uint64_t> asked_ahead_;
+    std::deque<AskedAhead> asked_order_;
+    // Reads that waited for an answer so far.
+    std::uint64_t wait_ = 0;
+    // Candidate lists read ahead, kept in place while their usages may wait in the queue.
+    std::deque<std::vector<SolverCandidate<Project>>> read_ahead_;
     FollowedChoices followed_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/log/logger.hpp"
 
+#include "platform/log/record_hold.hpp"
 #include "platform/url/redact.hpp"
 
 #include <atomic>
@@ -48,6 +49,7 @@ bool enabled(Level level, std::string_view target) {
 
 // Every record passes here, whoever formatted it, so no sink can show a URL's user information.
 void dispatch(Level level, std::string_view target, std::string_view message) {
+    if (HeldRecords* held = RecordHold::current()) return held->keep(level, target, message);
     const auto logger = current();
     if (!logger) return;
     const std::string shown = url::redact_userinfo_in_text(message);

@@ -1,6 +1,9 @@
 #include "core/index/index_environment.hpp"
+#include "core/index/reading_ahead.hpp"
 #include "tests/support/release_files.hpp"
 
+#include "core/auth/auth_policy.hpp"
+#include "core/project/auth_fetcher.hpp"
 #include "core/project/client_fetcher.hpp"
 #include "platform/crypto/sha256.hpp"
 #include "platform/log/capture_logger.hpp"
@@ -315,6 +318,74 @@ TEST(IndexEnv, AFailedDiscoveryIsTriedAgainByTheNextQuestion) {
     EXPECT_EQ(project.error().message(), message);
     EXPECT_FALSE(env.index_endpoints_once().has_value());
     EXPECT_EQ(server.request_paths(), std::vector<std::string>(3, "/bundra-index-config.json"));
+}
+
+} // namespace
+} // namespace bundra::index
+
+namespace bundra::index {
+namespace {
+
+// A project's versions may be read ahead of their turn only when reading them asks for nothing
+// but the request started ahead: never before the endpoints are known (that would discover them
+// early), never from a client that starts nothing ahead (that would send the request early).
+TEST_F(IndexEnvTest, VersionsComeAheadOnlyWhenTheirRequestIsStartedAhead) {
+    serve("acme/lib/versions.json", versions_json({entry_json("1.0.0")}));
+    platform::http::ClientSettings one_at_a_time{"bundra/0.2.1", true, 10, std::nullopt};
+    one_at_a_time.max_requests_ahead = 0;
+    const IndexEnvironment ahead = environment();
+    const IndexEnvironment not_ahead(parse_index_location(server.url("/")).value(),
+                                     std::make_shared<project::ClientFetcher>(
+                                         platform::http::Client::build(one_at_a_time).value()));
+
+    EXPECT_FALSE(index_env_versions_come_ahead(ahead, kIri)); // endpoints not known yet
+    ASSERT_TRUE(ahead.index_endpoints_once().has_value());
+    ASSERT_TRUE(not_ahead.index_endpoints_once().has_value());
+    EXPECT_TRUE(index_env_versions_come_ahead(ahead, kIri));
+    EXPECT_FALSE(index_env_versions_come_ahead(not_ahead, kIri));
+    ASSERT_TRUE(not_ahead.fetch_versions_json(kIri).has_value());
+    EXPECT_TRUE(index_env_versions_come_ahead(not_ahead, kIri)); // kept: nothing to ask
+}
+
+} // namespace
+} // namespace bundra::index
+
+namespace bundra::index {
+namespace {
+
+// A `versions.json` read ahead writes no record and keeps nothing visible: the first question at
+// its turn writes the fetch's records and meets its answer, or its failure, as if fetched then;
+// a failure is not kept, so the question after it asks again.
+TEST_F(IndexEnvTest, VersionsReadAheadAreHeldForTheQuestionAtTheirTurn) {
+    serve("acme/lib/versions.json", R"({"versions": [{"version": )");
+    serve("acme/app/versions.json", versions_json({entry_json("1.0.0")}));
+    // This sender writes a record for every request and answer.
+    const IndexEnvironment env(parse_index_location(server.url("/")).value(),
+                               std::make_shared<project::AuthFetcher>(std::make_shared<const auth::AuthPolicy>(),
+                                                                      platform::http::build_http_client().value()));
+    ASSERT_TRUE(env.index_endpoints_once().has_value());
+    const std::string app = "pkg:bundra/acme/app";
+    const auto all_records = [&] { return log.logger->messages().size(); };
+    const std::size_t before = all_records();
+    {
+        const ReadingAhead ahead;
+        EXPECT_FALSE(env.fetch_versions_json(kIri).has_value());
+        EXPECT_TRUE(env.fetch_versions_json(app).has_value());
+    }
+    EXPECT_EQ(all_records(), before);
+    const auto asked_ahead = server.request_paths().size();
+
+    const auto failed = env.fetch_versions_json(kIri);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_NE(failed.error().message().find(versions_url()), std::string::npos) << failed.error().message();
+    const auto answered = env.fetch_versions_json(app);
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ((***answered).size(), 1u);
+    EXPECT_GT(all_records(), before);
+    EXPECT_EQ(server.request_paths().size(), asked_ahead);
+
+    EXPECT_FALSE(env.fetch_versions_json(kIri).has_value());
+    EXPECT_EQ(server.request_paths().size(), asked_ahead + 1); // the failure was not kept
 }
 
 } // namespace

@@ -135,6 +135,8 @@ TEST(LockRequestsAhead, SameResultsAndRecordsAsOneAtATime) {
         const std::vector<Case> cases = {
             {"whole graph", {}},
             {"versions of a later usage fail", {{.path = "/index/bench/pkg6/versions.json", .status = 500}}},
+            {"versions of a later usage do not parse",
+             {{.path = "/index/bench/pkg6/versions.json", .body = R"({"versions": [{"version": )"}}},
             {"entry file of a chosen version fails", {{.path = chosen_entry, .status = 503}}},
             {"versions of the last package fail", {{.path = "/index/bench/pkg13/versions.json", .status = 500}}},
         };
