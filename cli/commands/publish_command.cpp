@@ -6,7 +6,7 @@
 #include "cli/commands/endpoint_discovery.hpp"
 #include "cli/commands/log_targets.hpp"
 #include "cli/commands/publish_error_hint.hpp"
-#include "cli/run/terminal_styles.hpp"
+#include "cli/output/terminal_styles.hpp"
 #include "core/operations/publish_to_index.hpp"
 #include "core/operations/validate_kpar_for_publish.hpp"
 

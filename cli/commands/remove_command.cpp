@@ -5,7 +5,7 @@
 #include "cli/commands/lock_and_sync_after_add.hpp"
 #include "cli/commands/lock_command.hpp"
 #include "cli/commands/log_targets.hpp"
-#include "cli/run/terminal_styles.hpp"
+#include "cli/output/terminal_styles.hpp"
 #include "core/model/backticked_list.hpp"
 #include "core/model/project_iri.hpp"
 #include "core/operations/provided_projects.hpp"

@@ -3,7 +3,7 @@
 #include "cli/commands/cli_error.hpp"
 #include "cli/commands/command_error.hpp"
 #include "cli/commands/log_targets.hpp"
-#include "cli/run/stdout_print.hpp"
+#include "cli/output/stdout_print.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/model/project_info_conversion.hpp"

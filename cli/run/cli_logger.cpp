@@ -1,8 +1,8 @@
 #include "cli/run/cli_logger.hpp"
 
+#include "cli/output/stderr_write.hpp"
+#include "cli/output/terminal_text.hpp"
 #include "cli/run/log_targets.hpp"
-#include "cli/run/stderr_write.hpp"
-#include "cli/run/terminal_text.hpp"
 
 #include "platform/log/style.hpp"
 

@@ -1,6 +1,6 @@
 #include "cli/run/crash_hook.hpp"
 
-#include "cli/run/stderr_write.hpp"
+#include "cli/output/stderr_write.hpp"
 
 #include <atomic>
 #include <fmt/format.h>

@@ -4,8 +4,8 @@
 
 #include "cli/commands/auth/default_auth_index.hpp"
 #include "cli/commands/auth/keyring_failures.hpp"
-#include "cli/run/stdout_print.hpp"
-#include "cli/run/terminal_styles.hpp"
+#include "cli/output/stdout_print.hpp"
+#include "cli/output/terminal_styles.hpp"
 #include "core/auth/credential_keyring.hpp"
 #include "core/auth/credential_store.hpp"
 #include "core/auth/credential_store_lock.hpp"

@@ -1,6 +1,6 @@
 #include "cli/commands/auth/expiry_suffix.hpp"
 
-#include "cli/run/terminal_styles.hpp"
+#include "cli/output/terminal_styles.hpp"
 
 #include <fmt/format.h>
 

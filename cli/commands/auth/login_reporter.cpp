@@ -1,7 +1,7 @@
 #include "cli/commands/auth/login_reporter.hpp"
 
 #include "cli/commands/log_targets.hpp"
-#include "cli/run/terminal_styles.hpp"
+#include "cli/output/terminal_styles.hpp"
 #include "core/auth/challenge_note.hpp"
 #include "core/auth/cred_env.hpp"
 

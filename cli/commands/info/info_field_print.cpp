@@ -1,6 +1,6 @@
 #include "cli/commands/info/info_field_print.hpp"
 
-#include "cli/run/stdout_write.hpp"
+#include "cli/output/stdout_write.hpp"
 #include "core/model/usage_display.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/text/control_escape.hpp"

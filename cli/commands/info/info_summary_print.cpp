@@ -1,6 +1,6 @@
 #include "cli/commands/info/info_summary_print.hpp"
 
-#include "cli/run/stdout_write.hpp"
+#include "cli/output/stdout_write.hpp"
 #include "core/model/usage_display.hpp"
 #include "platform/log/style.hpp"
 #include "platform/text/control_escape.hpp"

@@ -1,4 +1,4 @@
-#include "cli/run/terminal_text.hpp"
+#include "cli/output/terminal_text.hpp"
 
 #include "platform/text/control_escape.hpp"
 

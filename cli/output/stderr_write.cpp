@@ -1,4 +1,4 @@
-#include "cli/run/stderr_write.hpp"
+#include "cli/output/stderr_write.hpp"
 
 #include "platform/url/redact.hpp"
 

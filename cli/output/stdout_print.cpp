@@ -1,4 +1,4 @@
-#include "cli/run/stdout_print.hpp"
+#include "cli/output/stdout_print.hpp"
 
 #include "platform/error/internal_error.hpp"
 #include "platform/error/io_error.hpp"

@@ -1,4 +1,4 @@
-#include "cli/run/terminal_styles.hpp"
+#include "cli/output/terminal_styles.hpp"
 
 #include "platform/log/progress.hpp"
 
