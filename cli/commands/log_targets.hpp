@@ -17,6 +17,8 @@ inline constexpr std::string_view env = "bundra::commands::env";
 inline constexpr std::string_view env_uninstall = "bundra_core::commands::env::uninstall";
 inline constexpr std::string_view info = "bundra::commands::info";
 inline constexpr std::string_view init = "bundra::commands::init";
+// The note that sync leaves the standard libraries to the tooling.
+inline constexpr std::string_view logger = "bundra::logger";
 inline constexpr std::string_view publish = "bundra::commands::publish";
 inline constexpr std::string_view sources = "bundra::commands::sources";
 

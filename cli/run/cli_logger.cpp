@@ -86,13 +86,4 @@ bool init_cli_logger(LevelFilter level) {
     return false;
 }
 
-void note_std_not_installed() {
-    if (!platform::log::passes(Level::Info, platform::log::max_level())) return;
-    platform::log::info(log_targets::logger,
-                        "{}: SysML v2/KerML standard library packages will not be installed during sync,\n"
-                        "      since they should be provided by the tooling. If you want to install them,\n"
-                        "      pass `--include-std` flag",
-                        Style::bold_green().apply("note"));
-}
-
 } // namespace bundra::cli

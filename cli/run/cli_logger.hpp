@@ -25,8 +25,4 @@ std::string cli_log_format(const platform::log::Record& record, bool colour);
 // facade's maximum level then becomes the most verbose level among the directives.
 bool init_cli_logger(platform::log::LevelFilter level);
 
-// Tells that sync leaves the standard libraries to the tooling; logged only when Info records
-// can pass the facade's maximum level.
-void note_std_not_installed();
-
 } // namespace bundra::cli

@@ -1,4 +1,5 @@
 #include "child_process.hpp"
+#include "cli/commands/env/std_library_note.hpp"
 #include "cli/run/cli_logger.hpp"
 #include "cli/run/log_targets.hpp"
 #include "platform/log/capture_logger.hpp"

@@ -81,7 +81,7 @@ constexpr TargetRow kTargets[] = {
     {"cli/commands", "init", bundra::cli::log_targets::init, "bundra::commands::init"},
     {"cli/commands", "publish", bundra::cli::log_targets::publish, "bundra::commands::publish"},
     {"cli/commands", "sources", bundra::cli::log_targets::sources, "bundra::commands::sources"},
-    {"cli/run", "logger", bundra::cli::log_targets::logger, "bundra::logger"},
+    {"cli/commands", "logger", bundra::cli::log_targets::logger, "bundra::logger"},
     {"cli/run", "solver_library", bundra::cli::log_targets::solver_library, "platform::pubgrub"},
     {"bindings", "py_errors", bundra::py::log_targets::py_errors, "bundra_py::py_errors"},
     {"bindings", "root", bundra::py::log_targets::root, "bundra_py"},
