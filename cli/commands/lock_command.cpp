@@ -29,4 +29,16 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
     return canonical;
 }
 
+CliResult cli_lock_project_command(const command_args::Lock& lock, const config::Config& config,
+                                   const operations::RunContext& context, const operations::RunResources& resources) {
+    if (!context.project)
+        return cli_failure(
+            "not inside a project - neither current nor any of the parent directories contain a SysML v2 "
+            "or KerML project");
+    auto locked =
+        cli_lock_command(lock.resolution_options, config, context.project->project_path, context, resources);
+    if (!locked) return std::unexpected(std::move(locked.error()));
+    return {};
+}
+
 } // namespace bundra::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/commands/cli_result.hpp"
+#include "cli/tree/groups/commands.hpp"
 #include "cli/tree/options/resolution_option_args.hpp"
 #include "core/config/config.hpp"
 #include "core/lock/lock.hpp"
@@ -28,5 +30,9 @@ cli_lock_command(const ResolutionOptions& options, const config::Config& config,
                  const operations::RunContext& context, const operations::RunResources& resources,
                  operations::ProvidedProjects provided, std::optional<std::vector<std::string>> workspace_iris,
                  lock::LockedEntryObserver* observer = nullptr);
+
+// `lock`: locks the current project; fails outside a project.
+CliResult cli_lock_project_command(const command_args::Lock& lock, const config::Config& config,
+                                   const operations::RunContext& context, const operations::RunResources& resources);
 
 } // namespace bundra::cli

@@ -1,6 +1,6 @@
+#include "cli/commands/file_iri.hpp"
 #include "cli/commands/info/info_numbered.hpp"
 #include "cli/commands/stdlib_iris.hpp"
-#include "cli/run/file_iri.hpp"
 #include "core/model/stdlib_texts.hpp"
 #include "core/operations/shell_quote.hpp"
 #include "platform/fs/fs_ops.hpp"

@@ -1,8 +1,10 @@
+#include "cli/commands/info/info_entry.hpp"
+
 #include "cli/commands/info/info_commands.hpp"
 #include "cli/commands/info/info_local_command.hpp"
 #include "cli/commands/info/info_numbered.hpp"
+#include "cli/commands/project_root_or_current.hpp"
 #include "cli/commands/stdlib_iris.hpp"
-#include "cli/run/run_dispatch.hpp"
 #include "core/operations/command_resolver.hpp"
 #include "platform/semver/version.hpp"
 #include "platform/spdx/expression.hpp"
@@ -27,22 +29,24 @@ CliResult check_set_value(const InfoCommand& command) {
     return {};
 }
 
-std::expected<InfoLookup, platform::ErrorPtr> info_lookup(const command_args::Info& info, const RunState& state) {
-    auto indexes = operations::command_index_locations(info.resolution_options, state.config);
+std::expected<InfoLookup, platform::ErrorPtr> info_lookup(const command_args::Info& info, const config::Config& config,
+                                                          const operations::RunContext& context,
+                                                          const operations::RunResources& resources) {
+    auto indexes = operations::command_index_locations(info.resolution_options, config);
     if (!indexes) return std::unexpected(std::move(indexes.error()));
     std::unordered_set<std::string> provided;
     if (!info.resolution_options.include_std) provided = stdlib_iri_set();
-    auto overrides =
-        operations::build_config_overrides(state.config.project, project_root_or_current(state.context), state.resources);
+    auto overrides = operations::build_config_overrides(config.project, project_root_or_current(context), resources);
     if (!overrides) return std::unexpected(std::move(overrides.error()));
     return InfoLookup{std::move(*indexes), std::move(provided), std::move(*overrides)};
 }
 
-CliResult info_by_iri(const platform::iri::Iri& iri, command_args::Info info, InfoLookup lookup, RunState& state) {
-    if (!info.command) return cli_info_resolve(iri, std::move(lookup), state.context, state.resources);
+CliResult info_by_iri(const platform::iri::Iri& iri, command_args::Info info, InfoLookup lookup,
+                      const operations::RunContext& context, const operations::RunResources& resources) {
+    if (!info.command) return cli_info_resolve(iri, std::move(lookup), context, resources);
     const bool numbered = info_command_numbered(*info.command);
     return cli_info_refuse_remote(iri, std::move(lookup), info_command_to_field_op(std::move(*info.command)), numbered,
-                                  state.context, state.resources);
+                                  context, resources);
 }
 
 CliResult info_by_path(const std::string& path, command_args::Info info, const InfoLookup& lookup) {
@@ -64,24 +68,25 @@ CliResult info_current(command_args::Info info, const InfoLookup& lookup, const 
 
 // Index locations and overrides come first, so that a broken index URL or `project` entry fails
 // even `info` on the current project.
-CliResult dispatch_info(command_args::Info info, RunState& state) {
-    auto lookup = info_lookup(info, state);
+CliResult cli_info_entry(command_args::Info info, const config::Config& config, const operations::RunContext& context,
+                         const operations::RunResources& resources) {
+    auto lookup = info_lookup(info, config, context, resources);
     if (!lookup) return std::unexpected(std::move(lookup.error()));
     if (info.iri) {
         const platform::iri::Iri iri = *info.iri;
-        return info_by_iri(iri, std::move(info), std::move(*lookup), state);
+        return info_by_iri(iri, std::move(info), std::move(*lookup), context, resources);
     }
     if (info.auto_location) {
         const std::string location = *info.auto_location;
         if (auto iri = platform::iri::Iri::parse(location))
-            return info_by_iri(*iri, std::move(info), std::move(*lookup), state);
+            return info_by_iri(*iri, std::move(info), std::move(*lookup), context, resources);
         return info_by_path(location, std::move(info), *lookup);
     }
     if (info.path) {
         const std::string path = info.path->string();
         return info_by_path(path, std::move(info), *lookup);
     }
-    return info_current(std::move(info), *lookup, state.context);
+    return info_current(std::move(info), *lookup, context);
 }
 
 } // namespace bundra::cli

@@ -1,4 +1,4 @@
-#include "cli/run/file_iri.hpp"
+#include "cli/commands/file_iri.hpp"
 
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
@@ -30,6 +30,14 @@ std::expected<platform::iri::Iri, FileIriError> file_iri_from_path(std::optional
     auto parsed = platform::iri::Iri::parse(url->href());
     if (!parsed) throw platform::InternalError("BUG: file URL from path is invalid IRI");
     return std::move(*parsed);
+}
+
+std::expected<platform::iri::Iri, platform::ErrorPtr> usage_iri(const AddProjectLocatorArgs& locator) {
+    std::optional<std::string> path;
+    if (locator.path) path = locator.path->string();
+    auto iri = file_iri_from_path(locator.iri, std::move(path));
+    if (!iri) return std::unexpected(platform::error_ptr(std::move(iri.error())));
+    return std::move(*iri);
 }
 
 } // namespace bundra::cli

@@ -1,7 +1,8 @@
+#include "cli/commands/build_entry.hpp"
+
 #include "cli/commands/build_command.hpp"
 #include "cli/commands/build_output_path.hpp"
 #include "cli/commands/cli_error.hpp"
-#include "cli/run/run_dispatch.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 
@@ -38,7 +39,7 @@ CliResult build_project(const command_args::Build& build, const operations::RunC
 
 } // namespace
 
-CliResult dispatch_build(const command_args::Build& build, const operations::RunContext& context) {
+CliResult cli_build_entry(const command_args::Build& build, const operations::RunContext& context) {
     if (context.project) return build_project(build, context);
     if (context.workspace) return build_workspace(build, *context.workspace);
     return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));

@@ -1,4 +1,4 @@
-#include "core/config/print_root.hpp"
+#include "cli/commands/print_root_command.hpp"
 
 #include "tests/unit/core_config/file_tree.hpp"
 
@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-namespace bundra::config {
+namespace bundra::cli {
 namespace {
 
-using testing::FileTree;
+using config::testing::FileTree;
 
 TEST(PrintRoot, PrintsTheCanonicalProjectRoot) {
     FileTree tree;
@@ -32,4 +32,4 @@ TEST(PrintRoot, FailsOutsideAProject) {
 }
 
 } // namespace
-} // namespace bundra::config
+} // namespace bundra::cli

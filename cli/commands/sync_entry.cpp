@@ -1,7 +1,9 @@
+#include "cli/commands/sync_entry.hpp"
+
 #include "cli/commands/env/env_create.hpp"
 #include "cli/commands/lock_command.hpp"
+#include "cli/commands/project_root_or_current.hpp"
 #include "cli/commands/sync_command.hpp"
-#include "cli/run/run_dispatch.hpp"
 #include "core/lock/lockfile_reader.hpp"
 #include "core/operations/config_overrides.hpp"
 #include "core/operations/project_lock.hpp"
@@ -20,16 +22,16 @@ namespace {
 // The lockfile in `root`, or a new lock of the project there when there is none; the installs of
 // such a new lock begin in `begun` while it is computed.
 std::expected<lock::Lock, platform::ErrorPtr>
-lock_for_sync(const command_args::Sync& sync, const std::string& root, const RunState& state,
+lock_for_sync(const command_args::Sync& sync, const std::string& root, const config::Config& config,
+              const operations::RunContext& context, const operations::RunResources& resources,
               const operations::ProvidedProjects& provided, std::unique_ptr<operations::InstallsDuringLock>& begun) {
     const std::string path = platform::fs::join(root, "bundra-lock.toml");
     auto text = platform::fs::fs_read_to_string(path);
     if (!text) {
         if (text.error().error().kind() == platform::ErrorKind::NotFound) {
-            begun = installs_during_sync_lock(root, state.context, state.resources, provided);
-            return cli_lock_command(sync.resolution_options, state.config, root, state.context, state.resources,
-                                    provided, operations::workspace_iris_of_current_project(state.context),
-                                    begun.get());
+            begun = installs_during_sync_lock(root, context, resources, provided);
+            return cli_lock_command(sync.resolution_options, config, root, context, resources, provided,
+                                    operations::workspace_iris_of_current_project(context), begun.get());
         }
         return std::unexpected(platform::make_error<platform::MessageError>(
             fmt::format("failed to read lockfile `{}`: {}", path, platform::format_error_chain(text.error()))));
@@ -43,13 +45,13 @@ lock_for_sync(const command_args::Sync& sync, const std::string& root, const Run
 
 } // namespace
 
-CliResult dispatch_sync(const command_args::Sync& sync, RunState& state) {
+CliResult cli_sync_entry(const command_args::Sync& sync, const config::Config& config,
+                         const operations::RunContext& context, const operations::RunResources& resources) {
     const auto provided = operations::provided_projects_table(sync.resolution_options.include_std);
-    const std::string root = project_root_or_current(state.context);
+    const std::string root = project_root_or_current(context);
     std::unique_ptr<operations::InstallsDuringLock> begun;
-    auto lock = lock_for_sync(sync, root, state, provided, begun);
+    auto lock = lock_for_sync(sync, root, config, context, resources, provided, begun);
     if (!lock) return std::unexpected(std::move(lock.error()));
-    const operations::RunContext& context = state.context;
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
     std::optional<std::string> project_root;
@@ -57,7 +59,7 @@ CliResult dispatch_sync(const command_args::Sync& sync, RunState& state) {
     auto env = open_found_or_create_env(context.env, workspace_root, project_root, context.current_dir);
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     bundra::operations::SyncOutcome outcome;
-    return cli_sync_command(*lock, root, *env, state.resources, provided,
+    return cli_sync_command(*lock, root, *env, resources, provided,
                             context.workspace ? &*context.workspace : nullptr, sync.no_prune, outcome, begun.get());
 }
 

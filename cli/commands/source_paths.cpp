@@ -1,4 +1,4 @@
-#include "cli/run/source_paths.hpp"
+#include "cli/commands/source_paths.hpp"
 
 #include "core/project/project_relative_path.hpp"
 #include "platform/fs/fs_ops.hpp"

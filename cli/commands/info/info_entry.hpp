@@ -1,0 +1,14 @@
+#pragma once
+
+#include "cli/commands/cli_result.hpp"
+#include "cli/tree/root/args.hpp"
+#include "core/config/config.hpp"
+#include "core/operations/run_context.hpp"
+
+namespace bundra::cli {
+
+// `info` on the project at `--iri`, `--path`, the location given bare, or the current project.
+CliResult cli_info_entry(command_args::Info info, const config::Config& config, const operations::RunContext& context,
+                         const operations::RunResources& resources);
+
+} // namespace bundra::cli
