@@ -32,12 +32,4 @@ std::expected<platform::iri::Iri, FileIriError> file_iri_from_path(std::optional
     return std::move(*parsed);
 }
 
-std::expected<platform::iri::Iri, platform::ErrorPtr> usage_iri(const AddProjectLocatorArgs& locator) {
-    std::optional<std::string> path;
-    if (locator.path) path = locator.path->string();
-    auto iri = file_iri_from_path(locator.iri, std::move(path));
-    if (!iri) return std::unexpected(platform::error_ptr(std::move(iri.error())));
-    return std::move(*iri);
-}
-
 } // namespace bundra::cli

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cli/tree/locators/add_locator_args.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/iri/iri.hpp"
@@ -36,8 +35,5 @@ private:
 // parser hands over exactly one of the two; neither is a fault of the program.
 std::expected<platform::iri::Iri, FileIriError> file_iri_from_path(std::optional<platform::iri::Iri> iri,
                                                                    std::optional<std::string> path);
-
-// The IRI an `add` or `remove` names: its `--iri`, or the `file://` IRI of its path.
-std::expected<platform::iri::Iri, platform::ErrorPtr> usage_iri(const AddProjectLocatorArgs& locator);
 
 } // namespace bundra::cli

@@ -1,23 +1,21 @@
 #include "cli/run/run_dispatch.hpp"
 
-#include "cli/commands/add_command.hpp"
 #include "cli/commands/auth/auth_command.hpp"
 #include "cli/commands/build_entry.hpp"
 #include "cli/commands/cli_error.hpp"
 #include "cli/commands/clone_command.hpp"
 #include "cli/commands/env/env_command.hpp"
 #include "cli/commands/experimental_command.hpp"
-#include "cli/commands/file_iri.hpp"
 #include "cli/commands/index_command.hpp"
 #include "cli/commands/info/info_entry.hpp"
 #include "cli/commands/init_command.hpp"
 #include "cli/commands/lock_command.hpp"
 #include "cli/commands/print_root_command.hpp"
 #include "cli/commands/publish_command.hpp"
-#include "cli/commands/remove_command.hpp"
 #include "cli/commands/source_edit_commands.hpp"
 #include "cli/commands/sources_commands.hpp"
 #include "cli/commands/sync_entry.hpp"
+#include "cli/commands/usage_change_entry.hpp"
 #include "platform/error/internal_error.hpp"
 
 namespace bundra::cli {
@@ -30,14 +28,10 @@ struct Dispatcher {
     CliResult operator()(command_args::Init& init) const { return cli_init_command(init, state.context); }
     CliResult operator()(command_args::New&) const { return cli_failure("use `init` instead of `new`"); }
     CliResult operator()(command_args::Add& add) const {
-        auto iri = usage_iri(add.locator);
-        if (!iri) return std::unexpected(std::move(iri.error()));
-        return cli_add_command(std::move(*iri), add, state.config, state.globals, state.context, state.resources);
+        return cli_add_entry(add, state.config, state.globals, state.context, state.resources);
     }
     CliResult operator()(command_args::Remove& remove) const {
-        auto iri = usage_iri(remove.locator);
-        if (!iri) return std::unexpected(std::move(iri.error()));
-        return cli_remove_command(std::move(*iri), remove, state.context, state.config, state.globals, state.resources);
+        return cli_remove_entry(remove, state.config, state.globals, state.context, state.resources);
     }
     CliResult operator()(command_args::Clone& clone) const {
         return cli_clone_command(clone, state.context, state.config, state.resources);
