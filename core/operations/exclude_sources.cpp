@@ -26,7 +26,7 @@ ChecksumMap without(ChecksumMap checksums, const std::unordered_set<std::string>
 } // namespace
 
 std::expected<std::vector<ExcludeOutcome>, model::ExcludeError>
-exclude_sources_cmd(const model::LocalSrcProject& project, std::span<const std::string> paths) {
+exclude_sources(const model::LocalSrcProject& project, std::span<const std::string> paths) {
     using model::ExcludeError;
     auto files = model::read_local_src_project(project);
     if (!files) return std::unexpected(ExcludeError(ExcludeError::Project{std::move(files.error())}));

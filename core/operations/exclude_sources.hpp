@@ -23,6 +23,6 @@ struct ExcludeOutcome {
 // on the exact text. A path that names neither fails. The files themselves are not looked at.
 // `.meta.json` must exist; it is written once, after every path succeeded.
 std::expected<std::vector<ExcludeOutcome>, model::ExcludeError>
-exclude_sources_cmd(const model::LocalSrcProject& project, std::span<const std::string> paths);
+exclude_sources(const model::LocalSrcProject& project, std::span<const std::string> paths);
 
 } // namespace bundra::operations

@@ -111,7 +111,7 @@ std::expected<void, FsIoError> remove_all_versions_from_index(IndexFileForUpdate
     return {};
 }
 
-std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, const std::optional<std::string>& version,
+std::expected<void, model::IndexError> index_remove(std::string_view iri, const std::optional<std::string>& version,
                                                         std::string_view index_root) {
     if (version && !index::is_safe_version_component(*version))
         return remove_failure(IndexRemoveError::UnsafeVersion{*version});

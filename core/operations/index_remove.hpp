@@ -18,7 +18,7 @@ namespace bundra::operations {
 // are deleted; a whole project is also marked removed in `index.json`. A version text that is
 // not one safe directory name is refused before anything changes. The inner error is an
 // `IndexRemoveError`.
-std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, const std::optional<std::string>& version,
+std::expected<void, model::IndexError> index_remove(std::string_view iri, const std::optional<std::string>& version,
                                                         std::string_view index_root);
 
 // Each entry of `version` that is not removed yet becomes removed: `versions.json` is rewritten,

@@ -42,7 +42,7 @@ std::expected<void, platform::fs::FsIoError> write_yanked(std::string_view index
 
 } // namespace
 
-std::expected<void, model::IndexError> index_yank_cmd(std::string_view iri, std::string_view version,
+std::expected<void, model::IndexError> index_yank(std::string_view iri, std::string_view version,
                                                       std::string_view index_root) {
     auto project = find_indexed_project(index_root, iri);
     if (!project) return yank_failure(std::move(project.error()));
