@@ -7,7 +7,7 @@
 #include "bindings/project_model_values.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
-#include "core/model/init_error.hpp"
+#include "core/operations/init_error.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/operations/init_project.hpp"
 #include "core/operations/build_kpar.hpp"
@@ -43,8 +43,8 @@ PyObject* project_error_class(const model::ProjectError& error) {
         error.variant());
 }
 
-PyObject* init_error_class(const model::InitError& error) {
-    if (const auto* project = std::get_if<model::InitError::Project>(&error.variant()))
+PyObject* init_error_class(const operations::InitError& error) {
+    if (const auto* project = std::get_if<operations::InitError::Project>(&error.variant()))
         return project_error_class(project->error);
     return PyExc_ValueError;
 }

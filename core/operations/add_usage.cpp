@@ -13,7 +13,6 @@
 namespace bundra::operations {
 namespace {
 
-using model::AddError;
 using Usage = model::InterchangeProjectUsageRaw;
 
 // What merging into the usages already declared came to.

@@ -10,7 +10,6 @@
 namespace bundra::operations {
 namespace {
 
-using model::RemoveError;
 using Usage = model::InterchangeProjectUsageRaw;
 using Removed = std::vector<Usage>;
 

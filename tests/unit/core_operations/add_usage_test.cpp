@@ -164,7 +164,7 @@ TEST_F(AddUsage, RefusesAnIdentifierDeclaredInAnotherForm) {
         write_info(info_with_usages(c.existing));
         const auto added = add_usage(project, c.added);
         ASSERT_FALSE(added.has_value());
-        EXPECT_TRUE(std::holds_alternative<model::AddError::DuplicateIdentifier>(added.error().variant()));
+        EXPECT_TRUE(std::holds_alternative<operations::AddError::DuplicateIdentifier>(added.error().variant()));
         EXPECT_EQ(platform::format_error_chain(added.error()), c.message);
         EXPECT_EQ(info(), info_with_usages(c.existing));
     }
@@ -184,14 +184,14 @@ TEST_F(AddUsage, FailuresChangeNothing) {
         CapturedLog log;
         added = add_usage(project, directory("/abs/lib", "acme", "lib"));
         ASSERT_FALSE(added.has_value());
-        EXPECT_TRUE(std::holds_alternative<model::AddError::Validation>(added.error().variant()));
+        EXPECT_TRUE(std::holds_alternative<operations::AddError::Validation>(added.error().variant()));
         EXPECT_TRUE(log.entries().empty());
     }
 
     // A file that is no project information.
     added = add_usage(project, resource("urn:x:a"));
     ASSERT_FALSE(added.has_value());
-    EXPECT_TRUE(std::holds_alternative<model::AddError::Project>(added.error().variant()));
+    EXPECT_TRUE(std::holds_alternative<operations::AddError::Project>(added.error().variant()));
     EXPECT_TRUE(platform::format_error_chain(added.error())
                     .starts_with("project deserialization error: failed to deserialize `.project.json`: "))
         << platform::format_error_chain(added.error());

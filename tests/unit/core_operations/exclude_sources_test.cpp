@@ -75,7 +75,7 @@ TEST_F(ExcludeSources, MetadataMustExistAndRead) {
     write_file(work.path(), ".meta.json", "[]");
     outcomes = exclude_sources(project, Paths{"a.sysml"});
     ASSERT_FALSE(outcomes.has_value());
-    EXPECT_TRUE(std::holds_alternative<model::ExcludeError::Project>(outcomes.error().variant()));
+    EXPECT_TRUE(std::holds_alternative<operations::ExcludeError::Project>(outcomes.error().variant()));
 }
 
 // With no paths the record is written back as read.

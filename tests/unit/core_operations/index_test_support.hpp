@@ -30,7 +30,7 @@ inline std::map<std::string, std::string> tree_snapshot(const std::string& dir) 
 
 // The command's own error inside the index error wrapper.
 template <class E>
-const E& inner_error(const bundra::model::IndexError& error) {
+const E& inner_error(const bundra::operations::IndexError& error) {
     const auto* inner = dynamic_cast<const E*>(&error.inner());
     if (inner == nullptr) throw std::logic_error("unexpected inner error: " + error.message());
     return *inner;
