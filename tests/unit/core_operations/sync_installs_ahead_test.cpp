@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -233,7 +234,7 @@ TEST(SyncInstallsAhead, ADownloadBegunDuringTheLockIsTheSyncsOwn) {
         begun.lock_done();
         EXPECT_EQ(remote_requests(), 1);
         SyncOutcome outcome;
-        auto synced = run_sync_for_python(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {},
+        auto synced = run_sync(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {},
                                           nullptr, false, outcome, &begun);
         ASSERT_TRUE(synced) << chain_of(synced);
         EXPECT_EQ(outcome.installed.size(), 3u);
