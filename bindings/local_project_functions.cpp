@@ -2,14 +2,16 @@
 // its archive, reading its two files, and the round trip of the model dicts. Failures are the
 // interpreter's built-in classes, chosen by the kind of failure; the registered ones are never used.
 #include "bindings/file_size_refusal.hpp"
+#include "bindings/kpar_build_error_class.hpp"
 #include "bindings/project_functions.hpp"
 #include "bindings/project_model_values.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
-#include "core/model/init_error.hpp"
+#include "core/operations/init_error.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/operations/init_project.hpp"
-#include "core/operations/python_kpar_build.hpp"
+#include "core/operations/build_kpar.hpp"
+#include "core/operations/kpar_compression.hpp"
 #include "core/resolve/info_lookup.hpp"
 #include "pyapi/python_error.hpp"
 
@@ -41,20 +43,18 @@ PyObject* project_error_class(const model::ProjectError& error) {
         error.variant());
 }
 
-PyObject* init_error_class(const model::InitError& error) {
-    if (const auto* project = std::get_if<model::InitError::Project>(&error.variant()))
+PyObject* init_error_class(const operations::InitError& error) {
+    if (const auto* project = std::get_if<operations::InitError::Project>(&error.variant()))
         return project_error_class(project->error);
     return PyExc_ValueError;
 }
 
-PyObject* build_failure_class(operations::PythonExceptionClass kind) {
-    switch (kind) {
-    case operations::PythonExceptionClass::NotImplementedError: return PyExc_NotImplementedError;
-    case operations::PythonExceptionClass::ValueError: return PyExc_ValueError;
-    case operations::PythonExceptionClass::RuntimeError: return PyExc_RuntimeError;
-    case operations::PythonExceptionClass::OSError: break;
-    }
-    return PyExc_OSError;
+// Deflated unless another method is named.
+operations::KparCompression python_build_compression(const std::optional<std::string>& name) {
+    if (!name) return operations::KparCompression::Deflated;
+    auto parsed = operations::parse_kpar_compression(*name);
+    if (!parsed) pyapi::raise(PyExc_ValueError, platform::format_error_chain(parsed.error()));
+    return *parsed;
 }
 
 PyObject* do_init_py_local_file(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -81,8 +81,13 @@ PyObject* do_build_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
         std::optional<std::string> project_path = arguments.optional_text(1);
         std::optional<std::string> compression = arguments.optional_text(2);
         install_python_log_bridge();
-        auto built = operations::build_kpar_for_python(output_path, project_path, compression);
-        if (!built) pyapi::raise(build_failure_class(built.error().exception), built.error().message);
+        // Without a project path there is nothing to build yet; the index is always rebuilt and
+        // path usages are only warned about.
+        if (!project_path) pyapi::raise(PyExc_NotImplementedError, "TODO");
+        const auto method = python_build_compression(compression);
+        auto built = operations::build_kpar(project::LocalSrcProject::at(*project_path), output_path, method, true,
+                                            true, std::nullopt);
+        if (!built) pyapi::raise(kpar_build_error_class(built.error()), platform::format_error_chain(built.error()));
         return none();
     });
 }

@@ -40,7 +40,7 @@ PyObject* do_include_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
         install_python_log_bridge();
         std::optional<symbols::SourceFormat> format = forced_format(force_format);
         const std::string paths[] = {std::move(src_path)};
-        value_or_runtime_error(operations::include_sources_cmd(project::LocalSrcProject::at(std::move(path)), paths,
+        value_or_runtime_error(operations::include_sources(project::LocalSrcProject::at(std::move(path)), paths,
                                                              compute_checksum, index_symbols, format));
         return none();
     });
@@ -52,7 +52,7 @@ PyObject* do_exclude_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
         std::string src_path = arguments.text(1);
         install_python_log_bridge();
         const std::string paths[] = {std::move(src_path)};
-        value_or_runtime_error(operations::exclude_sources_cmd(project::LocalSrcProject::at(std::move(path)), paths));
+        value_or_runtime_error(operations::exclude_sources(project::LocalSrcProject::at(std::move(path)), paths));
         return none();
     });
 }

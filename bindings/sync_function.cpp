@@ -91,7 +91,7 @@ SyncCallOutcome sync_released(const std::string& path, const std::optional<std::
     if (!policy) return raised(std::move(policy.error()));
 
     operations::SyncOutcome outcome;
-    auto synced = operations::run_sync_for_python(
+    auto synced = operations::run_sync(
         *lock, located->project_root, *located->env, std::make_shared<project::AuthFetcher>(*policy, *client), runtime,
         projects, located->workspace ? &*located->workspace : nullptr, no_prune, outcome);
     if (!synced) return std::unexpected(sync_failure(synced.error(), std::move(outcome)));

@@ -50,7 +50,7 @@ PyObject* do_add_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject
         install_python_log_bridge();
         InterchangeProjectUsageRaw usage{
             InterchangeProjectUsageRaw::Resource{expanded_identifier(iri), std::move(constraint)}};
-        return py_bool(value_or_raise_project(operations::add_usage_cmd(local_project(std::move(path)), usage)));
+        return py_bool(value_or_raise_project(operations::add_usage(local_project(std::move(path)), usage)));
     });
 }
 
@@ -59,7 +59,7 @@ PyObject* do_add_usage_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, Py
         std::string path = arguments.text(0);
         InterchangeProjectUsageRaw usage = arguments.convert(1, usage_from_python);
         install_python_log_bridge();
-        return py_bool(value_or_raise_project(operations::add_usage_cmd(local_project(std::move(path)), usage)));
+        return py_bool(value_or_raise_project(operations::add_usage(local_project(std::move(path)), usage)));
     });
 }
 
@@ -101,7 +101,7 @@ PyObject* do_remove_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObj
         std::string iri = arguments.text(1);
         install_python_log_bridge();
         std::string identifier = expanded_identifier(iri);
-        auto removed = value_or_raise_project(operations::remove_usage_cmd(local_project(std::move(path)), identifier));
+        auto removed = value_or_raise_project(operations::remove_usage(local_project(std::move(path)), identifier));
         return pyapi::value_or_raise(pyapi::build_python_list_of(removed, usage_to_python));
     });
 }

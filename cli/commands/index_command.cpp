@@ -29,13 +29,13 @@ CliResult cli_index_command(const IndexCommand& command, const std::string& curr
         [&]<class C>(const C& index) -> CliResult {
             const std::string root = index.index_root ? index.index_root->string() : current_dir;
             if constexpr (std::is_same_v<C, IndexInit>)
-                return index_result(bundra::operations::index_init_cmd(root));
+                return index_result(bundra::operations::index_init(root));
             else if constexpr (std::is_same_v<C, IndexAdd>)
-                return index_result(bundra::operations::index_add_cmd(index.iri, index.kpar_path.string(), root));
+                return index_result(bundra::operations::index_add(index.iri, index.kpar_path.string(), root));
             else if constexpr (std::is_same_v<C, IndexYank>)
-                return index_result(bundra::operations::index_yank_cmd(index.iri, index.version, root));
+                return index_result(bundra::operations::index_yank(index.iri, index.version, root));
             else
-                return index_result(bundra::operations::index_remove_cmd(index.iri, removed_version(index.target), root));
+                return index_result(bundra::operations::index_remove(index.iri, removed_version(index.target), root));
         },
         command);
 }

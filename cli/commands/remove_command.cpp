@@ -79,7 +79,7 @@ CliResult cli_remove_command(platform::iri::Iri iri, const command_args::Remove&
     const std::string project_root = context.project->project_path;
     const std::optional<std::string> config_file = source_config_file(globals, project_root);
 
-    auto removed = bundra::operations::remove_usage_cmd(*context.project, iri.as_str());
+    auto removed = bundra::operations::remove_usage(*context.project, iri.as_str());
     if (!removed) return std::unexpected(platform::error_ptr(std::move(removed.error())));
     cli_remove_report(*removed);
     if (!args.no_lock) {
@@ -98,7 +98,7 @@ CliResult cli_remove_by_name_command(const ExperimentalRemove& args, operations:
                                      const operations::RunResources& resources) {
     if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const std::string project_root = context.project->project_path;
-    auto removed = bundra::operations::remove_typed_usage_cmd(*context.project, args.publisher, args.name);
+    auto removed = bundra::operations::remove_typed_usage(*context.project, args.publisher, args.name);
     if (!removed) return std::unexpected(platform::error_ptr(std::move(removed.error())));
     cli_remove_report(*removed);
     if (args.no_lock) return {};

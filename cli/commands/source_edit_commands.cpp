@@ -16,8 +16,8 @@ CliResult cli_include_command(const command_args::Include& include, const operat
     if (!context.project) return missing_project();
     const auto paths = project_source_paths(include.paths, context, SourcePathCheck::ExistingFile);
     if (!paths) return std::unexpected(paths.error());
-    if (auto included = bundra::operations::include_sources_cmd(*context.project, *paths, include.compute_checksum,
-                                                              !include.no_index_symbols);
+    if (auto included = bundra::operations::include_sources(*context.project, *paths, include.compute_checksum,
+                                                          !include.no_index_symbols);
         !included)
         return std::unexpected(platform::error_ptr(std::move(included.error())));
     return {};
@@ -27,7 +27,7 @@ CliResult cli_exclude_command(const command_args::Exclude& exclude, const operat
     if (!context.project) return missing_project();
     const auto paths = project_source_paths(exclude.paths, context, SourcePathCheck::AnyPath);
     if (!paths) return std::unexpected(paths.error());
-    if (auto excluded = bundra::operations::exclude_sources_cmd(*context.project, *paths); !excluded)
+    if (auto excluded = bundra::operations::exclude_sources(*context.project, *paths); !excluded)
         return std::unexpected(platform::error_ptr(std::move(excluded.error())));
     return {};
 }

@@ -9,7 +9,7 @@ CliResult cli_sync_command(const lock::Lock& lock, const std::string& project_ro
                            const operations::RunResources& resources, const bundra::operations::ProvidedProjects& provided,
                            const config::LocalWorkspace* workspace, bool no_prune,
                            bundra::operations::SyncOutcome& outcome, bundra::operations::InstallsDuringLock* begun) {
-    auto synced = bundra::operations::run_sync_for_python(lock, project_root, env, operations::run_fetcher(resources),
+    auto synced = bundra::operations::run_sync(lock, project_root, env, operations::run_fetcher(resources),
                                                         resources.runtime, provided, workspace, no_prune, outcome,
                                                         begun);
     if (synced) return {};

@@ -33,7 +33,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const project::LocalSrcProject project = *context.project;
     if (switches.no_lock) {
-        if (auto added = bundra::operations::add_usage_cmd(project, usage); !added)
+        if (auto added = bundra::operations::add_usage(project, usage); !added)
             return std::unexpected(platform::error_ptr(std::move(added.error())));
         return {};
     }
@@ -44,7 +44,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     // A lock of the usage that is taken back must not stay behind either.
     auto lock_before = take_file_snapshot(platform::fs::join(project.project_path, "bundra-lock.toml"));
     if (!lock_before) return std::unexpected(platform::error_ptr(std::move(lock_before.error())));
-    auto added = bundra::operations::add_usage_cmd(project, usage);
+    auto added = bundra::operations::add_usage(project, usage);
     if (!added) return std::unexpected(platform::error_ptr(std::move(added.error())));
     if (!*added) return {};
     if (note_stdlib && !options.include_std) note_stdlib_usage(usage);

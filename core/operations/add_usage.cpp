@@ -13,7 +13,6 @@
 namespace bundra::operations {
 namespace {
 
-using model::AddError;
 using Usage = model::InterchangeProjectUsageRaw;
 
 // What merging into the usages already declared came to.
@@ -123,7 +122,7 @@ std::optional<AddError> identifier_conflict(const ProjectUsagesEdit& edit, const
 
 } // namespace
 
-std::expected<bool, AddError> add_usage_cmd(const model::LocalSrcProject& project, const Usage& usage) {
+std::expected<bool, AddError> add_usage(const model::LocalSrcProject& project, const Usage& usage) {
     auto checked = model::usage_from_raw(usage);
     if (!checked) return std::unexpected(AddError(AddError::Validation{std::move(checked.error())}));
     Usage added = model::usage_to_raw(std::move(*checked));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/add_error.hpp"
+#include "core/operations/add_error.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/model/project_usage.hpp"
 
@@ -14,7 +14,7 @@ namespace bundra::operations {
 // is checked first and compared and stored in its normalised form. True when `.project.json`
 // was written; false when the usage was already there and nothing changed. A failure leaves
 // the file as it was.
-std::expected<bool, model::AddError> add_usage_cmd(const model::LocalSrcProject& project,
+std::expected<bool, AddError> add_usage(const model::LocalSrcProject& project,
                                                    const model::InterchangeProjectUsageRaw& usage);
 
 } // namespace bundra::operations

@@ -25,9 +25,8 @@ ChecksumMap without(ChecksumMap checksums, const std::unordered_set<std::string>
 
 } // namespace
 
-std::expected<std::vector<ExcludeOutcome>, model::ExcludeError>
-exclude_sources_cmd(const model::LocalSrcProject& project, std::span<const std::string> paths) {
-    using model::ExcludeError;
+std::expected<std::vector<ExcludeOutcome>, ExcludeError>
+exclude_sources(const model::LocalSrcProject& project, std::span<const std::string> paths) {
     auto files = model::read_local_src_project(project);
     if (!files) return std::unexpected(ExcludeError(ExcludeError::Project{std::move(files.error())}));
     if (!files->second) return std::unexpected(ExcludeError(ExcludeError::MissingMeta{}));

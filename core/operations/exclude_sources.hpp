@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/exclude_error.hpp"
+#include "core/operations/exclude_error.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/model/project_metadata.hpp"
 
@@ -22,7 +22,7 @@ struct ExcludeOutcome {
 // Forgets each path: its `checksum` entry and every `index` entry pointing to it, both matched
 // on the exact text. A path that names neither fails. The files themselves are not looked at.
 // `.meta.json` must exist; it is written once, after every path succeeded.
-std::expected<std::vector<ExcludeOutcome>, model::ExcludeError>
-exclude_sources_cmd(const model::LocalSrcProject& project, std::span<const std::string> paths);
+std::expected<std::vector<ExcludeOutcome>, ExcludeError>
+exclude_sources(const model::LocalSrcProject& project, std::span<const std::string> paths);
 
 } // namespace bundra::operations

@@ -71,7 +71,7 @@ std::expected<IncludedFile, IncludeError> read_included_file(const project::Loca
 
 } // namespace
 
-std::expected<void, IncludeError> include_sources_cmd(const project::LocalSrcProject& project,
+std::expected<void, IncludeError> include_sources(const project::LocalSrcProject& project,
                                                       std::span<const std::string> paths, bool compute_checksum,
                                                       bool index_symbols, std::optional<symbols::SourceFormat> format) {
     auto files = project.read_project();

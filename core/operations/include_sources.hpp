@@ -21,7 +21,7 @@ using IncludeError = symbols::SymbolExtractionError;
 // `format` when given, else the path's extension. Each file is read, confined to the project
 // directory, even when neither is asked for. `.meta.json` (created when missing) is written once,
 // after every path succeeded; the first failure leaves it untouched.
-std::expected<void, IncludeError> include_sources_cmd(const project::LocalSrcProject& project,
+std::expected<void, IncludeError> include_sources(const project::LocalSrcProject& project,
                                                       std::span<const std::string> paths, bool compute_checksum,
                                                       bool index_symbols,
                                                       std::optional<symbols::SourceFormat> format = std::nullopt);

@@ -250,11 +250,11 @@ Step<void> add_to_index(const std::optional<std::string>& iri, std::string_view 
 
 } // namespace
 
-std::expected<void, model::IndexError> index_add_cmd(const std::optional<std::string>& iri, std::string_view kpar_path,
+std::expected<void, IndexError> index_add(const std::optional<std::string>& iri, std::string_view kpar_path,
                                                      std::string_view index_root) {
     auto added = add_to_index(iri, kpar_path, index_root);
     if (added) return {};
-    return std::unexpected(model::IndexError(platform::make_error<IndexAddError>(std::move(added.error().error)),
+    return std::unexpected(IndexError(platform::make_error<IndexAddError>(std::move(added.error().error)),
                                              std::move(added.error().hint)));
 }
 

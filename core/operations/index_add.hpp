@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/index_error.hpp"
+#include "core/operations/index_error.hpp"
 
 #include <expected>
 #include <optional>
@@ -14,7 +14,7 @@ namespace bundra::operations {
 // `versions.json` (highest version first) and, for a new project, `index.json` are rewritten.
 // `iri` names the project when its publisher and name do not. The inner error is an
 // `IndexAddError`, with a hint where the user can fix the cause.
-std::expected<void, model::IndexError> index_add_cmd(const std::optional<std::string>& iri, std::string_view kpar_path,
+std::expected<void, IndexError> index_add(const std::optional<std::string>& iri, std::string_view kpar_path,
                                                      std::string_view index_root);
 
 } // namespace bundra::operations

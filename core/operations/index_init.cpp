@@ -18,13 +18,13 @@ namespace {
 using index::IndexInitError;
 using platform::fs::FsIoError;
 
-std::unexpected<model::IndexError> init_failure(IndexInitError error) {
-    return std::unexpected(model::IndexError(platform::make_error<IndexInitError>(std::move(error)), std::nullopt));
+std::unexpected<IndexError> init_failure(IndexInitError error) {
+    return std::unexpected(IndexError(platform::make_error<IndexInitError>(std::move(error)), std::nullopt));
 }
 
 } // namespace
 
-std::expected<void, model::IndexError> index_init_cmd(std::string_view index_root) {
+std::expected<void, IndexError> index_init(std::string_view index_root) {
     platform::log::log_progress(log_targets::index_init, "Creating", "index");
     const std::string text = index::serialize_index_json(index::IndexJson{});
     if (auto created = platform::fs::fs_create_dir_all(index_root); !created)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/index_error.hpp"
+#include "core/operations/index_error.hpp"
 
 #include <expected>
 #include <string_view>
@@ -10,6 +10,6 @@ namespace bundra::operations {
 // Creates an empty local index: the root directory with its parents, then `index.json` holding
 // no projects. An existing `index.json` is left exactly as it was. The inner error is an
 // `index::IndexInitError`; no hint is attached.
-std::expected<void, model::IndexError> index_init_cmd(std::string_view index_root);
+std::expected<void, IndexError> index_init(std::string_view index_root);
 
 } // namespace bundra::operations

@@ -19,13 +19,13 @@ namespace {
 
 using platform::fs::FsIoError;
 
-std::unexpected<model::IndexError> remove_failure(IndexRemoveError error,
+std::unexpected<IndexError> remove_failure(IndexRemoveError error,
                                                   std::optional<std::string> hint = std::nullopt) {
     return std::unexpected(
-        model::IndexError(platform::make_error<IndexRemoveError>(std::move(error)), std::move(hint)));
+        IndexError(platform::make_error<IndexRemoveError>(std::move(error)), std::move(hint)));
 }
 
-std::unexpected<model::IndexError> remove_failure(IndexLookupFailure failure) {
+std::unexpected<IndexError> remove_failure(IndexLookupFailure failure) {
     return remove_failure(std::visit([](auto&& e) { return IndexRemoveError(std::move(e)); }, std::move(failure.error)),
                           std::move(failure.hint));
 }
@@ -111,7 +111,7 @@ std::expected<void, FsIoError> remove_all_versions_from_index(IndexFileForUpdate
     return {};
 }
 
-std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, const std::optional<std::string>& version,
+std::expected<void, IndexError> index_remove(std::string_view iri, const std::optional<std::string>& version,
                                                         std::string_view index_root) {
     if (version && !index::is_safe_version_component(*version))
         return remove_failure(IndexRemoveError::UnsafeVersion{*version});

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/index/index_files.hpp"
-#include "core/model/index_error.hpp"
+#include "core/operations/index_error.hpp"
 #include "core/operations/index_file_update.hpp"
 #include "core/operations/index_versions_target.hpp"
 #include "platform/fs/fs_io_error.hpp"
@@ -18,7 +18,7 @@ namespace bundra::operations {
 // are deleted; a whole project is also marked removed in `index.json`. A version text that is
 // not one safe directory name is refused before anything changes. The inner error is an
 // `IndexRemoveError`.
-std::expected<void, model::IndexError> index_remove_cmd(std::string_view iri, const std::optional<std::string>& version,
+std::expected<void, IndexError> index_remove(std::string_view iri, const std::optional<std::string>& version,
                                                         std::string_view index_root);
 
 // Each entry of `version` that is not removed yet becomes removed: `versions.json` is rewritten,

@@ -16,11 +16,11 @@
 namespace bundra::operations {
 namespace {
 
-std::unexpected<model::IndexError> yank_failure(IndexYankError error, std::optional<std::string> hint = std::nullopt) {
-    return std::unexpected(model::IndexError(platform::make_error<IndexYankError>(std::move(error)), std::move(hint)));
+std::unexpected<IndexError> yank_failure(IndexYankError error, std::optional<std::string> hint = std::nullopt) {
+    return std::unexpected(IndexError(platform::make_error<IndexYankError>(std::move(error)), std::move(hint)));
 }
 
-std::unexpected<model::IndexError> yank_failure(IndexLookupFailure failure) {
+std::unexpected<IndexError> yank_failure(IndexLookupFailure failure) {
     return yank_failure(std::visit([](auto&& e) { return IndexYankError(std::move(e)); }, std::move(failure.error)),
                         std::move(failure.hint));
 }
@@ -42,7 +42,7 @@ std::expected<void, platform::fs::FsIoError> write_yanked(std::string_view index
 
 } // namespace
 
-std::expected<void, model::IndexError> index_yank_cmd(std::string_view iri, std::string_view version,
+std::expected<void, IndexError> index_yank(std::string_view iri, std::string_view version,
                                                       std::string_view index_root) {
     auto project = find_indexed_project(index_root, iri);
     if (!project) return yank_failure(std::move(project.error()));

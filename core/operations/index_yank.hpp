@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/index_error.hpp"
+#include "core/operations/index_error.hpp"
 
 #include <expected>
 #include <string_view>
@@ -10,7 +10,7 @@ namespace bundra::operations {
 // Marks every entry of `version` (compared as text) of the project `iri` yanked in its
 // `versions.json`; its files stay, so existing locks can still fetch it. The inner error is an
 // `IndexYankError`.
-std::expected<void, model::IndexError> index_yank_cmd(std::string_view iri, std::string_view version,
+std::expected<void, IndexError> index_yank(std::string_view iri, std::string_view version,
                                                       std::string_view index_root);
 
 } // namespace bundra::operations

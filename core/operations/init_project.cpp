@@ -12,11 +12,10 @@
 
 namespace bundra::operations {
 
-std::expected<void, model::InitError> init_project(std::string name, std::optional<std::string> publisher,
+std::expected<void, InitError> init_project(std::string name, std::optional<std::string> publisher,
                                                    std::string version, bool no_semver,
                                                    std::optional<std::string> license, bool no_spdx,
                                                    const model::LocalSrcProject& project) {
-    using model::InitError;
     if (!no_semver) {
         if (auto parsed = platform::semver::Version::parse(version); !parsed)
             return std::unexpected(InitError(model::SemVerParse{std::move(version), std::move(parsed.error())}));
@@ -41,7 +40,7 @@ std::expected<void, model::InitError> init_project(std::string name, std::option
     return {};
 }
 
-std::expected<project::LocalSrcProject, model::InitError>
+std::expected<project::LocalSrcProject, InitError>
 init_local_src_project(std::string name, std::optional<std::string> publisher, std::string version,
                        std::optional<std::string> license, std::string directory) {
     auto project = project::LocalSrcProject::at(std::move(directory));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/init_error.hpp"
+#include "core/operations/init_error.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/project/local_src_project.hpp"
 
@@ -16,13 +16,13 @@ namespace bundra::operations {
 // both are checked before anything is written. Neither file is overwritten: an existing
 // `.project.json` stops before any write, an existing `.meta.json` after `.project.json` was
 // written (which then stays).
-std::expected<void, model::InitError> init_project(std::string name, std::optional<std::string> publisher,
+std::expected<void, InitError> init_project(std::string name, std::optional<std::string> publisher,
                                                    std::string version, bool no_semver,
                                                    std::optional<std::string> license, bool no_spdx,
                                                    const model::LocalSrcProject& project);
 
 // `init_project` with both checks on, for a project at `directory`; gives that project.
-std::expected<project::LocalSrcProject, model::InitError>
+std::expected<project::LocalSrcProject, InitError>
 init_local_src_project(std::string name, std::optional<std::string> publisher, std::string version,
                        std::optional<std::string> license, std::string directory);
 

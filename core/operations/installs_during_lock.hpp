@@ -30,8 +30,10 @@ namespace bundra::operations {
 class InstallsDuringLock final : public lock::LockedEntryObserver {
 public:
     // `env` is the environment the sync will install into, or nothing when it has none yet.
+    // `provided` is held by reference and must outlive the value.
     InstallsDuringLock(SyncStorages storages, std::optional<env::LocalDirectoryEnvironment> env,
                        const ProvidedProjects& provided);
+    InstallsDuringLock(SyncStorages, std::optional<env::LocalDirectoryEnvironment>, ProvidedProjects&&) = delete;
     ~InstallsDuringLock() override;
     InstallsDuringLock(const InstallsDuringLock&) = delete;
     InstallsDuringLock& operator=(const InstallsDuringLock&) = delete;

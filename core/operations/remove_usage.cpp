@@ -10,7 +10,6 @@
 namespace bundra::operations {
 namespace {
 
-using model::RemoveError;
 using Usage = model::InterchangeProjectUsageRaw;
 using Removed = std::vector<Usage>;
 
@@ -39,7 +38,7 @@ std::optional<RemoveError> typed_usage_named(const ProjectUsagesEdit& edit, std:
 
 } // namespace
 
-std::expected<Removed, RemoveError> remove_usage_cmd(const model::LocalSrcProject& project, std::string_view iri) {
+std::expected<Removed, RemoveError> remove_usage(const model::LocalSrcProject& project, std::string_view iri) {
     platform::log::log_progress(log_targets::remove, "Removing", fmt::format("`{}` from usages", iri));
     auto edit = open_usages(project);
     if (!edit) return std::unexpected(std::move(edit.error()));
@@ -54,7 +53,7 @@ std::expected<Removed, RemoveError> remove_usage_cmd(const model::LocalSrcProjec
     return write_removal(*edit, std::move(removed));
 }
 
-std::expected<Removed, RemoveError> remove_typed_usage_cmd(const model::LocalSrcProject& project,
+std::expected<Removed, RemoveError> remove_typed_usage(const model::LocalSrcProject& project,
                                                            std::string_view publisher, std::string_view name) {
     platform::log::log_progress(log_targets::remove, "Removing", fmt::format("`{}/{}` from usages", publisher, name));
     auto edit = open_usages(project);

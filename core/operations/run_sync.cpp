@@ -12,7 +12,7 @@ const std::string& sync_base_dir(const std::string& project_root, const config::
     return workspace ? workspace->root : project_root;
 }
 
-std::expected<void, SyncRunError> run_sync_for_python(const lock::Lock& lock, const std::string& project_root,
+std::expected<void, SyncRunError> run_sync(const lock::Lock& lock, const std::string& project_root,
                                                       env::LocalDirectoryEnvironment& env,
                                                       std::shared_ptr<const project::RemoteFetcher> fetcher,
                                                       project::RuntimeHandle runtime, const ProvidedProjects& provided,

@@ -22,7 +22,7 @@ const std::string& sync_base_dir(const std::string& project_root, const config::
 // operation's fetcher and runtime, the sync, then, only after a successful sync, the editable
 // entries rebuilt from the lock and `env.toml` written once more. When the sync locked first,
 // `begun` holds the installs begun during that lock, and its storages serve the sync.
-std::expected<void, SyncRunError> run_sync_for_python(const lock::Lock& lock, const std::string& project_root,
+std::expected<void, SyncRunError> run_sync(const lock::Lock& lock, const std::string& project_root,
                                                       env::LocalDirectoryEnvironment& env,
                                                       std::shared_ptr<const project::RemoteFetcher> fetcher,
                                                       project::RuntimeHandle runtime, const ProvidedProjects& provided,

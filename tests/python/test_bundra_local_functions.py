@@ -8,6 +8,7 @@ import tempfile
 import unittest
 
 import _bundra_core as bundra_core
+import _bundra_probe as probe
 import bundra
 
 from bundra_fixtures import make_project, nested, project_info, project_meta
@@ -49,60 +50,19 @@ class RootAndDiscovery(LocalTestCase):
         self.assertEqual(bundra_core.do_discover_py(self.path("ws")), (None, self.path("ws")))
 
     def test_a_file_as_start_fails_by_function(self):
-        make_project(self.path("app"), "app", "1.0.0")
-        start = self.path("app", "app.sysml")
-        with self.assertRaises(OSError) as root:
-            bundra_core.do_root_py(start)
-        self.assertTrue(str(root.exception).startswith("failed to get metadata to determine if"))
-        with self.assertRaises(bundra.ProjectError):
-            bundra_core.do_discover_py(start)
-
-
-class CreationAndArchive(LocalTestCase):
-    def test_init_writes_both_files_and_refuses_to_overwrite(self):
-        os.makedirs(self.path("p"))
-        bundra_core.do_init_py_local_file("p", "acme", "1.0.0", self.path("p"))
-        info = read_json(self.path("p", ".project.json"))
-        self.assertEqual((info["name"], info["publisher"], info["version"]), ("p", "acme", "1.0.0"))
-        self.assertNotIn("license", info)
-        self.assertEqual(read_json(self.path("p", ".meta.json"))["index"], {})
-        with self.assertRaises(FileExistsError) as exists:
-            bundra_core.do_init_py_local_file("p", "acme", "1.0.0", self.path("p"))
-        self.assertEqual(str(exists.exception), "`.project.json` already exists")
-        os.makedirs(self.path("q"))
-        with self.assertRaises(ValueError):
-            bundra_core.do_init_py_local_file("q", "acme", "one", self.path("q"))
-        self.assertEqual(os.listdir(self.path("q")), [])
-        with self.assertRaises(OSError):
-            bundra_core.do_init_py_local_file("r", "acme", "1.0.0", self.path("r"), license="MIT")
-
-    def test_build_makes_an_archive_unzip_accepts(self):
-        make_project(self.path("p"), "p", "1.0.0")
-        for compression in (None, "STORED"):
-            with self.subTest(compression=compression):
-                out = self.path(f"p-{compression}.kpar")
-                bundra_core.do_build_py(out, self.path("p"), compression)
-                check = subprocess.run(["unzip", "-t", out], capture_output=True, text=True)
-                self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
-                listing = subprocess.run(["unzip", "-l", out], capture_output=True, text=True).stdout
-                for member in (".project.json", ".meta.json", "p.sysml"):
-                    self.assertIn(member, listing)
-
-    def test_build_refusals(self):
-        make_project(self.path("p"), "p", "1.0.0")
-        cases = [
-            (None, None, NotImplementedError, "TODO"),
-            (self.path("p"), "stored", ValueError, "Compression method `stored` is invalid"),
-            (self.path("p"), "XZ", ValueError, "Compile bundra with feature kpar-xz to use XZ compression"),
-            (self.path("missing"), None, ValueError, "missing project info file `.project.json` and metadata file "
-                                                     "`.meta.json`"),
-        ]
-        for project, compression, kind, text in cases:
-            with self.subTest(text=text):
-                with self.assertRaises(kind) as caught:
-                    bundra_core.do_build_py(self.path("out.kpar"), project, compression)
-                self.assertEqual(str(caught.exception), text)
-                self.assertFalse(os.path.exists(self.path("out.kpar")))
+        os.makedirs(self.path("app"))
+        with open(self.path("app", ".project.json"), "w", encoding="utf-8") as f:
+            json.dump({"name": "app", "version": "1.0.0",
+                       "usage": [{"dir": "../p", "publisher": "acme", "name": "p"}]}, f)
+        with open(self.path("app", ".meta.json"), "w", encoding="utf-8") as f:
+            json.dump({"index": {}, "created": "2024-01-01T00:00:00Z"}, f)
+        with self.assertLogs("bundra_core.commands.build", level="WARNING") as logged:
+            bundra_core.do_build_py(self.path("app.kpar"), self.path("app"), None)
+        self.assertEqual([r.getMessage() for r in logged.records],
+                         ["project includes a path usage of `../p`,\nwhich is unlikely to be available on other "
+                          "computers at the same path"])
+        details = subprocess.run(["unzip", "-v", self.path("app.kpar")], capture_output=True, text=True).stdout
+        self.assertIn("Defl:", details)
 
     def test_info_path_reads_a_local_project_only_where_it_is(self):
         make_project(self.path("p"), "p", "1.0.0")

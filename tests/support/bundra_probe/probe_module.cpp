@@ -2,6 +2,7 @@
 // converting project models, lock and environment entries, authentication specifications and
 // provided projects.
 #include "bindings/auth_from_python.hpp"
+#include "bindings/kpar_build_error_class.hpp"
 #include "bindings/lock_env_values.hpp"
 #include "bindings/project_model_values.hpp"
 #include "bindings/registered_errors.hpp"
@@ -277,6 +278,39 @@ PyObject* provided_map(PyObject*, PyObject* args) {
     });
 }
 
+// One failure of each kind an archive build reports, in declaration order: the class each raises.
+PyObject* kpar_build_error_classes(PyObject*, PyObject*) {
+    return pyapi::guarded([&]() -> PyObject* {
+        using E = operations::KparBuildError;
+        const platform::fs::FsIoError io(platform::fs::FsIoError::Kind::ReadFile, "x",
+                                         platform::IoError::from_errno(5));
+        const platform::zip::ZipError zip(platform::zip::ZipError::Kind::Io, "x");
+        const std::vector<E> errors = {
+            E::ProjectRead{project::ProjectError(project::ProjectError::MissingMeta{})},
+            E::WorkspaceRead{config::WorkspaceFileError::io(io)},
+            E::Io{io},
+            E::Validation{"meta", model::InterchangeProjectValidationError::InvalidChecksumAlg{"x"}},
+            E::Extract{"x"},
+            E::UnknownFormat{"x"},
+            E::MissingInfoMeta{},
+            E::MissingInfo{},
+            E::MissingMeta{},
+            E::Zip{project::ZipArchiveError::Finish{"x", zip}},
+            E::Serialize{"x", platform::json::Error::data("y")},
+            E::PathUsage{"x"},
+            E::WorkspaceMetamodelConflict{"a", "b", "c"},
+            E::MissingIndexSymbol{"a", "b"},
+            E::UnsafeVersion{".."},
+            E::LibraryMissing{platform::lazy_load::LibraryLoadError::cannot_open("libx.so.1", "gone")},
+        };
+        if (errors.size() != std::variant_size_v<E::Variant>) pyapi::raise(PyExc_AssertionError, "a kind is missing");
+        Ref classes = Ref::checked(PyList_New(0));
+        for (const auto& error : errors)
+            if (PyList_Append(classes.get(), py::kpar_build_error_class(error)) != 0) throw pyapi::PythonErrorSet();
+        return classes.release();
+    });
+}
+
 PyMethodDef probe_methods[] = {
     bundra::py::register_errors_method,
     {"raise_error", &raise_error, METH_VARARGS, nullptr},
@@ -288,6 +322,7 @@ PyMethodDef probe_methods[] = {
     {"env_samples", &env_samples, METH_VARARGS, nullptr},
     {"auth_policy", &auth_policy, METH_VARARGS, nullptr},
     {"provided_map", &provided_map, METH_VARARGS, nullptr},
+    {"kpar_build_error_classes", &kpar_build_error_classes, METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/project_file_access_error.hpp"
+#include "core/model/validation_error.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
@@ -40,6 +42,18 @@ inline platform::fs::FsIoError read_file_error(std::string path) {
 
 // How an ENOENT failure reads at the end of a message.
 inline const std::string kNoEntryText = "No such file or directory (os error 2)";
+
+// The project and validation failures the project commands' errors forward, with their texts.
+inline const std::string meta_read_text = "failed to read file\n  `/p/.meta.json`:\n  E";
+inline InterchangeProjectValidationError absolute_index_path() {
+    return InterchangeProjectValidationError::InvalidPathInIndex{
+        RelativePathError(RelativePathError::Kind::Absolute, "/a.sysml")};
+}
+inline const std::string validation_text =
+    "exported symbol index (`index` field in `.meta.json`) references an invalid path";
+inline const std::string validation_cause = "path `/a.sysml` is absolute";
+inline ProjectError name_mismatch() { return ProjectError::NameMismatch{"lib", "other"}; }
+inline const std::string name_mismatch_text = "project name `other` does not match expected `lib`";
 
 // One row of a message table: the error, its message and its printed chain.
 struct MessageCase {

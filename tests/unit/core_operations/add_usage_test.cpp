@@ -22,7 +22,7 @@ TEST_F(AddUsage, AppendsInNormalisedFormKeepingUnknownMembers) {
         info_with_usages(usage_element({R"("resource": "urn:x:a")", R"("note": "kept")"}) +
                          usage_element({R"("dir": "../lib")", R"("publisher": "acme")", R"("name": "lib")"}, true)));
     CapturedLog log;
-    const auto added = add_usage_cmd(project, resource("urn:x:new", "1.2"));
+    const auto added = add_usage(project, resource("urn:x:new", "1.2"));
     ASSERT_TRUE(added.has_value()) << added.error().message();
     EXPECT_TRUE(*added);
     EXPECT_EQ(info(),
@@ -37,7 +37,7 @@ TEST_F(AddUsage, AppendsInNormalisedFormKeepingUnknownMembers) {
 // A project without usages gets the list after its other members.
 TEST_F(AddUsage, StartsTheListWhenThereIsNone) {
     write_info(R"({"name": "app", "version": "1.0.0"})");
-    ASSERT_TRUE(add_usage_cmd(project, directory("../lib", "acme", "lib")).value());
+    ASSERT_TRUE(add_usage(project, directory("../lib", "acme", "lib")).value());
     EXPECT_EQ(info(), "{\n  \"name\": \"app\",\n  \"version\": \"1.0.0\",\n  \"usage\": [\n    {\n      \"dir\": "
                       "\"../lib\",\n      \"publisher\": \"acme\",\n      \"name\": \"lib\"\n    }\n  ]\n}\n");
 }
@@ -81,7 +81,7 @@ TEST_F(AddUsage, MergesIntoTheResourceAlreadyThere) {
         const std::string before = info_with_usages(first(c.existing) + second);
         write_info(before);
         CapturedLog log;
-        const auto added = add_usage_cmd(project, resource("urn:x:a", c.added));
+        const auto added = add_usage(project, resource("urn:x:a", c.added));
         ASSERT_TRUE(added.has_value()) << added.error().message();
         EXPECT_EQ(*added, c.written);
         EXPECT_EQ(log.messages(Level::Warn, add_target), std::vector<std::string>{c.warning});
@@ -120,7 +120,7 @@ TEST_F(AddUsage, MergesIntoThePathUsageAlreadyThere) {
         SCOPED_TRACE(c.warning);
         write_info(info_with_usages(kpar + dir + other));
         CapturedLog log;
-        const auto added = add_usage_cmd(project, c.added);
+        const auto added = add_usage(project, c.added);
         ASSERT_TRUE(added.has_value()) << added.error().message();
         EXPECT_TRUE(*added);
         EXPECT_EQ(info(), info_with_usages(kpar + c.after + other));
@@ -129,7 +129,7 @@ TEST_F(AddUsage, MergesIntoThePathUsageAlreadyThere) {
 
     write_info(info_with_usages(dir + kpar + other));
     CapturedLog log;
-    ASSERT_TRUE(add_usage_cmd(project, kpar_path("dist/units.kpar", "beta", "gadgets")).value());
+    ASSERT_TRUE(add_usage(project, kpar_path("dist/units.kpar", "beta", "gadgets")).value());
     EXPECT_EQ(log.messages(Level::Warn, add_target),
               std::vector<std::string>{"existing usage `acme`/`units` already points to file\n                     "
                                        "`dist/units.kpar`; existing usage will be overwritten"});
@@ -162,9 +162,9 @@ TEST_F(AddUsage, RefusesAnIdentifierDeclaredInAnotherForm) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         write_info(info_with_usages(c.existing));
-        const auto added = add_usage_cmd(project, c.added);
+        const auto added = add_usage(project, c.added);
         ASSERT_FALSE(added.has_value());
-        EXPECT_TRUE(std::holds_alternative<model::AddError::DuplicateIdentifier>(added.error().variant()));
+        EXPECT_TRUE(std::holds_alternative<operations::AddError::DuplicateIdentifier>(added.error().variant()));
         EXPECT_EQ(platform::format_error_chain(added.error()), c.message);
         EXPECT_EQ(info(), info_with_usages(c.existing));
     }
@@ -172,7 +172,7 @@ TEST_F(AddUsage, RefusesAnIdentifierDeclaredInAnotherForm) {
 
 TEST_F(AddUsage, FailuresChangeNothing) {
     // No `.project.json`: nothing is created.
-    auto added = add_usage_cmd(project, resource("urn:x:a"));
+    auto added = add_usage(project, resource("urn:x:a"));
     ASSERT_FALSE(added.has_value());
     EXPECT_EQ(platform::format_error_chain(added.error()),
               "missing project information: project is missing the interchange project information");
@@ -182,16 +182,16 @@ TEST_F(AddUsage, FailuresChangeNothing) {
     write_info("not json");
     {
         CapturedLog log;
-        added = add_usage_cmd(project, directory("/abs/lib", "acme", "lib"));
+        added = add_usage(project, directory("/abs/lib", "acme", "lib"));
         ASSERT_FALSE(added.has_value());
-        EXPECT_TRUE(std::holds_alternative<model::AddError::Validation>(added.error().variant()));
+        EXPECT_TRUE(std::holds_alternative<operations::AddError::Validation>(added.error().variant()));
         EXPECT_TRUE(log.entries().empty());
     }
 
     // A file that is no project information.
-    added = add_usage_cmd(project, resource("urn:x:a"));
+    added = add_usage(project, resource("urn:x:a"));
     ASSERT_FALSE(added.has_value());
-    EXPECT_TRUE(std::holds_alternative<model::AddError::Project>(added.error().variant()));
+    EXPECT_TRUE(std::holds_alternative<operations::AddError::Project>(added.error().variant()));
     EXPECT_TRUE(platform::format_error_chain(added.error())
                     .starts_with("project deserialization error: failed to deserialize `.project.json`: "))
         << platform::format_error_chain(added.error());
@@ -201,7 +201,7 @@ TEST_F(AddUsage, FailuresChangeNothing) {
 // The array form carries no members of its own; it comes back in the object form.
 TEST_F(AddUsage, TheArrayFormIsWrittenAsAnObject) {
     write_info(R"(["app", "acme", null, "1.0.0", null, [], null, [], []])");
-    ASSERT_TRUE(add_usage_cmd(project, resource("urn:x:a")).value());
+    ASSERT_TRUE(add_usage(project, resource("urn:x:a")).value());
     EXPECT_EQ(info(), "{\n  \"name\": \"app\",\n  \"publisher\": \"acme\",\n  \"version\": \"1.0.0\",\n  \"usage\": "
                       "[\n    {\n      \"resource\": \"urn:x:a\"\n    }\n  ]\n}\n");
 }
@@ -210,7 +210,7 @@ TEST_F(AddUsage, TheArrayFormIsWrittenAsAnObject) {
 TEST_F(AddUsage, KeepsALinkedFileALink) {
     write_file(work.path(), "real/info.json", info_with_usages(""));
     std::filesystem::create_symlink(work / "real/info.json", work / ".project.json");
-    ASSERT_TRUE(add_usage_cmd(project, resource("urn:x:a")).value());
+    ASSERT_TRUE(add_usage(project, resource("urn:x:a")).value());
     EXPECT_TRUE(std::filesystem::is_symlink(work / ".project.json"));
     EXPECT_EQ(read_file(work / "real/info.json"),
               "{\n  \"name\": \"app\",\n  \"publisher\": \"acme\",\n  \"version\": \"1.0.0\",\n  \"x-tool\": {\n"

@@ -1,6 +1,5 @@
 #include "core/operations/build_project_kpar.hpp"
 #include "core/operations/kpar_file_name.hpp"
-#include "core/operations/python_kpar_build.hpp"
 
 #include "operations_test_support.hpp"
 
@@ -174,83 +173,6 @@ TEST_F(WorkspaceBuild, StopsAtTheFirstFailure) {
     EXPECT_EQ(read_file(output_dir + "/beta-1.0.0.kpar"), "earlier");
     EXPECT_FALSE(std::filesystem::exists(output_dir + "/gamma-1.0.0.kpar"));
     EXPECT_EQ(entry_count(output_dir), 2u);
-}
-
-TEST(PythonKparBuild, ExceptionClassesAndMessages) {
-    Workdir work;
-    write_buildable(work / "p", "demo", "1.0.0");
-    write_file(work / "bad", ".project.json", "{");
-    write_file(work / "usage", ".project.json",
-               R"({"name":"demo","version":"1.0.0","usage":[{"dir":"../p","publisher":"acme","name":"p"}]})");
-    write_file(work / "usage", ".meta.json", R"({"index":{},"created":"2024-01-01T00:00:00Z"})");
-    const std::string output = work / "out.kpar";
-    using C = PythonExceptionClass;
-    struct Case {
-        std::optional<std::string> project;
-        std::optional<std::string> compression;
-        C exception;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {std::nullopt, "nonsense", C::NotImplementedError, "TODO"},
-        {work / "p", "deflated", C::ValueError, "Compression method `deflated` is invalid"},
-        {work / "p", "ZSTD", C::ValueError, "Compile bundra with feature kpar-zstd to use ZSTD compression"},
-        {work / "missing", std::nullopt, C::ValueError,
-         "missing project info file `.project.json` and metadata file `.meta.json`"},
-        {work / "bad", std::nullopt, C::RuntimeError, "project deserialization error: failed to deserialize"},
-        {work / "p", "STORED", C::OSError, "failed to create file\n  `" + work / "no/out.kpar" + "`"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        const std::string to = c.exception == C::OSError ? work / "no/out.kpar" : output;
-        const auto built = build_kpar_for_python(to, c.project, c.compression);
-        ASSERT_FALSE(built.has_value());
-        EXPECT_EQ(built.error().exception, c.exception);
-        EXPECT_TRUE(built.error().message.starts_with(c.message)) << built.error().message;
-    }
-    EXPECT_FALSE(std::filesystem::exists(output));
-
-    // Deflated by default, the index rebuilt and a path usage only warned about.
-    CapturedLog log;
-    ASSERT_TRUE(build_kpar_for_python(output, work / "usage", std::nullopt).has_value());
-    EXPECT_EQ(log.messages(Level::Warn, "bundra_core::commands::build"),
-              Names{"project includes a path usage of `../p`,\nwhich is unlikely to be available on other computers "
-                    "at the same path"});
-    ASSERT_TRUE(build_kpar_for_python(output, work / "p", std::nullopt).has_value());
-    EXPECT_NE(zip_details(output).front().find(" defN "), std::string::npos);
-}
-
-// Which built-in class each failure of a build raises in Python.
-TEST(PythonKparBuild, ClassOfEveryFailure) {
-    using C = PythonExceptionClass;
-    using E = KparBuildError;
-    const platform::fs::FsIoError io(platform::fs::FsIoError::Kind::ReadFile, "x", platform::IoError::from_errno(5));
-    const platform::zip::ZipError zip(platform::zip::ZipError::Kind::Io, "x");
-    const std::vector<std::pair<E, C>> cases = {
-        {E::ProjectRead{project::ProjectError(project::ProjectError::MissingMeta{})}, C::RuntimeError},
-        {E::WorkspaceRead{config::WorkspaceFileError::io(io)}, C::RuntimeError},
-        {E::Io{io}, C::OSError},
-        {E::Zip{project::ZipArchiveError::Finish{"x", zip}}, C::OSError},
-        {E::Validation{"meta", model::InterchangeProjectValidationError::InvalidChecksumAlg{"x"}}, C::ValueError},
-        {E::Extract{"x"}, C::ValueError},
-        {E::UnknownFormat{"x"}, C::ValueError},
-        {E::MissingInfoMeta{}, C::ValueError},
-        {E::MissingInfo{}, C::ValueError},
-        {E::MissingMeta{}, C::ValueError},
-        {E::Serialize{"x", platform::json::Error::data("y")}, C::ValueError},
-        {E::PathUsage{"x"}, C::ValueError},
-        {E::WorkspaceMetamodelConflict{"a", "b", "c"}, C::ValueError},
-        {E::MissingIndexSymbol{"a", "b"}, C::ValueError},
-        {E::UnsafeVersion{".."}, C::ValueError},
-        {E::LibraryMissing{platform::lazy_load::LibraryLoadError::cannot_open("libx.so.1", "gone")}, C::RuntimeError},
-    };
-    ASSERT_EQ(cases.size(), std::variant_size_v<E::Variant>);
-    for (const auto& [error, expected] : cases) {
-        SCOPED_TRACE(error.message());
-        EXPECT_EQ(python_exception_class(error), expected);
-    }
-    EXPECT_EQ(platform::format_error_chain(E(E::Serialize{"failed to serialize", platform::json::Error::data("y")})),
-              "project serialization error: failed to serialize: y");
 }
 
 } // namespace

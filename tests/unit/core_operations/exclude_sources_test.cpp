@@ -29,7 +29,7 @@ protected:
 // need not exist.
 TEST_F(ExcludeSources, RemovesTheEntriesOfEachPath) {
     CapturedLog log;
-    const auto outcomes = exclude_sources_cmd(project, Paths{"a.sysml", "c.sysml"});
+    const auto outcomes = exclude_sources(project, Paths{"a.sysml", "c.sysml"});
     ASSERT_TRUE(outcomes.has_value()) << outcomes.error().message();
     ASSERT_EQ(outcomes->size(), 2u);
     EXPECT_EQ((*outcomes)[0].checksum, (model::InterchangeProjectChecksumRaw{"ab", "MD5"}));
@@ -45,7 +45,7 @@ TEST_F(ExcludeSources, RemovesTheEntriesOfEachPath) {
 
 // A path known only to the index is enough.
 TEST_F(ExcludeSources, APathOnlyInTheIndex) {
-    const auto outcomes = exclude_sources_cmd(project, Paths{"./a.sysml"});
+    const auto outcomes = exclude_sources(project, Paths{"./a.sysml"});
     ASSERT_TRUE(outcomes.has_value());
     EXPECT_FALSE((*outcomes)[0].checksum.has_value());
     EXPECT_EQ((*outcomes)[0].symbols, std::vector<std::string>{"Y"});
@@ -57,7 +57,7 @@ TEST_F(ExcludeSources, UnknownPathsFailWithoutWriting) {
     const std::vector<Paths> cases = {{"b.sysml"}, {"a.sysml/"}, {"x.sysml", "x.sysml"}, {"a.sysml", "nowhere"}};
     for (const auto& paths : cases) {
         SCOPED_TRACE(paths.back());
-        const auto outcomes = exclude_sources_cmd(project, paths);
+        const auto outcomes = exclude_sources(project, paths);
         ASSERT_FALSE(outcomes.has_value());
         EXPECT_EQ(platform::format_error_chain(outcomes.error()),
                   fmt::format("could not find file `{}` in project metadata", paths.back()));
@@ -67,20 +67,20 @@ TEST_F(ExcludeSources, UnknownPathsFailWithoutWriting) {
 
 TEST_F(ExcludeSources, MetadataMustExistAndRead) {
     std::filesystem::remove(work / ".meta.json");
-    auto outcomes = exclude_sources_cmd(project, Paths{});
+    auto outcomes = exclude_sources(project, Paths{});
     ASSERT_FALSE(outcomes.has_value());
     EXPECT_EQ(platform::format_error_chain(outcomes.error()), "project is missing metadata file `.meta.json`");
     EXPECT_FALSE(std::filesystem::exists(work / ".meta.json"));
 
     write_file(work.path(), ".meta.json", "[]");
-    outcomes = exclude_sources_cmd(project, Paths{"a.sysml"});
+    outcomes = exclude_sources(project, Paths{"a.sysml"});
     ASSERT_FALSE(outcomes.has_value());
-    EXPECT_TRUE(std::holds_alternative<model::ExcludeError::Project>(outcomes.error().variant()));
+    EXPECT_TRUE(std::holds_alternative<operations::ExcludeError::Project>(outcomes.error().variant()));
 }
 
 // With no paths the record is written back as read.
 TEST_F(ExcludeSources, AnEmptyListRewritesTheRecord) {
-    ASSERT_TRUE(exclude_sources_cmd(project, Paths{}).has_value());
+    ASSERT_TRUE(exclude_sources(project, Paths{}).has_value());
     EXPECT_TRUE(meta().starts_with("{\n  \"index\": {\n    \"A\": \"a.sysml\""));
 }
 

@@ -39,7 +39,7 @@ protected:
 
     std::expected<void, IncludeError> include(const Paths& paths, bool checksum, bool symbols,
                                               std::optional<SourceFormat> format = std::nullopt) {
-        return include_sources_cmd(project, paths, checksum, symbols, format);
+        return include_sources(project, paths, checksum, symbols, format);
     }
     void write_meta(std::string_view json) { write_file(work.path(), ".meta.json", json); }
     std::string failure_of(const Paths& paths, bool checksum, bool symbols,

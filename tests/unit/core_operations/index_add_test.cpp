@@ -24,11 +24,11 @@ constexpr std::string_view kEmptyIndex = "{\n  \"projects\": []\n}\n";
 TEST(IndexInit, CreatesTheRootWithItsParentsAndNeverTouchesAnExistingIndex) {
     const auto work = platform::fs::TempDir::create().value();
     const std::string root = platform::fs::join(work.path(), "a/b/index");
-    ASSERT_TRUE(index_init_cmd(root).has_value());
+    ASSERT_TRUE(index_init(root).has_value());
     EXPECT_EQ(read_file(root + "/index.json"), kEmptyIndex);
 
     write_file(root, "index.json", R"({"projects": [{"iri": "urn:kept"}]})");
-    const auto again = index_init_cmd(root);
+    const auto again = index_init(root);
     ASSERT_FALSE(again.has_value());
     EXPECT_EQ(again.error().message(), "`bundra index init` cannot be run on an existing index");
     EXPECT_FALSE(again.error().suggestion().has_value());
@@ -135,7 +135,7 @@ TEST_F(IndexTest, EmptyIndexFilesAreEmptyListsAndAreWrittenWhole) {
 
 TEST_F(IndexTest, AnExistingVersionDirectoryFailsTheAddAndLeavesNoVersionsFile) {
     std::filesystem::create_directories(at("acme-corp/my-lib/1.0.0"));
-    const auto added = index_add_cmd(std::nullopt, acme_archive("1.0.0"), root);
+    const auto added = index_add(std::nullopt, acme_archive("1.0.0"), root);
     ASSERT_FALSE(added.has_value());
     const auto& error = inner_error<IndexAddError>(added.error());
     ASSERT_TRUE(std::holds_alternative<IndexAddError::Io>(error.variant()));
@@ -158,7 +158,7 @@ protected:
     void expect_refused(const RefusedAdd& c, std::string_view index_root) {
         auto kpar = c.archive(*this);
         const auto snapshot = operations_test::tree_snapshot(work.path());
-        const auto added = index_add_cmd(c.iri, kpar, index_root);
+        const auto added = index_add(c.iri, kpar, index_root);
         ASSERT_FALSE(added.has_value()) << c.name;
         std::string expected = c.message;
         if (const auto at = expected.find("{kpar}"); at != std::string::npos) expected.replace(at, 6, kpar);
@@ -274,7 +274,7 @@ TEST_F(RefusedAddTest, ChangesNoIndexFile) {
     for (const RefusedAdd& c : cases) {
         // Each case on a fresh index.
         std::filesystem::remove_all(root);
-        ASSERT_TRUE(index_init_cmd(root).has_value());
+        ASSERT_TRUE(index_init(root).has_value());
         RefusedAdd resolved = c;
         for (std::string* text : {&resolved.message}) {
             for (std::size_t at = text->find("{index}"); at != std::string::npos; at = text->find("{index}"))
@@ -296,12 +296,12 @@ TEST_F(RefusedAddTest, AMissingRootIsNamedAsGivenAndItsHintQuotesItForTheShell) 
 TEST_F(IndexTest, ListedVersionsAndRemovedProjectsTakeNoNewArchive) {
     const std::string v1 = acme_archive("1.0.0");
     add(v1);
-    const auto again = index_add_cmd(std::nullopt, v1, root);
+    const auto again = index_add(std::nullopt, v1, root);
     ASSERT_FALSE(again.has_value());
     EXPECT_EQ(again.error().message(), "pkg:bundra/acme-corp/my-lib version 1.0.0 already exists");
 
-    ASSERT_TRUE(index_yank_cmd(operations_test::kAcmeIri, "1.0.0", root).has_value());
-    const auto yanked = index_add_cmd(std::nullopt, v1, root);
+    ASSERT_TRUE(index_yank(operations_test::kAcmeIri, "1.0.0", root).has_value());
+    const auto yanked = index_add(std::nullopt, v1, root);
     ASSERT_FALSE(yanked.has_value());
     EXPECT_EQ(yanked.error().message(), "pkg:bundra/acme-corp/my-lib version 1.0.0 is yanked so it cannot be added "
                                         "again; yanked version can only stay yanked or be removed");

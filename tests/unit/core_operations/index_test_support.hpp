@@ -30,7 +30,7 @@ inline std::map<std::string, std::string> tree_snapshot(const std::string& dir) 
 
 // The command's own error inside the index error wrapper.
 template <class E>
-const E& inner_error(const bundra::model::IndexError& error) {
+const E& inner_error(const bundra::operations::IndexError& error) {
     const auto* inner = dynamic_cast<const E*>(&error.inner());
     if (inner == nullptr) throw std::logic_error("unexpected inner error: " + error.message());
     return *inner;
@@ -47,7 +47,7 @@ public:
 
     void SetUp() override {
         QUARVE_SKIP_WITHOUT_RELEASE_FILES();
-        ASSERT_TRUE(bundra::operations::index_init_cmd(root).has_value());
+        ASSERT_TRUE(bundra::operations::index_init(root).has_value());
     }
 
     std::string at(std::string_view relative) const { return platform::fs::join(root, std::string(relative)); }
@@ -65,7 +65,7 @@ public:
     std::string acme_archive(std::string version) { return archive("Acme Corp", "My Lib", std::move(version)); }
 
     void add(const std::string& kpar, std::optional<std::string> iri = std::nullopt) {
-        auto added = bundra::operations::index_add_cmd(iri, kpar, root);
+        auto added = bundra::operations::index_add(iri, kpar, root);
         ASSERT_TRUE(added.has_value()) << added.error().message();
     }
 

@@ -41,14 +41,14 @@ protected:
 };
 
 TEST_F(IndexStatusTest, YankMarksOneVersionAndKeepsItsFiles) {
-    ASSERT_TRUE(index_yank_cmd(kAcmeIri, "1.0.0", root).has_value());
+    ASSERT_TRUE(index_yank(kAcmeIri, "1.0.0", root).has_value());
     auto expected = versions();
     EXPECT_EQ(statuses(), (std::vector{VersionStatus::Available, VersionStatus::Yanked}));
     EXPECT_NE(file(versions_path()).find("      \"status\": \"yanked\"\n"), std::string::npos);
     EXPECT_TRUE(exists(version_dir("1.0.0") + "/project.kpar"));
     EXPECT_EQ(messages_at(platform::log::Level::Info).back(), "     Yanking pkg:bundra/acme-corp/my-lib version 1.0.0");
 
-    ASSERT_TRUE(index_yank_cmd(kAcmeIri, "1.0.0", root).has_value());
+    ASSERT_TRUE(index_yank(kAcmeIri, "1.0.0", root).has_value());
     EXPECT_EQ(versions(), expected);
     EXPECT_EQ(messages_at(platform::log::Level::Warn),
               std::vector<std::string>{"pkg:bundra/acme-corp/my-lib version 1.0.0 is already yanked"});
@@ -71,14 +71,14 @@ TEST_F(IndexStatusTest, LookupFailuresNameTheCanonicalProject) {
     };
     const auto before = operations_test::tree_snapshot(root);
     for (const Case& c : cases) {
-        const auto yanked = index_yank_cmd(c.iri, c.version, root);
+        const auto yanked = index_yank(c.iri, c.version, root);
         ASSERT_FALSE(yanked.has_value()) << c.iri;
         EXPECT_EQ(yanked.error().inner().message(), c.message);
-        const auto removed = index_remove_cmd(c.iri, c.version, root);
+        const auto removed = index_remove(c.iri, c.version, root);
         ASSERT_FALSE(removed.has_value()) << c.iri;
         EXPECT_EQ(removed.error().inner().message(), c.message);
     }
-    const auto malformed = index_yank_cmd("pkg:bundra/Acme-Corp/my-lib", "1.0.0", root);
+    const auto malformed = index_yank("pkg:bundra/Acme-Corp/my-lib", "1.0.0", root);
     EXPECT_NE(malformed.error().message().find("can be normalized to `pkg:bundra/acme-corp/my-lib`"), std::string::npos)
         << malformed.error().message();
     EXPECT_EQ(operations_test::tree_snapshot(root), before);
@@ -86,12 +86,12 @@ TEST_F(IndexStatusTest, LookupFailuresNameTheCanonicalProject) {
 
 TEST_F(IndexStatusTest, MissingRootAndIndexFileAreReportedForBothCommands) {
     const std::string missing = at("missing");
-    const auto no_root = index_yank_cmd(kAcmeIri, "1.0.0", missing);
+    const auto no_root = index_yank(kAcmeIri, "1.0.0", missing);
     ASSERT_FALSE(no_root.has_value());
     EXPECT_EQ(no_root.error().message(), "index root directory `" + missing + "` not found");
 
     std::filesystem::create_directories(missing);
-    const auto no_index = index_remove_cmd(kAcmeIri, std::nullopt, missing);
+    const auto no_index = index_remove(kAcmeIri, std::nullopt, missing);
     ASSERT_FALSE(no_index.has_value());
     const auto& error = inner_error<IndexRemoveError>(no_index.error());
     EXPECT_TRUE(std::holds_alternative<IndexRemoveError::NotAnIndex>(error.variant()));
@@ -101,30 +101,30 @@ TEST_F(IndexStatusTest, MissingRootAndIndexFileAreReportedForBothCommands) {
 }
 
 TEST_F(IndexStatusTest, RemovingAVersionDeletesItsDirectoryAndKeepsTheProjectListed) {
-    ASSERT_TRUE(index_remove_cmd(kAcmeIri, std::string("1.0.0"), root).has_value());
+    ASSERT_TRUE(index_remove(kAcmeIri, std::string("1.0.0"), root).has_value());
     EXPECT_EQ(statuses(), (std::vector{VersionStatus::Available, VersionStatus::Removed}));
     EXPECT_FALSE(exists(version_dir("1.0.0")));
     EXPECT_TRUE(exists(version_dir("2.0.0")));
     EXPECT_EQ(project_status(), index::ProjectStatus::Available);
     EXPECT_EQ(messages_at(platform::log::Level::Info).back(), "    Removing pkg:bundra/acme-corp/my-lib version 1.0.0");
 
-    const auto yank = index_yank_cmd(kAcmeIri, "1.0.0", root);
+    const auto yank = index_yank(kAcmeIri, "1.0.0", root);
     ASSERT_FALSE(yank.has_value());
     EXPECT_EQ(yank.error().message(), "pkg:bundra/acme-corp/my-lib version 1.0.0 is removed so it cannot be yanked; "
                                       "removed version can only stay removed");
-    const auto readd = index_add_cmd(std::nullopt, acme_archive("1.0.0"), root);
+    const auto readd = index_add(std::nullopt, acme_archive("1.0.0"), root);
     ASSERT_FALSE(readd.has_value());
     EXPECT_EQ(readd.error().message(), "pkg:bundra/acme-corp/my-lib version 1.0.0 is removed so it cannot be added "
                                        "again; removed version can only stay removed");
 
-    ASSERT_TRUE(index_remove_cmd(kAcmeIri, std::string("1.0.0"), root).has_value());
+    ASSERT_TRUE(index_remove(kAcmeIri, std::string("1.0.0"), root).has_value());
     EXPECT_EQ(messages_at(platform::log::Level::Warn).back(),
               "pkg:bundra/acme-corp/my-lib version 1.0.0 is already removed");
 }
 
 TEST_F(IndexStatusTest, RemovingTheProjectRetiresEveryVersionAndTheProject) {
-    ASSERT_TRUE(index_yank_cmd(kAcmeIri, "2.0.0", root).has_value());
-    ASSERT_TRUE(index_remove_cmd(kAcmeIri, std::nullopt, root).has_value());
+    ASSERT_TRUE(index_yank(kAcmeIri, "2.0.0", root).has_value());
+    ASSERT_TRUE(index_remove(kAcmeIri, std::nullopt, root).has_value());
     EXPECT_EQ(statuses(), (std::vector{VersionStatus::Removed, VersionStatus::Removed}));
     EXPECT_FALSE(exists(version_dir("1.0.0")));
     EXPECT_FALSE(exists(version_dir("2.0.0")));
@@ -134,12 +134,12 @@ TEST_F(IndexStatusTest, RemovingTheProjectRetiresEveryVersionAndTheProject) {
               "\"removed\"\n    }\n  ]\n}\n");
     EXPECT_EQ(messages_at(platform::log::Level::Info).back(), "    Removing pkg:bundra/acme-corp/my-lib");
 
-    const auto added = index_add_cmd(std::nullopt, acme_archive("3.0.0"), root);
+    const auto added = index_add(std::nullopt, acme_archive("3.0.0"), root);
     ASSERT_FALSE(added.has_value());
     EXPECT_EQ(added.error().message(), "project pkg:bundra/acme-corp/my-lib is removed so no new version can be added");
 
     const auto before = operations_test::tree_snapshot(root);
-    ASSERT_TRUE(index_remove_cmd(kAcmeIri, std::nullopt, root).has_value());
+    ASSERT_TRUE(index_remove(kAcmeIri, std::nullopt, root).has_value());
     EXPECT_EQ(operations_test::tree_snapshot(root), before);
     EXPECT_EQ(messages_at(platform::log::Level::Warn).back(), "pkg:bundra/acme-corp/my-lib is already removed");
 
@@ -147,7 +147,7 @@ TEST_F(IndexStatusTest, RemovingTheProjectRetiresEveryVersionAndTheProject) {
     write_file(root, versions_path(),
                index::serialize_versions_json(index::VersionsJson{{{"4.0.0", {}, 1, "sha256:00"}}}));
     std::filesystem::create_directories(at(version_dir("4.0.0")));
-    ASSERT_TRUE(index_remove_cmd(kAcmeIri, std::string("4.0.0"), root).has_value());
+    ASSERT_TRUE(index_remove(kAcmeIri, std::string("4.0.0"), root).has_value());
     EXPECT_FALSE(exists(version_dir("4.0.0")));
     EXPECT_EQ(messages_at(platform::log::Level::Warn).back(), "pkg:bundra/acme-corp/my-lib is already removed");
 }
@@ -158,13 +158,13 @@ TEST_F(IndexStatusTest, AVersionListedTwice) {
     doubled.versions.push_back(second);
     write_file(root, versions_path(), index::serialize_versions_json(doubled));
 
-    ASSERT_TRUE(index_yank_cmd(kAcmeIri, "1.0.0", root).has_value());
+    ASSERT_TRUE(index_yank(kAcmeIri, "1.0.0", root).has_value());
     EXPECT_EQ(statuses(), (std::vector{VersionStatus::Available, VersionStatus::Yanked, VersionStatus::Yanked}));
     EXPECT_EQ(messages_at(platform::log::Level::Warn).back(), "pkg:bundra/acme-corp/my-lib had duplicate versions "
                                                               "1.0.0, all are yanked");
 
     // The second entry finds its directory gone with the first.
-    const auto removed = index_remove_cmd(kAcmeIri, std::string("1.0.0"), root);
+    const auto removed = index_remove(kAcmeIri, std::string("1.0.0"), root);
     ASSERT_FALSE(removed.has_value());
     EXPECT_TRUE(std::holds_alternative<IndexRemoveError::Io>(inner_error<IndexRemoveError>(removed.error()).variant()));
     EXPECT_EQ(statuses(), (std::vector{VersionStatus::Available, VersionStatus::Removed, VersionStatus::Removed}));
@@ -176,7 +176,7 @@ TEST_F(IndexStatusTest, VersionsThatWouldNameAnotherDirectoryAreRefusedBeforeAny
     write_file(root, "acme-corp/victim/keep.txt", "kept");
     const auto before = operations_test::tree_snapshot(root);
     for (const std::string version : {"../victim", "1.0.0/..", ".hidden", "a\\b", ""}) {
-        const auto removed = index_remove_cmd(kAcmeIri, version, root);
+        const auto removed = index_remove(kAcmeIri, version, root);
         ASSERT_FALSE(removed.has_value()) << version;
         EXPECT_TRUE(std::holds_alternative<IndexRemoveError::UnsafeVersion>(
             inner_error<IndexRemoveError>(removed.error()).variant()))
@@ -190,7 +190,7 @@ TEST_F(IndexStatusTest, VersionsThatWouldNameAnotherDirectoryAreRefusedBeforeAny
     damaged.versions.push_back({"../victim", {}, 1, "sha256:00"});
     write_file(root, versions_path(), index::serialize_versions_json(damaged));
     const auto damaged_before = operations_test::tree_snapshot(root);
-    const auto removed = index_remove_cmd(kAcmeIri, std::nullopt, root);
+    const auto removed = index_remove(kAcmeIri, std::nullopt, root);
     ASSERT_FALSE(removed.has_value());
     EXPECT_EQ(removed.error().message(),
               "version `../victim` cannot name a directory of the index: it must be one path "
@@ -200,7 +200,7 @@ TEST_F(IndexStatusTest, VersionsThatWouldNameAnotherDirectoryAreRefusedBeforeAny
 
 TEST_F(IndexStatusTest, AnUnreadableVersionsFileCarriesTheFixHint) {
     write_file(root, versions_path(), "{\"versions\": 3}");
-    const auto yanked = index_yank_cmd(kAcmeIri, "1.0.0", root);
+    const auto yanked = index_yank(kAcmeIri, "1.0.0", root);
     ASSERT_FALSE(yanked.has_value());
     EXPECT_EQ(yanked.error().inner().message(),
               "patching json `" + at(versions_path()) + "` failed as the current contents are invalid");

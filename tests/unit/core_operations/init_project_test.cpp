@@ -24,7 +24,7 @@ struct InitArgs {
 
 const InitArgs plain{"1.0.0", false, std::nullopt, false, "acme"};
 
-std::expected<void, model::InitError> init_in(const std::string& dir, const InitArgs& args) {
+std::expected<void, operations::InitError> init_in(const std::string& dir, const InitArgs& args) {
     return init_project("demo", args.publisher, args.version, args.no_semver, args.license, args.no_spdx,
                         project::LocalSrcProject::at(dir));
 }
@@ -127,7 +127,7 @@ TEST(InitProject, ExistingFilesAreNeverOverwritten) {
         const auto created = init_in(work.path(), plain);
         ASSERT_FALSE(created.has_value());
         EXPECT_EQ(platform::format_error_chain(created.error()), "`.project.json` already exists");
-        EXPECT_TRUE(std::holds_alternative<model::InitError::Project>(created.error().variant()));
+        EXPECT_TRUE(std::holds_alternative<operations::InitError::Project>(created.error().variant()));
         EXPECT_EQ(read_file(work / ".project.json"), "old info");
         EXPECT_EQ(read_file(work / ".meta.json"), "old meta");
     }

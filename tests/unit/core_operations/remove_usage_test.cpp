@@ -29,7 +29,7 @@ protected:
 // Every resource usage of the text goes, in declaration order; the rest keep order and members.
 TEST_F(RemoveUsage, TakesOutEveryResourceUsageOfTheIri) {
     CapturedLog log;
-    const auto removed = remove_usage_cmd(project, "urn:x:a");
+    const auto removed = remove_usage(project, "urn:x:a");
     ASSERT_TRUE(removed.has_value()) << removed.error().message();
     EXPECT_EQ(*removed, (Usages{resource("urn:x:a"), resource("urn:x:a", "^2")}));
     EXPECT_EQ(info(), info_with_usages(kB + kDir + kKpar));
@@ -50,7 +50,7 @@ TEST_F(RemoveUsage, ReportsWhatItCannotRemove) {
     };
     for (const auto& [iri, message] : cases) {
         SCOPED_TRACE(iri);
-        const auto removed = remove_usage_cmd(project, iri);
+        const auto removed = remove_usage(project, iri);
         ASSERT_FALSE(removed.has_value());
         EXPECT_EQ(platform::format_error_chain(removed.error()), message);
         EXPECT_EQ(info(), info_with_usages(kFirstA + kB + kSecondA + kDir + kKpar));
@@ -63,14 +63,14 @@ TEST_F(RemoveUsage, TypedUsagesGoByPublisherAndName) {
     const std::string same_iri = usage_element({R"("resource": "pkg:bundra/acme/gadgets")"});
     write_info(info_with_usages(dir_too + same_iri + kKpar));
     CapturedLog log;
-    const auto removed = remove_typed_usage_cmd(project, "acme", "gadgets");
+    const auto removed = remove_typed_usage(project, "acme", "gadgets");
     ASSERT_TRUE(removed.has_value()) << removed.error().message();
     EXPECT_EQ(*removed, (Usages{directory("g", "acme", "gadgets"), kpar_path("g.kpar", "acme", "gadgets")}));
     EXPECT_EQ(info(), info_with_usages(usage_element({R"("resource": "pkg:bundra/acme/gadgets")"}, true)));
     EXPECT_EQ(log.messages(Level::Info, remove_target),
               std::vector<std::string>{"    Removing `acme/gadgets` from usages"});
 
-    const auto again = remove_typed_usage_cmd(project, "acme", "gadgets");
+    const auto again = remove_typed_usage(project, "acme", "gadgets");
     ASSERT_FALSE(again.has_value());
     EXPECT_EQ(platform::format_error_chain(again.error()), "could not find usage for `acme/gadgets`");
 }
@@ -79,15 +79,15 @@ TEST_F(RemoveUsage, TypedUsagesGoByPublisherAndName) {
 TEST_F(RemoveUsage, UndoesAnAddByteForByte) {
     for (const std::string& before : {info_with_usages(kFirstA + kB + kSecondA + kDir + kKpar), info_with_usages("")}) {
         write_info(before);
-        ASSERT_TRUE(add_usage_cmd(project, resource("urn:x:new", "1")).value());
-        ASSERT_TRUE(remove_usage_cmd(project, "urn:x:new").has_value());
+        ASSERT_TRUE(add_usage(project, resource("urn:x:new", "1")).value());
+        ASSERT_TRUE(remove_usage(project, "urn:x:new").has_value());
         EXPECT_EQ(info(), before);
     }
 }
 
 TEST_F(RemoveUsage, NeedsProjectInformation) {
     std::filesystem::remove(work / ".project.json");
-    for (const auto& removed : {remove_usage_cmd(project, "urn:x:a"), remove_typed_usage_cmd(project, "a", "b")}) {
+    for (const auto& removed : {remove_usage(project, "urn:x:a"), remove_typed_usage(project, "a", "b")}) {
         ASSERT_FALSE(removed.has_value());
         EXPECT_EQ(platform::format_error_chain(removed.error()), "project is missing project information");
     }

@@ -50,7 +50,7 @@ TEST(SiblingUsageSync, LocksAndSyncsPathsBesideTheProject) {
     ASSERT_TRUE(lockfile) << lockfile.error().message();
     auto env = env::create_local_env(join(app, ".bundra")).value();
     const auto sync = [&](SyncOutcome& outcome) {
-        return run_sync_for_python(*lockfile, app, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
+        return run_sync(*lockfile, app, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
                                    false, outcome);
     };
     SyncOutcome first;

@@ -37,7 +37,7 @@ protected:
 
     std::string manifest() const { return read_file(join(env_dir, "env.toml")); }
     std::expected<void, SyncRunError> run(SyncOutcome& outcome) {
-        return run_sync_for_python(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
+        return run_sync(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
                                    false, outcome);
     }
 };

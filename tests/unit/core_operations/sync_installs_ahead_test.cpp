@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,6 +18,8 @@ namespace {
 using namespace sync_test;
 
 constexpr int kLocalArchiveCount = 12;
+// Held by reference for the whole life of an InstallsDuringLock.
+const ProvidedProjects kNoneProvidedDuringLock;
 
 std::string local_archive_name(int i) { return "lib" + std::to_string(i); }
 
@@ -185,7 +188,7 @@ TEST(SyncInstallsAhead, InstallsBegunDuringTheLockEndAsOneAtATime) {
             sync_at(archives, lock, "env-one-during-" + c.name, platform::log::LevelFilter::Debug);
         SyncedAhead during;
         {
-            InstallsDuringLock begun(archives.world.storages(), std::nullopt, {});
+            InstallsDuringLock begun(archives.world.storages(), std::nullopt, kNoneProvidedDuringLock);
             for (auto entry = lock.projects.rbegin(); entry != lock.projects.rend(); ++entry)
                 begun.entry_locked(*entry);
             during = sync_at(archives, lock, "env-during-" + c.name, platform::log::LevelFilter::Info, &begun);
@@ -206,7 +209,7 @@ TEST(SyncInstallsAhead, ALockThatFailsLeavesNoCopyItBegan) {
     std::filesystem::create_directories(temp);
     ::setenv("TMPDIR", temp.c_str(), 1);
     {
-        InstallsDuringLock begun(archives.world.storages(), std::nullopt, {});
+        InstallsDuringLock begun(archives.world.storages(), std::nullopt, kNoneProvidedDuringLock);
         for (std::size_t i = 0; i < 5; ++i)
             begun.entry_locked(lock.projects[i]);
         EXPECT_FALSE(std::filesystem::is_empty(temp)); // the copies were under way
@@ -225,19 +228,19 @@ TEST(SyncInstallsAhead, ADownloadBegunDuringTheLockIsTheSyncsOwn) {
     env::LocalDirectoryEnvironment env = env::create_local_env(env_dir).value();
     const auto remote_requests = [&] { return std::ranges::count(server.request_paths(), "/remote.kpar"); };
     {
-        InstallsDuringLock begun(world.storages(), env, {});
+        InstallsDuringLock begun(world.storages(), env, kNoneProvidedDuringLock);
         for (const lock::Project& entry : lock.projects)
             begun.entry_locked(entry);
         begun.lock_done();
         EXPECT_EQ(remote_requests(), 1);
         SyncOutcome outcome;
-        auto synced = run_sync_for_python(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {},
+        auto synced = run_sync(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {},
                                           nullptr, false, outcome, &begun);
         ASSERT_TRUE(synced) << chain_of(synced);
         EXPECT_EQ(outcome.installed.size(), 3u);
     }
     EXPECT_EQ(remote_requests(), 1);
-    InstallsDuringLock again(world.storages(), env, {});
+    InstallsDuringLock again(world.storages(), env, kNoneProvidedDuringLock);
     for (const lock::Project& entry : lock.projects)
         again.entry_locked(entry);
     again.lock_done();

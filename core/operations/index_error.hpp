@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace bundra::model {
+namespace bundra::operations {
 
 // The failure of an index maintenance command with an optional hint for the user. Its
 // message already holds the whole chain of `inner`, so it has no cause of its own.
@@ -23,4 +23,4 @@ private:
     std::optional<std::string> suggestion_;
 };
 
-} // namespace bundra::model
+} // namespace bundra::operations

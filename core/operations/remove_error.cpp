@@ -1,8 +1,8 @@
-#include "core/model/remove_error.hpp"
+#include "core/operations/remove_error.hpp"
 
 #include <fmt/format.h>
 
-namespace bundra::model {
+namespace bundra::operations {
 namespace remove_error_text {
 
 using E = RemoveError;
@@ -37,4 +37,4 @@ const platform::Error* RemoveError::source() const {
     return std::visit([](const auto& v) { return remove_error_text::cause_of(v); }, variant());
 }
 
-} // namespace bundra::model
+} // namespace bundra::operations

@@ -8,15 +8,15 @@
 #include <string>
 #include <variant>
 
-namespace bundra::model {
+namespace bundra::operations {
 
 struct AddErrorVariants {
     // Shown as it is, with its own cause.
     struct Project {
-        ProjectError error;
+        model::ProjectError error;
     };
     struct Validation {
-        InterchangeProjectValidationError error;
+        model::InterchangeProjectValidationError error;
     };
     struct MissingInfo {
         std::string reason;
@@ -31,11 +31,11 @@ struct AddErrorVariants {
 };
 
 // Failure of the add command (adding a usage to `.project.json`).
-class AddError final : public VariantError<AddErrorVariants> {
+class AddError final : public model::VariantError<AddErrorVariants> {
 public:
     using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
 };
 
-} // namespace bundra::model
+} // namespace bundra::operations

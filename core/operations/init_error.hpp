@@ -8,22 +8,22 @@
 #include <string>
 #include <variant>
 
-namespace bundra::model {
+namespace bundra::operations {
 
 struct InitErrorVariants {
     // Shown as it is, with its own cause.
     struct Project {
-        ProjectError error;
+        model::ProjectError error;
     };
-    using Variant = std::variant<SemVerParse, Project, SPDXLicenseParse>;
+    using Variant = std::variant<model::SemVerParse, Project, model::SPDXLicenseParse>;
 };
 
 // Failure of the init command (creating the metadata files of a new project).
-class InitError final : public VariantError<InitErrorVariants> {
+class InitError final : public model::VariantError<InitErrorVariants> {
 public:
     using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
 };
 
-} // namespace bundra::model
+} // namespace bundra::operations

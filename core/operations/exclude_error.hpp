@@ -8,12 +8,12 @@
 #include <string>
 #include <variant>
 
-namespace bundra::model {
+namespace bundra::operations {
 
 struct ExcludeErrorVariants {
     // Shown as it is, with its own cause.
     struct Project {
-        ProjectError error;
+        model::ProjectError error;
     };
     struct Io {
         platform::fs::FsIoError error;
@@ -27,11 +27,11 @@ struct ExcludeErrorVariants {
 
 // Failure of the exclude command (removing source files from the index and checksum list of
 // `.meta.json`).
-class ExcludeError final : public VariantError<ExcludeErrorVariants> {
+class ExcludeError final : public model::VariantError<ExcludeErrorVariants> {
 public:
     using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
 };
 
-} // namespace bundra::model
+} // namespace bundra::operations

@@ -1,12 +1,12 @@
-#include "core/model/init_error.hpp"
+#include "core/operations/init_error.hpp"
 
-namespace bundra::model {
+namespace bundra::operations {
 namespace init_error_text {
 
 std::string text_of(const InitError::Project& e) { return e.error.message(); }
 template <class Failure>
 std::string text_of(const Failure& e) {
-    return field_parse_message(e);
+    return model::field_parse_message(e);
 }
 
 } // namespace init_error_text
@@ -21,4 +21,4 @@ const platform::Error* InitError::source() const {
     return project ? project->error.source() : nullptr;
 }
 
-} // namespace bundra::model
+} // namespace bundra::operations

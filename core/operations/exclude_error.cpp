@@ -1,8 +1,8 @@
-#include "core/model/exclude_error.hpp"
+#include "core/operations/exclude_error.hpp"
 
 #include <fmt/format.h>
 
-namespace bundra::model {
+namespace bundra::operations {
 namespace exclude_error_text {
 
 using E = ExcludeError;
@@ -31,4 +31,4 @@ const platform::Error* ExcludeError::source() const {
     return std::visit([](const auto& v) { return exclude_error_text::cause_of(v); }, variant());
 }
 
-} // namespace bundra::model
+} // namespace bundra::operations

@@ -1,10 +1,10 @@
-#include "core/model/index_error.hpp"
+#include "core/operations/index_error.hpp"
 
 #include "platform/fs/fs_io_error.hpp"
 
 #include <gtest/gtest.h>
 
-namespace bundra::model {
+namespace bundra::operations {
 namespace {
 
 class Link final : public platform::Error {
@@ -32,4 +32,4 @@ TEST(IndexError, ChainOfInnerThenOptionalNote) {
 }
 
 } // namespace
-} // namespace bundra::model
+} // namespace bundra::operations

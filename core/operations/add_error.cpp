@@ -1,8 +1,8 @@
-#include "core/model/add_error.hpp"
+#include "core/operations/add_error.hpp"
 
 #include <fmt/format.h>
 
-namespace bundra::model {
+namespace bundra::operations {
 namespace add_error_text {
 
 using E = AddError;
@@ -32,4 +32,4 @@ const platform::Error* AddError::source() const {
     return std::visit([](const auto& v) { return add_error_text::cause_of(v); }, variant());
 }
 
-} // namespace bundra::model
+} // namespace bundra::operations

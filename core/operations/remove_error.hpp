@@ -8,15 +8,15 @@
 #include <string>
 #include <variant>
 
-namespace bundra::model {
+namespace bundra::operations {
 
 struct RemoveErrorVariants {
     // Shown as it is, with its own cause.
     struct Project {
-        ProjectError error;
+        model::ProjectError error;
     };
     struct Validation {
-        InterchangeProjectValidationError error;
+        model::InterchangeProjectValidationError error;
     };
     struct UsageNotFound {
         std::string identifier;
@@ -35,11 +35,11 @@ struct RemoveErrorVariants {
 };
 
 // Failure of the remove command (removing a usage from `.project.json`).
-class RemoveError final : public VariantError<RemoveErrorVariants> {
+class RemoveError final : public model::VariantError<RemoveErrorVariants> {
 public:
     using VariantError::VariantError;
     std::string message() const override;
     const platform::Error* source() const override;
 };
 
-} // namespace bundra::model
+} // namespace bundra::operations

@@ -1,6 +1,6 @@
-#include "core/model/index_error.hpp"
+#include "core/operations/index_error.hpp"
 
-namespace bundra::model {
+namespace bundra::operations {
 
 std::string IndexError::message() const {
     std::string text = platform::format_error_chain(*inner_);
@@ -8,4 +8,4 @@ std::string IndexError::message() const {
     return text;
 }
 
-} // namespace bundra::model
+} // namespace bundra::operations
