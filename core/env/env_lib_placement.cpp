@@ -38,6 +38,54 @@ project::CopyProjectTreeFailure move_failure(std::string from, std::string to, I
 
 constexpr const char* kCopyName = "project";
 constexpr const char* kSetAsideName = "previous";
+// Another sync may place or remove the same entry between two of our calls; each such turn costs
+// one more try, and a few are plenty.
+constexpr int kPlaceAttempts = 8;
+
+enum class Placement { Done, OtherDevice, Unsupported };
+
+// The copy moves to `entry` in one step: a plain move where nothing is there, an exchange where
+// something is, so the entry is never missing and a sync placing it at the same moment cannot
+// leave ours half done. What was there ends in the copy's directory and is removed with it.
+std::expected<Placement, IoError> exchange_into_lib(const HeldDir& lib, const HeldDir& temp, const std::string& entry) {
+    for (int attempt = 0;; ++attempt) {
+        if (::renameat2(temp.fd(), kCopyName, lib.fd(), entry.c_str(), RENAME_NOREPLACE) == 0) return Placement::Done;
+        int error = errno;
+        if (error == EEXIST) {
+            if (::renameat2(temp.fd(), kCopyName, lib.fd(), entry.c_str(), RENAME_EXCHANGE) == 0) return Placement::Done;
+            error = errno;
+            if (error == ENOENT && attempt + 1 < kPlaceAttempts) continue; // removed meanwhile
+        }
+        if (error == EXDEV) return Placement::OtherDevice;
+        if (error == EINVAL || error == ENOSYS) return Placement::Unsupported;
+        return std::unexpected(IoError::from_errno(error));
+    }
+}
+
+// Where the file system cannot exchange: whatever is at `entry` is set aside in the copy's
+// directory first, and put back when the copy cannot take its place.
+std::expected<bool, project::CopyProjectTreeFailure> set_aside_and_place(const HeldDir& lib, const HeldDir& temp,
+                                                                         const ProjectCopyDir& copy,
+                                                                         const std::string& entry) {
+    const std::string target = platform::fs::join(lib.path(), entry);
+    bool set_aside = false;
+    if (::renameat(lib.fd(), entry.c_str(), temp.fd(), kSetAsideName) == 0) {
+        set_aside = true;
+    } else if (errno == EXDEV) {
+        return false;
+    } else if (errno != ENOENT) {
+        return std::unexpected(move_failure(target, platform::fs::join(copy.temp.path(), kSetAsideName),
+                                            IoError::last_os_error()));
+    }
+    if (::renameat(temp.fd(), kCopyName, lib.fd(), entry.c_str()) != 0) {
+        const IoError error = IoError::last_os_error();
+        const bool other_device = errno == EXDEV;
+        if (set_aside) ::renameat(temp.fd(), kSetAsideName, lib.fd(), entry.c_str());
+        if (other_device && !set_aside) return false;
+        return std::unexpected(move_failure(copy.dir, target, error));
+    }
+    return true;
+}
 
 // The directory at `path` in the environment, held and checked where it resolves: by its links
 // first, then by what was opened, which may have been swapped since.
@@ -76,26 +124,12 @@ std::expected<HeldDir, FsIoError> hold_env_root_dir(const LocalDirectoryEnvironm
 std::expected<bool, project::CopyProjectTreeFailure> place_copy_in_lib(const HeldDir& lib, const ProjectCopyDir& copy,
                                                                        std::string_view name) {
     auto temp = HeldDir::open(copy.temp.path());
-    const std::string target = platform::fs::join(lib.path(), name);
     if (!temp) return std::unexpected(project::CopyProjectTreeFailure{std::move(temp.error())});
     const std::string entry(name);
-    bool set_aside = false;
-    if (::renameat(lib.fd(), entry.c_str(), temp->fd(), kSetAsideName) == 0) {
-        set_aside = true;
-    } else if (errno == EXDEV) {
-        return false;
-    } else if (errno != ENOENT) {
-        return std::unexpected(move_failure(target, platform::fs::join(copy.temp.path(), kSetAsideName),
-                                            IoError::last_os_error()));
-    }
-    if (::renameat(temp->fd(), kCopyName, lib.fd(), entry.c_str()) != 0) {
-        const IoError error = IoError::last_os_error();
-        const bool other_device = errno == EXDEV;
-        if (set_aside) ::renameat(temp->fd(), kSetAsideName, lib.fd(), entry.c_str());
-        if (other_device && !set_aside) return false;
-        return std::unexpected(move_failure(copy.dir, target, error));
-    }
-    return true;
+    auto placed = exchange_into_lib(lib, *temp, entry);
+    if (!placed) return std::unexpected(move_failure(copy.dir, platform::fs::join(lib.path(), name), placed.error()));
+    if (*placed != Placement::Unsupported) return *placed == Placement::Done;
+    return set_aside_and_place(lib, *temp, copy, entry);
 }
 
 } // namespace bundra::env

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace bundra::env {
 namespace {
@@ -362,6 +366,46 @@ TEST_F(EnvInstallTest, WritesThroughALibLinkOnlyInsideTheProject) {
         EXPECT_TRUE(std::filesystem::is_empty(target));
         EXPECT_EQ(dir.manifest_text(), manifest_before);
     }
+}
+
+// Two syncs may place the same entry at the same moment: every placement succeeds, whatever the
+// other does meanwhile, and the entry is always one whole copy, never a mix or nothing.
+TEST_F(EnvInstallTest, PlacementsOfOneEntryAtOnceAllSucceedAndLeaveOneWholeCopy) {
+    EnvDir dir;
+    const LocalDirectoryEnvironment env = dir.open();
+    std::filesystem::create_directories(dir.path("lib"));
+    constexpr int kPlacers = 4;
+    constexpr int kRounds = 100;
+    std::vector<std::string> failures(kPlacers);
+    std::barrier all_ready(kPlacers); // each round's placements start together
+    std::vector<std::thread> placers;
+    for (int placer = 0; placer < kPlacers; ++placer) {
+        placers.emplace_back([&, placer] {
+            auto held = hold_env_lib_dir(env);
+            if (!held) {
+                failures[placer] = held.error().message();
+                return all_ready.arrive_and_drop();
+            }
+            for (int round = 0; round < kRounds; ++round) {
+                auto copy = make_project_copy_dir();
+                if (!copy) {
+                    failures[placer] = copy.error().message();
+                    return all_ready.arrive_and_drop();
+                }
+                write_file(copy->dir, "who.txt", std::to_string(placer));
+                write_file(copy->dir, "same.txt", std::to_string(placer));
+                all_ready.arrive_and_wait();
+                auto placed = place_copy_in_lib(*held, *copy, "entry");
+                if (!placed) failures[placer] = placed.error().error.message();
+                else if (!*placed) failures[placer] = "placed on another device";
+            }
+        });
+    }
+    for (auto& placer : placers) placer.join();
+    for (const auto& failure : failures) EXPECT_EQ(failure, "");
+    const auto files = tree_of(dir.path("lib"));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(read_file(dir.path("lib/entry/who.txt")), read_file(dir.path("lib/entry/same.txt")));
 }
 
 // The copy goes into the `lib` that was checked and held, even when `lib` is swapped for a link
