@@ -25,13 +25,13 @@ protected:
     }
 };
 
-const model::InterchangeProjectInfoRaw kInfo{.name = "a", .publisher = "p", .version = "1.0.0"};
-const std::string kInfoText = "{\n  \"name\": \"a\",\n  \"publisher\": \"p\",\n  \"version\": \"1.0.0\"\n}\n";
+const model::InterchangeProjectInfoRaw kWrittenInfo{.name = "a", .publisher = "p", .version = "1.0.0"};
+const std::string kWrittenInfoText = "{\n  \"name\": \"a\",\n  \"publisher\": \"p\",\n  \"version\": \"1.0.0\"\n}\n";
 
 TEST_F(ProjectRecordWriters, WritersRefuseToOverwriteUnlessAsked) {
     put(".project.json", "old");
     ASSERT_TRUE(fs_create_dir(dir() + "/.meta.json").has_value());
-    auto info = write_project_info_file(dir(), kInfo, false);
+    auto info = write_project_info_file(dir(), kWrittenInfo, false);
     ASSERT_FALSE(info.has_value());
     EXPECT_EQ(info.error().message(), "`.project.json` already exists");
     EXPECT_EQ(content(".project.json"), "old");
@@ -39,14 +39,14 @@ TEST_F(ProjectRecordWriters, WritersRefuseToOverwriteUnlessAsked) {
     ASSERT_FALSE(meta.has_value());
     EXPECT_EQ(meta.error().message(), "'.meta.json' already exists");
 
-    ASSERT_TRUE(write_project_info_file(dir(), kInfo, true).has_value());
-    EXPECT_EQ(content(".project.json"), kInfoText);
+    ASSERT_TRUE(write_project_info_file(dir(), kWrittenInfo, true).has_value());
+    EXPECT_EQ(content(".project.json"), kWrittenInfoText);
 }
 
 TEST_F(ProjectRecordWriters, WritingThroughALinkKeepsTheLink) {
     ASSERT_EQ(::symlink("real.json", model::project_info_path(dir()).c_str()), 0);
-    ASSERT_TRUE(write_project_info_file(dir(), kInfo, false).has_value());
-    EXPECT_EQ(content("real.json"), kInfoText);
+    ASSERT_TRUE(write_project_info_file(dir(), kWrittenInfo, false).has_value());
+    EXPECT_EQ(content("real.json"), kWrittenInfoText);
     auto kind = fs_metadata(model::project_info_path(dir()));
     ASSERT_TRUE(kind.has_value());
     char target[64] = {};
