@@ -9,11 +9,11 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
+#include "core/lock/lockfile_io.hpp"
 #include "core/lock/lockfile_writer.hpp"
-#include "core/model/project_file_writer.hpp"
 #include "core/operations/project_lock.hpp"
+#include "core/project/project_file_writer.hpp"
 #include "core/project/runtime.hpp"
-#include "platform/fs/path.hpp"
 
 namespace bundra::py {
 namespace {
@@ -51,10 +51,10 @@ LockOutcome lock_released(const std::string& path, const ResolutionSpec& resolut
     auto text = lock::lock_to_toml(*lock);
     if (!text) return raised(raise_project_error_with_lock(platform::format_error_chain(text.error())));
     if (write) {
-        auto written =
-            model::replace_file_content(platform::fs::join(located->project_root, "bundra-lock.toml"), *text);
-        if (!written)
-            return std::unexpected(OperationFailure{OperationFailure::LockWrite{platform::format_error_chain(written.error())}});
+        if (auto written = lock::write_lockfile_text(located->project_root, *text); !written) {
+            const auto error = project::file_write_error(lock::lockfile_path(located->project_root), written.error());
+            return std::unexpected(OperationFailure{OperationFailure::LockWrite{platform::format_error_chain(error)}});
+        }
     }
     return LockResult{std::move(*text), std::move(lock->projects)};
 }

@@ -3,7 +3,6 @@
 #include "bindings/project_functions.hpp"
 #include "bindings/registered_errors.hpp"
 #include "bindings/run_cli_function.hpp"
-#include "core/config/workspace_membership.hpp"
 
 #include "pyapi/module_attributes.hpp"
 #include "pyapi/module_exec.hpp"
@@ -22,7 +21,6 @@ void add_function(PyObject* module, PyMethodDef& description) {
 } // namespace
 
 void add_project_api_functions(PyObject* module) {
-    config::provide_workspace_membership();
     add_function(module, register_errors_method);
     for (PyMethodDef* method : {
              &run_cli_method,         &render_long_help_method,     &init_local_file_method(),

@@ -12,12 +12,11 @@
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
 #include "core/env/local_env_create.hpp"
+#include "core/lock/lockfile_io.hpp"
 #include "core/lock/lockfile_reader.hpp"
 #include "core/operations/run_sync.hpp"
 #include "core/operations/sync_options.hpp"
 #include "core/project/auth_fetcher.hpp"
-#include "platform/fs/fs_ops.hpp"
-#include "platform/fs/path.hpp"
 
 #include <fmt/format.h>
 
@@ -34,23 +33,24 @@ struct SyncResult {
 
 using SyncCallOutcome = std::expected<SyncResult, OperationFailure>;
 
+pyapi::PythonError invalid_lockfile(const platform::Error& error) {
+    return raise_project_error_with_lock(fmt::format("invalid lockfile: {}", platform::format_error_chain(error)));
+}
+
+// The caller's lock text, or else the project's lockfile, in this function's own words.
 pyapi::PyResult<lock::Lock> read_lock(const std::optional<std::string>& lock_text, const std::string& project_root) {
-    std::string text;
     if (lock_text) {
-        text = *lock_text;
-    } else {
-        const std::string lockfile = platform::fs::join(project_root, "bundra-lock.toml");
-        auto read = platform::fs::fs_read_to_string(lockfile);
-        if (!read) {
-            return std::unexpected(raise_project_error_with_lock(fmt::format(
-                "no lockfile at `{}`; run `lock` first ({})", lockfile, platform::format_error_chain(read.error()))));
-        }
-        text = std::move(*read);
+        auto lock = lock::parse_lockfile(*lock_text);
+        if (!lock) return std::unexpected(invalid_lockfile(lock.error()));
+        return std::move(*lock);
     }
-    auto lock = lock::parse_lockfile(std::move(text));
-    if (!lock)
-        return std::unexpected(raise_project_error_with_lock(fmt::format("invalid lockfile: {}", platform::format_error_chain(lock.error()))));
-    return std::move(*lock);
+    auto lock = lock::read_lockfile(project_root);
+    if (lock) return std::move(*lock);
+    const lock::LockfileReadError& error = lock.error();
+    if (std::holds_alternative<lock::LockfileReadError::Invalid>(error.variant()))
+        return std::unexpected(invalid_lockfile(error.cause()));
+    return std::unexpected(raise_project_error_with_lock(fmt::format(
+        "no lockfile at `{}`; run `lock` first ({})", error.path(), platform::format_error_chain(error.cause()))));
 }
 
 // Sync errors about locked projects and their sources carry the partial outcome; failures of the

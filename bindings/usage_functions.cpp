@@ -7,7 +7,7 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
-#include "core/model/set_usage_constraint.hpp"
+#include "core/project/set_usage_constraint.hpp"
 #include "core/model/validation_error.hpp"
 #include "core/operations/add_usage.hpp"
 #include "core/operations/remove_usage.hpp"
@@ -69,7 +69,7 @@ PyObject* do_set_usage_constraint_py(PyObject*, PyObject* const* args, Py_ssize_
         std::string identifier = arguments.text(1);
         std::optional<std::string> constraint = arguments.optional_text(2);
         install_python_log_bridge();
-        auto outcome = value_or_raise_project(model::set_usage_constraint(
+        auto outcome = value_or_raise_project(project::set_usage_constraint(
             path, identifier, constraint ? std::optional<std::string_view>(*constraint) : std::nullopt));
         using Outcome = model::UsageConstraintOutcome;
         bool found = true;

@@ -7,6 +7,7 @@
 #include "cli/commands/sync_command.hpp"
 #include "cli/commands/target_location_warning.hpp"
 #include "core/env/clear_dir_contents.hpp"
+#include "core/lock/lockfile_io.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/model/lock_projects_error.hpp"
 #include "core/operations/command_resolver.hpp"

@@ -1,7 +1,7 @@
 #include "cli/commands/config_source_record.hpp"
 
 #include "cli/commands/log_targets.hpp"
-#include "core/model/project_file_writer.hpp"
+#include "core/project/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/progress.hpp"
@@ -76,8 +76,8 @@ std::optional<std::size_t> project_entry_index(const toml::Document& document, s
 
 std::expected<void, platform::fs::FsIoError> write_config_text(std::string_view config_path, std::string_view text,
                                                               ConfigFileReach reach) {
-    if (reach == ConfigFileReach::WhereverNamed) return model::replace_named_file_content(config_path, text);
-    return model::replace_file_content(config_path, text);
+    if (reach == ConfigFileReach::WhereverNamed) return project::replace_named_file_content(config_path, text);
+    return project::replace_file_content(config_path, text);
 }
 
 } // namespace

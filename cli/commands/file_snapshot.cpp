@@ -1,6 +1,6 @@
 #include "cli/commands/file_snapshot.hpp"
 
-#include "core/model/project_file_writer.hpp"
+#include "core/project/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 
 namespace bundra::cli {
@@ -13,7 +13,7 @@ std::expected<FileSnapshot, platform::fs::FsIoError> take_file_snapshot(std::str
 }
 
 std::expected<void, platform::fs::FsIoError> restore_file_snapshot(const FileSnapshot& snapshot) {
-    if (snapshot.bytes) return model::replace_file_content(snapshot.path, *snapshot.bytes);
+    if (snapshot.bytes) return project::replace_file_content(snapshot.path, *snapshot.bytes);
     auto removed = platform::fs::fs_remove_file(snapshot.path);
     if (!removed && removed.error().error().kind() != platform::ErrorKind::NotFound) return removed;
     return {};

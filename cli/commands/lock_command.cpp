@@ -1,5 +1,6 @@
 #include "cli/commands/lock_command.hpp"
 
+#include "core/lock/lockfile_io.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/operations/project_lock.hpp"
 #include "core/operations/provided_projects.hpp"

@@ -4,15 +4,11 @@
 #include "cli/commands/lock_command.hpp"
 #include "cli/commands/project_root_or_current.hpp"
 #include "cli/commands/sync_command.hpp"
-#include "core/lock/lockfile_reader.hpp"
+#include "core/lock/lockfile_io.hpp"
 #include "core/operations/config_overrides.hpp"
 #include "core/operations/project_lock.hpp"
 #include "core/operations/provided_projects.hpp"
 #include "platform/error/internal_error.hpp"
-#include "platform/fs/fs_ops.hpp"
-#include "platform/fs/path.hpp"
-
-#include <fmt/format.h>
 
 #include <memory>
 
@@ -25,22 +21,12 @@ std::expected<lock::Lock, platform::ErrorPtr>
 lock_for_sync(const command_args::Sync& sync, const std::string& root, const config::Config& config,
               const operations::RunContext& context, const operations::RunResources& resources,
               const operations::ProvidedProjects& provided, std::unique_ptr<operations::InstallsDuringLock>& begun) {
-    const std::string path = platform::fs::join(root, "bundra-lock.toml");
-    auto text = platform::fs::fs_read_to_string(path);
-    if (!text) {
-        if (text.error().error().kind() == platform::ErrorKind::NotFound) {
-            begun = installs_during_sync_lock(root, context, resources, provided);
-            return cli_lock_command(sync.resolution_options, config, root, context, resources, provided,
-                                    operations::workspace_iris_of_current_project(context), begun.get());
-        }
-        return std::unexpected(platform::make_error<platform::MessageError>(
-            fmt::format("failed to read lockfile `{}`: {}", path, platform::format_error_chain(text.error()))));
-    }
-    auto lock = lock::parse_lockfile(std::move(*text));
-    if (!lock)
-        return std::unexpected(platform::make_error<platform::MessageError>(
-            fmt::format("invalid lockfile `{}`:\n{}", path, platform::format_error_chain(lock.error()))));
-    return std::move(*lock);
+    auto lock = lock::read_lockfile(root);
+    if (lock) return std::move(*lock);
+    if (!lock.error().absent()) return std::unexpected(platform::error_ptr(std::move(lock.error())));
+    begun = installs_during_sync_lock(root, context, resources, provided);
+    return cli_lock_command(sync.resolution_options, config, root, context, resources, provided,
+                            operations::workspace_iris_of_current_project(context), begun.get());
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 #include "cli/commands/lock_and_sync_after_add.hpp"
 #include "cli/commands/log_targets.hpp"
 #include "cli/commands/stdlib_iris.hpp"
-#include "core/model/project_file_writer.hpp"
+#include "core/lock/lockfile_io.hpp"
+#include "core/project/project_file_writer.hpp"
 #include "core/operations/add_usage.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -42,7 +43,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     auto before = platform::fs::fs_read_to_string(info_path);
     if (!before) return std::unexpected(platform::error_ptr(std::move(before.error())));
     // A lock of the usage that is taken back must not stay behind either.
-    auto lock_before = take_file_snapshot(platform::fs::join(project.project_path, "bundra-lock.toml"));
+    auto lock_before = take_file_snapshot(lock::lockfile_path(project.project_path));
     if (!lock_before) return std::unexpected(platform::error_ptr(std::move(lock_before.error())));
     auto added = bundra::operations::add_usage(project, usage);
     if (!added) return std::unexpected(platform::error_ptr(std::move(added.error())));
@@ -52,7 +53,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     auto relocked = lock_and_sync_after_add(switches.no_sync, switches.no_prune, options, config,
                                             project.project_path, context, resources);
     if (relocked) return {};
-    if (auto restored = model::replace_file_content(info_path, *before); !restored)
+    if (auto restored = project::replace_file_content(info_path, *before); !restored)
         return std::unexpected(platform::error_ptr(std::move(restored.error())));
     if (auto restored = restore_file_snapshot(*lock_before); !restored)
         return std::unexpected(platform::error_ptr(std::move(restored.error())));

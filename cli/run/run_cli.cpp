@@ -10,7 +10,6 @@
 #include "cli/tree/root/root_command.hpp"
 #include "core/config/config_loading.hpp"
 #include "core/config/discovery.hpp"
-#include "core/config/workspace_membership.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -57,7 +56,6 @@ void set_up_logger(LevelFilter level, bool hosted) {
 
 std::expected<operations::RunContext, platform::ErrorPtr> discover_context(std::string current_dir) {
     operations::RunContext context{std::move(current_dir), std::nullopt, std::nullopt, std::nullopt};
-    config::provide_workspace_membership();
     auto project = config::discover_project(context.current_dir);
     if (!project) return std::unexpected(platform::error_ptr(std::move(project.error())));
     if (*project) context.project = project::LocalSrcProject::at(std::move(**project));

@@ -1,7 +1,6 @@
 #include "core/config/workspace_membership.hpp"
 
 #include "core/config/discovery.hpp"
-#include "core/model/project_write_roots.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 
@@ -21,10 +20,6 @@ std::optional<std::string> member_workspace_root(std::string_view project_dir) {
     });
     if (!listed) return std::nullopt;
     return root;
-}
-
-void provide_workspace_membership() {
-    model::set_member_workspace_answer(&member_workspace_root);
 }
 
 } // namespace bundra::config

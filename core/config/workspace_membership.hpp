@@ -11,8 +11,4 @@ namespace bundra::config {
 // workspace file, or one that does not list the project.
 std::optional<std::string> member_workspace_root(std::string_view project_dir);
 
-// Makes `model::project_write_roots` take the workspace root from `member_workspace_root`, so the
-// writers and the configuration agree on what the project's workspace is.
-void provide_workspace_membership();
-
 } // namespace bundra::config

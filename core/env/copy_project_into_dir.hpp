@@ -4,10 +4,9 @@
 #include "core/env/env_put_error.hpp"
 #include "core/env/meta_checksum_paths.hpp"
 #include "core/env/project_dir_writer.hpp"
-#include "core/model/project_info_file.hpp"
-#include "core/model/project_metadata_file.hpp"
 #include "core/project/kpar_member_extraction.hpp"
 #include "core/project/project_reader.hpp"
+#include "core/project/project_record_writers.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>
@@ -104,9 +103,9 @@ std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, st
             return std::unexpected(project_read_error(std::move(verified.error())));
     }
 
-    if (auto written = model::write_project_info_file(target_dir, *info, true); !written)
+    if (auto written = project::write_project_info_file(target_dir, *info, true); !written)
         return std::unexpected(env_write_error(std::move(written.error())));
-    if (auto written = model::write_project_meta_file(target_dir, *meta, true); !written)
+    if (auto written = project::write_project_meta_file(target_dir, *meta, true); !written)
         return std::unexpected(env_write_error(std::move(written.error())));
 
     ProjectDirWriter writer{std::string(target_dir)};

@@ -1,6 +1,6 @@
 #include "core/env/env_lib_placement.hpp"
 
-#include "core/model/project_write_roots.hpp"
+#include "core/config/project_write_roots.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
@@ -22,7 +22,7 @@ using platform::fs::HeldDir;
 std::vector<std::string> write_roots_of(const LocalDirectoryEnvironment& env) {
     // The environment lies in its project's directory; `lib` may lead only where the project's
     // own files may.
-    return model::project_write_roots(platform::fs::parent(env.root).value_or(""));
+    return config::project_write_roots(platform::fs::parent(env.root).value_or(""));
 }
 
 bool lies_in_a_root(const std::string& location, const std::vector<std::string>& roots) {

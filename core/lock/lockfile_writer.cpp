@@ -2,9 +2,6 @@
 
 #include "core/lock/lock_source_format.hpp"
 
-#include "core/model/project_write_roots.hpp"
-#include "platform/fs/atomic_write.hpp"
-#include "platform/fs/path.hpp"
 #include "platform/toml/toml_writer.hpp"
 
 #include <cstdint>
@@ -77,11 +74,6 @@ std::expected<std::string, LockWriteError> lock_to_toml(const Lock& lock) {
         out += lock_project_to_table(project);
     }
     return out;
-}
-
-std::expected<void, platform::fs::FsIoError> write_lockfile_text(std::string_view project_root, std::string_view text) {
-    return platform::fs::fs_write_atomic_through_links(platform::fs::join(project_root, "bundra-lock.toml"), text,
-                                                       model::project_write_roots(project_root));
 }
 
 } // namespace bundra::lock

@@ -3,7 +3,6 @@
 #include "core/lock/lock.hpp"
 
 #include "platform/error/error.hpp"
-#include "platform/fs/fs_io_error.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -33,13 +32,9 @@ private:
     std::uint64_t kpar_size_;
 };
 
-// The whole text of `bundra-lock.toml`: the header comment, an empty line, `lock_version`, then
+// The whole text of a lockfile: the header comment, an empty line, `lock_version`, then
 // each project after an empty line and `[[project]]`, in the order the lock holds them (callers
 // canonicalize first). Every line ends with a line feed.
 std::expected<std::string, LockWriteError> lock_to_toml(const Lock& lock);
-
-// Writes `text` as `<project_root>/bundra-lock.toml`, atomically, through a link only where it
-// stays in the project's write roots, and never to a directory.
-std::expected<void, platform::fs::FsIoError> write_lockfile_text(std::string_view project_root, std::string_view text);
 
 } // namespace bundra::lock

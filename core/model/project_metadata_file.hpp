@@ -11,11 +11,6 @@
 
 namespace bundra::model {
 
-// Writes `<dir>/.meta.json`; without `overwrite` an existing file fails with
-// "'.meta.json' already exists" and stays as it was.
-std::expected<void, ProjectError>
-write_project_meta_file(std::string_view dir, const InterchangeProjectMetadataRaw& metadata, bool overwrite);
-
 // `.meta.json` of the project lying in `project_root` of an opened `.kpar` (the top level
 // when absent); nothing when the archive holds no such entry. Not validated.
 std::expected<std::optional<InterchangeProjectMetadataRaw>, KparRecordReadError>

@@ -1,8 +1,8 @@
 #include "core/operations/exclude_sources.hpp"
 
-#include "core/model/project_metadata_file.hpp"
 #include "core/operations/log_targets.hpp"
 #include "core/operations/symbol_index_edit.hpp"
+#include "core/project/project_record_writers.hpp"
 #include "platform/log/progress.hpp"
 
 #include <fmt/format.h>
@@ -55,7 +55,7 @@ exclude_sources(const model::LocalSrcProject& project, std::span<const std::stri
 
     if (meta.checksum) meta.checksum = without(std::move(*meta.checksum), removed);
     meta.index = index.to_map();
-    if (auto written = model::write_project_meta_file(project.project_path, meta, true); !written)
+    if (auto written = project::write_project_meta_file(project.project_path, meta, true); !written)
         return std::unexpected(ExcludeError(ExcludeError::Project{std::move(written.error())}));
     return outcomes;
 }

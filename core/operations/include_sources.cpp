@@ -2,12 +2,12 @@
 
 #include "core/model/checksum_algorithm.hpp"
 #include "core/model/project_metadata_conversion.hpp"
-#include "core/model/project_metadata_file.hpp"
 #include "core/model/project_path_error.hpp"
 #include "core/operations/log_targets.hpp"
 #include "core/operations/project_source_text.hpp"
 #include "core/operations/source_symbols.hpp"
 #include "core/operations/symbol_index_edit.hpp"
+#include "core/project/project_record_writers.hpp"
 #include "platform/crypto/hex.hpp"
 #include "platform/crypto/sha256.hpp"
 #include "platform/log/logger.hpp"
@@ -101,7 +101,7 @@ std::expected<void, IncludeError> include_sources(const project::LocalSrcProject
     }
 
     if (index) meta.index = index->to_map();
-    if (auto written = model::write_project_meta_file(project.project_path, meta, true); !written)
+    if (auto written = project::write_project_meta_file(project.project_path, meta, true); !written)
         return std::unexpected(project_error(std::move(written.error())));
     return {};
 }

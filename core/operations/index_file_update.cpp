@@ -1,7 +1,7 @@
 #include "core/operations/index_file_update.hpp"
 
 #include "core/model/project_file_limit.hpp"
-#include "core/model/project_file_writer.hpp"
+#include "core/project/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -58,7 +58,7 @@ open_versions_json_for_update(std::string_view path) {
 }
 
 std::expected<void, FsIoError> overwrite_open_file(std::string_view path, std::string_view bytes) {
-    return model::replace_file_content(path, bytes);
+    return project::replace_file_content(path, bytes);
 }
 
 } // namespace bundra::operations

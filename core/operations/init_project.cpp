@@ -1,9 +1,8 @@
 #include "core/operations/init_project.hpp"
 
-#include "core/model/project_info_file.hpp"
 #include "core/model/project_metadata_conversion.hpp"
-#include "core/model/project_metadata_file.hpp"
 #include "core/operations/log_targets.hpp"
+#include "core/project/project_record_writers.hpp"
 #include "platform/log/progress.hpp"
 #include "platform/semver/version.hpp"
 #include "platform/spdx/expression.hpp"
@@ -31,9 +30,9 @@ std::expected<void, InitError> init_project(std::string name, std::optional<std:
         .version = std::move(version),
         .license = std::move(license),
     };
-    if (auto written = model::write_project_info_file(project.project_path, info, false); !written)
+    if (auto written = project::write_project_info_file(project.project_path, info, false); !written)
         return std::unexpected(InitError(InitError::Project{std::move(written.error())}));
-    if (auto written = model::write_project_meta_file(project.project_path, model::new_project_metadata(), false);
+    if (auto written = project::write_project_meta_file(project.project_path, model::new_project_metadata(), false);
         !written)
         return std::unexpected(InitError(InitError::Project{std::move(written.error())}));
     return {};

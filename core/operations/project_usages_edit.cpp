@@ -1,9 +1,8 @@
 #include "core/operations/project_usages_edit.hpp"
 
 #include "core/model/project_file_path.hpp"
-#include "core/model/project_file_writer.hpp"
-#include "core/model/project_info_file.hpp"
 #include "core/model/project_info_json.hpp"
+#include "core/project/project_record_writers.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/json/json_decode.hpp"
 #include "platform/json/json_writer.hpp"
@@ -149,8 +148,8 @@ std::vector<Usage> ProjectUsagesEdit::take_out(const std::function<bool(const Us
 }
 
 std::expected<void, model::ProjectError> ProjectUsagesEdit::write() const {
-    if (!document_.is_object()) return model::write_project_info_file(project_dir_, info_, true);
-    return model::replace_project_info_text(project_dir_, json::to_pretty_string(document_) + "\n");
+    if (!document_.is_object()) return project::write_project_info_file(project_dir_, info_, true);
+    return project::replace_project_info_text(project_dir_, json::to_pretty_string(document_) + "\n");
 }
 
 } // namespace bundra::operations

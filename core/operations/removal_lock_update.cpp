@@ -1,12 +1,10 @@
 #include "core/operations/removal_lock_update.hpp"
 
-#include "core/lock/lockfile_reader.hpp"
+#include "core/lock/lockfile_io.hpp"
 #include "core/lock/prune_lock.hpp"
 #include "core/model/local_src_project_files.hpp"
-#include "core/model/project_file_writer.hpp"
 #include "core/operations/log_targets.hpp"
-#include "platform/fs/fs_ops.hpp"
-#include "platform/fs/path.hpp"
+#include "core/project/project_file_writer.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/text/debug_quote.hpp"
 
@@ -17,12 +15,7 @@ namespace removal_lock_update_text {
 
 using E = RemovalLockError;
 
-std::string text_of(const E::Read& e) {
-    return fmt::format("failed to read lockfile `{}`: {}", e.path, platform::format_error_chain(e.error));
-}
-std::string text_of(const E::Invalid& e) {
-    return fmt::format("invalid lockfile `{}`:\n{}", e.path, platform::format_error_chain(e.error));
-}
+std::string text_of(const E::Read& e) { return e.error.message(); }
 std::string text_of(const E::Project& e) { return e.error.message(); }
 std::string text_of(const E::MissingProject&) { return "unable to find interchange project in current directory"; }
 std::string text_of(const E::Serialize& e) { return e.error.message(); }
@@ -66,14 +59,11 @@ const platform::Error* RemovalLockError::source() const {
 
 std::expected<Update::Variant, RemovalLockError> update_lockfile_after_removal(std::string_view project_root,
                                                                                std::string_view removed_iri) {
-    const std::string path = platform::fs::join(project_root, "bundra-lock.toml");
-    auto text = platform::fs::fs_read_to_string(path);
-    if (!text) {
-        if (text.error().error().kind() == platform::ErrorKind::NotFound) return Update::NoLockfile{};
-        return std::unexpected(RemovalLockError(RemovalLockError::Read{path, std::move(text.error())}));
+    auto lock = lock::read_lockfile(project_root);
+    if (!lock) {
+        if (lock.error().absent()) return Update::NoLockfile{};
+        return std::unexpected(RemovalLockError(RemovalLockError::Read{std::move(lock.error())}));
     }
-    auto lock = lock::parse_lockfile(std::move(*text));
-    if (!lock) return std::unexpected(RemovalLockError(RemovalLockError::Invalid{path, std::move(lock.error())}));
 
     auto info = model::local_project_read_info(model::LocalSrcProject{std::string(project_root)});
     if (!info) return std::unexpected(RemovalLockError(RemovalLockError::Project{std::move(info.error())}));
@@ -95,8 +85,9 @@ std::expected<Update::Variant, RemovalLockError> update_lockfile_after_removal(s
     log_removed(*removed);
     auto toml = lock::lock_to_toml(*lock);
     if (!toml) return std::unexpected(RemovalLockError(RemovalLockError::Serialize{std::move(toml.error())}));
-    if (auto written = model::replace_file_content(path, *toml); !written)
-        return std::unexpected(RemovalLockError(RemovalLockError::Write{std::move(written.error())}));
+    if (auto written = lock::write_lockfile_text(project_root, *toml); !written)
+        return std::unexpected(RemovalLockError(
+            RemovalLockError::Write{project::file_write_error(lock::lockfile_path(project_root), written.error())}));
     return Update::Pruned{std::move(*lock), std::move(*removed)};
 }
 

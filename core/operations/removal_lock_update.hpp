@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/lock/lock.hpp"
-#include "core/lock/lockfile_error.hpp"
+#include "core/lock/lockfile_read_error.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/model/project_file_access_error.hpp"
 #include "core/model/variant_error.hpp"
@@ -15,7 +15,7 @@
 
 namespace bundra::operations {
 
-// What became of `bundra-lock.toml` after a usage was removed from the project.
+// What became of the lockfile after a usage was removed from the project.
 struct RemovalLockUpdate {
     // There is no lockfile: the caller locks the project afresh.
     struct NoLockfile {};
@@ -38,16 +38,10 @@ struct RemovalLockUpdate {
 };
 
 struct RemovalLockErrorVariants {
-    // The lockfile exists but cannot be read; the file-system error is part of the message.
+    // The lockfile is there but gives no lock (it cannot be read, or holds no valid lock); shown
+    // as the read error, which names the file and shows its causes.
     struct Read {
-        std::string path;
-        platform::fs::FsIoError error;
-    };
-    // The lockfile's text is no valid lock; the reader's error and its causes are part of the
-    // message.
-    struct Invalid {
-        std::string path;
-        lock::LockfileError error;
+        lock::LockfileReadError error;
     };
     // Reading `.project.json` failed; shown as that error.
     struct Project {
@@ -63,7 +57,7 @@ struct RemovalLockErrorVariants {
     struct Write {
         platform::fs::FsIoError error;
     };
-    using Variant = std::variant<Read, Invalid, Project, MissingProject, Serialize, Write>;
+    using Variant = std::variant<Read, Project, MissingProject, Serialize, Write>;
 };
 
 class RemovalLockError final : public model::VariantError<RemovalLockErrorVariants> {
@@ -74,7 +68,7 @@ public:
     const platform::Error* source() const override;
 };
 
-// Brings `<project_root>/bundra-lock.toml` in line with a project that no longer uses
+// Brings the lockfile of `project_root` in line with a project that no longer uses
 // `removed_iri`: the lock loses the projects that its editable roots reach no more (details at
 // debug, target `bundra::commands::remove`). Locking afresh is the caller's part: without a
 // lockfile nothing is read or written. The lockfile is replaced atomically, only when a project

@@ -1,7 +1,6 @@
 #include "cli/commands/info/info_project_files.hpp"
 
-#include "core/model/project_info_file.hpp"
-#include "core/model/project_metadata_file.hpp"
+#include "core/project/project_record_writers.hpp"
 
 #include <fmt/format.h>
 
@@ -45,14 +44,14 @@ read_meta_json_for_info(const model::LocalSrcProject& project) {
 
 std::expected<void, platform::ErrorPtr> write_project_json_for_info(const model::LocalSrcProject& project,
                                                                     const model::InterchangeProjectInfoRaw& info) {
-    if (auto written = model::write_project_info_file(project.project_path, info, true); !written)
+    if (auto written = project::write_project_info_file(project.project_path, info, true); !written)
         return write_failure(".project.json", written.error());
     return {};
 }
 
 std::expected<void, platform::ErrorPtr> write_meta_json_for_info(const model::LocalSrcProject& project,
                                                                  const model::InterchangeProjectMetadataRaw& meta) {
-    if (auto written = model::write_project_meta_file(project.project_path, meta, true); !written)
+    if (auto written = project::write_project_meta_file(project.project_path, meta, true); !written)
         return write_failure(".meta.json", written.error());
     return {};
 }

@@ -1,8 +1,7 @@
 // The project checksum over 100 MB of sources against `sha256sum` over the same files: run
 // build/tests/bench/checksum/checksum_bench and compare the bytes per second (wall time) of the two.
 #include "core/model/project_checksum.hpp"
-#include "core/model/project_info_file.hpp"
-#include "core/model/project_metadata_file.hpp"
+#include "core/project/project_record_writers.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/temp_dir.hpp"
@@ -43,8 +42,8 @@ struct Fixture {
             if (!platform::fs::fs_write(files.back(), content)) throw std::runtime_error("cannot write source");
             checksums.insert_or_assign(name, {"0", "MD5"});
         }
-        if (!write_project_info_file(dir.path(), {.name = "bench", .version = "1.0.0"}, true) ||
-            !write_project_meta_file(dir.path(), metadata, true))
+        if (!bundra::project::write_project_info_file(dir.path(), {.name = "bench", .version = "1.0.0"}, true) ||
+            !bundra::project::write_project_meta_file(dir.path(), metadata, true))
             throw std::runtime_error("cannot write project files");
     }
 };

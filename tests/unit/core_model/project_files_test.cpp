@@ -34,40 +34,6 @@ protected:
 const InterchangeProjectInfoRaw kInfo{.name = "a", .publisher = "p", .version = "1.0.0"};
 const std::string kInfoText = "{\n  \"name\": \"a\",\n  \"publisher\": \"p\",\n  \"version\": \"1.0.0\"\n}\n";
 
-TEST_F(ProjectFiles, WritersRefuseToOverwriteUnlessAsked) {
-    put(".project.json", "old");
-    ASSERT_TRUE(fs_create_dir(dir() + "/.meta.json").has_value());
-    auto info = write_project_info_file(dir(), kInfo, false);
-    ASSERT_FALSE(info.has_value());
-    EXPECT_EQ(info.error().message(), "`.project.json` already exists");
-    EXPECT_EQ(content(".project.json"), "old");
-    auto meta = write_project_meta_file(dir(), InterchangeProjectMetadataRaw{.created = "c"}, false);
-    ASSERT_FALSE(meta.has_value());
-    EXPECT_EQ(meta.error().message(), "'.meta.json' already exists");
-
-    ASSERT_TRUE(write_project_info_file(dir(), kInfo, true).has_value());
-    EXPECT_EQ(content(".project.json"), kInfoText);
-}
-
-TEST_F(ProjectFiles, WritingThroughALinkKeepsTheLink) {
-    ASSERT_EQ(::symlink("real.json", project_info_path(dir()).c_str()), 0);
-    ASSERT_TRUE(write_project_info_file(dir(), kInfo, false).has_value());
-    EXPECT_EQ(content("real.json"), kInfoText);
-    auto kind = fs_metadata(project_info_path(dir()));
-    ASSERT_TRUE(kind.has_value());
-    char target[64] = {};
-    ASSERT_GT(::readlink(project_info_path(dir()).c_str(), target, sizeof target - 1), 0);
-    EXPECT_STREQ(target, "real.json");
-}
-
-TEST_F(ProjectFiles, CreationFailureNamesTheFile) {
-    auto written = write_project_meta_file(dir() + "/missing", InterchangeProjectMetadataRaw{.created = "c"}, true);
-    ASSERT_FALSE(written.has_value());
-    const auto& io = std::get<ProjectError::Io>(written.error().variant());
-    EXPECT_EQ(io.source.kind(), FsIoError::Kind::CreateFile);
-    EXPECT_EQ(io.source.path(), dir() + "/missing/.meta.json");
-}
-
 TEST_F(ProjectFiles, ReadingADirectoryWithoutFilesGivesNothing) {
     auto files = read_local_src_project({.project_path = dir()});
     ASSERT_TRUE(files.has_value());

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <variant>
 
-namespace bundra::model {
+namespace bundra::project {
 
 struct SetConstraintErrorVariants {
-    using Variant = std::variant<ProjectError, UsageConstraintError>;
+    using Variant = std::variant<model::ProjectError, model::UsageConstraintError>;
 };
 
 // A failure of the file (reading, parsing, writing) or of its content; shows the held error.
-class SetConstraintError final : public VariantError<SetConstraintErrorVariants> {
+class SetConstraintError final : public model::VariantError<SetConstraintErrorVariants> {
 public:
     using VariantError::VariantError;
     std::string message() const override;
@@ -26,8 +26,8 @@ public:
 // Sets, changes or removes the version constraint of one resource usage in
 // `<project_dir>/.project.json`. Unknown members and their order survive; the file is
 // rewritten (atomically, in the pretty layout) only when its content changes.
-std::expected<UsageConstraintOutcome, SetConstraintError>
+std::expected<model::UsageConstraintOutcome, SetConstraintError>
 set_usage_constraint(std::string_view project_dir, std::string_view identifier,
                      std::optional<std::string_view> constraint);
 
-} // namespace bundra::model
+} // namespace bundra::project

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace bundra::model {
+namespace bundra::project {
 
 // What a project-file writer says when the file exists and when writing its members fails.
 struct ProjectFileTexts {
@@ -22,21 +22,24 @@ struct ProjectFileTexts {
 // through as by `replace_file_content`. A text larger than the readers accept is refused before
 // anything is written. The file is replaced atomically: readers see the old or the new content,
 // never a partial one.
-std::expected<void, ProjectError>
+std::expected<void, model::ProjectError>
 write_project_json_file(std::string_view dir, std::string_view file_name, bool overwrite, const ProjectFileTexts& texts,
                         platform::json::FunctionRef<void(platform::json::Writer&)> write_value);
 
 // A failure to write the file, reported as the writer's serialisation failure with `path`.
-ProjectError project_file_write_failure(const ProjectFileTexts& texts, std::string_view path,
-                                        platform::fs::FsIoError error);
+model::ProjectError project_file_write_failure(const ProjectFileTexts& texts, std::string_view path,
+                                               platform::fs::FsIoError error);
 
 // Replaces the whole content of `path`, a file of the project in its directory, atomically. A
 // symbolic link is kept and its target written when that lies in the project or its workspace
-// (`project_write_roots`); failures are `WriteFile` with `path`.
+// (`config::project_write_roots`); failures are `WriteFile` with `path`.
 std::expected<void, platform::fs::FsIoError> replace_file_content(std::string_view path, std::string_view bytes);
 
 // `replace_file_content` for a file the user named on the command line: its links are followed
 // wherever they lead (the user chose the file); a target that is a directory is still refused.
 std::expected<void, platform::fs::FsIoError> replace_named_file_content(std::string_view path, std::string_view bytes);
 
-} // namespace bundra::model
+// `error` as a failure to write the file at `path`, whatever step of the write it came from.
+platform::fs::FsIoError file_write_error(std::string_view path, const platform::fs::FsIoError& error);
+
+} // namespace bundra::project

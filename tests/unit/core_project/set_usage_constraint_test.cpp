@@ -1,5 +1,5 @@
 #include "core/model/project_file_path.hpp"
-#include "core/model/set_usage_constraint.hpp"
+#include "core/project/set_usage_constraint.hpp"
 
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_ops.hpp"
@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-namespace bundra::model {
+namespace bundra::project {
 namespace {
 
 using namespace platform::fs;
-using Outcome = UsageConstraintOutcome;
+using Outcome = model::UsageConstraintOutcome;
 
 class SetUsageConstraint : public ::testing::Test {
 protected:
     TempDir tmp = TempDir::create().value();
-    std::string path() const { return project_info_path(tmp.path()); }
+    std::string path() const { return model::project_info_path(tmp.path()); }
     void put(std::string_view text) const { ASSERT_TRUE(fs_write(path(), text).has_value()); }
     std::string content() const { return fs_read_to_string(path()).value_or("<missing>"); }
     std::expected<Outcome, SetConstraintError> set(std::string_view identifier,
@@ -147,4 +147,4 @@ TEST_F(SetUsageConstraint, CausesAreChained) {
 }
 
 } // namespace
-} // namespace bundra::model
+} // namespace bundra::project

@@ -1,17 +1,17 @@
-#include "core/model/set_usage_constraint.hpp"
+#include "core/project/set_usage_constraint.hpp"
 
 #include "core/model/project_file_path.hpp"
 #include "core/model/project_file_size.hpp"
-#include "core/model/project_file_writer.hpp"
+#include "core/project/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/json/json_decode.hpp"
 #include "platform/json/json_writer.hpp"
 
-namespace bundra::model {
+namespace bundra::project {
 namespace {
 
 SetConstraintError io_failure(platform::fs::FsIoError error) {
-    return SetConstraintError(ProjectError(ProjectError::Io{std::move(error)}));
+    return SetConstraintError(model::ProjectError(model::ProjectError::Io{std::move(error)}));
 }
 
 } // namespace
@@ -24,26 +24,26 @@ const platform::Error* SetConstraintError::source() const {
     return std::visit([](const auto& error) { return error.source(); }, variant());
 }
 
-std::expected<UsageConstraintOutcome, SetConstraintError>
+std::expected<model::UsageConstraintOutcome, SetConstraintError>
 set_usage_constraint(std::string_view project_dir, std::string_view identifier,
                      std::optional<std::string_view> constraint) {
-    const std::string path = project_info_path(project_dir);
+    const std::string path = model::project_info_path(project_dir);
     auto text = platform::fs::fs_read_to_string(path);
     if (!text) return std::unexpected(io_failure(std::move(text.error())));
     auto document = platform::json::parse(*text);
     if (!document) {
-        return std::unexpected(SetConstraintError(ProjectError(ProjectError::Deserialize{path, document.error()})));
+        return std::unexpected(SetConstraintError(model::ProjectError(model::ProjectError::Deserialize{path, document.error()})));
     }
-    auto outcome = set_usage_constraint_in_value(*document, identifier, constraint);
+    auto outcome = model::set_usage_constraint_in_value(*document, identifier, constraint);
     if (!outcome) return std::unexpected(SetConstraintError(std::move(outcome.error())));
     // Only a `Changed` edit alters the document, so the other outcomes keep the file's bytes.
-    if (!std::holds_alternative<UsageConstraintOutcome::Changed>(outcome->status)) return outcome;
+    if (!std::holds_alternative<model::UsageConstraintOutcome::Changed>(outcome->status)) return outcome;
     const std::string written_text = platform::json::to_pretty_string(*document) + "\n";
-    if (auto fits = check_project_file_size(path, written_text.size()); !fits)
+    if (auto fits = model::check_project_file_size(path, written_text.size()); !fits)
         return std::unexpected(SetConstraintError(std::move(fits.error())));
     auto written = replace_file_content(path, written_text);
     if (!written) return std::unexpected(io_failure(std::move(written.error())));
     return outcome;
 }
 
-} // namespace bundra::model
+} // namespace bundra::project

@@ -1,0 +1,34 @@
+#include "core/lock/lockfile_io.hpp"
+
+#include "core/config/project_write_roots.hpp"
+#include "core/lock/lockfile_reader.hpp"
+#include "platform/fs/atomic_write.hpp"
+#include "platform/fs/fs_ops.hpp"
+#include "platform/fs/path.hpp"
+
+namespace bundra::lock {
+
+std::string lockfile_path(std::string_view project_root) {
+    return platform::fs::join(project_root, "bundra-lock.toml");
+}
+
+std::expected<Lock, LockfileReadError> read_lockfile(std::string_view project_root) {
+    std::string path = lockfile_path(project_root);
+    auto text = platform::fs::fs_read_to_string(path);
+    if (!text) {
+        if (text.error().error().kind() == platform::ErrorKind::NotFound)
+            return std::unexpected(LockfileReadError(LockfileReadError::Absent{std::move(path), std::move(text.error())}));
+        return std::unexpected(
+            LockfileReadError(LockfileReadError::Unreadable{std::move(path), std::move(text.error())}));
+    }
+    auto lock = parse_lockfile(std::move(*text));
+    if (!lock) return std::unexpected(LockfileReadError(LockfileReadError::Invalid{std::move(path), std::move(lock.error())}));
+    return std::move(*lock);
+}
+
+std::expected<void, platform::fs::FsIoError> write_lockfile_text(std::string_view project_root, std::string_view text) {
+    return platform::fs::fs_write_atomic_through_links(lockfile_path(project_root), text,
+                                                       config::project_write_roots(project_root));
+}
+
+} // namespace bundra::lock
