@@ -173,7 +173,7 @@ void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) 
             return other.origin == running->origin && other.turn <= running->turn &&
                    other.transfer != running->transfer && !other.transfer->head_ready_;
         });
-        origin.limit.kept_up(running->started_busy && !older_unanswered, outcome.first_byte_after);
+        origin.limit.kept_up(running->started_busy && !older_unanswered, outcome.first_byte_after, origin.running);
     }
     --origin.running;
     if (running->wanted) --origin.running_wanted;
