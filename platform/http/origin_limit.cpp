@@ -32,9 +32,9 @@ OriginLimit::Duration OriginLimit::open_interval() const {
 void OriginLimit::kept_up(bool while_busy, std::optional<Duration> first_byte, std::size_t under_way) {
     if (first_byte) {
         quickest_answer_ = std::min(quickest_answer_, *first_byte);
-        if (closing_) note_waiting(*first_byte, under_way);
+        if (short_queue()) note_waiting(*first_byte, under_way);
     }
-    if (closing_ && waiting_ >= kWaitingTooMany) {
+    if (short_queue() && waiting_ >= kWaitingTooMany) {
         kept_up_ = 0;
         if (++long_queue_for_ < window_) return;
         long_queue_for_ = 0;
@@ -42,7 +42,7 @@ void OriginLimit::kept_up(bool while_busy, std::optional<Duration> first_byte, s
         return;
     }
     long_queue_for_ = 0;
-    if ((first_byte && *first_byte > 2 * quickest_answer_ + kJitter) || (closing_ && waiting_ >= kWaitingHolds)) {
+    if ((first_byte && *first_byte > 2 * quickest_answer_ + kJitter) || (short_queue() && waiting_ >= kWaitingHolds)) {
         kept_up_ = 0; // the growth needs answers without a queue in a row
         return;
     }

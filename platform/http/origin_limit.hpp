@@ -32,13 +32,16 @@ namespace platform::http::detail {
 // the connections as fast as it answers them but never in one burst. Pacing holds only requests
 // made ahead; a request the caller waits on is never held.
 //
-// Such a server's accept queue fills before it overflows, and the answers show it: a connection
-// is complete once the kernel queues it, so the time it then waits to be accepted adds to the
-// first byte of its answer. By Little's law, the transfers under way times the share of an
-// answer's time beyond the quickest answer is about how many wait at the server rather than being
-// served. Smoothed over the answers, that count holds the growth once a few wait, and takes the
-// limit down by one after a round of answers in which more than that waited, so that the limit
-// settles where the server is busy but its queue short, well before a connection is dropped.
+// Once such a server has overflowed, its accept queue is known to be short, and the answers
+// show it filling before it overflows again: a connection is complete once the kernel queues it,
+// so the time it then waits to be accepted adds to the first byte of its answer. By Little's law,
+// the transfers under way times the share of an answer's time beyond the quickest answer is about
+// how many wait at the server rather than being served. Smoothed over the answers, that count
+// holds the growth once one waits, and takes the limit down by one after a round of answers in
+// which two or more waited, so that the limit settles where the server is busy but its queue
+// short, below the next drop. Before the first overload the count is not kept: answers that are
+// slow for the client's own reasons (it reads them between its own work) look the same, and
+// would hold a server with a deep queue far below what it serves.
 class OriginLimit {
 public:
     using Duration = std::chrono::steady_clock::duration;
@@ -59,7 +62,8 @@ public:
     // (itself among them). Only one that ran while the origin was busy, and was answered without a
     // queue, shows that the server keeps up with that many.
     void kept_up(bool while_busy, std::optional<Duration> first_byte, std::size_t under_way);
-    // About how many transfers wait at a server that closes its connections (smoothed).
+    // About how many transfers wait at a server that closes its connections and has overflowed
+    // (smoothed).
     double waiting() const { return waiting_; }
     // A transfer started in `started_in` showed a sign of overload.
     void overloaded(std::uint64_t started_in);
@@ -68,6 +72,8 @@ public:
     void closes_connections();
 
 private:
+    // The server closes its connections and has overflowed: its queue is short.
+    bool short_queue() const { return closing_ && epoch_ > 0; }
     void note_waiting(Duration first_byte, std::size_t under_way);
 
     std::size_t window_ = kStart;

@@ -161,29 +161,37 @@ void serve_rounds(OriginLimit& limit, std::size_t capacity, int rounds) {
     }
 }
 
-// A server that closes its connections queues the ones it cannot serve yet, and its answers
-// slow as its queue grows: the limit stops growing once about one waits and comes down by one a
-// round while two or more do, so it settles just above what the server serves, up or down, long
-// before its queue could overflow. A keep-alive server's answers slowed the same way only hold
-// the growth once they take twice the quickest.
-TEST(OriginLimit, SettlesWhereAServerThatClosesConnectionsStartsToQueue) {
-    const std::vector<std::pair<std::size_t, std::size_t>> capacities = {{6, 12}, {10, 4}, {20, 9}, {30, 5}};
+// A server that closes its connections and has overflowed once queues the ones it cannot serve
+// yet in a short queue, and its answers slow as that queue grows: the limit stops growing once
+// about one waits and comes down by one a round while two or more do, so it settles just above
+// what the server serves, up or down, before its queue could overflow again. Before an overflow
+// (a deep queue, or answers slowed by the client itself) and at a keep-alive server, answers
+// slowed the same way only hold the growth once they take twice the quickest.
+TEST(OriginLimit, SettlesWhereAServerThatClosesConnectionsAndOverflowedStartsToQueue) {
+    const std::vector<std::pair<std::size_t, std::size_t>> capacities = {{20, 9}, {30, 12}, {12, 40}, {6, 3}};
     for (const auto& [first, then] : capacities) {
         SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(then) + " at a time");
         OriginLimit limit;
         limit.closes_connections();
+        limit.kept_up(false, answer_time(1, first), 1);
+        keep_up_for(limit, 30);
+        ASSERT_EQ(limit.limit(), OriginLimit::kTop);
+        overload(limit);
         for (const std::size_t capacity : {first, then}) {
             serve_rounds(limit, capacity, 100);
             EXPECT_GE(limit.limit(), capacity);
             EXPECT_LE(limit.limit(), capacity + 2);
             EXPECT_LE(limit.waiting(), 2.0);
         }
-        EXPECT_EQ(limit.epoch(), 0u) << "nothing here is an overload";
+        EXPECT_EQ(limit.epoch(), 1u) << "nothing here is another overload";
     }
-    OriginLimit keep_alive;
-    serve_rounds(keep_alive, 10, 100);
-    EXPECT_GT(keep_alive.limit(), 20u);
-    EXPECT_EQ(keep_alive.waiting(), 0.0);
+    for (const bool closing : {false, true}) {
+        OriginLimit unqueued;
+        if (closing) unqueued.closes_connections();
+        serve_rounds(unqueued, 10, 100);
+        EXPECT_GT(unqueued.limit(), 20u) << (closing ? "closing" : "keep-alive");
+        EXPECT_EQ(unqueued.waiting(), 0.0);
+    }
 }
 
 TEST(OriginLimits, OriginIsSchemeHostAndPort) {
