@@ -19,6 +19,10 @@ constexpr std::chrono::milliseconds kJitter{1};
 // connections and drops the ones past them.
 constexpr double kWaitingHolds = 1.0;
 constexpr double kWaitingTooMany = 2.0;
+// A connection still unanswered after this long, and after this many times the quickest one,
+// waits for the kernel's retry: a server that accepts it answers within a round trip.
+constexpr std::chrono::milliseconds kLeastOverdueConnect{100};
+constexpr int kOverdueConnectFactor = 4;
 // The weight of one answer in the smoothed count: answers vary a lot one by one.
 constexpr double kWaitingWeight = 1.0 / 8;
 
@@ -70,6 +74,13 @@ void OriginLimit::overloaded(std::uint64_t started_in) {
     probing_ = false;
     kept_up_ = 0;
     ++epoch_;
+}
+
+void OriginLimit::connected(Duration connect) { quickest_connect_ = std::min(quickest_connect_, connect); }
+
+bool OriginLimit::connect_overdue(Duration waited) const {
+    if (!closing_ || quickest_connect_ == Duration::max()) return false;
+    return waited > std::max<Duration>(kLeastOverdueConnect, kOverdueConnectFactor * quickest_connect_);
 }
 
 // Each new connection waits in the server's accept queue, often a short one: no doubling.

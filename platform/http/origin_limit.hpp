@@ -71,6 +71,15 @@ public:
     // from the start, and new connections paced.
     void closes_connections();
 
+    // A new connection to the server was made `connect` after its transfer started.
+    void connected(Duration connect);
+    // Whether a connection to a server that closes its connections, still unanswered `waited`
+    // after its transfer started, was dropped: far longer than its connections take, with no
+    // answer before the kernel's retry a second later. Knowing that at once, rather than once the
+    // retry is through, cuts the limit before the burst that overflowed the server's accept queue
+    // is followed by more. Nothing is known before a first connection was made.
+    bool connect_overdue(Duration waited) const;
+
 private:
     // The server closes its connections and has overflowed: its queue is short.
     bool short_queue() const { return closing_ && epoch_ > 0; }
@@ -83,6 +92,7 @@ private:
     bool closing_ = false;
     std::size_t kept_up_ = 0; // transfers that kept up since the window last grew
     Duration quickest_answer_ = Duration::max();
+    Duration quickest_connect_ = Duration::max();
     double waiting_ = 0;             // transfers waiting at a closing server, smoothed
     std::size_t long_queue_for_ = 0; // answers in a row that found a long queue there
     std::uint64_t epoch_ = 0;

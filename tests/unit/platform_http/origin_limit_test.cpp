@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,33 @@ TEST(OriginLimit, SettlesWhereAServerThatClosesConnectionsAndOverflowedStartsToQ
         serve_rounds(unqueued, 10, 100);
         EXPECT_GT(unqueued.limit(), 20u) << (closing ? "closing" : "keep-alive");
         EXPECT_EQ(unqueued.waiting(), 0.0);
+    }
+}
+
+// A connection to a server that closes its connections is overdue once it waited far longer than
+// its connections take (and at least a tenth of a second): the kernel then waits for its retry.
+// Nothing is overdue before a first connection was made, nor at a keep-alive server.
+TEST(OriginLimit, ConnectIsOverdueFarPastTheQuickestToAServerThatClosesConnections) {
+    using namespace std::chrono_literals;
+    struct Case {
+        bool closing;
+        std::optional<OriginLimit::Duration> quickest_connect;
+        OriginLimit::Duration waited;
+        bool overdue;
+    };
+    const std::vector<Case> cases = {
+        {true, 200us, 99ms, false}, {true, 200us, 101ms, true},   {true, 50ms, 199ms, false},
+        {true, 50ms, 201ms, true},  {true, std::nullopt, 5s, false}, {false, 200us, 5s, false},
+    };
+    for (const auto& [closing, quickest_connect, waited, overdue] : cases) {
+        OriginLimit limit;
+        if (closing) limit.closes_connections();
+        if (quickest_connect) {
+            limit.connected(*quickest_connect * 3);
+            limit.connected(*quickest_connect);
+        }
+        EXPECT_EQ(limit.connect_overdue(waited), overdue)
+            << closing << " " << std::chrono::duration<double, std::milli>(waited).count() << " ms";
     }
 }
 
