@@ -14,6 +14,17 @@ constexpr std::size_t kRoundsPerStepPastOverload = 128;
 constexpr std::size_t kMostRepeatsCounted = 4;
 // Answers vary by about this much on a server without a queue (scheduling, the client's own turns).
 constexpr std::chrono::milliseconds kJitter{1};
+// Transfers waiting at a closing server (`OriginLimit::waiting`) that hold its growth, and that
+// take its limit down once a round of answers found them: Python's `http.server` queues five
+// connections and drops the ones past them.
+constexpr double kWaitingHolds = 1.0;
+constexpr double kWaitingTooMany = 2.0;
+// A connection still unanswered after this long, and after this many times the quickest one,
+// waits for the kernel's retry: a server that accepts it answers within a round trip.
+constexpr std::chrono::milliseconds kLeastOverdueConnect{100};
+constexpr int kOverdueConnectFactor = 4;
+// The weight of one answer in the smoothed count: answers vary a lot one by one.
+constexpr double kWaitingWeight = 1.0 / 8;
 
 } // namespace
 
@@ -22,9 +33,20 @@ OriginLimit::Duration OriginLimit::open_interval() const {
     return quickest_answer_ / static_cast<Duration::rep>(2 * window_);
 }
 
-void OriginLimit::kept_up(bool while_busy, std::optional<Duration> first_byte) {
-    if (first_byte) quickest_answer_ = std::min(quickest_answer_, *first_byte);
-    if (first_byte && *first_byte > 2 * quickest_answer_ + kJitter) {
+void OriginLimit::kept_up(bool while_busy, std::optional<Duration> first_byte, std::size_t under_way) {
+    if (first_byte) {
+        quickest_answer_ = std::min(quickest_answer_, *first_byte);
+        if (short_queue()) note_waiting(*first_byte, under_way);
+    }
+    if (short_queue() && waiting_ >= kWaitingTooMany) {
+        kept_up_ = 0;
+        if (++long_queue_for_ < window_) return;
+        long_queue_for_ = 0;
+        window_ = std::max<std::size_t>(1, window_ - 1);
+        return;
+    }
+    long_queue_for_ = 0;
+    if ((first_byte && *first_byte > 2 * quickest_answer_ + kJitter) || (short_queue() && waiting_ >= kWaitingHolds)) {
         kept_up_ = 0; // the growth needs answers without a queue in a row
         return;
     }
@@ -37,6 +59,13 @@ void OriginLimit::kept_up(bool while_busy, std::optional<Duration> first_byte) {
     window_ = std::min(window_ + 1, kTop);
 }
 
+void OriginLimit::note_waiting(Duration first_byte, std::size_t under_way) {
+    if (first_byte <= Duration::zero()) return;
+    const double beyond_quickest =
+        static_cast<double>((first_byte - quickest_answer_).count()) / static_cast<double>(first_byte.count());
+    waiting_ += kWaitingWeight * (static_cast<double>(under_way) * beyond_quickest - waiting_);
+}
+
 void OriginLimit::overloaded(std::uint64_t started_in) {
     if (started_in != epoch_) return;
     repeated_overloads_ = window_ <= overloaded_at_ ? std::min(repeated_overloads_ + 1, kMostRepeatsCounted) : 0;
@@ -45,6 +74,13 @@ void OriginLimit::overloaded(std::uint64_t started_in) {
     probing_ = false;
     kept_up_ = 0;
     ++epoch_;
+}
+
+void OriginLimit::connected(Duration connect) { quickest_connect_ = std::min(quickest_connect_, connect); }
+
+bool OriginLimit::connect_overdue(Duration waited) const {
+    if (!closing_ || quickest_connect_ == Duration::max()) return false;
+    return waited > std::max<Duration>(kLeastOverdueConnect, kOverdueConnectFactor * quickest_connect_);
 }
 
 // Each new connection waits in the server's accept queue, often a short one: no doubling.

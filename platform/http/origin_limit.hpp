@@ -31,6 +31,17 @@ namespace platform::http::detail {
 // spread over half the quickest answer seen, which at the same number under way gives the server
 // the connections as fast as it answers them but never in one burst. Pacing holds only requests
 // made ahead; a request the caller waits on is never held.
+//
+// Once such a server has overflowed, its accept queue is known to be short, and the answers
+// show it filling before it overflows again: a connection is complete once the kernel queues it,
+// so the time it then waits to be accepted adds to the first byte of its answer. By Little's law,
+// the transfers under way times the share of an answer's time beyond the quickest answer is about
+// how many wait at the server rather than being served. Smoothed over the answers, that count
+// holds the growth once one waits, and takes the limit down by one after a round of answers in
+// which two or more waited, so that the limit settles where the server is busy but its queue
+// short, below the next drop. Before the first overload the count is not kept: answers that are
+// slow for the client's own reasons (it reads them between its own work) look the same, and
+// would hold a server with a deep queue far below what it serves.
 class OriginLimit {
 public:
     using Duration = std::chrono::steady_clock::duration;
@@ -47,23 +58,43 @@ public:
     Duration open_interval() const;
 
     // A transfer ended without a sign of overload, the first byte of its answer `first_byte`
-    // after it started (when known). Only one that ran while the origin was busy, and was answered
-    // without a queue, shows that the server keeps up with that many.
-    void kept_up(bool while_busy, std::optional<Duration> first_byte);
+    // after it started (when known), `under_way` transfers to the origin under way as it ended
+    // (itself among them). Only one that ran while the origin was busy, and was answered without a
+    // queue, shows that the server keeps up with that many.
+    void kept_up(bool while_busy, std::optional<Duration> first_byte, std::size_t under_way);
+    // About how many transfers wait at a server that closes its connections and has overflowed
+    // (smoothed).
+    double waiting() const { return waiting_; }
     // A transfer started in `started_in` showed a sign of overload.
     void overloaded(std::uint64_t started_in);
     // The server closes its connections (HTTP/1.0, `Connection: close`): growth by two per round
     // from the start, and new connections paced.
     void closes_connections();
 
+    // A new connection to the server was made `connect` after its transfer started.
+    void connected(Duration connect);
+    // Whether a connection to a server that closes its connections, still unanswered `waited`
+    // after its transfer started, was dropped: far longer than its connections take, with no
+    // answer before the kernel's retry a second later. Knowing that at once, rather than once the
+    // retry is through, cuts the limit before the burst that overflowed the server's accept queue
+    // is followed by more. Nothing is known before a first connection was made.
+    bool connect_overdue(Duration waited) const;
+
 private:
+    // The server closes its connections and has overflowed: its queue is short.
+    bool short_queue() const { return closing_ && epoch_ > 0; }
+    void note_waiting(Duration first_byte, std::size_t under_way);
+
     std::size_t window_ = kStart;
     std::size_t overloaded_at_ = kTop + 1; // the window at the last cut
-    std::size_t repeated_overloads_ = 0;    // cuts in a row at that level or below
-    bool probing_ = true;                   // no overload seen yet: grow by doubling
+    std::size_t repeated_overloads_ = 0;   // cuts in a row at that level or below
+    bool probing_ = true;                  // no overload seen yet: grow by doubling
     bool closing_ = false;
     std::size_t kept_up_ = 0; // transfers that kept up since the window last grew
     Duration quickest_answer_ = Duration::max();
+    Duration quickest_connect_ = Duration::max();
+    double waiting_ = 0;             // transfers waiting at a closing server, smoothed
+    std::size_t long_queue_for_ = 0; // answers in a row that found a long queue there
     std::uint64_t epoch_ = 0;
 };
 

@@ -22,12 +22,14 @@ bool refused_or_reset(CURLcode result) {
     }
 }
 
-bool connect_was_retried(CURL* easy) {
+// How long the transfer took to have its new connection, when it made one.
+std::optional<std::chrono::microseconds> new_connection_after(CURL* easy) {
     long connects = 0;
     curl_off_t connect_time = 0;
     curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
     curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connect_time);
-    return connects > 0 && connect_time >= kRetriedConnect.count();
+    if (connects == 0 || connect_time <= 0) return std::nullopt;
+    return std::chrono::microseconds(connect_time);
 }
 
 bool answer_closes(CURL* easy, const Headers& headers) {
@@ -49,7 +51,10 @@ std::optional<std::chrono::steady_clock::duration> first_byte_after(CURL* easy) 
 
 TransferOutcome outcome_of(CURL* easy, const Headers& headers, CURLcode result, bool others_open) {
     TransferOutcome outcome;
-    outcome.overload_sign = connect_was_retried(easy) || (others_open && refused_or_reset(result));
+    const auto connected_after = new_connection_after(easy);
+    const bool retried = connected_after && *connected_after >= kRetriedConnect;
+    outcome.overload_sign = retried || (others_open && refused_or_reset(result));
+    if (!outcome.overload_sign) outcome.connected_after = connected_after;
     outcome.closes_connections = result == CURLE_OK && answer_closes(easy, headers);
     if (result == CURLE_OK && !outcome.overload_sign) outcome.first_byte_after = first_byte_after(easy);
     return outcome;

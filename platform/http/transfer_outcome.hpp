@@ -16,6 +16,8 @@ struct TransferOutcome {
     bool overload_sign = false;
     // The server answered HTTP/1.0 or closed the connection: each request costs it a new one.
     bool closes_connections = false;
+    // How long after its start it had a new connection, when it made one.
+    std::optional<std::chrono::steady_clock::duration> connected_after;
     // How long after its start the first byte of its answer came, when it was answered.
     std::optional<std::chrono::steady_clock::duration> first_byte_after;
 };

@@ -59,6 +59,7 @@ std::expected<void, HttpError> TransferPool::begin(Slot slot) {
     OriginState& origin = *slot.origin;
     slot.epoch = origin.limit.epoch();
     slot.turn = turn_;
+    slot.started_at = now;
     slot.wanted = !transfer.ahead_;
     if (slot.wanted) ++origin.running_wanted;
     slot.started_busy = origin.limit.busy(++origin.running);
@@ -166,6 +167,7 @@ void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) 
     const TransferOutcome outcome = outcome_of(transfer.easy(), transfer.headers_, result, origin.running > 1);
     // Known first: it decides how the limit grows.
     if (outcome.closes_connections) origin.limit.closes_connections();
+    if (outcome.connected_after) origin.limit.connected(*outcome.connected_after);
     if (outcome.overload_sign) {
         origin.limit.overloaded(running->epoch);
     } else if (result == CURLE_OK) {
@@ -173,11 +175,23 @@ void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) 
             return other.origin == running->origin && other.turn <= running->turn &&
                    other.transfer != running->transfer && !other.transfer->head_ready_;
         });
-        origin.limit.kept_up(running->started_busy && !older_unanswered, outcome.first_byte_after);
+        origin.limit.kept_up(running->started_busy && !older_unanswered, outcome.first_byte_after, origin.running);
     }
     --origin.running;
     if (running->wanted) --origin.running_wanted;
     running_.erase(running);
+}
+
+void TransferPool::notice_overdue_connects() {
+    const auto now = Clock::now();
+    for (Slot& slot : running_) {
+        if (slot.overdue || !slot.origin->limit.connect_overdue(now - slot.started_at)) continue;
+        curl_off_t connected = 0;
+        curl_easy_getinfo(slot.transfer->easy(), CURLINFO_CONNECT_TIME_T, &connected);
+        if (connected > 0) continue;
+        slot.overdue = true;
+        slot.origin->limit.overloaded(slot.epoch);
+    }
 }
 
 void TransferPool::count_waited(std::chrono::steady_clock::duration waited) {
@@ -241,6 +255,7 @@ std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const 
     while (!ready() && !awaited.finished_) {
         start_queued();
         if (auto performed = perform_once(awaited); !performed) return performed;
+        notice_overdue_connects();
         const auto now = std::chrono::steady_clock::now();
         count_waited(now - last_look);
         last_look = now;

@@ -67,6 +67,8 @@ private:
         std::uint64_t turn = 0;        // the pool's turn that started it: one turn's starts are one burst
         bool wanted = false;           // a caller waits on it
         bool started_busy = false;     // the origin used enough of its limit when it started
+        std::chrono::steady_clock::time_point started_at{};
+        bool overdue = false; // its connection was seen overdue: the overload is told once
     };
 
     TransferPool(CURLM* multi, std::size_t max_running_ahead) : multi_(multi), max_running_ahead_(max_running_ahead) {}
@@ -91,6 +93,9 @@ private:
     // still waiting may be a connection the kernel dropped from the same burst, which shows only
     // once its retry ends.
     void settle(std::vector<Slot>::iterator running, CURLcode result);
+    // Tells each origin of a connection of its that is overdue (`OriginLimit::connect_overdue`),
+    // so that it is cut now rather than once the kernel's retry is through.
+    void notice_overdue_connects();
     void take_finished();
     // Counts `waited`, time the pool was driven, for every running transfer that is not paused.
     void count_waited(std::chrono::steady_clock::duration waited);

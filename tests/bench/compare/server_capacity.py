@@ -3,8 +3,9 @@ team shares an index folder with: `python3 -m http.server` started as users star
 5, a new connection per request) against the same handler with an accept queue of 128, each with
 answers at once and 20 ms late (held in the handler); and nginx with keep-alive, at once and
 behind a relay that holds every answer 20 ms. Prints the ratio of each command against the same
-command on the deep-queue server, the kernel's listen drops per lock (TcpExt ListenDrops: the whole
-machine's, so other loopback servers' drops count too), and each lock against a reference client
+command on the deep-queue server, the kernel's listen drops per lock (TcpExt ListenDrops of the
+network namespace: run as root, the driver has one of its own, so only its servers' drops count;
+otherwise other loopback servers' drops count too), and each lock against a reference client
 that fetches the lock's files 32 at a time from the same server. Usage:
 python3 tests/bench/compare/server_capacity.py [--runs N] [--only lock|sync]"""
 
@@ -20,7 +21,7 @@ from lock_growth import usage, write_synthetic_index
 from memory_server import served_from_memory
 from side_by_side import compare, runs_from_argv, workspace
 from source_project import write_source_project
-from web_servers import delayed, listen_drops, nginx, python_http_server, queue_server
+from web_servers import delayed, in_own_network, listen_drops, nginx, python_http_server, queue_server
 
 PROJECTS = 500
 ARCHIVES = 500
@@ -167,6 +168,7 @@ def sync_rows(ws, index, app, runs, delay):
 
 
 def main():
+    in_own_network()
     runs = runs_from_argv(3)
     only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv else None
     with workspace() as ws:

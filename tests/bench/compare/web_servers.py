@@ -1,12 +1,14 @@
 """The web servers `server_capacity.py` measures against, each started as a program on a free
 loopback port: `python3 -m http.server` as users start it, the same handler with a deep accept
 queue (`queue_server.py`), and nginx (Debian `nginx-light`, installed when missing); a relay that
-holds every answer for a delay in front of a server; and the kernel's count of listen drops."""
+holds every answer for a delay in front of a server; and the kernel's count of listen drops, in a
+network namespace of the driver's own where it may have one."""
 
 import asyncio
 import contextlib
 import os
 import pathlib
+import shlex
 import shutil
 import socket
 import subprocess
@@ -30,6 +32,19 @@ def listen_drops():
     lines = [line.split() for line in pathlib.Path("/proc/net/netstat").read_text().splitlines()
              if line.startswith("TcpExt:")]
     return int(dict(zip(lines[0][1:], lines[1][1:]))["ListenDrops"])
+
+
+def in_own_network():
+    """Runs this program again, once, in a network namespace of its own with only a loopback
+    device, when it may (as root, with `unshare`): the listen drops it then counts are its own,
+    not those of other loopback servers on the machine. Returns when it cannot; nginx is
+    installed first, as that needs the machine's network."""
+    if os.environ.get("QUARVE_BENCH_OWN_NETWORK") or os.geteuid() != 0 or not shutil.which("unshare"):
+        return
+    _nginx_program()
+    script = f"ip link set lo up && exec {shlex.quote(sys.executable)} {shlex.join(sys.argv)}"
+    env = dict(os.environ, QUARVE_BENCH_OWN_NETWORK="1")
+    sys.exit(subprocess.run(["unshare", "--net", "sh", "-c", script], env=env).returncode)
 
 
 def _wait_until_listening(port, process):

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ void keep_up_for(OriginLimit& limit, int rounds) {
     for (int round = 0; round < rounds; ++round) {
         const std::size_t transfers = limit.limit();
         for (std::size_t i = 0; i < transfers; ++i)
-            limit.kept_up(true, std::nullopt);
+            limit.kept_up(true, std::nullopt, 1);
     }
 }
 
@@ -24,7 +26,7 @@ void overload(OriginLimit& limit) { limit.overloaded(limit.epoch()); }
 TEST(OriginLimit, GrowsByDoublingUntilTheFirstOverloadThenByTwoPerRound) {
     OriginLimit limit;
     EXPECT_EQ(limit.limit(), OriginLimit::kStart);
-    limit.kept_up(false, std::nullopt); // a transfer while the origin was not busy shows nothing
+    limit.kept_up(false, std::nullopt, 1); // a transfer while the origin was not busy shows nothing
     EXPECT_EQ(limit.limit(), OriginLimit::kStart);
     keep_up_for(limit, 2);
     EXPECT_EQ(limit.limit(), 4 * OriginLimit::kStart);
@@ -75,7 +77,7 @@ TEST(OriginLimit, GrowsToTwiceWhatAClientAskingAFewAtATimeUses) {
         OriginLimit limit;
         for (int round = 0; round < 100; ++round)
             for (std::size_t i = 0; i < at_once; ++i)
-                limit.kept_up(limit.busy(at_once), std::nullopt);
+                limit.kept_up(limit.busy(at_once), std::nullopt, 1);
         EXPECT_EQ(limit.limit(), grown) << at_once << " at once";
     }
 }
@@ -92,25 +94,25 @@ TEST(OriginLimit, AnswersSlowedByAQueueHoldTheGrowth) {
         {20ms, 41ms, true}, {20ms, 42ms, false}, {300us, 1600us, true}, {300us, 2ms, false}};
     for (const auto& [quickest, answer, grows] : cases) {
         OriginLimit limit;
-        limit.kept_up(false, quickest);
-        limit.kept_up(true, answer);
+        limit.kept_up(false, quickest, 1);
+        limit.kept_up(true, answer, 1);
         EXPECT_EQ(limit.limit(), OriginLimit::kStart + (grows ? 1 : 0))
             << std::chrono::duration<double, std::milli>(answer).count() << " ms";
     }
     // Past the first overload a step takes half the limit's answers: a slow one among them
     // starts the count again.
     OriginLimit limit;
-    limit.kept_up(false, 20ms);
+    limit.kept_up(false, 20ms, 1);
     keep_up_for(limit, 3);
     overload(limit);
     const std::size_t cut = limit.limit();
     for (std::size_t i = 0; i + 1 < cut / 2; ++i)
-        limit.kept_up(true, 20ms);
-    limit.kept_up(true, 50ms);
-    limit.kept_up(true, 20ms);
+        limit.kept_up(true, 20ms, 1);
+    limit.kept_up(true, 50ms, 1);
+    limit.kept_up(true, 20ms, 1);
     EXPECT_EQ(limit.limit(), cut);
     for (std::size_t i = 0; i + 1 < cut / 2; ++i)
-        limit.kept_up(true, 20ms);
+        limit.kept_up(true, 20ms, 1);
     EXPECT_EQ(limit.limit(), cut + 1);
 }
 
@@ -119,10 +121,10 @@ TEST(OriginLimit, AnswersSlowedByAQueueHoldTheGrowth) {
 TEST(OriginLimit, PacesNewConnectionsOnlyToAServerThatClosesThem) {
     using namespace std::chrono_literals;
     OriginLimit limit;
-    limit.kept_up(false, 40ms);
+    limit.kept_up(false, 40ms, 1);
     EXPECT_EQ(limit.open_interval(), OriginLimit::Duration::zero());
     limit.closes_connections();
-    limit.kept_up(false, 80ms);
+    limit.kept_up(false, 80ms, 1);
     EXPECT_EQ(limit.open_interval(), 40ms / (2 * OriginLimit::kStart));
     keep_up_for(limit, 2);
     EXPECT_EQ(limit.open_interval(), OriginLimit::Duration(40ms) / (2 * limit.limit()));
@@ -142,6 +144,82 @@ TEST(OriginLimit, StaysAtItsTopAndGrowsByTwoPerRoundForAServerThatClosesConnecti
     EXPECT_EQ(closing.limit(), OriginLimit::kStart + 6);
     keep_up_for(closing, 100);
     EXPECT_EQ(closing.limit(), OriginLimit::kTop);
+}
+
+// A server that serves `capacity` requests at a time: its answers take the quickest time while
+// no more are under way, and longer in proportion past that, the others waiting in its queue.
+OriginLimit::Duration answer_time(std::size_t under_way, std::size_t capacity) {
+    using namespace std::chrono_literals;
+    return OriginLimit::Duration(20ms) * std::max(under_way, capacity) / capacity;
+}
+
+// `rounds` rounds in which the origin's whole limit is under way at a server of that `capacity`.
+void serve_rounds(OriginLimit& limit, std::size_t capacity, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        const std::size_t under_way = limit.limit();
+        for (std::size_t i = 0; i < under_way; ++i)
+            limit.kept_up(true, answer_time(under_way, capacity), under_way);
+    }
+}
+
+// A server that closes its connections and has overflowed once queues the ones it cannot serve
+// yet in a short queue, and its answers slow as that queue grows: the limit stops growing once
+// about one waits and comes down by one a round while two or more do, so it settles just above
+// what the server serves, up or down, before its queue could overflow again. Before an overflow
+// (a deep queue, or answers slowed by the client itself) and at a keep-alive server, answers
+// slowed the same way only hold the growth once they take twice the quickest.
+TEST(OriginLimit, SettlesWhereAServerThatClosesConnectionsAndOverflowedStartsToQueue) {
+    const std::vector<std::pair<std::size_t, std::size_t>> capacities = {{20, 9}, {30, 12}, {12, 40}, {6, 3}};
+    for (const auto& [first, then] : capacities) {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(then) + " at a time");
+        OriginLimit limit;
+        limit.closes_connections();
+        limit.kept_up(false, answer_time(1, first), 1);
+        keep_up_for(limit, 30);
+        ASSERT_EQ(limit.limit(), OriginLimit::kTop);
+        overload(limit);
+        for (const std::size_t capacity : {first, then}) {
+            serve_rounds(limit, capacity, 100);
+            EXPECT_GE(limit.limit(), capacity);
+            EXPECT_LE(limit.limit(), capacity + 2);
+            EXPECT_LE(limit.waiting(), 2.0);
+        }
+        EXPECT_EQ(limit.epoch(), 1u) << "nothing here is another overload";
+    }
+    for (const bool closing : {false, true}) {
+        OriginLimit unqueued;
+        if (closing) unqueued.closes_connections();
+        serve_rounds(unqueued, 10, 100);
+        EXPECT_GT(unqueued.limit(), 20u) << (closing ? "closing" : "keep-alive");
+        EXPECT_EQ(unqueued.waiting(), 0.0);
+    }
+}
+
+// A connection to a server that closes its connections is overdue once it waited far longer than
+// its connections take (and at least a tenth of a second): the kernel then waits for its retry.
+// Nothing is overdue before a first connection was made, nor at a keep-alive server.
+TEST(OriginLimit, ConnectIsOverdueFarPastTheQuickestToAServerThatClosesConnections) {
+    using namespace std::chrono_literals;
+    struct Case {
+        bool closing;
+        std::optional<OriginLimit::Duration> quickest_connect;
+        OriginLimit::Duration waited;
+        bool overdue;
+    };
+    const std::vector<Case> cases = {
+        {true, 200us, 99ms, false}, {true, 200us, 101ms, true},   {true, 50ms, 199ms, false},
+        {true, 50ms, 201ms, true},  {true, std::nullopt, 5s, false}, {false, 200us, 5s, false},
+    };
+    for (const auto& [closing, quickest_connect, waited, overdue] : cases) {
+        OriginLimit limit;
+        if (closing) limit.closes_connections();
+        if (quickest_connect) {
+            limit.connected(*quickest_connect * 3);
+            limit.connected(*quickest_connect);
+        }
+        EXPECT_EQ(limit.connect_overdue(waited), overdue)
+            << closing << " " << std::chrono::duration<double, std::milli>(waited).count() << " ms";
+    }
 }
 
 TEST(OriginLimits, OriginIsSchemeHostAndPort) {
