@@ -338,27 +338,29 @@ std::expected<void, SyncError> commit_installs(env::EnvManifestStage& stage, Syn
 
 // The entries this sync kept or installed, as IRI and version: such an entry may also carry an
 // IRI the lock does not name (the install merges identifiers), and pruning that IRI must not
-// take the locked project with it.
+// take the locked project with it. Views into the outcome's lists, which pruning leaves alone.
 class SyncedEntries {
 public:
     explicit SyncedEntries(const SyncOutcome& outcome) {
+        keys_.reserve(outcome.installed.size() + outcome.kept.size());
         for (const auto* list : {&outcome.installed, &outcome.kept})
             for (const SyncedProject& p : *list)
-                keys_.insert(key(p.iri, p.version));
+                keys_.insert({p.iri, p.version});
     }
     bool contains(const env::EnvProject& entry) const {
         return std::ranges::any_of(entry.identifiers,
-                                   [&](const std::string& id) { return keys_.contains(key(id, entry.version)); });
+                                   [&](const std::string& id) { return keys_.contains({id, entry.version}); });
     }
 
 private:
-    static std::string key(std::string_view iri, std::string_view version) {
-        std::string text(iri);
-        text.push_back('\0');
-        text.append(version);
-        return text;
-    }
-    std::unordered_set<std::string> keys_;
+    using Key = std::pair<std::string_view, std::string_view>; // IRI and version
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            const std::hash<std::string_view> hash;
+            return hash(key.first) * 31 + hash(key.second);
+        }
+    };
+    std::unordered_set<Key, KeyHash> keys_;
 };
 
 // The entries of `iri` that pruning removes, ascending. Each entry is judged on its own: the
@@ -384,6 +386,7 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
                                      SyncOutcome& outcome) {
     platform::log::debug(log_targets::sync, "pruning unneeded projects from env");
     std::unordered_map<std::string_view, std::vector<std::string_view>> locked;
+    locked.reserve(projects.size());
     for (const lock::Project& p : projects)
         if (!p.identifiers.empty()) locked[p.identifiers.front()].push_back(p.version);
     const SyncedEntries synced(outcome);
