@@ -7,11 +7,11 @@
 #include "bindings/project_model_values.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
-#include "core/operations/init_error.hpp"
 #include "core/model/local_src_project_files.hpp"
-#include "core/operations/init_project.hpp"
 #include "core/operations/build_kpar.hpp"
-#include "core/operations/kpar_compression.hpp"
+#include "core/operations/init_error.hpp"
+#include "core/operations/init_project.hpp"
+#include "core/operations/kpar_build_options.hpp"
 #include "core/resolve/info_lookup.hpp"
 #include "pyapi/python_error.hpp"
 
@@ -85,8 +85,9 @@ PyObject* do_build_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
         // path usages are only warned about.
         if (!project_path) pyapi::raise(PyExc_NotImplementedError, "TODO");
         const auto method = python_build_compression(compression);
-        auto built = operations::build_kpar(project::LocalSrcProject::at(*project_path), output_path, method, true,
-                                            true, std::nullopt);
+        auto built = operations::build_kpar(project::LocalSrcProject::at(*project_path), output_path,
+                                            {.compression = method, .allow_path_usage = true, .update_index = true},
+                                            std::nullopt);
         if (!built) pyapi::raise(kpar_build_error_class(built.error()), platform::format_error_chain(built.error()));
         return none();
     });

@@ -14,6 +14,7 @@
 #include "core/env/local_env_create.hpp"
 #include "core/lock/lockfile_reader.hpp"
 #include "core/operations/run_sync.hpp"
+#include "core/operations/sync_options.hpp"
 #include "core/project/auth_fetcher.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -71,8 +72,8 @@ OperationFailure sync_failure(const operations::SyncRunError& error, operations:
 }
 
 SyncCallOutcome sync_released(const std::string& path, const std::optional<std::string>& lock_text,
-                              const ResolutionSpec& resolution, const auth::AuthSpec& spec,
-                              const ProvidedMap& provided, bool no_prune) {
+                              const ResolutionSpec& resolution, const auth::AuthSpec& spec, const ProvidedMap& provided,
+                              const operations::SyncOptions& sync_options) {
     auto located = locate_project_and_env(path);
     if (!located) return raised(std::move(located.error()));
     auto lock = read_lock(lock_text, located->project_root);
@@ -91,21 +92,22 @@ SyncCallOutcome sync_released(const std::string& path, const std::optional<std::
     if (!policy) return raised(std::move(policy.error()));
 
     operations::SyncOutcome outcome;
-    auto synced = operations::run_sync(
-        *lock, located->project_root, *located->env, std::make_shared<project::AuthFetcher>(*policy, *client), runtime,
-        projects, located->workspace ? &*located->workspace : nullptr, no_prune, outcome);
+    auto synced = operations::run_sync(*lock, located->project_root, *located->env,
+                                       std::make_shared<project::AuthFetcher>(*policy, *client), runtime, projects,
+                                       located->workspace ? &*located->workspace : nullptr, sync_options, outcome);
     if (!synced) return std::unexpected(sync_failure(synced.error(), std::move(outcome)));
     return SyncResult{std::move(outcome), located->env->manifest.project};
 }
 
 SyncCallOutcome sync_project_for_python(const std::string& path, const std::optional<std::string>& lock_text,
                                         const ResolutionSpec& resolution, const auth::AuthSpec& spec,
-                                        std::vector<ProvidedSpec> provided, bool no_prune) {
+                                        std::vector<ProvidedSpec> provided,
+                                        const operations::SyncOptions& sync_options) {
     install_python_log_bridge();
     auto provided_map = build_provided_map(std::move(provided));
     if (!provided_map) return raised(std::move(provided_map.error()));
     pyapi::ReleaseGil released;
-    return sync_released(path, lock_text, resolution, spec, *provided_map, no_prune);
+    return sync_released(path, lock_text, resolution, spec, *provided_map, sync_options);
 }
 
 // (SyncOutcome dict, list of environment-entry dicts).
@@ -126,8 +128,9 @@ PyObject* do_sync_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
         ResolutionSpec resolution = arguments.convert(2, resolution_spec_from_python);
         auth::AuthSpec spec = arguments.raw(3) == Py_None ? no_auth_spec() : arguments.convert(3, auth_spec_from_python);
         std::vector<ProvidedSpec> provided = pyapi::value_or_raise(provided_list_from_python(arguments.raw(4)));
-        bool no_prune = arguments.flag(5);
-        SyncCallOutcome outcome = sync_project_for_python(path, lock_text, resolution, spec, std::move(provided), no_prune);
+        const operations::SyncOptions sync_options{.no_prune = arguments.flag(5)};
+        SyncCallOutcome outcome =
+            sync_project_for_python(path, lock_text, resolution, spec, std::move(provided), sync_options);
         if (!outcome) lock_outcome_to_python(std::move(outcome.error())).raise();
         return pyapi::value_or_raise(sync_result_to_python(*outcome));
     });

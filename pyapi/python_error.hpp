@@ -2,19 +2,13 @@
 
 #include "pyapi/borrowed.hpp"
 #include "pyapi/python.hpp"
+#include "pyapi/python_error_set.hpp"
 #include "pyapi/ref.hpp"
 
-#include <exception>
 #include <expected>
 #include <string>
 
 namespace pyapi {
-
-// Thrown when a Python error is already set; the call guard lets it through to the caller.
-class PythonErrorSet : public std::exception {
-public:
-    const char* what() const noexcept override { return "a Python exception is set"; }
-};
 
 // A raised Python exception held as a value: taken off the interpreter, carried unchanged to
 // whoever decides what it means, and set again when it goes back to Python.

@@ -1,6 +1,6 @@
 #include "pyapi/ref.hpp"
 
-#include "pyapi/python_error.hpp"
+#include "pyapi/python_error_set.hpp"
 
 namespace pyapi {
 

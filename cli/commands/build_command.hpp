@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/commands/cli_result.hpp"
-#include "cli/tree/groups/commands.hpp"
 #include "core/config/workspace_info.hpp"
+#include "core/operations/kpar_build_options.hpp"
 #include "core/project/local_src_project.hpp"
 
 #include <string>
@@ -11,10 +11,11 @@ namespace bundra::cli {
 
 // Builds `project` into the archive `output_path`; a path-usage failure gets the
 // `--allow-path-usage` hint. An archive that was at the path before the run stays as it was.
-CliResult cli_build_project(std::string output_path, const command_args::Build& options, project::LocalSrcProject project);
+CliResult cli_build_project(std::string output_path, const operations::KparBuildOptions& options,
+                            project::LocalSrcProject project);
 
 // Builds every project of the workspace into `output_dir`, in order; the first failure stops.
-CliResult cli_build_command(const std::string& output_dir, const command_args::Build& options,
+CliResult cli_build_command(const std::string& output_dir, const operations::KparBuildOptions& options,
                             const config::LocalWorkspace& workspace);
 
 } // namespace bundra::cli

@@ -22,19 +22,19 @@ CliResult ensure_directory(const std::string& dir) {
 CliResult build_workspace(const command_args::Build& build, const config::LocalWorkspace& workspace) {
     const std::string output_dir = build.path ? build.path->string() : platform::fs::join(workspace.root, "output");
     if (auto ready = ensure_directory(output_dir); !ready) return ready;
-    return cli_build_command(output_dir, build, workspace);
+    return cli_build_command(output_dir, build.build_options, workspace);
 }
 
 CliResult build_project(const command_args::Build& build, const operations::RunContext& context) {
     const project::LocalSrcProject& project = *context.project;
-    if (build.path) return cli_build_project(build.path->string(), build, project);
+    if (build.path) return cli_build_project(build.path->string(), build.build_options, project);
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
     auto output = default_build_output_path(project.project_path, workspace_root, project.project_path);
     if (!output) return std::unexpected(platform::error_ptr(std::move(output.error())));
     if (const auto parent = platform::fs::parent(*output); parent && !parent->empty())
         if (auto ready = ensure_directory(std::string(*parent)); !ready) return ready;
-    return cli_build_project(std::move(*output), build, project);
+    return cli_build_project(std::move(*output), build.build_options, project);
 }
 
 } // namespace

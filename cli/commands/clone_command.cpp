@@ -103,7 +103,7 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
     auto env = open_or_create_env(std::nullopt, std::nullopt, target, context.current_dir);
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     bundra::operations::SyncOutcome outcome;
-    return cli_sync_command(canonical, target, *env, resources, provided, nullptr, false, outcome);
+    return cli_sync_command(canonical, target, *env, resources, provided, nullptr, {.no_prune = false}, outcome);
 }
 
 } // namespace

@@ -41,9 +41,9 @@ CliResult cli_init_command(const command_args::Init& args, operations::RunContex
         if (!from_directory) return std::unexpected(from_directory.error());
         name = std::move(*from_directory);
     }
-    auto created = bundra::operations::init_project(std::move(name), args.publisher, args.version.value_or("0.0.1"),
-                                          args.no_semver, args.license, args.no_spdx,
-                                          project::LocalSrcProject::at(target));
+    auto created =
+        bundra::operations::init_project(std::move(name), args.publisher, args.version.value_or("0.0.1"), args.license,
+                                         args.init_options, project::LocalSrcProject::at(target));
     if (!created) return command_failure_from(created.error());
     return {};
 }

@@ -17,11 +17,12 @@ CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionO
                                  operations::workspace_iris_of_member_dir(context, project_dir));
     if (!lock) return std::unexpected(std::move(lock.error()));
     if (no_sync) return {};
-    return sync_env_after_usage_change(*lock, no_prune, options.include_std, project_dir, context, resources);
+    return sync_env_after_usage_change(*lock, {.no_prune = no_prune}, options.include_std, project_dir, context,
+                                       resources);
 }
 
-CliResult sync_env_after_usage_change(const lock::Lock& lock, bool no_prune, bool include_std,
-                                      const std::string& project_dir, operations::RunContext& context,
+CliResult sync_env_after_usage_change(const lock::Lock& lock, const operations::SyncOptions& sync_options,
+                                      bool include_std, const std::string& project_dir, operations::RunContext& context,
                                       const operations::RunResources& resources) {
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
@@ -30,7 +31,7 @@ CliResult sync_env_after_usage_change(const lock::Lock& lock, bool no_prune, boo
     bundra::operations::SyncOutcome outcome;
     const auto provided = operations::provided_projects_table(include_std);
     const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
-    auto synced = cli_sync_command(lock, project_dir, *env, resources, provided, workspace, no_prune, outcome);
+    auto synced = cli_sync_command(lock, project_dir, *env, resources, provided, workspace, sync_options, outcome);
     context.env = std::move(*env);
     return synced;
 }

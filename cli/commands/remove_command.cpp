@@ -68,7 +68,8 @@ CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_p
             *update);
     }
     if (no_sync) return {};
-    return sync_env_after_usage_change(*lock, no_prune, options.include_std, project_root, context, resources);
+    return sync_env_after_usage_change(*lock, {.no_prune = no_prune}, options.include_std, project_root, context,
+                                       resources);
 }
 
 } // namespace

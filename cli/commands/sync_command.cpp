@@ -6,12 +6,12 @@
 namespace bundra::cli {
 
 CliResult cli_sync_command(const lock::Lock& lock, const std::string& project_root, env::LocalDirectoryEnvironment& env,
-                           const operations::RunResources& resources, const bundra::operations::ProvidedProjects& provided,
-                           const config::LocalWorkspace* workspace, bool no_prune,
+                           const operations::RunResources& resources,
+                           const bundra::operations::ProvidedProjects& provided,
+                           const config::LocalWorkspace* workspace, const bundra::operations::SyncOptions& options,
                            bundra::operations::SyncOutcome& outcome, bundra::operations::InstallsDuringLock* begun) {
     auto synced = bundra::operations::run_sync(lock, project_root, env, operations::run_fetcher(resources),
-                                                        resources.runtime, provided, workspace, no_prune, outcome,
-                                                        begun);
+                                               resources.runtime, provided, workspace, options, outcome, begun);
     if (synced) return {};
     return std::unexpected(std::visit([](auto& error) { return platform::error_ptr(std::move(error)); }, synced.error()));
 }

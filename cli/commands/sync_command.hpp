@@ -6,6 +6,7 @@
 #include "core/operations/installs_during_lock.hpp"
 #include "core/operations/run_context.hpp"
 #include "core/operations/sync_env_to_lock.hpp"
+#include "core/operations/sync_options.hpp"
 #include "core/operations/sync_outcome.hpp"
 
 #include <memory>
@@ -18,8 +19,9 @@ namespace bundra::cli {
 // `env.toml`. `outcome` tells what was installed, pruned and kept, also after a failure. When the
 // sync computed `lock` itself, `begun` holds the installs it began during that lock.
 CliResult cli_sync_command(const lock::Lock& lock, const std::string& project_root, env::LocalDirectoryEnvironment& env,
-                           const operations::RunResources& resources, const bundra::operations::ProvidedProjects& provided,
-                           const config::LocalWorkspace* workspace, bool no_prune,
+                           const operations::RunResources& resources,
+                           const bundra::operations::ProvidedProjects& provided,
+                           const config::LocalWorkspace* workspace, const bundra::operations::SyncOptions& options,
                            bundra::operations::SyncOutcome& outcome,
                            bundra::operations::InstallsDuringLock* begun = nullptr);
 

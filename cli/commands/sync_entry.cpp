@@ -59,8 +59,8 @@ CliResult cli_sync_entry(const command_args::Sync& sync, const config::Config& c
     auto env = open_found_or_create_env(context.env, workspace_root, project_root, context.current_dir);
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     bundra::operations::SyncOutcome outcome;
-    return cli_sync_command(*lock, root, *env, resources, provided,
-                            context.workspace ? &*context.workspace : nullptr, sync.no_prune, outcome, begun.get());
+    return cli_sync_command(*lock, root, *env, resources, provided, context.workspace ? &*context.workspace : nullptr,
+                            sync.sync_options, outcome, begun.get());
 }
 
 } // namespace bundra::cli

@@ -1,58 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <variant>
+#include "core/project/lock_source.hpp"
 
 namespace bundra::lock {
 
-// One recorded place from which a locked project can be fetched again. The variants are in
-// the order in which a reader tries them and in which the canonical form sorts them; fields are
-// in the order of their keys. Paths and URLs are held as written; validation checks them.
-// Only the record lives in this header, so that the project kinds can return sources without
-// linking the lockfile code.
-struct Source {
-    struct Editable {
-        std::string editable;
-        friend bool operator==(const Editable&, const Editable&) = default;
-    };
-    struct LocalSrc {
-        std::string src_path;
-        std::string checksum;
-        friend bool operator==(const LocalSrc&, const LocalSrc&) = default;
-    };
-    struct LocalKpar {
-        std::string kpar_path;
-        std::uint64_t kpar_size = 0;
-        std::string kpar_digest;
-        friend bool operator==(const LocalKpar&, const LocalKpar&) = default;
-    };
-    struct RemoteKpar {
-        std::string remote_kpar;
-        std::uint64_t kpar_size = 0;
-        std::string kpar_digest;
-        friend bool operator==(const RemoteKpar&, const RemoteKpar&) = default;
-    };
-    struct IndexKpar {
-        std::string index_kpar;
-        std::uint64_t kpar_size = 0;
-        std::string kpar_digest;
-        friend bool operator==(const IndexKpar&, const IndexKpar&) = default;
-    };
-    struct RemoteSrc {
-        std::string remote_src;
-        std::string checksum;
-        friend bool operator==(const RemoteSrc&, const RemoteSrc&) = default;
-    };
-    struct RemoteGit {
-        std::string remote_git;
-        friend bool operator==(const RemoteGit&, const RemoteGit&) = default;
-    };
-
-    using Variant = std::variant<Editable, LocalSrc, LocalKpar, RemoteKpar, IndexKpar, RemoteSrc, RemoteGit>;
-    Variant variant;
-
-    friend bool operator==(const Source&, const Source&) = default;
-};
+// A locked project's recorded place, as the project kinds return it.
+using Source = project::Source;
 
 } // namespace bundra::lock

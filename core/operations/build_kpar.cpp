@@ -314,18 +314,17 @@ Built<std::vector<ExtraFile>> extra_files(const std::string& dir, const Info& in
 } // namespace
 
 std::expected<project::LocalKparProject, KparBuildError>
-build_kpar(const project::LocalSrcProject& project, const std::string& output_path, KparCompression compression,
-           bool update_index, bool allow_path_usage, const std::optional<std::string>& workspace_metamodel,
-           platform::time::Instant build_time) {
+build_kpar(const project::LocalSrcProject& project, const std::string& output_path, const KparBuildOptions& options,
+           const std::optional<std::string>& workspace_metamodel, platform::time::Instant build_time) {
     platform::log::log_progress(log_targets::build, "Building", fmt::format("kpar `{}`", output_path));
     std::optional<platform::spdx::Expression> license;
-    auto records = read_checked_project(project, allow_path_usage, workspace_metamodel, output_path, license);
+    auto records = read_checked_project(project, options.allow_path_usage, workspace_metamodel, output_path, license);
     if (!records) return std::unexpected(std::move(records.error()));
     auto& [info, meta] = *records;
 
-    auto out = ArchiveOut::create(output_path, compression, build_time);
+    auto out = ArchiveOut::create(output_path, options.compression, build_time);
     if (!out) return std::unexpected(std::move(out.error()));
-    if (auto packed = pack_sources(project, meta, update_index, *out); !packed)
+    if (auto packed = pack_sources(project, meta, options.update_index, *out); !packed)
         return std::unexpected(std::move(packed.error()));
     auto extras = extra_files(project.project_path, info, license);
     if (!extras) return std::unexpected(std::move(extras.error()));

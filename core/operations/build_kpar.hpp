@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/operations/kpar_build_error.hpp"
-#include "core/operations/kpar_compression.hpp"
+#include "core/operations/kpar_build_options.hpp"
 #include "core/project/local_kpar_project.hpp"
 #include "core/project/local_src_project.hpp"
 #include "platform/time/instant.hpp"
@@ -16,7 +16,7 @@ namespace bundra::operations {
 // `.meta.json` names (under its path as written, in first-appearance order), README.md,
 // CHANGELOG.md and the licence texts under LICENSES/ where present, then `.project.json` and
 // `.meta.json` serialised afresh. The archived metadata carries a new SHA-256 `checksum` of
-// every source and either a rebuilt `index` (`update_index`) or the kept one, checked against
+// every source and either a rebuilt `index` (`options.update_index`) or the kept one, checked against
 // the sources; in a workspace build it takes the workspace metamodel when it sets none. Every
 // entry bears `build_time`, so equal inputs and times give equal bytes. The project's own files
 // are only read.
@@ -24,8 +24,8 @@ namespace bundra::operations {
 // The archive is written beside the output path and moved onto it only once complete: a failed
 // build leaves whatever was at `output_path` as it was and leaves no partial file behind.
 std::expected<project::LocalKparProject, KparBuildError>
-build_kpar(const project::LocalSrcProject& project, const std::string& output_path, KparCompression compression,
-           bool update_index, bool allow_path_usage, const std::optional<std::string>& workspace_metamodel,
+build_kpar(const project::LocalSrcProject& project, const std::string& output_path, const KparBuildOptions& options,
+           const std::optional<std::string>& workspace_metamodel,
            platform::time::Instant build_time = platform::time::Instant::now());
 
 } // namespace bundra::operations

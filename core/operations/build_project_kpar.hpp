@@ -13,8 +13,7 @@ namespace bundra::operations {
 // the output path as it was: an archive from an earlier build stays.
 std::expected<project::LocalKparProject, KparBuildError> build_project_kpar(const project::LocalSrcProject& project,
                                                                             const std::string& output_path,
-                                                                            KparCompression compression,
-                                                                            bool update_index, bool allow_path_usage);
+                                                                            const KparBuildOptions& options);
 
 // Every project of the workspace, in file order, into `output_dir` under its default archive
 // name, with the workspace's metamodel when it sets one. The first failure ends the build; the
@@ -22,7 +21,6 @@ std::expected<project::LocalKparProject, KparBuildError> build_project_kpar(cons
 // later one wins.
 std::expected<std::vector<project::LocalKparProject>, KparBuildError>
 build_workspace_kpars(const std::string& workspace_root, const config::WorkspaceInfo& workspace,
-                      const std::string& output_dir, KparCompression compression, bool update_index,
-                      bool allow_path_usage);
+                      const std::string& output_dir, const KparBuildOptions& options);
 
 } // namespace bundra::operations

@@ -12,15 +12,14 @@
 
 namespace bundra::operations {
 
-std::expected<void, InitError> init_project(std::string name, std::optional<std::string> publisher,
-                                                   std::string version, bool no_semver,
-                                                   std::optional<std::string> license, bool no_spdx,
-                                                   const model::LocalSrcProject& project) {
-    if (!no_semver) {
+std::expected<void, InitError> init_project(std::string name, std::optional<std::string> publisher, std::string version,
+                                            std::optional<std::string> license, const InitOptions& options,
+                                            const model::LocalSrcProject& project) {
+    if (!options.no_semver) {
         if (auto parsed = platform::semver::Version::parse(version); !parsed)
             return std::unexpected(InitError(model::SemVerParse{std::move(version), std::move(parsed.error())}));
     }
-    if (license && !no_spdx) {
+    if (license && !options.no_spdx) {
         if (auto parsed = platform::spdx::Expression::parse(*license); !parsed)
             return std::unexpected(InitError(model::SPDXLicenseParse{std::move(*license), std::move(parsed.error())}));
     }
@@ -44,8 +43,8 @@ std::expected<project::LocalSrcProject, InitError>
 init_local_src_project(std::string name, std::optional<std::string> publisher, std::string version,
                        std::optional<std::string> license, std::string directory) {
     auto project = project::LocalSrcProject::at(std::move(directory));
-    auto created = init_project(std::move(name), std::move(publisher), std::move(version), false, std::move(license),
-                                false, project);
+    auto created = init_project(std::move(name), std::move(publisher), std::move(version), std::move(license),
+                                {.no_semver = false, .no_spdx = false}, project);
     if (!created) return std::unexpected(std::move(created.error()));
     return project;
 }

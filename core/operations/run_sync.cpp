@@ -13,18 +13,18 @@ const std::string& sync_base_dir(const std::string& project_root, const config::
 }
 
 std::expected<void, SyncRunError> run_sync(const lock::Lock& lock, const std::string& project_root,
-                                                      env::LocalDirectoryEnvironment& env,
-                                                      std::shared_ptr<const project::RemoteFetcher> fetcher,
-                                                      project::RuntimeHandle runtime, const ProvidedProjects& provided,
-                                                      const config::LocalWorkspace* workspace, bool no_prune,
-                                                      SyncOutcome& outcome, InstallsDuringLock* begun) {
+                                           env::LocalDirectoryEnvironment& env,
+                                           std::shared_ptr<const project::RemoteFetcher> fetcher,
+                                           project::RuntimeHandle runtime, const ProvidedProjects& provided,
+                                           const config::LocalWorkspace* workspace, const SyncOptions& options,
+                                           SyncOutcome& outcome, InstallsDuringLock* begun) {
     // First, so that everything the sync stages goes before the stage does.
     const auto stage = env::open_env_stage(env);
     if (begun) begun->lock_done();
     const SyncStorages storages =
         begun ? begun->storages()
               : sync_storages_over(sync_base_dir(project_root, workspace), std::move(fetcher), std::move(runtime));
-    if (auto synced = sync_env_to_lock(lock.projects, env, storages, provided, no_prune, outcome, begun); !synced)
+    if (auto synced = sync_env_to_lock(lock.projects, env, storages, provided, options, outcome, begun); !synced)
         return std::unexpected(SyncRunError(std::move(synced.error())));
     refresh_editable_env_entries(env, lock, project_root, workspace ? &workspace->info : nullptr);
     if (auto written = env::update_env_toml_file(env); !written)

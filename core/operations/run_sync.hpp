@@ -3,6 +3,7 @@
 #include "core/config/workspace_info.hpp"
 #include "core/operations/installs_during_lock.hpp"
 #include "core/operations/sync_env_to_lock.hpp"
+#include "core/operations/sync_options.hpp"
 #include "platform/fs/fs_io_error.hpp"
 
 #include <expected>
@@ -23,10 +24,10 @@ const std::string& sync_base_dir(const std::string& project_root, const config::
 // entries rebuilt from the lock and `env.toml` written once more. When the sync locked first,
 // `begun` holds the installs begun during that lock, and its storages serve the sync.
 std::expected<void, SyncRunError> run_sync(const lock::Lock& lock, const std::string& project_root,
-                                                      env::LocalDirectoryEnvironment& env,
-                                                      std::shared_ptr<const project::RemoteFetcher> fetcher,
-                                                      project::RuntimeHandle runtime, const ProvidedProjects& provided,
-                                                      const config::LocalWorkspace* workspace, bool no_prune,
-                                                      SyncOutcome& outcome, InstallsDuringLock* begun = nullptr);
+                                           env::LocalDirectoryEnvironment& env,
+                                           std::shared_ptr<const project::RemoteFetcher> fetcher,
+                                           project::RuntimeHandle runtime, const ProvidedProjects& provided,
+                                           const config::LocalWorkspace* workspace, const SyncOptions& options,
+                                           SyncOutcome& outcome, InstallsDuringLock* begun = nullptr);
 
 } // namespace bundra::operations

@@ -423,8 +423,8 @@ bool sync_will_install(const lock::Project& project, const env::EnvManifestStage
 
 std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
                                                 env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
-                                                const ProvidedProjects& provided, bool no_prune, SyncOutcome& outcome,
-                                                InstallsDuringLock* begun) {
+                                                const ProvidedProjects& provided, const SyncOptions& options,
+                                                SyncOutcome& outcome, InstallsDuringLock* begun) {
     platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
@@ -450,7 +450,7 @@ std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>
         changed = changed || *installed;
     }
     if (auto committed = commit_installs(stage, outcome, installed_before); !committed) return committed;
-    if (!no_prune) {
+    if (!options.no_prune) {
         auto removed = prune(projects, stage, outcome);
         if (!removed) return std::unexpected(std::move(removed.error()));
         changed = changed || *removed;

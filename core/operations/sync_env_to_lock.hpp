@@ -5,6 +5,7 @@
 #include "core/env/sync_error.hpp"
 #include "core/lock/lock.hpp"
 #include "core/model/project_contents.hpp"
+#include "core/operations/sync_options.hpp"
 #include "core/operations/sync_outcome.hpp"
 #include "core/operations/sync_storages.hpp"
 
@@ -29,7 +30,7 @@ bool sync_will_install(const lock::Project& project, const env::EnvManifestStage
 // Makes the environment hold what the lock names. In lock order: a provided project is left
 // alone, one installed with a recorded checksum is kept, an editable one is left where it is,
 // any other is installed from each of its sources in turn after its checksum is checked. Then,
-// unless `no_prune`, installed versions the lock does not name are removed. Every install and
+// unless `options.no_prune`, installed versions the lock does not name are removed. Every install and
 // removal writes `env.toml` itself, and `outcome` grows as the sync goes, so the first failure
 // ends the sync with everything before it in place and recorded.
 //
@@ -41,7 +42,7 @@ bool sync_will_install(const lock::Project& project, const env::EnvManifestStage
 // them over at their projects' turns as if it had begun them itself.
 std::expected<void, env::SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
                                                      env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
-                                                     const ProvidedProjects& provided, bool no_prune,
+                                                     const ProvidedProjects& provided, const SyncOptions& options,
                                                      SyncOutcome& outcome, InstallsDuringLock* begun = nullptr);
 
 } // namespace bundra::operations

@@ -78,9 +78,6 @@ struct PopulatedMatrix {
     std::optional<EditableMatrixContext> context;
 };
 
-TablesResult<PopulatedMatrix> populate_matrix(bridge::ModelRef model, std::string_view view_path,
-                                              LoadProgress* progress);
-
 // The steps both matrix builds share.
 
 // The view, its parts, and the kept elements of its three parts (the cells once collected).

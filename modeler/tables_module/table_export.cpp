@@ -4,6 +4,7 @@
 #include "modeler/tables/csv_writer.hpp"
 #include "modeler/tables/hierarchical_table_render.hpp"
 #include "modeler/tables/matrix_csv.hpp"
+#include "modeler/tables/matrix_population.hpp"
 #include "modeler/tables/result_try.hpp"
 #include "modeler/tables/table_csv_sink.hpp"
 #include "modeler/tables/table_view_render.hpp"

@@ -44,7 +44,7 @@ CliResult sync_installed(const lock::Lock& lock, const std::string& sync_base, o
                          const bundra::operations::ProvidedProjects& provided, const operations::RunResources& resources) {
     bundra::operations::SyncOutcome outcome;
     const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
-    return cli_sync_command(lock, sync_base, *context.env, resources, provided, workspace, true, outcome);
+    return cli_sync_command(lock, sync_base, *context.env, resources, provided, workspace, {.no_prune = true}, outcome);
 }
 
 // With dependencies: the usage is locked in memory (no lockfile) and the environment synced to it

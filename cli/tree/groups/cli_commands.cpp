@@ -21,9 +21,8 @@ Read read_init(Matches& matches) {
         .name = read.one<std::string>("name"),
         .publisher = read.required<std::string>("publisher"),
         .version = read.one<std::string>("version"),
-        .no_semver = read.flag("no_semver"),
         .license = read.one<std::string>("license"),
-        .no_spdx = read.flag("no_spdx"),
+        .init_options = {.no_semver = read.flag("no_semver"), .no_spdx = read.flag("no_spdx")},
     };
     return read.finish<Commands>(std::move(init));
 }
@@ -92,9 +91,9 @@ Read read_build(Matches& matches) {
     MatchesReader read(matches);
     command_args::Build build{
         .path = read.one<path>("path"),
-        .compression = read.required<KparCompression>("compression"),
-        .allow_path_usage = read.flag("allow_path_usage"),
-        .keep_index = read.flag("keep_index"),
+        .build_options = {.compression = read.required<KparCompression>("compression"),
+                          .allow_path_usage = read.flag("allow_path_usage"),
+                          .update_index = !read.flag("keep_index")},
     };
     return read.finish<Commands>(std::move(build));
 }
@@ -149,7 +148,7 @@ Read read_sync(Matches& matches) {
     MatchesReader read(matches);
     command_args::Sync sync{
         .resolution_options = read.nested(parse_resolution_options),
-        .no_prune = read.flag("no_prune"),
+        .sync_options = {.no_prune = read.flag("no_prune")},
     };
     return read.finish<Commands>(std::move(sync));
 }

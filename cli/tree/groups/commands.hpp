@@ -12,6 +12,9 @@
 #include "cli/tree/subcommands/info_command.hpp"
 #include "cli/tree/values/index_location_text.hpp"
 #include "cli/tree/values/value_choices.hpp"
+#include "core/operations/init_options.hpp"
+#include "core/operations/kpar_build_options.hpp"
+#include "core/operations/sync_options.hpp"
 #include "platform/iri/iri.hpp"
 
 #include <filesystem>
@@ -30,9 +33,8 @@ struct Init {
     std::optional<std::string> name;
     std::string publisher;
     std::optional<std::string> version;
-    bool no_semver = false;
     std::optional<std::string> license;
-    bool no_spdx = false;
+    operations::InitOptions init_options;
 };
 
 // Refused by the entry whatever its arguments: it only points the user at `init`.
@@ -78,9 +80,7 @@ struct Exclude {
 
 struct Build {
     std::optional<std::filesystem::path> path;
-    KparCompression compression = KparCompression::Deflated;
-    bool allow_path_usage = false;
-    bool keep_index = false;
+    operations::KparBuildOptions build_options;
 };
 
 struct Publish {
@@ -108,7 +108,7 @@ struct Index {
 
 struct Sync {
     ResolutionOptions resolution_options;
-    bool no_prune = false;
+    operations::SyncOptions sync_options;
 };
 
 // Without a field command, `info` describes the whole project.

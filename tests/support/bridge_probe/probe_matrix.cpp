@@ -8,6 +8,7 @@
 #include "modeler/tables/matrix_axes.hpp"
 #include "modeler/tables/matrix_cell_types.hpp"
 #include "modeler/tables/matrix_csv.hpp"
+#include "modeler/tables/matrix_population.hpp"
 #include "modeler/tables/matrix_traceability.hpp"
 #include "pyapi/guard.hpp"
 #include "tests/support/bridge_probe/probe_arguments.hpp"

@@ -283,9 +283,9 @@ struct DumpCommand {
             .add("name", c.name)
             .add("publisher", c.publisher)
             .add("version", c.version)
-            .add("no_semver", c.no_semver)
+            .add("no_semver", c.init_options.no_semver)
             .add("license", c.license)
-            .add("no_spdx", c.no_spdx)
+            .add("no_spdx", c.init_options.no_spdx)
             .str();
     }
     std::string operator()(const command_args::New& c) const { return Fields("new").add("args", c.args).str(); }
@@ -329,9 +329,9 @@ struct DumpCommand {
     std::string operator()(const command_args::Build& c) const {
         return Fields("build")
             .add("path", c.path)
-            .add("compression", c.compression)
-            .add("allow_path_usage", c.allow_path_usage)
-            .add("keep_index", c.keep_index)
+            .add("compression", c.build_options.compression)
+            .add("allow_path_usage", c.build_options.allow_path_usage)
+            .add("keep_index", !c.build_options.update_index)
             .str();
     }
     std::string operator()(const command_args::Publish& c) const {
@@ -353,7 +353,7 @@ struct DumpCommand {
         return Fields("index").nested(dump_index(c.command)).str();
     }
     std::string operator()(const command_args::Sync& c) const {
-        return Fields("sync").add("resolution", c.resolution_options).add("no_prune", c.no_prune).str();
+        return Fields("sync").add("resolution", c.resolution_options).add("no_prune", c.sync_options.no_prune).str();
     }
     std::string operator()(const command_args::Info& c) const {
         Fields fields("info");

@@ -91,19 +91,19 @@ TEST(DefaultKparFileName, Refusals) {
 // A single-project build of a project inside a workspace applies no workspace metamodel, and
 // its failure keeps an archive an earlier build left at the output path.
 TEST(BuildProjectKpar, NoWorkspaceMetamodelAndNoRemovalOfEarlierArchives) {
+    const KparBuildOptions stored_with_index{
+        .compression = KparCompression::Stored, .allow_path_usage = false, .update_index = true};
     Workdir work;
     const std::string dir = work / "one";
     write_buildable(dir, "one", "1.0.0");
     const std::string output = work / "one.kpar";
-    const auto built =
-        build_project_kpar(project::LocalSrcProject::at(dir), output, KparCompression::Stored, true, false);
+    const auto built = build_project_kpar(project::LocalSrcProject::at(dir), output, stored_with_index);
     ASSERT_TRUE(built.has_value());
     EXPECT_FALSE(model::decode_project_metadata(zip_member(output, ".meta.json"))->metamodel.has_value());
 
     const std::string earlier = read_file(output);
     std::filesystem::remove(platform::fs::join(dir, ".project.json"));
-    const auto failed =
-        build_project_kpar(project::LocalSrcProject::at(dir), output, KparCompression::Stored, true, false);
+    const auto failed = build_project_kpar(project::LocalSrcProject::at(dir), output, stored_with_index);
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().message(), "missing project info file `.project.json`");
     EXPECT_EQ(read_file(output), earlier);
@@ -120,7 +120,9 @@ protected:
         return config::read_workspace_file(work.path()).value();
     }
     std::expected<std::vector<project::LocalKparProject>, KparBuildError> build(const config::LocalWorkspace& ws) {
-        return build_workspace_kpars(ws.root, ws.info, output_dir, KparCompression::Deflated, true, false);
+        return build_workspace_kpars(
+            ws.root, ws.info, output_dir,
+            {.compression = KparCompression::Deflated, .allow_path_usage = false, .update_index = true});
     }
 };
 

@@ -56,8 +56,9 @@ protected:
     std::expected<project::LocalKparProject, KparBuildError>
     build(bool update_index = true, KparCompression compression = KparCompression::Deflated,
           const std::optional<std::string>& workspace_metamodel = std::nullopt, const std::string& to = {}) {
-        return build_kpar(project, to.empty() ? output : to, compression, update_index, false, workspace_metamodel,
-                          build_time);
+        return build_kpar(project, to.empty() ? output : to,
+                          {.compression = compression, .allow_path_usage = false, .update_index = update_index},
+                          workspace_metamodel, build_time);
     }
     model::InterchangeProjectMetadataRaw archived_meta(const std::string& archive) const {
         return model::decode_project_metadata(zip_member(archive, ".meta.json")).value();
@@ -216,7 +217,9 @@ TEST_F(BuildKpar, WarningsDoNotStopTheBuild) {
                R"({"resource":"https://example.com/x"},{"resource":"File:///srv/lib.kpar"},)"
                R"({"dir":"../other","publisher":"acme","name":"other"}]})");
     CapturedLog log;
-    const auto built = build_kpar(project, output, KparCompression::Deflated, true, true, std::nullopt, build_time);
+    const auto built = build_kpar(
+        project, output, {.compression = KparCompression::Deflated, .allow_path_usage = true, .update_index = true},
+        std::nullopt, build_time);
     ASSERT_TRUE(built.has_value()) << platform::format_error_chain(built.error());
     const auto warnings = log.messages(Level::Warn, build_target);
     ASSERT_EQ(warnings.size(), 3u);
@@ -365,7 +368,10 @@ TEST_F(BuildKpar, BuildsAPublishedLibrary) {
     for (const bool update_index : {false, true}) {
         SCOPED_TRACE(update_index);
         CapturedLog log;
-        const auto built = build_kpar(lib, output, KparCompression::Deflated, update_index, false, std::nullopt);
+        const auto built = build_kpar(
+            lib, output,
+            {.compression = KparCompression::Deflated, .allow_path_usage = false, .update_index = update_index},
+            std::nullopt);
         ASSERT_TRUE(built.has_value()) << platform::format_error_chain(built.error());
         EXPECT_TRUE(log.messages(Level::Warn, build_target).empty());
         const auto meta = archived_meta(output);
@@ -380,7 +386,9 @@ TEST_F(BuildKpar, BuildsAPublishedLibrary) {
 TEST_F(BuildKpar, APublishedIndexNamingAMissingFileFails) {
     QUARVE_SKIP_WITHOUT_RELEASE_FILES();
     const auto lib = project::LocalSrcProject::at(stdlib_dir("Systems Library"));
-    const auto built = build_kpar(lib, output, KparCompression::Deflated, false, false, std::nullopt);
+    const auto built = build_kpar(
+        lib, output, {.compression = KparCompression::Deflated, .allow_path_usage = false, .update_index = false},
+        std::nullopt);
     ASSERT_FALSE(built.has_value());
     EXPECT_TRUE(std::holds_alternative<KparBuildError::ProjectRead>(built.error().variant()));
     EXPECT_NE(built.error().message().find("AnalysisCase.sysml`"), std::string::npos) << built.error().message();

@@ -25,8 +25,8 @@ struct InitArgs {
 const InitArgs plain{"1.0.0", false, std::nullopt, false, "acme"};
 
 std::expected<void, operations::InitError> init_in(const std::string& dir, const InitArgs& args) {
-    return init_project("demo", args.publisher, args.version, args.no_semver, args.license, args.no_spdx,
-                        project::LocalSrcProject::at(dir));
+    return init_project("demo", args.publisher, args.version, args.license,
+                        {.no_semver = args.no_semver, .no_spdx = args.no_spdx}, project::LocalSrcProject::at(dir));
 }
 
 // `.project.json` carries the texts as given, unnormalised, and only the keys that were given;

@@ -51,7 +51,7 @@ TEST(SiblingUsageSync, LocksAndSyncsPathsBesideTheProject) {
     auto env = env::create_local_env(join(app, ".bundra")).value();
     const auto sync = [&](SyncOutcome& outcome) {
         return run_sync(*lockfile, app, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
-                                   false, outcome);
+                        {.no_prune = false}, outcome);
     };
     SyncOutcome first;
     auto synced = sync(first);

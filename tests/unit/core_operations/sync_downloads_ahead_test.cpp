@@ -64,9 +64,9 @@ Synced sync_with(const ServedArchives& archives, const lock::Lock& lock, const s
     env::LocalDirectoryEnvironment env = env::create_local_env(join(archives.world.root, name)).value();
     Synced synced;
     LogCapture log;
-    auto result = sync_env_to_lock(lock.projects, env,
-                                   sync_storages_over(archives.world.root, fetcher, project::make_runtime()), {},
-                                   false, synced.outcome);
+    auto result =
+        sync_env_to_lock(lock.projects, env, sync_storages_over(archives.world.root, fetcher, project::make_runtime()),
+                         {}, {.no_prune = false}, synced.outcome);
     synced.result = chain_of(result);
     synced.manifest = read_file(join(env.root, "env.toml"));
     for (std::string& line : log.lines())

@@ -39,7 +39,7 @@ protected:
     std::string manifest() const { return read_file(join(env_dir, "env.toml")); }
     std::expected<void, SyncRunError> run(SyncOutcome& outcome) {
         return run_sync(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
-                                   false, outcome);
+                        {.no_prune = false}, outcome);
     }
 };
 
@@ -196,7 +196,7 @@ TEST_F(SyncTest, AFailureLeavesTheEnvironmentAsItWas) {
         LogCapture log;
         SyncOutcome outcome;
         const std::vector<lock::Project> projects = {lock.projects[0], c.project};
-        auto synced = sync_env_to_lock(projects, fresh, c.storages, {}, false, outcome);
+        auto synced = sync_env_to_lock(projects, fresh, c.storages, {}, {.no_prune = false}, outcome);
         ASSERT_FALSE(synced);
         EXPECT_EQ(platform::format_error_chain(synced.error()), c.message);
         EXPECT_EQ(outcome, (SyncOutcome{.installed = {{"urn:acme:local", "1.0.0"}}, .pruned = {}, .kept = {}}));
@@ -245,7 +245,7 @@ TEST_F(SyncTest, LocalSourcesCarryTheLockEntrysIdentity) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SyncOutcome outcome;
-        auto synced = sync_env_to_lock({c.project}, env, world.storages(), {}, false, outcome);
+        auto synced = sync_env_to_lock({c.project}, env, world.storages(), {}, {.no_prune = false}, outcome);
         ASSERT_FALSE(synced);
         EXPECT_EQ(platform::format_error_chain(synced.error()), c.message);
         EXPECT_EQ(outcome, SyncOutcome{});
@@ -271,13 +271,15 @@ TEST_F(SyncTest, ProvidedProjectsAreSkippedOnlyInTheirVersion) {
     {
         LogCapture log;
         SyncOutcome outcome;
-        ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), provided_as({"0.9.0", "1.0.0"}), true, outcome));
+        ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), provided_as({"0.9.0", "1.0.0"}),
+                                     {.no_prune = true}, outcome));
         EXPECT_EQ(outcome, SyncOutcome{});
         EXPECT_EQ(manifest(), manifest_header);
         EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line, nothing_line}));
     }
     SyncOutcome outcome;
-    auto synced = sync_env_to_lock(projects, env, world.storages(), provided_as({"0.9.0", "2.0.0"}), true, outcome);
+    auto synced =
+        sync_env_to_lock(projects, env, world.storages(), provided_as({"0.9.0", "2.0.0"}), {.no_prune = true}, outcome);
     ASSERT_FALSE(synced);
     EXPECT_EQ(synced.error().message(),
               "tried to install a non-provided version 1.0.0 of `urn:acme:local`, which is\nan IRI marked as being "
@@ -289,7 +291,7 @@ TEST_F(SyncTest, ProvidedProjectsAreSkippedOnlyInTheirVersion) {
 TEST_F(SyncTest, PruningRemovesWhatTheLockDoesNotName) {
     const std::vector<lock::Project> projects = {lock.projects[0]};
     SyncOutcome first;
-    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, true, first));
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = true}, first));
     auto extra = [&](std::string name, std::string version, std::string iri, std::string path) {
         env::EnvProject e = env::testing::env_entry(std::move(name), std::move(version), path, {std::move(iri)});
         if (path.starts_with("lib/"))
@@ -306,13 +308,13 @@ TEST_F(SyncTest, PruningRemovesWhatTheLockDoesNotName) {
     {
         LogCapture log;
         SyncOutcome kept;
-        ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, true, kept));
+        ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = true}, kept));
         EXPECT_EQ(env.manifest.project.size(), 5u);
         EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line, nothing_line}));
     }
     LogCapture log;
     SyncOutcome outcome;
-    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, false, outcome));
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = false}, outcome));
     EXPECT_EQ(
         outcome,
         (SyncOutcome{.installed = {},
@@ -333,7 +335,7 @@ TEST_F(SyncTest, PruningRemovesWhatTheLockDoesNotName) {
 TEST_F(SyncTest, PruningKeepsAnEntryTheSyncKept) {
     const std::vector<lock::Project> projects = {lock.projects[0]};
     SyncOutcome first;
-    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, true, first));
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = true}, first));
     env.manifest.project.front().identifiers.push_back("urn:acme:old");
     for (const auto& [version, path] : {std::pair{"0.9.0", "lib/old09"}, std::pair{"1.0.0", "lib/old10"}}) {
         env.manifest.project.push_back(env::testing::env_entry("old", version, path, {"urn:acme:old"}));
@@ -343,7 +345,7 @@ TEST_F(SyncTest, PruningKeepsAnEntryTheSyncKept) {
 
     LogCapture log;
     SyncOutcome outcome;
-    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, false, outcome));
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = false}, outcome));
     EXPECT_EQ(outcome, (SyncOutcome{.installed = {},
                                     .pruned = {{"urn:acme:old", "0.9.0"}, {"urn:acme:old", "1.0.0"}},
                                     .kept = {{"urn:acme:local", "1.0.0"}}}));

@@ -77,7 +77,7 @@ SyncedAhead sync_at(const LocalArchives& archives, const lock::Lock& lock, const
         platform::log::ScopedLoggerForTesting scope(logger, level);
         const SyncStorages storages = begun ? begun->storages() : archives.world.storages();
         if (begun) begun->lock_done();
-        auto result = sync_env_to_lock(lock.projects, env, storages, {}, false, synced.outcome, begun);
+        auto result = sync_env_to_lock(lock.projects, env, storages, {}, {.no_prune = false}, synced.outcome, begun);
         synced.result = chain_of(result);
     }
     synced.manifest = read_file(join(env.root, "env.toml"));
@@ -234,8 +234,8 @@ TEST(SyncInstallsAhead, ADownloadBegunDuringTheLockIsTheSyncsOwn) {
         begun.lock_done();
         EXPECT_EQ(remote_requests(), 1);
         SyncOutcome outcome;
-        auto synced = run_sync(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {},
-                                          nullptr, false, outcome, &begun);
+        auto synced = run_sync(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
+                               {.no_prune = false}, outcome, &begun);
         ASSERT_TRUE(synced) << chain_of(synced);
         EXPECT_EQ(outcome.installed.size(), 3u);
     }

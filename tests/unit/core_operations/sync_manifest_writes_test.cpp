@@ -90,7 +90,7 @@ protected:
     }
 
     std::expected<void, env::SyncError> sync(const std::vector<lock::Project>& projects, SyncOutcome& outcome) {
-        return sync_env_to_lock(projects, env, world.storages(), {}, false, outcome);
+        return sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = false}, outcome);
     }
 
     // What `env.toml` on disk names that is not complete: an entry whose directory is missing or
