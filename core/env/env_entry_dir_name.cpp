@@ -10,9 +10,10 @@
 namespace bundra::env {
 
 bool env_entry_in_lib_dir(const EnvProject& entry) {
-    const auto components = platform::fs::components(entry.path);
-    return !components.empty() && components.front().kind == platform::fs::Component::Kind::Normal &&
-           components.front().text == "lib";
+    // Looked at in place, as every entry of every sync passes here: the first component is what
+    // stands before the first `/` (none when the path starts at the root, `.` for a leading `.`).
+    const std::string_view path = entry.path;
+    return path.substr(0, path.find('/')) == "lib";
 }
 
 std::string env_project_dir_name(const std::vector<EnvProject>& entries, const platform::iri::Iri& iri,

@@ -14,6 +14,9 @@ std::optional<std::string_view> env_entry_lib_name(const EnvProject& entry) {
 }
 
 EnvEntryIndex::EnvEntryIndex(const std::vector<EnvProject>& entries) {
+    // Mostly one identifier and one name per entry: room for them at once, never rehashed.
+    by_identifier_.reserve(entries.size());
+    lib_names_.reserve(entries.size());
     for (std::size_t position = 0; position < entries.size(); ++position)
         insert(entries[position], position);
 }

@@ -89,8 +89,9 @@ public:
     }
 
 private:
-    // Once a piece differs, the rest is not looked at.
-    void take(std::string_view piece) {
+    // Once a piece differs, the rest is not looked at. Most pieces are a few bytes, taken some
+    // fifty times per entry: inlined, each costs a compare rather than a call.
+    [[gnu::always_inline]] void take(std::string_view piece) {
         same_ = same_ && rest_.starts_with(piece);
         if (same_) rest_.remove_prefix(piece.size());
     }

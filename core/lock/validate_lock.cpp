@@ -103,7 +103,6 @@ private:
 };
 
 void warn_unless_semantic_version(const Project& project) {
-    if (!platform::log::enabled(platform::log::Level::Warn, log_targets::lock)) return;
     if (auto version = platform::semver::Version::parse(project.version); !version)
         platform::log::warn(log_targets::lock, "invalid semantic version `{}` for project `{}`\n         {}",
                             project.version, project.name, version.error().message());
@@ -133,8 +132,9 @@ Result validate_lock(const Lock& lock) {
             if (!symbols.insert(symbol)) return std::unexpected(LockValidationError::name_collision(symbol));
     }
 
-    for (const auto& project : lock.projects)
-        warn_unless_semantic_version(project);
+    if (platform::log::enabled(platform::log::Level::Warn, log_targets::lock))
+        for (const auto& project : lock.projects)
+            warn_unless_semantic_version(project);
 
     for (const auto& project : lock.projects)
         for (const auto& usage : project.usages)

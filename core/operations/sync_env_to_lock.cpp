@@ -1,7 +1,7 @@
 #include "core/operations/sync_env_to_lock.hpp"
 
 #include "core/env/copy_workers.hpp"
-#include "core/env/env_checksum.hpp"
+#include "core/env/env_manifest.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/env_manifest_stage.hpp"
 #include "core/env/local_env_error.hpp"
@@ -27,16 +27,20 @@ namespace {
 
 using env::SyncError;
 using lock::Source;
-using project::StoredChecksum;
 
-std::optional<StoredChecksum> expected_checksum(const Source& source) {
+// Whether an entry recorded the checksum an install from `source` records (an archive's digest
+// as `kpar_cksum`, a source tree's as `src_cksum`), compared in place: every kept project of
+// every sync passes here.
+bool records_expected_checksum(const env::EnvProjectChecksum& recorded, const Source& source) {
+    using Kind = env::EnvProjectChecksum::Kind;
     return std::visit(
-        [](const auto& s) -> std::optional<StoredChecksum> {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, Source::Editable>)
-                return std::nullopt;
+        [&](const auto& s) {
+            if constexpr (requires { s.kpar_digest; })
+                return recorded.kind == Kind::Kpar && s.kpar_digest == recorded.value;
+            else if constexpr (requires { s.checksum; })
+                return recorded.kind == Kind::Src && s.checksum == recorded.value;
             else
-                return SyncSourceKind<S>::expected(s);
+                return false; // editable and git sources record no checksum
         },
         source.variant);
 }
@@ -49,10 +53,8 @@ std::optional<std::string_view> installed_identifier(const lock::Project& projec
         if (!position) continue;
         const env::EnvProject& entry = stage.entries()[*position];
         if (!entry.checksum) continue;
-        for (const Source& source : project.sources) {
-            const auto expected = expected_checksum(source);
-            if (expected && env::env_checksum_of(*expected) == *entry.checksum) return id;
-        }
+        for (const Source& source : project.sources)
+            if (records_expected_checksum(*entry.checksum, source)) return id;
     }
     return std::nullopt;
 }
@@ -76,6 +78,51 @@ std::optional<std::expected<std::string_view, SyncError>> provided_check(const l
 }
 
 bool is_user_entry(const env::EnvProject& entry) { return entry.editable || entry.workspace; }
+
+// Whether the sync installs `project`, given the identifier it is installed under, if any.
+bool needs_install(const lock::Project& project, const ProvidedProjects& provided,
+                   std::optional<std::string_view> installed) {
+    if (project.identifiers.empty() || project.sources.empty()) return false;
+    if (!provided.empty() && provided_check(project, provided)) return false;
+    return !installed;
+}
+
+// Whether each locked project is installed already, and so whether the sync installs it: asked
+// of every project by the predictions (downloads, replacements, copies ahead) and again at its
+// turn. Answered once each for the manifest as the sync found it; once an install has changed
+// the manifest, every question is answered afresh from it.
+class InstalledProjects {
+public:
+    InstalledProjects(const std::vector<lock::Project>& projects, const env::EnvManifestStage& stage,
+                      const ProvidedProjects& provided)
+        : projects_(projects), stage_(stage), provided_(provided) {
+        identifiers_.reserve(projects.size());
+        will_install_.reserve(projects.size());
+        for (const lock::Project& project : projects) {
+            identifiers_.push_back(installed_identifier(project, stage));
+            will_install_.push_back(needs_install(project, provided, identifiers_.back()));
+        }
+    }
+
+    std::optional<std::string_view> identifier(std::size_t position) const {
+        return stale_ ? installed_identifier(projects_[position], stage_) : identifiers_[position];
+    }
+    bool will_install(std::size_t position) const {
+        if (!stale_) return will_install_[position];
+        const lock::Project& project = projects_[position];
+        return needs_install(project, provided_, installed_identifier(project, stage_));
+    }
+    // An install changed the manifest: the answers given for it no longer hold.
+    void manifest_changed() { stale_ = true; }
+
+private:
+    const std::vector<lock::Project>& projects_;
+    const env::EnvManifestStage& stage_;
+    const ProvidedProjects& provided_;
+    std::vector<std::optional<std::string_view>> identifiers_;
+    std::vector<bool> will_install_;
+    bool stale_ = false;
+};
 
 // An editable or workspace entry stands for the user's own directory; an install of the same
 // version replaces it in the manifest rather than failing on every sync until edited by hand.
@@ -128,7 +175,8 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
 SyncedProject synced(const lock::Project& project) { return {project.identifiers.front(), project.version}; }
 
 // Syncs one locked project, with its copy when one was made ahead; true when it was installed.
-std::expected<bool, SyncError> sync_project(const lock::Project& project, env::EnvManifestStage& stage,
+std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Project& project,
+                                            const InstalledProjects& installed_projects, env::EnvManifestStage& stage,
                                             const SyncStorages& storages, const ProvidedProjects& provided,
                                             SyncOutcome& outcome, CopiedAhead* ahead) {
     if (!provided.empty()) {
@@ -139,7 +187,7 @@ std::expected<bool, SyncError> sync_project(const lock::Project& project, env::E
         }
     }
     if (project.sources.empty()) return std::unexpected(SyncError(SyncError::MissingSource{project.identifiers}));
-    if (const auto id = installed_identifier(project, stage)) {
+    if (const auto id = installed_projects.identifier(position)) {
         platform::log::debug(log_targets::sync, "`{}` found in .bundra", *id);
         outcome.kept.push_back(synced(project));
         return false;
@@ -173,15 +221,17 @@ std::expected<bool, SyncError> sync_project(const lock::Project& project, env::E
 // first of them is replaced. Only a prediction: an install the sync does not reach leaves its
 // entry as it was, and one not foreseen here releases its entry itself.
 std::vector<std::size_t> foreseen_replacements(const std::vector<lock::Project>& projects,
-                                               const env::EnvManifestStage& stage, const ProvidedProjects& provided) {
+                                               const env::EnvManifestStage& stage,
+                                               const InstalledProjects& installed_projects) {
     std::vector<std::size_t> positions;
-    for (const lock::Project& project : projects) {
-        if (!sync_will_install(project, stage, provided)) continue;
+    for (std::size_t position = 0; position < projects.size(); ++position) {
+        const lock::Project& project = projects[position];
+        if (!installed_projects.will_install(position)) continue;
         if (std::holds_alternative<Source::Editable>(project.sources.front().variant)) continue;
-        for (const std::size_t position : stage.index().positions(project.identifiers.front())) {
-            const env::EnvProject& entry = stage.entries()[position];
+        for (const std::size_t entry_position : stage.index().positions(project.identifiers.front())) {
+            const env::EnvProject& entry = stage.entries()[entry_position];
             if (entry.version != project.version || is_user_entry(entry)) continue;
-            positions.push_back(position);
+            positions.push_back(entry_position);
             break;
         }
     }
@@ -192,12 +242,12 @@ std::vector<std::size_t> foreseen_replacements(const std::vector<lock::Project>&
 // project the sync installs, up to its first editable source, but for the installs begun during
 // the lock, which took their own. Only a prediction, like the one above.
 std::vector<ExpectedDownload> expected_downloads(const std::vector<lock::Project>& projects,
-                                                 const env::EnvManifestStage& stage, const SyncStorages& storages,
-                                                 const ProvidedProjects& provided, const InstallsDuringLock* begun) {
+                                                 const InstalledProjects& installed_projects,
+                                                 const SyncStorages& storages, const InstallsDuringLock* begun) {
     std::vector<ExpectedDownload> downloads;
     for (std::size_t position = 0; position < projects.size(); ++position) {
         const lock::Project& project = projects[position];
-        if (!sync_will_install(project, stage, provided) || (begun && begun->holds(project))) continue;
+        if (!installed_projects.will_install(position) || (begun && begun->holds(project))) continue;
         for (const Source& source : project.sources) {
             if (std::holds_alternative<Source::Editable>(source.variant)) break;
             if (auto download = archive_download_of(source, storages, position)) downloads.push_back(std::move(*download));
@@ -229,11 +279,11 @@ public:
     }
 
     // Starts the copies of the projects from `position` on within reach.
-    void fill(std::size_t position, const env::EnvManifestStage& stage, const ProvidedProjects& provided) {
+    void fill(std::size_t position, const InstalledProjects& installed_projects) {
         if (!enabled_) return;
         for (next_ = std::max(next_, position); next_ < projects_.size() && next_ < position + reach_; ++next_) {
             const lock::Project& project = projects_[next_];
-            if (!sync_will_install(project, stage, provided)) continue;
+            if (!installed_projects.will_install(next_)) continue;
             auto ahead = begun_ ? begun_->take(project) : nullptr;
             if (!ahead) {
                 ahead = open_archive_ahead(project, storages_);
@@ -288,27 +338,29 @@ std::expected<void, SyncError> commit_installs(env::EnvManifestStage& stage, Syn
 
 // The entries this sync kept or installed, as IRI and version: such an entry may also carry an
 // IRI the lock does not name (the install merges identifiers), and pruning that IRI must not
-// take the locked project with it.
+// take the locked project with it. Views into the outcome's lists, which pruning leaves alone.
 class SyncedEntries {
 public:
     explicit SyncedEntries(const SyncOutcome& outcome) {
+        keys_.reserve(outcome.installed.size() + outcome.kept.size());
         for (const auto* list : {&outcome.installed, &outcome.kept})
             for (const SyncedProject& p : *list)
-                keys_.insert(key(p.iri, p.version));
+                keys_.insert({p.iri, p.version});
     }
     bool contains(const env::EnvProject& entry) const {
         return std::ranges::any_of(entry.identifiers,
-                                   [&](const std::string& id) { return keys_.contains(key(id, entry.version)); });
+                                   [&](const std::string& id) { return keys_.contains({id, entry.version}); });
     }
 
 private:
-    static std::string key(std::string_view iri, std::string_view version) {
-        std::string text(iri);
-        text.push_back('\0');
-        text.append(version);
-        return text;
-    }
-    std::unordered_set<std::string> keys_;
+    using Key = std::pair<std::string_view, std::string_view>; // IRI and version
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            const std::hash<std::string_view> hash;
+            return hash(key.first) * 31 + hash(key.second);
+        }
+    };
+    std::unordered_set<Key, KeyHash> keys_;
 };
 
 // The entries of `iri` that pruning removes, ascending. Each entry is judged on its own: the
@@ -334,6 +386,7 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
                                      SyncOutcome& outcome) {
     platform::log::debug(log_targets::sync, "pruning unneeded projects from env");
     std::unordered_map<std::string_view, std::vector<std::string_view>> locked;
+    locked.reserve(projects.size());
     for (const lock::Project& p : projects)
         if (!p.identifiers.empty()) locked[p.identifiers.front()].push_back(p.version);
     const SyncedEntries synced(outcome);
@@ -365,9 +418,7 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
 
 bool sync_will_install(const lock::Project& project, const env::EnvManifestStage& stage,
                        const ProvidedProjects& provided) {
-    if (project.identifiers.empty() || project.sources.empty()) return false;
-    if (!provided.empty() && provided_check(project, provided)) return false;
-    return !installed_identifier(project, stage);
+    return needs_install(project, provided, installed_identifier(project, stage));
 }
 
 std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
@@ -377,22 +428,25 @@ std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>
     platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
-    DownloadWindow downloads(expected_downloads(projects, stage, storages, provided, begun));
-    if (auto released = stage.release(foreseen_replacements(projects, stage, provided)); !released)
+    InstalledProjects installed_projects(projects, stage, provided);
+    DownloadWindow downloads(expected_downloads(projects, installed_projects, storages, begun));
+    if (auto released = stage.release(foreseen_replacements(projects, stage, installed_projects)); !released)
         return std::unexpected(manifest_write_error(std::move(released.error())));
     InstallsAhead ahead(projects, storages, begun);
     bool changed = false;
     for (std::size_t position = 0; position < projects.size(); ++position) {
         const lock::Project& project = projects[position];
         downloads.reach(position);
-        ahead.fill(position, stage, provided);
+        ahead.fill(position, installed_projects);
         const auto copied = ahead.take(position);
-        auto installed = sync_project(project, stage, storages, provided, outcome, copied.get());
+        auto installed =
+            sync_project(position, project, installed_projects, stage, storages, provided, outcome, copied.get());
         if (!installed) {
             // What was installed before the failure stays installed and recorded.
             (void)commit_installs(stage, outcome, installed_before);
             return std::unexpected(std::move(installed.error()));
         }
+        if (*installed) installed_projects.manifest_changed();
         changed = changed || *installed;
     }
     if (auto committed = commit_installs(stage, outcome, installed_before); !committed) return committed;

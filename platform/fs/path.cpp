@@ -61,9 +61,18 @@ std::optional<std::string_view> before_last(std::string_view path) {
 std::optional<std::string_view> parent(std::string_view path) { return before_last(path); }
 
 std::optional<std::string_view> file_name(std::string_view path) {
-    const auto parts = components(path);
-    if (parts.empty() || parts.back().kind != Component::Kind::Normal) return std::nullopt;
-    return parts.back().text;
+    // The last component, found from the end in place: trailing `/` and inner `.` go by; a `.`
+    // that begins a relative path, a `..`, the root or nothing at all is no name.
+    for (;;) {
+        while (!path.empty() && path.back() == '/')
+            path.remove_suffix(1);
+        const std::size_t slash = path.rfind('/');
+        const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (last.empty() || last == "..") return std::nullopt;
+        if (last != ".") return last;
+        if (slash == std::string_view::npos) return std::nullopt;
+        path = path.substr(0, slash);
+    }
 }
 
 std::optional<std::string_view> extension(std::string_view path) {

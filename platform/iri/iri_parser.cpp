@@ -23,7 +23,10 @@ bool is_ipv4_address(std::string_view host) {
             ++pos;
         const std::string_view octet = host.substr(start, pos - start);
         if (octet.empty() || octet.size() > 3 || (octet.size() > 1 && octet[0] == '0')) return false;
-        if (std::stoi(std::string(octet)) > 255) return false;
+        int value = 0;
+        for (const char digit : octet)
+            value = value * 10 + (digit - '0');
+        if (value > 255) return false;
         if (++octets < 4) {
             if (pos >= host.size() || host[pos] != '.') return false;
             ++pos;
@@ -60,7 +63,7 @@ bool IriParser::is_allowed(char32_t c, Allowed allowed) {
     return false;
 }
 
-bool IriParser::is_ascii_allowed(unsigned char c, Allowed allowed) {
+const std::array<std::uint8_t, 0x80>& IriParser::ascii_classes() {
     static const auto table = [] {
         std::array<std::uint8_t, 0x80> bits{};
         for (char32_t byte = 0; byte < 0x80; ++byte)
@@ -68,7 +71,11 @@ bool IriParser::is_ascii_allowed(unsigned char c, Allowed allowed) {
                 if (is_allowed(byte, a)) bits[byte] |= static_cast<std::uint8_t>(1U << static_cast<unsigned>(a));
         return bits;
     }();
-    return c < 0x80 && (table[c] & (1U << static_cast<unsigned>(allowed))) != 0;
+    return table;
+}
+
+bool IriParser::is_ascii_allowed(unsigned char c, Allowed allowed) {
+    return c < 0x80 && (ascii_classes()[c] & (1U << static_cast<unsigned>(allowed))) != 0;
 }
 
 std::expected<Iri, IriParseError> IriParser::parse(std::string_view text) {
@@ -173,8 +180,14 @@ IriParser::Step IriParser::port(std::size_t end) {
 
 IriParser::Step IriParser::run(Allowed allowed, std::string_view stop, const char* component) {
     // No class allows a byte that stops it, nor `%`: the allowed ASCII bytes go by on one look-up.
-    while (pos_ < text().size() && is_ascii_allowed(static_cast<unsigned char>(text()[pos_]), allowed))
+    const auto& classes = ascii_classes();
+    const unsigned bit = 1U << static_cast<unsigned>(allowed);
+    const std::string_view t = text();
+    while (pos_ < t.size()) {
+        const auto byte = static_cast<unsigned char>(t[pos_]);
+        if (byte >= 0x80 || (classes[byte] & bit) == 0) break;
         ++pos_;
+    }
     while (pos_ < text().size() && stop.find(text()[pos_]) == std::string_view::npos) {
         if (text()[pos_] == '%') {
             if (auto step = percent_encoded(); !step) return step;

@@ -2,6 +2,8 @@
 
 #include "platform/iri/iri.hpp"
 
+#include <array>
+#include <cstdint>
 #include <expected>
 #include <string_view>
 
@@ -36,6 +38,8 @@ private:
     static bool is_allowed(char32_t c, Allowed allowed);
     // The same for a byte, false past ASCII; from a table.
     static bool is_ascii_allowed(unsigned char c, Allowed allowed);
+    // That table: bit `a` of a byte's entry says whether class `a` allows it.
+    static const std::array<std::uint8_t, 0x80>& ascii_classes();
 
     std::string_view text_;
     Iri iri_;

@@ -2,7 +2,6 @@
 
 #include "platform/text/utf8.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -61,6 +60,15 @@ bool is_plain_text_past_ascii(std::string_view text) {
     return text::is_valid_utf8(text);
 }
 
+// A line at a time through `memchr`, which looks at many bytes per step.
+std::size_t line_breaks(std::string_view text) {
+    std::size_t count = 0;
+    for (const char* at = text.data(); const void* found = std::memchr(at, '\n', text.data() + text.size() - at);
+         at = static_cast<const char*>(found) + 1)
+        ++count;
+    return count;
+}
+
 } // namespace
 
 bool GeneratedLayout::next_is_key(std::string_view key) const {
@@ -110,8 +118,7 @@ bool GeneratedLayout::string_list_lines(std::string_view key, std::vector<std::s
     if (!take(key) || !take(" = [\n")) return false;
     // One element per line up to the closing line: room for all of them at once.
     const std::size_t close = text_.find("\n]\n", pos_);
-    if (close != std::string_view::npos)
-        out.reserve(out.size() + static_cast<std::size_t>(std::count(text_.begin() + pos_, text_.begin() + close + 1, '\n')));
+    if (close != std::string_view::npos) out.reserve(out.size() + line_breaks(text_.substr(pos_, close + 1 - pos_)));
     do {
         if (!take("    ")) return false;
         const auto text = plain_string();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,6 +107,38 @@ TEST_F(SyncTest, SyncsEveryKindIntoAFreshEnvironmentThenHasNothingToDo) {
     EXPECT_EQ(info_lines(again), (std::vector<std::string>{syncing_line, nothing_line}));
     EXPECT_EQ(manifest(), first);
     EXPECT_EQ(server.requests().size(), requests);
+}
+
+// An installed entry stands for its locked project only with the checksum the project's source
+// records, in form and digest: an archive's digest recorded as a source tree's, a source tree's
+// as an archive's, or another digest, and the project is installed again.
+TEST_F(SyncTest, AnEntryIsKeptOnlyWithTheChecksumItsSourceRecords) {
+    using Kind = env::EnvProjectChecksum::Kind;
+    SyncOutcome first;
+    ASSERT_TRUE(run(first));
+    struct Case {
+        std::string name;
+        std::function<void(env::EnvProjectChecksum&)> change;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"packed", [](env::EnvProjectChecksum& c) { c.kind = Kind::Src; }, false},
+        {"local", [](env::EnvProjectChecksum& c) { c.kind = Kind::Kpar; }, false},
+        {"remote", [](env::EnvProjectChecksum& c) { c.value.back() = c.value.back() == '0' ? '1' : '0'; }, false},
+        {"packed", [](env::EnvProjectChecksum&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto entry = std::ranges::find(env.manifest.project, c.name, &env::EnvProject::name);
+        ASSERT_NE(entry, env.manifest.project.end());
+        ASSERT_TRUE(entry->checksum);
+        c.change(*entry->checksum);
+        SyncOutcome outcome;
+        ASSERT_TRUE(run(outcome));
+        const SyncedProject project{"urn:acme:" + c.name, "1.0.0"};
+        EXPECT_EQ(std::ranges::count(outcome.kept, project), c.kept ? 1 : 0);
+        EXPECT_EQ(outcome.installed, c.kept ? std::vector<SyncedProject>{} : std::vector<SyncedProject>{project});
+    }
 }
 
 // A failure ends the sync before its project changes anything: the environment on disk is as

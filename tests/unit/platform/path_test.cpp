@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace platform::fs {
 namespace {
 
@@ -38,6 +42,32 @@ TEST(Path, ParentAndNames) {
     EXPECT_EQ(file_stem("a/b.tar.gz").value(), "b.tar");
     EXPECT_FALSE(extension(".hidden").has_value());
     EXPECT_FALSE(file_name("a/..").has_value());
+}
+
+// The name is the last component as `components` splits the path, for every path, absolute or
+// relative, of up to four parts drawn from the ones that split differently.
+TEST(Path, FileNameIsTheLastNormalComponent) {
+    const std::vector<std::string> parts = {"", ".", "..", "a", "b.c"};
+    std::vector<std::string> paths = {"", "/"};
+    std::vector<std::string> level = {""}; // the relative paths of one part fewer
+    for (int count = 1; count <= 4; ++count) {
+        std::vector<std::string> next;
+        for (const std::string& path : level)
+            for (const std::string& part : parts)
+                next.push_back(count == 1 ? part : path + "/" + part);
+        for (const std::string& path : next) {
+            paths.push_back(path);
+            paths.push_back("/" + path);
+        }
+        level = std::move(next);
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const auto split = components(path);
+        std::optional<std::string_view> expected;
+        if (!split.empty() && split.back().kind == Component::Kind::Normal) expected = split.back().text;
+        EXPECT_EQ(file_name(path), expected);
+    }
 }
 
 TEST(Path, OrderAndEquality) {
