@@ -28,8 +28,7 @@ ProjectError io(Kind kind, std::string_view path, const fs::FsIoError& error) {
 
 std::expected<void, ProjectError>
 write_project_json_file(std::string_view dir, std::string_view file_name, bool overwrite, const ProjectFileTexts& texts,
-                        platform::json::FunctionRef<void(platform::json::Writer&)> write_value,
-                        ProjectFileFlush flush) {
+                        platform::json::FunctionRef<void(platform::json::Writer&)> write_value) {
     const std::string path = project_file_path(dir, file_name);
     if (!overwrite && fs::fs_metadata(path)) {
         return std::unexpected(ProjectError(ProjectError::AlreadyExists{std::string(texts.already_exists)}));
@@ -50,7 +49,7 @@ write_project_json_file(std::string_view dir, std::string_view file_name, bool o
     if (auto written = file->write("\n"); !written)
         return std::unexpected(
             project_file_write_failure(texts, path, with_path(Kind::WriteFile, path, written.error())));
-    if (auto committed = file->commit(flush == ProjectFileFlush::Flushed); !committed)
+    if (auto committed = file->commit(); !committed)
         return std::unexpected(
             project_file_write_failure(texts, path, with_path(Kind::WriteFile, path, committed.error())));
     return {};

@@ -16,10 +16,9 @@ constexpr ProjectFileTexts kTexts{"`.project.json` already exists",
 } // namespace
 
 std::expected<void, ProjectError> write_project_info_file(std::string_view dir, const InterchangeProjectInfoRaw& info,
-                                                          bool overwrite, ProjectFileFlush flush) {
-    return write_project_json_file(
-        dir, kProjectInfoFileName, overwrite, kTexts, [&](platform::json::Writer& writer) { write_json(writer, info); },
-        flush);
+                                                          bool overwrite) {
+    return write_project_json_file(dir, kProjectInfoFileName, overwrite, kTexts,
+                                   [&](platform::json::Writer& writer) { write_json(writer, info); });
 }
 
 std::expected<void, ProjectError> replace_project_info_text(std::string_view dir, std::string_view text) {

@@ -2,7 +2,6 @@
 
 #include "core/model/kpar_record_read_error.hpp"
 #include "core/model/project_file_access_error.hpp"
-#include "core/model/project_file_writer.hpp"
 #include "core/model/project_info.hpp"
 #include "platform/zip/zip_reader.hpp"
 
@@ -15,8 +14,7 @@ namespace bundra::model {
 // Writes `<dir>/.project.json`; without `overwrite` an existing file fails with
 // "`.project.json` already exists" and stays as it was.
 std::expected<void, ProjectError> write_project_info_file(std::string_view dir, const InterchangeProjectInfoRaw& info,
-                                                          bool overwrite,
-                                                          ProjectFileFlush flush = ProjectFileFlush::Flushed);
+                                                          bool overwrite);
 
 // Replaces `<dir>/.project.json` with `text` atomically (a link stays a link); a failure is the
 // writer's serialisation failure. A text larger than the readers accept is refused unwritten.

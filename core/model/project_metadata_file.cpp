@@ -8,12 +8,11 @@
 namespace bundra::model {
 
 std::expected<void, ProjectError>
-write_project_meta_file(std::string_view dir, const InterchangeProjectMetadataRaw& metadata, bool overwrite,
-                        ProjectFileFlush flush) {
+write_project_meta_file(std::string_view dir, const InterchangeProjectMetadataRaw& metadata, bool overwrite) {
     static constexpr ProjectFileTexts kTexts{"'.meta.json' already exists",
                                              "failed to serialize and write project metadata to `{}`"};
     return write_project_json_file(dir, kProjectMetaFileName, overwrite, kTexts,
-                                   [&](platform::json::Writer& writer) { write_json(writer, metadata); }, flush);
+                                   [&](platform::json::Writer& writer) { write_json(writer, metadata); });
 }
 
 std::expected<std::optional<InterchangeProjectMetadataRaw>, KparRecordReadError>

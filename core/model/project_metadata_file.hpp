@@ -2,7 +2,6 @@
 
 #include "core/model/kpar_record_read_error.hpp"
 #include "core/model/project_file_access_error.hpp"
-#include "core/model/project_file_writer.hpp"
 #include "core/model/project_metadata.hpp"
 #include "platform/zip/zip_reader.hpp"
 
@@ -15,8 +14,7 @@ namespace bundra::model {
 // Writes `<dir>/.meta.json`; without `overwrite` an existing file fails with
 // "'.meta.json' already exists" and stays as it was.
 std::expected<void, ProjectError>
-write_project_meta_file(std::string_view dir, const InterchangeProjectMetadataRaw& metadata, bool overwrite,
-                        ProjectFileFlush flush = ProjectFileFlush::Flushed);
+write_project_meta_file(std::string_view dir, const InterchangeProjectMetadataRaw& metadata, bool overwrite);
 
 // `.meta.json` of the project lying in `project_root` of an opened `.kpar` (the top level
 // when absent); nothing when the archive holds no such entry. Not validated.

@@ -113,9 +113,8 @@ std::expected<void, FsIoError> AtomicFileWriter::write(std::string_view bytes) {
     return {};
 }
 
-std::expected<void, FsIoError> AtomicFileWriter::commit(bool flush) {
-    if (flush)
-        if (auto synced = file_.sync(); !synced) return std::unexpected(fail(synced.error()));
+std::expected<void, FsIoError> AtomicFileWriter::commit() {
+    if (auto synced = file_.sync(); !synced) return std::unexpected(fail(synced.error()));
     File closing = std::move(file_);
     if (::close(closing.release()) != 0) return std::unexpected(fail(IoError::last_os_error()));
     if (auto moved = dir_.rename(temp_, name_); !moved) return std::unexpected(fail(moved.error().error()));

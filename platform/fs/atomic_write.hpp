@@ -31,8 +31,7 @@ public:
     ~AtomicFileWriter();
 
     std::expected<void, FsIoError> write(std::string_view bytes);
-    // Flushes the file to the disk (unless `flush` is false) and renames it over the target.
-    std::expected<void, FsIoError> commit(bool flush = true);
+    std::expected<void, FsIoError> commit();
 
 private:
     AtomicFileWriter(HeldDir dir, std::string name, std::string target, std::string temp, File file)
