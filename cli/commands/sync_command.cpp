@@ -1,5 +1,6 @@
 #include "cli/commands/sync_command.hpp"
 
+#include "cli/commands/env/env_create.hpp"
 #include "core/operations/run_fetcher.hpp"
 #include "core/operations/run_sync.hpp"
 
@@ -25,7 +26,12 @@ installs_during_sync_lock(const std::string& project_root, const operations::Run
     const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
     auto storages = ops::sync_storages_over(ops::sync_base_dir(project_root, workspace),
                                             operations::run_fetcher(resources), resources.runtime);
-    return std::make_unique<ops::InstallsDuringLock>(std::move(storages), context.env, provided);
+    std::optional<std::string> workspace_root;
+    if (workspace) workspace_root = workspace->root;
+    std::optional<std::string> project_dir;
+    if (context.project) project_dir = context.project->project_path;
+    return std::make_unique<ops::InstallsDuringLock>(
+        std::move(storages), context.env, new_env_path(workspace_root, project_dir, context.current_dir), provided);
 }
 
 } // namespace bundra::cli

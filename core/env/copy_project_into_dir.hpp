@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/env/archive_members_copy.hpp"
 #include "core/env/copy_project_file.hpp"
 #include "core/env/env_put_error.hpp"
 #include "core/env/meta_checksum_paths.hpp"
@@ -109,7 +110,13 @@ std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, st
         return std::unexpected(env_write_error(std::move(written.error())));
 
     ProjectDirWriter writer{std::string(target_dir)};
-    for (const auto& path : meta_checksum_paths(*meta)) {
+    std::vector<std::string> paths = meta_checksum_paths(*meta);
+    if constexpr (requires { project.opened_kpar_archive(); }) {
+        // Opened by the records' read above.
+        const project::KparArchive* archive = project.opened_kpar_archive();
+        if (archive && copy_archive_members_split(*archive, writer, paths)) paths.clear();
+    }
+    for (const auto& path : paths) {
         if constexpr (detail::StreamsSources<P>) {
             if (project.streams_sources()) {
                 if (auto streamed = detail::stream_project_file(project, writer, path); !streamed) return streamed;

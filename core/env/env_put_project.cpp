@@ -142,8 +142,8 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
 
 } // namespace
 
-std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir() {
-    auto temp = platform::fs::TempDir::create();
+std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir(std::string_view parent) {
+    auto temp = platform::fs::TempDir::create(parent);
     if (!temp) return io_failure(std::move(temp.error()));
     // The copy becomes the entry's directory, so it is made with the usual mode rather than as
     // the private temporary directory itself.

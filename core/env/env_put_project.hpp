@@ -46,12 +46,13 @@ env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string
                       std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy);
 
 // A directory for a project's copy, `dir`, inside a private temporary directory removed with
-// the value: in the thread's temporary area, the environment's stage during a sync.
+// the value: in `parent` when given, else in the thread's temporary area (the environment's
+// stage during a sync).
 struct ProjectCopyDir {
     platform::fs::TempDir temp;
     std::string dir;
 };
-std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir();
+std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir(std::string_view parent = {});
 
 // The same with the copy's directory given: `copy` fills it, or answers how filling it ahead
 // went (an install whose files were copied on another thread), at the point where the copy

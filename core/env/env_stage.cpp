@@ -1,15 +1,47 @@
 #include "core/env/env_stage.hpp"
 
 #include "core/env/env_lib_placement.hpp"
+#include "platform/fs/path.hpp"
+
+#include <optional>
 
 namespace bundra::env {
+namespace {
+
+// The directory holding the environment at `env_path`, and the prefix of the stages beside it.
+struct BesideEnv {
+    platform::fs::HeldDir parent;
+    std::string prefix;
+};
+
+std::optional<BesideEnv> hold_beside_env(std::string_view env_path) {
+    const auto name = platform::fs::file_name(env_path);
+    if (!name) return std::nullopt;
+    auto parent = platform::fs::HeldDir::open(platform::fs::parent(env_path).value_or(""));
+    if (!parent) return std::nullopt;
+    std::string prefix = (name->starts_with('.') ? "" : ".") + std::string(*name) + ".stage-";
+    return BesideEnv{std::move(*parent), std::move(prefix)};
+}
+
+} // namespace
 
 std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env) {
     // A refused or unusable environment directory fails the installs with their own errors.
     auto root = hold_env_root_dir(env);
     if (!root) return nullptr;
     platform::fs::remove_abandoned_stages(*root, kEnvStagePrefix);
+    // What a sync killed before its environment existed left beside it.
+    if (auto beside = hold_beside_env(env.root)) platform::fs::remove_abandoned_stages(beside->parent, beside->prefix);
     auto stage = platform::fs::StageDir::create(*root, kEnvStagePrefix);
+    if (!stage) return nullptr;
+    return std::make_unique<EnvStage>(std::move(*stage));
+}
+
+std::unique_ptr<EnvStage> open_stage_beside_new_env(std::string_view env_path) {
+    auto beside = hold_beside_env(env_path);
+    if (!beside) return nullptr;
+    platform::fs::remove_abandoned_stages(beside->parent, beside->prefix);
+    auto stage = platform::fs::StageDir::create(beside->parent, beside->prefix);
     if (!stage) return nullptr;
     return std::make_unique<EnvStage>(std::move(*stage));
 }

@@ -33,6 +33,12 @@ private:
 // outside the project's write roots or cannot take a stage.
 std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env);
 
+// The stage of work done for the environment to be made at `env_path` before it exists (a sync's
+// installs begun during its lock): beside it, named after it (`.bundra.stage-` and six letters
+// or digits for `.bundra`), after removing abandoned ones of that name. None when the directory
+// there cannot take a stage. Opening the environment's own stage later removes abandoned ones too.
+std::unique_ptr<EnvStage> open_stage_beside_new_env(std::string_view env_path);
+
 // The name of an environment stage is this and six letters or digits.
 inline constexpr std::string_view kEnvStagePrefix = ".stage-";
 

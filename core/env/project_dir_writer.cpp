@@ -37,8 +37,7 @@ std::expected<void, project::ProjectError> ProjectDirWriter::make_parents(std::s
     return {};
 }
 
-std::expected<std::pair<platform::fs::File, std::string>, project::ProjectError>
-ProjectDirWriter::create(std::string_view path) {
+std::expected<ProjectDirWriter::Prepared, project::ProjectError> ProjectDirWriter::prepare(std::string_view path) {
     // Relative to the directory by the lexical rule of a source directory, so it stays below it.
     auto relative = model::local_src_absolute_path("", path);
     if (!relative) return std::unexpected(project::ProjectError(project::ProjectError::Path{std::move(relative.error())}));
@@ -49,13 +48,25 @@ ProjectDirWriter::create(std::string_view path) {
         held_ = platform::fs::File(fd);
     }
     if (auto made = make_parents(*relative, absolute); !made) return std::unexpected(std::move(made.error()));
+    return Prepared{std::move(*relative), std::move(absolute)};
+}
+
+std::expected<platform::fs::File, project::ProjectError> ProjectDirWriter::open_prepared(const Prepared& file) const {
     int fd;
     do {
-        fd = ::openat(held_.fd(), relative->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                      0666);
+        fd = ::openat(held_.fd(), file.relative.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return std::unexpected(fs_failure(FsIoError::Kind::CreateFile, absolute));
-    return std::pair(platform::fs::File(fd), std::move(absolute));
+    if (fd < 0) return std::unexpected(fs_failure(FsIoError::Kind::CreateFile, file.host_path));
+    return platform::fs::File(fd);
+}
+
+std::expected<std::pair<platform::fs::File, std::string>, project::ProjectError>
+ProjectDirWriter::create(std::string_view path) {
+    auto prepared = prepare(path);
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    auto file = open_prepared(*prepared);
+    if (!file) return std::unexpected(std::move(file.error()));
+    return std::pair(std::move(*file), std::move(prepared->host_path));
 }
 
 } // namespace bundra::env

@@ -22,6 +22,16 @@ public:
     // The file of `path`, created or emptied, with its host path for messages.
     std::expected<std::pair<platform::fs::File, std::string>, project::ProjectError> create(std::string_view path);
 
+    // A file's place made ready: its path checked and every directory above it made.
+    struct Prepared {
+        std::string relative; // below the directory
+        std::string host_path;
+    };
+    std::expected<Prepared, project::ProjectError> prepare(std::string_view path);
+    // The prepared file, created or emptied. Changes nothing of the writer, so threads may open
+    // their prepared files at once.
+    std::expected<platform::fs::File, project::ProjectError> open_prepared(const Prepared& file) const;
+
 private:
     std::expected<void, project::ProjectError> make_parents(std::string_view relative, const std::string& host_path);
 

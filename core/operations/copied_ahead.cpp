@@ -39,13 +39,15 @@ void copy_archive_ahead(CopiedAhead& ahead, const lock::Project& project, env::C
     ahead.recorded =
         env::sync_checked_checksum(project.identifiers.front(), project.version, ahead.expected, *ahead.opened);
     if (!ahead.recorded) return;
-    ahead.copy_dir = env::make_project_copy_dir();
-    if (!*ahead.copy_dir) return;
+    // The worker makes the copy's directory too (making directories is much of an install's
+    // cost), where this thread would have made it. `copy_dir` is read only once the copy ended.
     auto copy = std::make_shared<std::packaged_task<std::expected<void, env::CopyProjectError>()>>(
-        [opened = &*ahead.opened, dir = (*ahead.copy_dir)->dir, dropped = ahead.dropped]()
-            -> std::expected<void, env::CopyProjectError> {
+        [opened = &*ahead.opened, copy_dir = &ahead.copy_dir, parent = platform::fs::default_temp_parent(),
+         dropped = ahead.dropped]() -> std::expected<void, env::CopyProjectError> {
             if (dropped->load()) return {}; // nobody will read what it copies
-            return env::copy_project_into_dir(*opened, dir);
+            *copy_dir = env::make_project_copy_dir(parent);
+            if (!**copy_dir) return {}; // reported from `copy_dir` at the install's turn
+            return env::copy_project_into_dir(*opened, (**copy_dir)->dir);
         });
     ahead.copied = copy->get_future();
     workers.post([copy] { (*copy)(); });

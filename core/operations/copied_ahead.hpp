@@ -26,6 +26,7 @@ struct CopiedAhead {
     std::expected<project::SourcedProject, env::SyncError> opened;
     std::optional<project::StoredChecksum> expected{}; // what the lockfile recorded
     std::expected<std::optional<env::EnvProjectChecksum>, env::SyncError> recorded{std::nullopt};
+    // Set by the copy, on its worker: read only once `copied` is ready.
     std::optional<std::expected<env::ProjectCopyDir, env::EnvPutError>> copy_dir{};
     std::future<std::expected<void, env::CopyProjectError>> copied{};
     // Set when the value goes, so that a copy still queued does nothing.

@@ -52,8 +52,9 @@ bool installs_may_begin_during_lock() {
 }
 
 InstallsDuringLock::InstallsDuringLock(SyncStorages storages, std::optional<env::LocalDirectoryEnvironment> env,
-                                       const ProvidedProjects& provided)
-    : storages_(std::move(storages)), env_(env ? std::move(*env) : env::LocalDirectoryEnvironment{}), stage_(env_),
+                                       std::string_view new_env_path, const ProvidedProjects& provided)
+    : work_stage_(env ? env::open_env_stage(*env) : env::open_stage_beside_new_env(new_env_path)),
+      storages_(std::move(storages)), env_(env ? std::move(*env) : env::LocalDirectoryEnvironment{}), stage_(env_),
       provided_(provided), workers_(env::CopyWorkers::default_threads()) {}
 
 InstallsDuringLock::~InstallsDuringLock() {

@@ -2,6 +2,7 @@
 
 #include "core/env/copy_workers.hpp"
 #include "core/env/env_manifest_stage.hpp"
+#include "core/env/env_stage.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "core/lock/lock.hpp"
 #include "core/lock/locked_entry_observer.hpp"
@@ -13,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace bundra::operations {
@@ -26,14 +28,18 @@ namespace bundra::operations {
 // project's turn, as it takes the copies it makes ahead itself, so what it records, prints and
 // reports stays as one install at a time. What the sync does not take goes with the value:
 // copies are waited for and removed, downloads not yet taken dropped. A lock that fails
-// therefore leaves nothing behind.
+// therefore leaves nothing behind. While the value lives, the temporary directories of its
+// thread (downloads, copies) go into a stage of the environment, or beside where it will be
+// made, so a process killed during the lock leaves them where the next sync removes them.
 class InstallsDuringLock final : public lock::LockedEntryObserver {
 public:
-    // `env` is the environment the sync will install into, or nothing when it has none yet.
-    // `provided` is held by reference and must outlive the value.
+    // `env` is the environment the sync will install into, or nothing when it has none yet and
+    // will make it at `new_env_path`. `provided` is held by reference and must outlive the value.
+    // Made and ended on the thread that runs the lock and the sync.
     InstallsDuringLock(SyncStorages storages, std::optional<env::LocalDirectoryEnvironment> env,
-                       const ProvidedProjects& provided);
-    InstallsDuringLock(SyncStorages, std::optional<env::LocalDirectoryEnvironment>, ProvidedProjects&&) = delete;
+                       std::string_view new_env_path, const ProvidedProjects& provided);
+    InstallsDuringLock(SyncStorages, std::optional<env::LocalDirectoryEnvironment>, std::string_view,
+                       ProvidedProjects&&) = delete;
     ~InstallsDuringLock() override;
     InstallsDuringLock(const InstallsDuringLock&) = delete;
     InstallsDuringLock& operator=(const InstallsDuringLock&) = delete;
@@ -61,6 +67,7 @@ private:
 
     void copy_oldest_download();
 
+    std::unique_ptr<env::EnvStage> work_stage_; // first: gone last, with what the others left in it
     SyncStorages storages_;
     env::LocalDirectoryEnvironment env_;
     env::EnvManifestStage stage_; // over `env_`, only read

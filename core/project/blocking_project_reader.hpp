@@ -46,6 +46,11 @@ public:
     {
         return inner_.stream_source(path, sink);
     }
+    auto opened_kpar_archive() const
+        requires requires(const Inner& inner) { inner.opened_kpar_archive(); }
+    {
+        return inner_.opened_kpar_archive();
+    }
     std::expected<std::optional<std::string>, Error> read_version() const {
         if constexpr (requires { inner_.read_version(); })
             return inner_.read_version();

@@ -33,6 +33,7 @@ public:
     std::expected<void, KparDownloadError> stream_source(std::string_view path, const MemberSink& sink) const {
         return cell_.stream_source(path, sink);
     }
+    const KparArchive* opened_kpar_archive() const { return cell_.opened_kpar_archive(); }
     // The index's values; nothing is downloaded.
     std::expected<std::vector<Source>, KparDownloadError> lock_sources(const LockContext& context) const;
     // Downloads and verifies the archive before answering the expected digest.

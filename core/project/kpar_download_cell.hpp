@@ -30,6 +30,8 @@ public:
     std::expected<KparMeta, KparDownloadError> read_meta() const;
     std::expected<platform::fs::File, KparDownloadError> read_source(std::string_view path) const;
     std::expected<void, KparDownloadError> stream_source(std::string_view path, const MemberSink& sink) const;
+    // The archive as an earlier read downloaded it; nullptr before that.
+    const KparArchive* opened_kpar_archive() const { return downloaded_ ? &downloaded_->archive : nullptr; }
 
 private:
     std::string url_;

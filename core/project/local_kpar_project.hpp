@@ -55,6 +55,8 @@ public:
     LocalKparProject(std::string archive_path, platform::fs::TempDir working_dir);
 
     std::expected<const LocalKparArchive*, LocalKparError> open_archive() const;
+    // The archive as an earlier operation opened it; nullptr before that.
+    const KparArchive* opened_kpar_archive() const { return opened_ ? &opened_->archive : nullptr; }
 
     std::expected<model::ProjectFiles, LocalKparError> read_project() const;
     std::expected<KparInfo, LocalKparError> read_info() const;

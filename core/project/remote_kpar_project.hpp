@@ -32,6 +32,7 @@ public:
     std::expected<void, KparDownloadError> stream_source(std::string_view path, const MemberSink& sink) const {
         return cell_.stream_source(path, sink);
     }
+    const KparArchive* opened_kpar_archive() const { return cell_.opened_kpar_archive(); }
     // Without an expectation the archive is downloaded to learn its size and digest.
     std::expected<std::vector<Source>, KparDownloadError> lock_sources(const LockContext& context) const;
     // Always downloads (and so verifies) first.

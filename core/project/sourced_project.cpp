@@ -60,6 +60,17 @@ std::expected<void, SourcedProjectError> SourcedProject::stream_source(std::stri
         kind_);
 }
 
+const KparArchive* SourcedProject::opened_kpar_archive() const {
+    return std::visit(
+        [](const auto& k) -> const KparArchive* {
+            if constexpr (requires { k.reader().opened_kpar_archive(); })
+                return k.reader().opened_kpar_archive();
+            else
+                return nullptr;
+        },
+        kind_);
+}
+
 std::expected<std::vector<Source>, SourcedProjectError> SourcedProject::lock_sources(const LockContext& context) const {
     return std::visit(
         [&](const auto& k) {

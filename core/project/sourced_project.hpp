@@ -96,6 +96,9 @@ public:
     // nothing is extracted first); `stream_source` serves only such kinds.
     bool streams_sources() const;
     std::expected<void, SourcedProjectError> stream_source(std::string_view path, const MemberSink& sink) const;
+    // The archive a kind read from an archive has opened by now; nullptr for other kinds and
+    // before the first read.
+    const KparArchive* opened_kpar_archive() const;
     std::expected<std::vector<Source>, SourcedProjectError> lock_sources(const LockContext& context) const;
     std::expected<std::optional<StoredChecksum>, SourcedProjectError> stored_checksum_hex() const;
 

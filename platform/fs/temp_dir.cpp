@@ -10,11 +10,11 @@ namespace {
 
 thread_local const std::string* current_temp_area = nullptr;
 
+} // namespace
+
 std::string default_temp_parent() {
     return current_temp_area != nullptr ? *current_temp_area : system_temp_dir();
 }
-
-} // namespace
 
 TempDirArea::TempDirArea(std::string dir) : dir_(std::move(dir)), outer_(current_temp_area) {
     current_temp_area = &dir_;

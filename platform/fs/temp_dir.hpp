@@ -36,6 +36,10 @@ private:
 // The system's temporary directory.
 std::string system_temp_dir();
 
+// Where this thread's temporary directories go when no parent is named: its innermost area, else
+// the system's temporary directory. Work handed to another thread names it as the parent there.
+std::string default_temp_parent();
+
 // While a value lives, the temporary directories this thread makes without naming a parent go
 // into `dir` instead of the system's temporary directory: a task that may be killed keeps them
 // where it can find and remove them on its next run (a sync, in its environment's stage). Areas

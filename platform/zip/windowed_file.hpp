@@ -17,11 +17,14 @@ namespace platform::zip {
 class WindowedFile {
 public:
     explicit WindowedFile(int fd);
+    // The same with the file's size known (another descriptor of a file already opened).
+    WindowedFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
     WindowedFile(const WindowedFile&) = delete;
     WindowedFile& operator=(const WindowedFile&) = delete;
     ~WindowedFile();
 
     int fd() const { return fd_; }
+    std::uint64_t size() const { return size_; }
     // Reads up to `size` bytes at the current position and moves it past them; fewer only at
     // the end of the file or on an error (`failed` then says so).
     std::uint64_t read(void* buffer, std::uint64_t size);

@@ -91,14 +91,21 @@ struct ZipReader::State {
         }
     };
 
+    // The central directory as read when the archive was opened, shared with the readers made
+    // for other threads; never changed after.
+    struct Directory {
+        std::vector<RawEntry> entries;
+        std::unordered_map<std::string, std::size_t> by_name; // names are unique
+    };
+
     std::unique_ptr<WindowedFile> archive;
-    unzFile file = nullptr;
+    unzFile file = nullptr; // opened on first use by a reader made for another thread
     std::vector<char> buffer; // reused by every streamed read
     Scratch inflated;         // a whole member's bytes, reused
     Scratch compressed;       // a whole member's deflated bytes, reused
     libdeflate_decompressor* decompressor = nullptr; // made at the first whole member
-    std::vector<RawEntry> entries;
-    std::unordered_map<std::string, std::size_t> by_name; // names are unique
+    std::shared_ptr<const Directory> directory;
+    const std::vector<RawEntry>& entries() const { return directory->entries; }
     ~State() {
         if (file != nullptr) unzClose(file);
         if (decompressor != nullptr) libdeflate_free_decompressor(decompressor);
@@ -114,10 +121,20 @@ struct ZipReader::State {
     // central record on everything minizip compares; false (nothing decided) for any other, which
     // minizip then reads and judges.
     bool read_compressed_directly(std::size_t index, std::size_t size);
+    // minizip's reader over `archive`; nullptr when it cannot read the archive's end.
+    unzFile minizip();
 };
 
+unzFile ZipReader::State::minizip() {
+    if (file == nullptr) {
+        zlib_filefunc64_def callbacks = WindowedFile::callbacks();
+        file = unzOpen2_64(archive.get(), &callbacks);
+    }
+    return file;
+}
+
 bool ZipReader::State::read_compressed_directly(std::size_t index, std::size_t size) {
-    const RawEntry& raw = entries[index];
+    const RawEntry& raw = entries()[index];
     unsigned char record[kCentralRecordBytes];
     unsigned char local[kLocalHeaderBytes];
     if (!archive->read_at(raw.offset, record, sizeof record) || little_endian(record, 4) != kCentralSignature)
@@ -145,7 +162,8 @@ std::expected<void, ZipError> ZipReader::State::read_compressed(std::size_t inde
     if (read_compressed_directly(index, size)) return {};
     int method = 0;
     int level = 0;
-    if (unzSetOffset64(file, entries[index].offset) != UNZ_OK ||
+    unzFile file = minizip();
+    if (file == nullptr || unzSetOffset64(file, entries()[index].offset) != UNZ_OK ||
         unzOpenCurrentFile2(file, &method, &level, 1) != UNZ_OK)
         return std::unexpected(invalid("Could not read the local file header"));
     char* out = compressed.hold(size);
@@ -190,6 +208,7 @@ std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
     zlib_filefunc64_def callbacks = WindowedFile::callbacks();
     state->file = unzOpen2_64(state->archive.get(), &callbacks);
     if (state->file == nullptr) return std::unexpected(invalid("Could not find central directory end"));
+    auto directory = std::make_shared<State::Directory>();
     std::vector<char> name_buffer(0x10000);
     for (int rc = unzGoToFirstFile(state->file); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(state->file)) {
         if (rc != UNZ_OK) return std::unexpected(invalid("Invalid central directory file header"));
@@ -207,18 +226,28 @@ std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
             return std::unexpected(
                 invalid("Entry name with a control character: " + text::escape_control_characters(entry.name)));
         if (is_absolute_name(entry.name)) return std::unexpected(invalid("Absolute entry name: " + entry.name));
-        if (!state->by_name.emplace(entry.name, state->entries.size()).second)
+        if (!directory->by_name.emplace(entry.name, directory->entries.size()).second)
             return std::unexpected(invalid("Duplicate entry name: " + entry.name));
-        state->entries.push_back(std::move(entry));
+        directory->entries.push_back(std::move(entry));
     }
+    state->directory = std::move(directory);
     return ZipReader(std::move(state));
 }
 
-std::size_t ZipReader::size() const { return state_->entries.size(); }
+std::expected<ZipReader, ZipError> ZipReader::reader_for_another_thread() const {
+    const int fd = ::fcntl(state_->archive->fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected(ZipError(ZipError::Kind::Io, IoError::last_os_error().to_string()));
+    auto state = std::make_unique<State>();
+    state->archive = std::make_unique<WindowedFile>(fd, state_->archive->size());
+    state->directory = state_->directory;
+    return ZipReader(std::move(state));
+}
+
+std::size_t ZipReader::size() const { return state_->entries().size(); }
 
 std::expected<ZipEntry, ZipError> ZipReader::entry_info(std::size_t index) const {
-    if (index >= state_->entries.size()) return std::unexpected(ZipError(ZipError::Kind::FileNotFound));
-    const State::RawEntry& raw = state_->entries[index];
+    if (index >= state_->entries().size()) return std::unexpected(ZipError(ZipError::Kind::FileNotFound));
+    const State::RawEntry& raw = state_->entries()[index];
     ZipEntry entry;
     entry.name = raw.name;
     entry.encrypted = (raw.info.flag & encrypted_flag) != 0;
@@ -243,8 +272,9 @@ std::expected<ZipEntry, ZipError> ZipReader::entry(std::size_t index) const {
 }
 
 std::optional<std::size_t> ZipReader::find(std::string_view name) const {
-    const auto it = state_->by_name.find(std::string(name));
-    if (it == state_->by_name.end()) return std::nullopt;
+    const auto& by_name = state_->directory->by_name;
+    const auto it = by_name.find(std::string(name));
+    if (it == by_name.end()) return std::nullopt;
     return it->second;
 }
 
@@ -263,8 +293,9 @@ std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::func
         if (!whole->empty()) sink(*whole);
         return {};
     }
-    if (unzSetOffset64(state_->file, state_->entries[index].offset) != UNZ_OK ||
-        unzOpenCurrentFile(state_->file) != UNZ_OK)
+    unzFile file = state_->minizip();
+    if (file == nullptr || unzSetOffset64(file, state_->entries()[index].offset) != UNZ_OK ||
+        unzOpenCurrentFile(file) != UNZ_OK)
         return std::unexpected(invalid("Could not read the local file header"));
     // Whole when it fits, so a member's bytes reach the sink in one piece.
     std::vector<char>& buffer = state_->buffer;
@@ -273,10 +304,10 @@ std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::func
     for (bool more = true; more;) {
         std::size_t filled = 0;
         while (filled < buffer.size()) {
-            const int n = unzReadCurrentFile(state_->file, buffer.data() + filled,
+            const int n = unzReadCurrentFile(file, buffer.data() + filled,
                                              static_cast<unsigned>(buffer.size() - filled));
             if (n < 0) {
-                unzCloseCurrentFile(state_->file);
+                unzCloseCurrentFile(file);
                 return std::unexpected(invalid(n == UNZ_CRCERROR ? "Invalid checksum" : "Corrupt deflate stream"));
             }
             if (n == 0) {
@@ -287,17 +318,17 @@ std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::func
         }
         total += filled;
         if (total > max_bytes) {
-            unzCloseCurrentFile(state_->file);
+            unzCloseCurrentFile(file);
             return std::unexpected(too_large());
         }
         if (filled > 0 && !sink(std::string_view(buffer.data(), filled))) {
-            unzCloseCurrentFile(state_->file);
+            unzCloseCurrentFile(file);
             return {};
         }
     }
     // minizip stops at the declared size, and checks the CRC-32 only when it got there: data
     // that ends sooner is not what the header describes either.
-    if (unzCloseCurrentFile(state_->file) == UNZ_CRCERROR || total != checked->size)
+    if (unzCloseCurrentFile(file) == UNZ_CRCERROR || total != checked->size)
         return std::unexpected(invalid("Invalid checksum"));
     return {};
 }
@@ -319,13 +350,14 @@ std::expected<std::uint64_t, ZipError> ZipReader::data_offset(std::size_t index)
     auto described = entry_info(index);
     if (!described) return std::unexpected(described.error());
     if (described->method != 0 && described->method != 8)
-        return data_offset_from_headers(*state_->archive, state_->entries[index].offset);
+        return data_offset_from_headers(*state_->archive, state_->entries()[index].offset);
     // Raw: the data is located, never decoded, so encryption does not matter.
-    if (unzSetOffset64(state_->file, state_->entries[index].offset) != UNZ_OK ||
-        unzOpenCurrentFile2(state_->file, nullptr, nullptr, 1) != UNZ_OK)
+    unzFile file = state_->minizip();
+    if (file == nullptr || unzSetOffset64(file, state_->entries()[index].offset) != UNZ_OK ||
+        unzOpenCurrentFile2(file, nullptr, nullptr, 1) != UNZ_OK)
         return std::unexpected(invalid("Could not read the local file header"));
-    const std::uint64_t offset = unzGetCurrentFileZStreamPos64(state_->file);
-    unzCloseCurrentFile(state_->file);
+    const std::uint64_t offset = unzGetCurrentFileZStreamPos64(file);
+    unzCloseCurrentFile(file);
     return offset;
 }
 

@@ -34,6 +34,11 @@ public:
     ZipReader& operator=(ZipReader&&) noexcept;
     ~ZipReader();
 
+    // Another reader of the same open archive for another thread: the central directory read
+    // once is shared, the descriptor duplicated, and each reader keeps its own position and
+    // buffers. Either may be used while the other is, and outlive it.
+    std::expected<ZipReader, ZipError> reader_for_another_thread() const;
+
     std::size_t size() const;
     // The entry's header as recorded, whatever it holds (an encrypted entry, any method), for
     // checks that name such entries themselves.

@@ -237,6 +237,26 @@ class SyncInterruptedTest(CliTestCase):
                 self.assert_synced_fully(app, lib_names())
                 self.assert_nothing_staged(app)
 
+    def test_a_stage_left_beside_the_environment_by_a_killed_lock_is_removed(self):
+        """A sync that locks first stages the installs it begins during the lock beside where the
+        environment will be (its own stage when there is one); one killed then leaves that stage
+        behind, unlocked, and the next sync removes it, whether it locks or reads the lockfile."""
+        for locks_first in (True, False):
+            with self.subTest(locks_first=locks_first):
+                app = self.fresh_app(name=f"app-left-{locks_first}")
+                left = os.path.join(app, ".bundra.stage-k1ll3d")
+                os.makedirs(os.path.join(left, ".tmpabc123", "copy"))
+                with open(os.path.join(left, ".tmpabc123", "copy", "lib0.sysml"), "w", encoding="utf-8") as f:
+                    f.write("part of a copy\n")
+                if locks_first:
+                    os.remove(os.path.join(app, "bundra-lock.toml"))
+                    done = self.bundra("sync", "--default-index", self.index.url, cwd=app)
+                else:
+                    done = self.bundra("sync", "--no-index", cwd=app)
+                self.assert_ok(done)
+                self.assertEqual(self.recorded(app), sorted(lib_names()))
+                self.assert_nothing_staged(app)
+
     def test_two_syncs_at_once_end_complete_and_consistent(self):
         for round_ in range(CONCURRENT_ROUNDS):
             with self.subTest(round=round_):

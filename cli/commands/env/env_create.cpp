@@ -9,20 +9,24 @@ std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError> cli_env_cre
     return env::create_local_env(std::move(path));
 }
 
+std::string new_env_path(const std::optional<std::string>& first, const std::optional<std::string>& second,
+                         const std::string& fallback) {
+    const std::string& base = first ? *first : second ? *second : fallback;
+    return platform::fs::join(base, ".bundra");
+}
+
 std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>
 open_or_create_env(std::optional<env::LocalDirectoryEnvironment> env, const std::optional<std::string>& first,
                    const std::optional<std::string>& second, const std::string& fallback) {
     if (env) return std::move(*env);
-    const std::string& base = first ? *first : second ? *second : fallback;
-    return cli_env_create(platform::fs::join(base, ".bundra"));
+    return cli_env_create(new_env_path(first, second, fallback));
 }
 
 std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>
 open_found_or_create_env(std::optional<env::LocalDirectoryEnvironment> found, const std::optional<std::string>& first,
                          const std::optional<std::string>& second, const std::string& fallback) {
     if (found) return std::move(*found);
-    const std::string& base = first ? *first : second ? *second : fallback;
-    return env::create_or_join_local_env(platform::fs::join(base, ".bundra"));
+    return env::create_or_join_local_env(new_env_path(first, second, fallback));
 }
 
 } // namespace bundra::cli

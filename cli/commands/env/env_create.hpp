@@ -13,6 +13,11 @@ namespace bundra::cli {
 // and returns it ready to install into. Anything already at `path` is refused untouched.
 std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError> cli_env_create(std::string path);
 
+// Where a new environment goes: `.bundra` under the first of `first`, `second` and `fallback`
+// that is present.
+std::string new_env_path(const std::optional<std::string>& first, const std::optional<std::string>& second,
+                         const std::string& fallback);
+
 // `env` when given; otherwise a new environment in `.bundra` under the first of `first`,
 // `second` and `fallback` that is present.
 std::expected<env::LocalDirectoryEnvironment, model::EnvCreateError>

@@ -4,8 +4,9 @@ of 1000 and of 3000 members (the growth line: time for 3000 / time for 1000). Wi
 every answer of the server comes D ms late (as across a slow network) and only the 50-archive row
 runs: the downloads' latency is what it measures. With `--instructions`, only the one-archive rows
 run, each counting the instructions of one sync against one `unzip -q` (every thread's work
-counted, so it is the processor time, not the wall time, that compares). Usage:
-python3 tests/bench/compare/sync_vs_unzip.py [--runs N] [--delay-ms D] [--instructions]"""
+counted, so it is the processor time, not the wall time, that compares). With `--one-archive`,
+only the one-archive rows run, timed. Usage:
+python3 tests/bench/compare/sync_vs_unzip.py [--runs N] [--delay-ms D] [--instructions] [--one-archive]"""
 
 import shutil
 import sys
@@ -83,8 +84,9 @@ def main():
         for members in LARGE_MEMBER_COUNTS:
             bench_sync(f"sync of one archive of {members} members vs unzip -q", [("big", members)], runs)
         return
-    bench_sync("sync of {count} archived projects" + late + " vs unzip -q",
-               [(f"lib{i:02}", FILES_PER_PROJECT) for i in range(PROJECT_COUNT)], runs, delay)
+    if "--one-archive" not in sys.argv:
+        bench_sync("sync of {count} archived projects" + late + " vs unzip -q",
+                   [(f"lib{i:02}", FILES_PER_PROJECT) for i in range(PROJECT_COUNT)], runs, delay)
     if delay:
         return
     medians = [bench_sync(f"sync of one archive of {members} members vs unzip -q", [("big", members)], runs)

@@ -188,7 +188,8 @@ TEST(SyncInstallsAhead, InstallsBegunDuringTheLockEndAsOneAtATime) {
             sync_at(archives, lock, "env-one-during-" + c.name, platform::log::LevelFilter::Debug);
         SyncedAhead during;
         {
-            InstallsDuringLock begun(archives.world.storages(), std::nullopt, kNoneProvidedDuringLock);
+            InstallsDuringLock begun(archives.world.storages(), std::nullopt, join(archives.world.root, ".bundra"),
+                                     kNoneProvidedDuringLock);
             for (auto entry = lock.projects.rbegin(); entry != lock.projects.rend(); ++entry)
                 begun.entry_locked(*entry);
             during = sync_at(archives, lock, "env-during-" + c.name, platform::log::LevelFilter::Info, &begun);
@@ -200,8 +201,18 @@ TEST(SyncInstallsAhead, InstallsBegunDuringTheLockEndAsOneAtATime) {
     }
 }
 
+// The names beside the environment-to-be that start with its own.
+std::vector<std::string> beside_env(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with(".bundra")) names.push_back(entry.path().filename().string());
+    return names;
+}
+
 // A lock that fails after some of its entries began their installs leaves none of them: the
-// copies made in the temporary directory go with the value, and nothing is installed.
+// copies go with the value, and nothing is installed. They are made in a stage beside where the
+// environment will be, never in the system's temporary directory, so that a process killed
+// during its lock leaves them where the next sync removes them.
 TEST(SyncInstallsAhead, ALockThatFailsLeavesNoCopyItBegan) {
     const LocalArchives archives;
     const lock::Lock lock = archives.lock();
@@ -209,13 +220,19 @@ TEST(SyncInstallsAhead, ALockThatFailsLeavesNoCopyItBegan) {
     std::filesystem::create_directories(temp);
     ::setenv("TMPDIR", temp.c_str(), 1);
     {
-        InstallsDuringLock begun(archives.world.storages(), std::nullopt, kNoneProvidedDuringLock);
+        InstallsDuringLock begun(archives.world.storages(), std::nullopt, join(archives.world.root, ".bundra"),
+                                 kNoneProvidedDuringLock);
         for (std::size_t i = 0; i < 5; ++i)
             begun.entry_locked(lock.projects[i]);
-        EXPECT_FALSE(std::filesystem::is_empty(temp)); // the copies were under way
+        const auto staged = beside_env(archives.world.root);
+        ASSERT_EQ(staged.size(), 1u);
+        EXPECT_TRUE(staged.front().starts_with(".bundra.stage-")) << staged.front();
+        EXPECT_FALSE(std::filesystem::is_empty(join(archives.world.root, staged.front()))); // copies under way
+        EXPECT_TRUE(std::filesystem::is_empty(temp));
     }
     ::unsetenv("TMPDIR");
     EXPECT_TRUE(std::filesystem::is_empty(temp));
+    EXPECT_EQ(beside_env(archives.world.root), std::vector<std::string>{});
 }
 
 // An archive downloaded during the lock is the one the sync installs: the server is asked for it
@@ -228,7 +245,7 @@ TEST(SyncInstallsAhead, ADownloadBegunDuringTheLockIsTheSyncsOwn) {
     env::LocalDirectoryEnvironment env = env::create_local_env(env_dir).value();
     const auto remote_requests = [&] { return std::ranges::count(server.request_paths(), "/remote.kpar"); };
     {
-        InstallsDuringLock begun(world.storages(), env, kNoneProvidedDuringLock);
+        InstallsDuringLock begun(world.storages(), env, env_dir, kNoneProvidedDuringLock);
         for (const lock::Project& entry : lock.projects)
             begun.entry_locked(entry);
         begun.lock_done();
@@ -240,7 +257,7 @@ TEST(SyncInstallsAhead, ADownloadBegunDuringTheLockIsTheSyncsOwn) {
         EXPECT_EQ(outcome.installed.size(), 3u);
     }
     EXPECT_EQ(remote_requests(), 1);
-    InstallsDuringLock again(world.storages(), env, kNoneProvidedDuringLock);
+    InstallsDuringLock again(world.storages(), env, env_dir, kNoneProvidedDuringLock);
     for (const lock::Project& entry : lock.projects)
         again.entry_locked(entry);
     again.lock_done();

@@ -1,0 +1,117 @@
+#include "core/env/archive_members_copy.hpp"
+
+#include "core/env/copy_workers.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace bundra::env {
+namespace {
+
+// Below this many members per thread, starting a thread costs more than it saves; archives of a
+// few dozen members are spread over the sync's copy workers one whole archive each instead.
+constexpr std::size_t kMembersPerSplitThread = 128;
+// Members a thread takes at once: neighbours in the archive, read through the same window.
+constexpr std::size_t kMembersPerTake = 16;
+
+struct PlannedMember {
+    std::size_t index = 0; // in the archive
+    std::uint64_t size = 0;
+    ProjectDirWriter::Prepared file;
+};
+
+// Each member's place made and its record found; nothing when anything stands out.
+std::optional<std::vector<PlannedMember>> plan_members(const project::KparArchive& archive,
+                                                       platform::zip::ZipReader& zip, ProjectDirWriter& writer,
+                                                       const std::vector<std::string>& paths) {
+    std::vector<PlannedMember> planned;
+    planned.reserve(paths.size());
+    std::uint64_t total = 0;
+    for (const std::string& path : paths) {
+        const auto index = zip.find(archive.member_name(path));
+        if (!index) return std::nullopt;
+        auto entry = zip.entry(*index);
+        if (!entry || entry->is_dir) return std::nullopt;
+        total += entry->size;
+        if (total > archive.unpacked_budget()) return std::nullopt;
+        auto file = writer.prepare(path);
+        if (!file) return std::nullopt;
+        planned.push_back({*index, entry->size, std::move(*file)});
+    }
+    return planned;
+}
+
+bool copy_member(platform::zip::ZipReader& zip, const ProjectDirWriter& writer, const PlannedMember& member) {
+    auto file = writer.open_prepared(member.file);
+    if (!file) return false;
+    bool written = true;
+    auto read = zip.read(
+        member.index,
+        [&](std::string_view chunk) {
+            written = file->write_all(chunk).has_value();
+            return written;
+        },
+        member.size);
+    return read && written;
+}
+
+// Takes runs of members from `next` until none are left or one failed anywhere.
+void copy_taken_members(platform::zip::ZipReader& zip, const ProjectDirWriter& writer,
+                        const std::vector<PlannedMember>& members, std::atomic<std::size_t>& next,
+                        std::atomic<bool>& failed) {
+    while (!failed.load(std::memory_order_relaxed)) {
+        const std::size_t start = next.fetch_add(kMembersPerTake);
+        if (start >= members.size()) return;
+        const std::size_t end = std::min(start + kMembersPerTake, members.size());
+        for (std::size_t i = start; i < end; ++i) {
+            if (!copy_member(zip, writer, members[i])) {
+                failed.store(true);
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool copy_archive_members_split(const project::KparArchive& archive, ProjectDirWriter& writer,
+                                const std::vector<std::string>& paths) {
+    const std::size_t threads = std::min(CopyWorkers::default_threads(), paths.size() / kMembersPerSplitThread);
+    if (threads < 2) return false;
+    auto zip = archive.zip();
+    if (!zip) return false;
+    const auto members = plan_members(archive, **zip, writer, paths);
+    if (!members) return false;
+
+    std::vector<platform::zip::ZipReader> readers;
+    for (std::size_t i = 1; i < threads; ++i) {
+        auto reader = (*zip)->reader_for_another_thread();
+        if (!reader) break;
+        readers.push_back(std::move(*reader));
+    }
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> failed = false;
+    {
+        std::vector<std::jthread> helpers;
+        for (platform::zip::ZipReader& reader : readers) {
+            try {
+                helpers.emplace_back([&] { copy_taken_members(reader, writer, *members, next, failed); });
+            } catch (const std::system_error&) {
+                break; // the threads started take the rest
+            }
+        }
+        copy_taken_members(**zip, writer, *members, next, failed);
+    }
+    if (failed) return false;
+    std::uint64_t unpacked = 0;
+    for (const PlannedMember& member : *members)
+        unpacked += member.size;
+    archive.count_unpacked(unpacked);
+    return true;
+}
+
+} // namespace bundra::env
