@@ -86,9 +86,12 @@ concept CopySource = requires(const P& project, std::string_view path) {
 // is written; any other failure stops the copy and leaves what was written for the caller to
 // clear. Files already in the directory that the copy does not write stay. A project's
 // `README.md` or licence text that cannot be read is skipped after debug records, as is a
-// `license` value that does not parse.
+// `license` value that does not parse. The records are flushed to the disk as a user's files are,
+// unless `flush` says the directory is a private copy put in place as a whole later.
 template <CopySource P>
-std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, std::string_view target_dir) {
+std::expected<void, CopyProjectError>
+copy_project_into_dir(const P& project, std::string_view target_dir,
+                      project::ProjectFileFlush flush = project::ProjectFileFlush::Flushed) {
     using detail::env_write_error;
     using detail::project_read_error;
 
@@ -104,9 +107,9 @@ std::expected<void, CopyProjectError> copy_project_into_dir(const P& project, st
             return std::unexpected(project_read_error(std::move(verified.error())));
     }
 
-    if (auto written = project::write_project_info_file(target_dir, *info, true); !written)
+    if (auto written = project::write_project_info_file(target_dir, *info, true, flush); !written)
         return std::unexpected(env_write_error(std::move(written.error())));
-    if (auto written = project::write_project_meta_file(target_dir, *meta, true); !written)
+    if (auto written = project::write_project_meta_file(target_dir, *meta, true, flush); !written)
         return std::unexpected(env_write_error(std::move(written.error())));
 
     ProjectDirWriter writer{std::string(target_dir)};

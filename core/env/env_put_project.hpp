@@ -69,7 +69,9 @@ std::expected<project::LocalSrcProject, EnvPutError>
 env_put_project(Target& target, std::string_view iri, std::string_view version,
                 std::optional<EnvProjectChecksum> checksum, const P& project) {
     return env_put_project_files(target, iri, version, std::move(checksum),
-                                 [&project](std::string_view dir) { return copy_project_into_dir(project, dir); });
+                                 [&project](std::string_view dir) {
+                                     return copy_project_into_dir(project, dir, bundra::project::ProjectFileFlush::InPrivateCopy);
+                                 });
 }
 
 // Makes the environment's `lib` directory (one level, mode 0777 before the umask) unless

@@ -28,7 +28,8 @@ FsIoError file_write_error(std::string_view path, const FsIoError& error) {
 
 std::expected<void, model::ProjectError>
 write_project_json_file(std::string_view dir, std::string_view file_name, bool overwrite, const ProjectFileTexts& texts,
-                        platform::json::FunctionRef<void(platform::json::Writer&)> write_value) {
+                        platform::json::FunctionRef<void(platform::json::Writer&)> write_value,
+                        ProjectFileFlush flush) {
     const std::string path = model::project_file_path(dir, file_name);
     if (!overwrite && platform::fs::fs_metadata(path)) {
         return std::unexpected(
@@ -49,7 +50,8 @@ write_project_json_file(std::string_view dir, std::string_view file_name, bool o
     }
     if (auto written = file->write("\n"); !written)
         return std::unexpected(project_file_write_failure(texts, path, file_write_error(path, written.error())));
-    if (auto committed = file->commit(); !committed)
+    auto committed = flush == ProjectFileFlush::Flushed ? file->commit() : file->commit_unflushed();
+    if (!committed)
         return std::unexpected(project_file_write_failure(texts, path, file_write_error(path, committed.error())));
     return {};
 }

@@ -17,6 +17,11 @@ struct ProjectFileTexts {
     std::string_view serialize_failure; // "failed to serialize and write project info to `{}`"
 };
 
+// Whether a written project file is flushed to the disk before it replaces the old one: always for
+// a user's file; not for a file of a copy in a private directory, which is put in place as a whole
+// later with source files that are not flushed either.
+enum class ProjectFileFlush { Flushed, InPrivateCopy };
+
 // Writes `<dir>/<file_name>` in the pretty layout with a final line feed. Without `overwrite`,
 // an existing file (or anything the name resolves to) is left alone. A symbolic link is written
 // through as by `replace_file_content`. A text larger than the readers accept is refused before
@@ -24,7 +29,8 @@ struct ProjectFileTexts {
 // never a partial one.
 std::expected<void, model::ProjectError>
 write_project_json_file(std::string_view dir, std::string_view file_name, bool overwrite, const ProjectFileTexts& texts,
-                        platform::json::FunctionRef<void(platform::json::Writer&)> write_value);
+                        platform::json::FunctionRef<void(platform::json::Writer&)> write_value,
+                        ProjectFileFlush flush = ProjectFileFlush::Flushed);
 
 // A failure to write the file, reported as the writer's serialisation failure with `path`.
 model::ProjectError project_file_write_failure(const ProjectFileTexts& texts, std::string_view path,

@@ -17,9 +17,11 @@ constexpr ProjectFileTexts kProjectMetaTexts{"'.meta.json' already exists",
 } // namespace
 
 std::expected<void, model::ProjectError>
-write_project_info_file(std::string_view dir, const model::InterchangeProjectInfoRaw& info, bool overwrite) {
-    return write_project_json_file(dir, model::kProjectInfoFileName, overwrite, kProjectInfoTexts,
-                                   [&](platform::json::Writer& writer) { model::write_json(writer, info); });
+write_project_info_file(std::string_view dir, const model::InterchangeProjectInfoRaw& info, bool overwrite,
+                        ProjectFileFlush flush) {
+    return write_project_json_file(
+        dir, model::kProjectInfoFileName, overwrite, kProjectInfoTexts,
+        [&](platform::json::Writer& writer) { model::write_json(writer, info); }, flush);
 }
 
 std::expected<void, model::ProjectError> replace_project_info_text(std::string_view dir, std::string_view text) {
@@ -32,9 +34,11 @@ std::expected<void, model::ProjectError> replace_project_info_text(std::string_v
 }
 
 std::expected<void, model::ProjectError>
-write_project_meta_file(std::string_view dir, const model::InterchangeProjectMetadataRaw& metadata, bool overwrite) {
-    return write_project_json_file(dir, model::kProjectMetaFileName, overwrite, kProjectMetaTexts,
-                                   [&](platform::json::Writer& writer) { model::write_json(writer, metadata); });
+write_project_meta_file(std::string_view dir, const model::InterchangeProjectMetadataRaw& metadata, bool overwrite,
+                        ProjectFileFlush flush) {
+    return write_project_json_file(
+        dir, model::kProjectMetaFileName, overwrite, kProjectMetaTexts,
+        [&](platform::json::Writer& writer) { model::write_json(writer, metadata); }, flush);
 }
 
 } // namespace bundra::project

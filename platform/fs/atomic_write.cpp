@@ -115,6 +115,12 @@ std::expected<void, FsIoError> AtomicFileWriter::write(std::string_view bytes) {
 
 std::expected<void, FsIoError> AtomicFileWriter::commit() {
     if (auto synced = file_.sync(); !synced) return std::unexpected(fail(synced.error()));
+    return close_and_rename();
+}
+
+std::expected<void, FsIoError> AtomicFileWriter::commit_unflushed() { return close_and_rename(); }
+
+std::expected<void, FsIoError> AtomicFileWriter::close_and_rename() {
     File closing = std::move(file_);
     if (::close(closing.release()) != 0) return std::unexpected(fail(IoError::last_os_error()));
     if (auto moved = dir_.rename(temp_, name_); !moved) return std::unexpected(fail(moved.error().error()));

@@ -31,13 +31,18 @@ public:
     ~AtomicFileWriter();
 
     std::expected<void, FsIoError> write(std::string_view bytes);
+    // Flushes the file to the disk and renames it over the target.
     std::expected<void, FsIoError> commit();
+    // Renames it over the target without flushing: for a file of a private directory that is put
+    // in place as a whole later, with files that are not flushed either.
+    std::expected<void, FsIoError> commit_unflushed();
 
 private:
     AtomicFileWriter(HeldDir dir, std::string name, std::string target, std::string temp, File file)
         : dir_(std::move(dir)), name_(std::move(name)), target_(std::move(target)), temp_(std::move(temp)),
           file_(std::move(file)) {}
     FsIoError fail(IoError error) const;
+    std::expected<void, FsIoError> close_and_rename();
 
     HeldDir dir_;
     std::string name_;   // the entry written in `dir_`
