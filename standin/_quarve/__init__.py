@@ -5,7 +5,7 @@ not implement SysML v2: models are put together with `_quarve.builder`, or read 
 text of a small documented subset (`_quarve.sysml_reader`).
 """
 
-from . import _diagnostics, _loading, core
+from . import _diagnostics, _loading, core, document_reading
 from ._diagnostics import DiagnosticMessage, Diagnostics
 from ._environment import Environment, collect_files_recursively, get_default_executor
 from ._loading import DocumentKind, Model
@@ -19,3 +19,6 @@ from .core import (
     RequirementDefinition,
     RequirementUsage,
 )
+
+# The pipeline reads with the document reader, which is built on `core`.
+core._pipeline.read_documents = document_reading.read_into_documents

@@ -4,7 +4,8 @@ from ._annotations import Documentation, TextualRepresentation
 from ._collections import ContainerView, LazyImportsIterator, LazyIterator
 from ._diagnostic_format import DiagnosticContext, DiagnosticFormatOptions, SourceDiagnostic, format_diagnostics
 from ._document import Document, DocumentOptions, Stdlib
-from ._element import Alias, AstNode, Element, Namespace, NamespaceBody, NamespacePrefixes, Package
+from ._element import Alias, AstNode, Element
+from ._namespace import Namespace, NamespaceBody, NamespacePrefixes, Package
 from ._enums import (
     BuildState,
     DiagnosticSeverity,
@@ -102,10 +103,11 @@ from ._usages import (
     ViewUsage,
 )
 
-# The element classes by name, for the type tests with a metaclass.
-_element_classes = {
-    name: value for name, value in globals().items() if isinstance(value, type) and issubclass(value, Element)
-}
+from . import _usages
+
+_usages.element_classes_by_name.update(
+    {name: value for name, value in globals().items() if isinstance(value, type) and issubclass(value, Element)}
+)
 
 # Every class reports itself as a member of this module, as the real package does.
 for _value in list(globals().values()):

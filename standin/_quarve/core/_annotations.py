@@ -4,6 +4,8 @@ from ._element import Element
 
 
 class Documentation(Element):
+    _is_documentation = True
+
     def __init__(self, body="", name=None):
         super().__init__(name)
         self.body = body

@@ -7,8 +7,12 @@ as a real incremental pipeline would parse only those.
 
 from ._collections import ContainerView
 from ._diagnostic_format import SourceDiagnostic
-from ._element import Namespace
 from ._enums import BuildState, DiagnosticSeverity, ValidationTiming
+from ._namespace import Namespace
+
+# Reads a schedule's documents into their elements and resolves them. The reader builds on these
+# classes, so the package sets it once both are loaded.
+read_documents = None
 
 
 class StaticIndex:
@@ -89,11 +93,9 @@ class Pipeline:
         return Schedule(self, documents, invalidated, options)
 
     def execute(self, schedule):
-        from ..document_reading import read_into_documents
-
         every = schedule.documents + schedule.invalidated
         library = list(self._lib.documents) if self._lib is not None else []
-        outcomes = read_into_documents(every, library)
+        outcomes = read_documents(every, library)
         results = []
         for position, (mutex, outcome) in enumerate(zip(every, outcomes)):
             with mutex.write() as document:

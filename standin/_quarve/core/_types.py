@@ -1,9 +1,10 @@
 """Types, features, their heritage, and the definitions and usages built on them."""
 
 from ._collections import ContainerView, LazyIterator
-from ._element import Element, Namespace
+from ._element import Element
 from ._enums import NameID
-from ._relationships import FeatureTyping, Redefinition, ReferenceSubsetting, Specialization
+from ._namespace import Namespace
+from ._relationships import FeatureMembership, FeatureTyping, Redefinition, ReferenceSubsetting, Specialization
 
 
 class Heritage:
@@ -111,8 +112,6 @@ class Feature(Type):
 
     @property
     def owning_feature_membership(self):
-        from ._relationships import FeatureMembership
-
         membership = self.owning_membership
         return membership if isinstance(membership, FeatureMembership) else None
 

@@ -1,8 +1,12 @@
 """The kinds of definitions and usages that views and matrices work with."""
 
-from ._collections import LazyIterator
-from ._relationships import EndFeatureMembership
+from ._collections import LazyImportsIterator, LazyIterator
+from ._relationships import ElementFilterMembership, EndFeatureMembership
 from ._types import Definition, Feature, Usage
+
+# The element classes by name, for the type tests with a metaclass; the package fills it once
+# every class is defined.
+element_classes_by_name = {}
 
 
 class PartDefinition(Definition):
@@ -29,9 +33,7 @@ class Metaclass(Definition):
 
     @property
     def element_class(self):
-        from . import _element_classes
-
-        return _element_classes.get(self.name)
+        return element_classes_by_name.get(self.name)
 
 
 class EnumerationDefinition(Definition):
@@ -151,14 +153,10 @@ class ViewUsage(PartUsage):
     @property
     def view_conditions(self):
         """The memberships of the view's `filter` clauses; each holds its `condition`."""
-        from ._relationships import ElementFilterMembership
-
         return LazyIterator(lambda: [m for m in self.children._memberships if isinstance(m, ElementFilterMembership)])
 
     @property
     def exposed_elements(self):
-        from ._collections import LazyImportsIterator
-
         return LazyImportsIterator(self._exposed)
 
     def _exposed(self):
