@@ -2,6 +2,8 @@
 
 #include "core/env/env_entry_dir_removal.hpp"
 #include "core/env/env_entry_for_project.hpp"
+#include "core/env/env_lib_placement.hpp"
+#include "core/env/env_put_project.hpp"
 #include "core/env/env_removal.hpp"
 #include "core/env/env_toml_writer.hpp"
 #include "platform/error/internal_error.hpp"
@@ -14,6 +16,16 @@ namespace bundra::env {
 
 EnvManifestStage::EnvManifestStage(LocalDirectoryEnvironment& env)
     : env_(env), index_(env.manifest.project), states_(env.manifest.project.size(), EntryState{false, false, true}) {}
+
+std::expected<const platform::fs::HeldDir*, platform::fs::FsIoError> EnvManifestStage::held_lib() {
+    if (!held_lib_) {
+        if (auto made = ensure_env_lib_dir(env_); !made) return std::unexpected(std::move(made.error()));
+        auto held = hold_env_lib_dir(env_);
+        if (!held) return std::unexpected(std::move(held.error()));
+        held_lib_.emplace(std::move(*held));
+    }
+    return &*held_lib_;
+}
 
 std::optional<std::size_t> EnvManifestStage::find(std::string_view identifier, std::string_view version) const {
     return index_.first_of_version(entries(), identifier, version);

@@ -3,6 +3,7 @@
 #include "core/env/env_entry_index.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "platform/fs/fs_io_error.hpp"
+#include "platform/fs/held_dir.hpp"
 
 #include <cstddef>
 #include <expected>
@@ -64,6 +65,13 @@ public:
     // Removes the dropped entries from the manifest in memory, writing nothing.
     void settle();
 
+    // The environment's `lib`, made where missing and held open where it resolves inside the
+    // project's write roots (`hold_env_lib_dir`): checked once, then every copy the stage places
+    // goes through the one descriptor, whatever the names above it become meanwhile.
+    std::expected<const platform::fs::HeldDir*, platform::fs::FsIoError> held_lib();
+    // Whether `held_lib` has held it already, so that its checks need not be made again.
+    bool holds_lib() const { return held_lib_.has_value(); }
+
 private:
     struct EntryState {
         bool dropped = false;
@@ -80,6 +88,7 @@ private:
     std::vector<std::string> doomed_dirs_; // entry paths to remove after the next write
     std::size_t dropped_count_ = 0;
     bool changed_ = false;
+    std::optional<platform::fs::HeldDir> held_lib_{};
 };
 
 } // namespace bundra::env

@@ -15,6 +15,7 @@
 #include "platform/iri/iri.hpp"
 
 #include <algorithm>
+#include <unistd.h>
 #include <string>
 #include <utility>
 
@@ -53,13 +54,14 @@ std::unexpected<EnvPutError> move_failure(project::CopyProjectTreeFailure failur
 // an earlier copy survives. An entry directly in `lib` is placed through the held `lib`, so the
 // directory checked is the one written; a copy on another device, or an entry elsewhere, moves
 // by path.
-std::expected<void, EnvPutError> move_into_place(const LocalDirectoryEnvironment& env, const ProjectCopyDir& copy,
+std::expected<void, EnvPutError> move_into_place(EnvManifestStage& stage, const ProjectCopyDir& copy,
                                                  std::string_view relative) {
+    const LocalDirectoryEnvironment& env = stage.env();
     const auto components = platform::fs::components(relative);
     if (components.size() == 2 && components.front().text == "lib") {
-        auto lib = hold_env_lib_dir(env);
+        auto lib = stage.held_lib();
         if (!lib) return io_failure(std::move(lib.error()));
-        auto placed = place_copy_in_lib(*lib, copy, components.back().text);
+        auto placed = place_copy_in_lib(**lib, copy, components.back().text);
         if (!placed) return move_failure(std::move(placed.error()));
         if (*placed) return {};
     }
@@ -82,7 +84,7 @@ PutResult replace_entry(EnvManifestStage& stage, std::size_t position, std::stri
     if (auto copied = copy_into(copy, copy_dir.dir); !copied) return std::unexpected(std::move(copied.error()));
     if (auto released = stage.release({&position, 1}); !released) return io_failure(std::move(released.error()));
     const std::string dir = platform::fs::join(env.root, found.path);
-    if (auto moved = move_into_place(env, copy_dir, found.path); !moved) {
+    if (auto moved = move_into_place(stage, copy_dir, found.path); !moved) {
         stage.keep(position); // the move was undone
         return std::unexpected(std::move(moved.error()));
     }
@@ -122,9 +124,10 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
         return std::unexpected(EnvPutError(EnvPutError::IriParse{std::string(iri), std::move(parsed.error())}));
     std::string relative = env_project_dir_name(
         [&stage](std::string_view name) { return stage.index().lib_name_taken(name); }, *parsed, version);
-    if (auto lib = ensure_env_lib_dir(stage.env()); !lib) return io_failure(std::move(lib.error()));
+    if (!stage.holds_lib())
+        if (auto lib = ensure_env_lib_dir(stage.env()); !lib) return io_failure(std::move(lib.error()));
     const std::string dir = platform::fs::join(stage.env().root, relative);
-    if (auto moved = move_into_place(stage.env(), copy_dir, relative); !moved) return std::unexpected(std::move(moved.error()));
+    if (auto moved = move_into_place(stage, copy_dir, relative); !moved) return std::unexpected(std::move(moved.error()));
 
     auto installed = project::LocalSrcProject::at(dir);
     installed.nominal_path = std::move(relative);
@@ -141,6 +144,11 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
 }
 
 } // namespace
+
+ProjectCopyDir::~ProjectCopyDir() {
+    // Anything left (a copy not placed, or the entry it replaced) goes with `temp`.
+    if (!temp.path().empty() && ::rmdir(temp.path().c_str()) == 0) (void)temp.release();
+}
 
 std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir(std::string_view parent) {
     auto temp = platform::fs::TempDir::create(parent);
@@ -162,7 +170,10 @@ PutResult env_put_project_files(EnvManifestStage& stage, std::string_view iri, s
 PutResult env_put_copied_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
                                std::optional<EnvProjectChecksum> checksum, const ProjectCopyDir& copy_dir,
                                const CopyIntoDir& copy) {
-    if (auto confined = env_lib_dir_confined(stage.env()); !confined) return io_failure(std::move(confined.error()));
+    // Once `lib` is held, what it was checked to be is where the copies go.
+    if (!stage.holds_lib())
+        if (auto confined = env_lib_dir_confined(stage.env()); !confined)
+            return io_failure(std::move(confined.error()));
     if (const auto same = stage.find(iri, version))
         return replace_entry(stage, *same, iri, std::move(checksum), copy_dir, copy);
     return add_entry(stage, iri, version, std::move(checksum), copy_dir, copy);

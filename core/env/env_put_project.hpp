@@ -49,6 +49,12 @@ env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string
 // the value: in `parent` when given, else in the thread's temporary area (the environment's
 // stage during a sync).
 struct ProjectCopyDir {
+    ProjectCopyDir(platform::fs::TempDir temp, std::string dir) : temp(std::move(temp)), dir(std::move(dir)) {}
+    ProjectCopyDir(ProjectCopyDir&&) noexcept = default;
+    ProjectCopyDir& operator=(ProjectCopyDir&&) noexcept = default;
+    // A copy put in place leaves its temporary directory empty, removed in one call.
+    ~ProjectCopyDir();
+
     platform::fs::TempDir temp;
     std::string dir;
 };
