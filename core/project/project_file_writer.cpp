@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+
 namespace bundra::project {
 namespace {
 
@@ -18,6 +20,28 @@ using platform::fs::FsIoError;
 model::ProjectError creation_failure(std::string_view path, const FsIoError& error) {
     return model::ProjectError(
         model::ProjectError::Io{FsIoError(FsIoError::Kind::CreateFile, std::string(path), error.error())});
+}
+
+// A record of a private copy: a directory this process made and fills alone, put in place whole
+// later, so there is no link to follow and no reader to spare a partial file. Created in place.
+std::expected<void, model::ProjectError>
+write_private_copy_file(const std::string& path, const ProjectFileTexts& texts,
+                        platform::json::FunctionRef<void(platform::json::Writer&)> write_value) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(creation_failure(path, FsIoError(FsIoError::Kind::CreateFile, path,
+                                                                         platform::IoError::last_os_error())));
+    platform::fs::File file(fd);
+    platform::json::FileSink sink(file);
+    platform::json::Writer writer(sink, platform::json::Writer::Style::Pretty);
+    write_value(writer);
+    if (auto flushed = writer.flush(); !flushed) {
+        return std::unexpected(model::ProjectError(model::ProjectError::Serialize{
+            fmt::format(fmt::runtime(texts.serialize_failure), path), flushed.error()}));
+    }
+    if (auto written = file.write_all("\n"); !written)
+        return std::unexpected(
+            project_file_write_failure(texts, path, FsIoError(FsIoError::Kind::WriteFile, path, written.error())));
+    return {};
 }
 
 } // namespace
@@ -37,6 +61,7 @@ write_project_json_file(std::string_view dir, std::string_view file_name, bool o
     }
     if (auto fits = model::check_project_file_size(path, model::pretty_file_size(write_value)); !fits)
         return std::unexpected(std::move(fits.error()));
+    if (flush == ProjectFileFlush::InPrivateCopy) return write_private_copy_file(path, texts, write_value);
     auto reached = platform::fs::fs_hold_write_target(path, config::project_write_roots(dir));
     if (!reached) return std::unexpected(creation_failure(path, reached.error()));
     auto file = platform::fs::AtomicFileWriter::open_in(std::move(reached->dir), std::move(reached->name), path);

@@ -18,8 +18,9 @@ struct ProjectFileTexts {
 };
 
 // Whether a written project file is flushed to the disk before it replaces the old one: always for
-// a user's file; not for a file of a copy in a private directory, which is put in place as a whole
-// later with source files that are not flushed either.
+// a user's file. A file of a copy in a private directory, which is put in place as a whole later
+// with source files that are not flushed either, is neither flushed nor renamed: it is created in
+// place, never through a link.
 enum class ProjectFileFlush { Flushed, InPrivateCopy };
 
 // Writes `<dir>/<file_name>` in the pretty layout with a final line feed. Without `overwrite`,
