@@ -27,6 +27,25 @@ KparArchive::KparArchive(std::string archive_path, std::optional<std::string> ro
     : archive_path_(std::move(archive_path)), root_(std::move(root)), temp_dir_(std::move(temp_dir)), limits_(limits),
       zip_(std::move(zip)) {}
 
+KparArchive::KparArchive(KparDownloadFile file, std::optional<std::string> root, std::string temp_parent,
+                         ArchiveLimits limits, std::optional<platform::zip::ZipReader> zip)
+    : own_file_(std::move(file)), archive_path_(own_file_->path()), root_(std::move(root)),
+      temp_parent_(std::move(temp_parent)), limits_(limits), zip_(std::move(zip)) {}
+
+const std::string& KparArchive::temp_dir() const {
+    static const std::string not_made;
+    return temp_dir_ ? temp_dir_->path() : not_made;
+}
+
+std::expected<const std::string*, LocalKparError> KparArchive::extraction_dir() const {
+    if (!temp_dir_) {
+        auto made = platform::fs::TempDir::create(temp_parent_);
+        if (!made) return std::unexpected(LocalKparError::Io{made.error()});
+        temp_dir_.emplace(std::move(*made));
+    }
+    return &temp_dir_->path();
+}
+
 std::expected<platform::zip::ZipReader*, LocalKparError> KparArchive::zip() const {
     if (!zip_) {
         auto opened = open_kpar_zip(archive_path_);
@@ -44,22 +63,47 @@ std::string KparArchive::member_name(std::string_view project_path) const {
     return name;
 }
 
-std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempDir temp_dir, std::string archive_path,
-                                                             const KparRoot& root, ArchiveLimits limits) {
-    // On failure `temp_dir` goes with this frame.
+namespace {
+
+// The project's root in the archive at `archive_path`, with the reader that found it when it
+// had to be looked for: that reader serves the reads that follow.
+struct LocatedRoot {
+    std::optional<std::string> root;
+    std::optional<platform::zip::ZipReader> zip;
+};
+
+std::expected<LocatedRoot, LocalKparError> locate_root(const std::string& archive_path, const KparRoot& root) {
     switch (root.form) {
-    case KparRoot::Form::Top: return KparArchive(std::move(archive_path), std::nullopt, std::move(temp_dir), limits);
-    case KparRoot::Form::Dir:
-        return KparArchive(std::move(archive_path), root_or_none(root.dir), std::move(temp_dir), limits);
+    case KparRoot::Form::Top: return LocatedRoot{};
+    case KparRoot::Form::Dir: return LocatedRoot{root_or_none(root.dir), std::nullopt};
     case KparRoot::Form::Find: break;
     }
-    // The reader that found the root serves the reads that follow.
     auto zip = open_kpar_zip(archive_path);
     if (!zip) return std::unexpected(zip.error());
     auto found = kpar_find_project_root(*zip);
     if (!found) return std::unexpected(found.error());
-    return KparArchive(std::move(archive_path), root_or_none(std::move(*found)), std::move(temp_dir), limits,
-                       std::move(*zip));
+    return LocatedRoot{root_or_none(std::move(*found)), std::move(*zip)};
+}
+
+} // namespace
+
+std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempDir temp_dir, std::string archive_path,
+                                                             const KparRoot& root, ArchiveLimits limits) {
+    // On failure `temp_dir` goes with this frame.
+    auto located = locate_root(archive_path, root);
+    if (!located) return std::unexpected(located.error());
+    return KparArchive(std::move(archive_path), std::move(located->root), std::move(temp_dir), limits,
+                       std::move(located->zip));
+}
+
+std::expected<KparArchive, LocalKparError> open_downloaded_kpar_archive(KparDownloadFile file, const KparRoot& root,
+                                                                        ArchiveLimits limits) {
+    // On failure `file` goes with this frame. Members extracted later go where the download went.
+    auto located = locate_root(file.path(), root);
+    if (!located) return std::unexpected(located.error());
+    std::string temp_parent(platform::fs::parent(file.path()).value_or(""));
+    return KparArchive(std::move(file), std::move(located->root), std::move(temp_parent), limits,
+                       std::move(located->zip));
 }
 
 std::expected<std::string, LocalKparError> kpar_find_project_root(const platform::zip::ZipReader& zip) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/project/archive_limits.hpp"
+#include "core/project/kpar_download_file.hpp"
 #include "core/project/local_kpar_error.hpp"
 
 #include "platform/fs/temp_dir.hpp"
@@ -31,11 +32,18 @@ class KparArchive {
 public:
     KparArchive(std::string archive_path, std::optional<std::string> root, platform::fs::TempDir temp_dir,
                 ArchiveLimits limits = {}, std::optional<platform::zip::ZipReader> zip = std::nullopt);
+    // A downloaded archive, its file removed with the value; the directory for extracted members
+    // is made in `temp_parent` only when a member is first extracted (an install streams them).
+    KparArchive(KparDownloadFile file, std::optional<std::string> root, std::string temp_parent,
+                ArchiveLimits limits = {}, std::optional<platform::zip::ZipReader> zip = std::nullopt);
 
     const std::string& archive_path() const { return archive_path_; }
     // Absent for a project at the archive's top level.
     const std::optional<std::string>& root() const { return root_; }
-    const std::string& temp_dir() const { return temp_dir_.path(); }
+    // The directory for extracted members; empty while a downloaded archive has not made it.
+    const std::string& temp_dir() const;
+    // The same, made first where it is not yet.
+    std::expected<const std::string*, LocalKparError> extraction_dir() const;
 
     // The member holding the project-relative path: joined under the root, unless the path is
     // absolute.
@@ -52,9 +60,11 @@ public:
     std::expected<platform::zip::ZipReader*, LocalKparError> zip() const;
 
 private:
+    std::optional<KparDownloadFile> own_file_;
     std::string archive_path_;
     std::optional<std::string> root_;
-    platform::fs::TempDir temp_dir_;
+    mutable std::optional<platform::fs::TempDir> temp_dir_;
+    std::string temp_parent_;
     ArchiveLimits limits_;
     mutable std::uint64_t unpacked_ = 0;
     mutable std::optional<platform::zip::ZipReader> zip_;
@@ -63,6 +73,10 @@ private:
 // Takes over `temp_dir` for an archive already on disk; on failure the directory is removed.
 std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempDir temp_dir, std::string archive_path,
                                                              const KparRoot& root, ArchiveLimits limits = {});
+
+// Takes over a downloaded archive's file (closed); on failure the file is removed.
+std::expected<KparArchive, LocalKparError> open_downloaded_kpar_archive(KparDownloadFile file, const KparRoot& root,
+                                                                        ArchiveLimits limits = {});
 
 // The directory of the first entry, in central-directory order, whose safe name ends in
 // `.project.json`; empty for the top level.

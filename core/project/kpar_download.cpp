@@ -14,20 +14,14 @@ namespace {
 using DownloadResult = std::expected<DownloadedKpar, KparDownloadError>;
 
 // Where the body goes, made only once the response is accepted: a refused or failed response
-// never needs (nor leaves) a temporary directory.
+// never needs (nor leaves) a temporary file.
 struct ArchiveFile {
-    std::optional<platform::fs::TempDir> dir{};
-    std::string path{};
-    platform::fs::File file{};
+    std::optional<KparDownloadFile> made{};
 
     std::optional<FsIoError> create() {
-        auto made = platform::fs::TempDir::create();
-        if (!made) return made.error();
-        dir = std::move(*made);
-        path = platform::fs::join(dir->path(), "project.kpar");
-        auto created = platform::fs::fs_create_file(path);
+        auto created = KparDownloadFile::create();
         if (!created) return created.error();
-        file = std::move(*created);
+        made.emplace(std::move(*created));
         return std::nullopt;
     }
 };
@@ -58,15 +52,15 @@ struct BodyWriter {
     }
 
     bool take(std::string_view chunk) {
-        if (!archive.dir && (io_error = archive.create())) return false;
+        if (!archive.made && (io_error = archive.create())) return false;
         count += chunk.size();
         if (count > limit) {
             oversize = true;
             return false;
         }
         sha.update(chunk);
-        if (auto written = archive.file.write_all(chunk); !written)
-            io_error = FsIoError(FsIoError::Kind::WriteFile, archive.path, written.error());
+        if (auto written = archive.made->file().write_all(chunk); !written)
+            io_error = FsIoError(FsIoError::Kind::WriteFile, archive.made->path(), written.error());
         return !io_error;
     }
 };
@@ -108,12 +102,12 @@ DownloadResult download_kpar(const RemoteFetcher& fetcher, const std::string& ur
     if (auto failure = check_response(*head, body.count, url, expected)) return std::unexpected(std::move(*failure));
     // A private copy for this run, removed with it: nothing needs it to survive a crash, so it
     // is not flushed to the disk.
-    archive.file = platform::fs::File();
+    archive.made->close();
 
     std::string digest = platform::crypto::hex_encode(body.sha.finish());
     if (expected.digest && *expected.digest != digest)
         return std::unexpected(KparDownloadError::DigestMismatch{url, *expected.digest, std::move(digest)});
-    auto opened = open_kpar_archive(std::move(*archive.dir), archive.path, KparRoot::find());
+    auto opened = open_downloaded_kpar_archive(std::move(*archive.made), KparRoot::find());
     if (!opened) return std::unexpected(KparDownloadError::KPar{opened.error()});
     return DownloadedKpar{std::move(*opened), std::move(digest), body.count};
 }

@@ -20,17 +20,17 @@ struct DownloadExpectation {
     std::uint64_t max_bytes = default_download_limit();
 };
 
-// A checked download: the archive (in its own temporary directory, as `project.kpar`) with the
-// digest and length of what arrived.
+// A checked download: the archive (a temporary file of its own) with the digest and length of
+// what arrived.
 struct DownloadedKpar {
     KparArchive archive;
     std::string digest;
     std::uint64_t size = 0;
 };
 
-// Downloads `url` into a new temporary directory, counting, hashing and writing each chunk as
+// Downloads `url` into a new temporary file, counting, hashing and writing each chunk as
 // it arrives, and checks in order: status, announced length (before any of the body is read;
-// the directory is made only after it), emptiness, length, digest, then that the archive holds
+// the file is made only after it), emptiness, length, digest, then that the archive holds
 // a project. A declared size over the bound is refused before anything is requested. A failure
 // removes everything the attempt wrote.
 std::expected<DownloadedKpar, KparDownloadError> download_kpar(const RemoteFetcher& fetcher, const std::string& url,

@@ -47,26 +47,41 @@ platform::zip::ZipError unpacked_limit_passed(const KparArchive& archive, std::s
                                                archive.limits().unpacked_bytes));
 }
 
-std::expected<void, LocalKparError> confine(const KparArchive& archive, std::string_view project_path) {
+std::expected<void, LocalKparError> confine(std::string_view project_path) {
     // The archive may hold entries outside the project root (`../x`, `/x`); a project path
     // reaches only the project's own members, by the rule a source directory applies.
-    if (auto confined = model::local_src_absolute_path(archive.temp_dir(), project_path); !confined)
+    // Only the path's form is judged here: the directory it is joined to does not matter.
+    if (auto confined = model::local_src_absolute_path("/", project_path); !confined)
         return std::unexpected(LocalKparError::Path{std::move(confined.error())});
     return {};
 }
 
-std::expected<void, LocalKparError> stream_member(const KparArchive& archive, std::string_view project_path,
-                                                  const MemberSink& sink) {
+// The archive's reader and the member that holds the project path in it.
+struct FoundMember {
+    platform::zip::ZipReader* zip;
+    std::string name;
+    std::size_t index;
+};
+
+std::expected<FoundMember, LocalKparError> find_member(const KparArchive& archive, std::string_view project_path) {
     auto zip = archive.zip();
     if (!zip) return std::unexpected(zip.error());
-    const std::string name = archive.member_name(project_path);
+    std::string name = archive.member_name(project_path);
     const auto index = (*zip)->find(name);
     if (!index)
         return std::unexpected(LocalKparError::Zip{ZipArchiveError::NamedFileMeta{
-            name, platform::zip::ZipError(platform::zip::ZipError::Kind::FileNotFound)}});
+            std::move(name), platform::zip::ZipError(platform::zip::ZipError::Kind::FileNotFound)}});
+    return FoundMember{*zip, std::move(name), *index};
+}
+
+std::expected<void, LocalKparError> stream_member(const KparArchive& archive, std::string_view project_path,
+                                                  const MemberSink& sink) {
+    auto found = find_member(archive, project_path);
+    if (!found) return std::unexpected(found.error());
+    const std::string& name = found->name;
     std::uint64_t unpacked = 0;
-    auto streamed = (*zip)->read(
-        *index,
+    auto streamed = found->zip->read(
+        found->index,
         [&](std::string_view chunk) {
             unpacked += chunk.size();
             return sink(chunk);
@@ -109,13 +124,17 @@ std::string kpar_extracted_member_path(const KparArchive& archive, std::string_v
 
 std::expected<void, LocalKparError> kpar_stream_source(const KparArchive& archive, std::string_view project_path,
                                                        const MemberSink& sink) {
-    if (auto confined = confine(archive, project_path); !confined) return confined;
+    if (auto confined = confine(project_path); !confined) return confined;
     return stream_member(archive, project_path, sink);
 }
 
 std::expected<platform::fs::File, LocalKparError> kpar_open_source(const KparArchive& archive,
                                                                    std::string_view project_path) {
-    if (auto confined = confine(archive, project_path); !confined) return std::unexpected(confined.error());
+    if (auto confined = confine(project_path); !confined) return std::unexpected(confined.error());
+    // A member the archive lacks (a copy asks for a README that may not be there) fails before
+    // any directory or file is made for it.
+    if (auto found = find_member(archive, project_path); !found) return std::unexpected(found.error());
+    if (auto dir = archive.extraction_dir(); !dir) return std::unexpected(dir.error());
     const std::string target = kpar_extracted_member_path(archive, project_path);
     auto present = platform::fs::fs_is_file(target);
     if (!present) return std::unexpected(LocalKparError::Io{present.error()});

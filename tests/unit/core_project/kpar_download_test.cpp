@@ -117,16 +117,16 @@ TEST_F(KparDownloadTest, DeclaredSizesOverTheBoundAreRefusedBeforeAnyRequest) {
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
 
-// The temporary directory is made only once the response is accepted: with no place to make it,
-// a refused response still reports its own failure.
-TEST_F(KparDownloadTest, ARefusedResponseNeedsNoTemporaryDirectory) {
+// The temporary file is made only once the response is accepted: with no place to make it, a
+// refused response still reports its own failure.
+TEST_F(KparDownloadTest, ARefusedResponseNeedsNoTemporaryFile) {
     const std::string url(served_kpar_url);
     const std::string missing = platform::fs::join(tmp.path(), "missing");
     ::setenv("TMPDIR", missing.c_str(), 1);
     const std::pair<ScriptedResponse, std::string> cases[] = {
         {{404, {"nop"}, 3}, fmt::format("HTTP request to `{}` returned status 404 Not Found", url)},
         {{200, {"abcd"}, 4}, fmt::format("kpar at `{}` has size 4 bytes but the expected size was 6 bytes", url)},
-        {{200, {"abcdef"}}, "failed to create a temporary directory: "},
+        {{200, {"abcdef"}}, "failed to create a temporary file: "},
     };
     for (const auto& [response, message] : cases) {
         auto fetcher = std::make_shared<ScriptedFetcher>(std::vector<ScriptedResponse>{response});

@@ -110,10 +110,15 @@ TEST_F(RemoteKparTest, LoopbackMismatchesFailEveryTimeAndAMatchIsFetchedOnce) {
         EXPECT_EQ(matching.read_info().value()->name, "demo");
         EXPECT_TRUE(matching.read_meta().value().has_value());
         EXPECT_TRUE(matching.read_project().has_value());
+        // The download is one file; a member it lacks makes no directory to be extracted into.
+        EXPECT_EQ(tmp.leftovers(), baseline + 1);
+        EXPECT_FALSE(matching.read_source("README.md").has_value());
+        EXPECT_EQ(tmp.leftovers(), baseline + 1);
         for (int read = 0; read < 2; ++read)
             EXPECT_EQ(matching.read_source("src/a.sysml").value().read_to_end().value(), source_text);
         EXPECT_EQ(matching.stored_checksum_hex().value(), StoredChecksum::kpar(kpar_digest));
-        EXPECT_EQ(tmp.leftovers(), baseline + 1);
+        // The downloaded archive's file, and the directory its extracted member went to.
+        EXPECT_EQ(tmp.leftovers(), baseline + 2);
     }
     EXPECT_EQ(gets() - before, 1);
     EXPECT_EQ(tmp.leftovers(), baseline);

@@ -1,0 +1,38 @@
+#include "core/project/kpar_download_file.hpp"
+
+#include "platform/fs/path.hpp"
+#include "platform/fs/temp_dir.hpp"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bundra::project {
+
+std::expected<KparDownloadFile, platform::fs::FsIoError> KparDownloadFile::create() {
+    // Named as the temporary directories are, so whatever clears those clears it too.
+    std::string pattern = platform::fs::join(platform::fs::default_temp_parent(), ".tmpXXXXXX");
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(
+            platform::fs::FsIoError(platform::fs::FsIoError::Kind::CreateTempFile, platform::IoError::last_os_error()));
+    return KparDownloadFile(std::move(pattern), platform::fs::File(fd));
+}
+
+KparDownloadFile& KparDownloadFile::operator=(KparDownloadFile&& other) noexcept {
+    if (this != &other) {
+        remove();
+        path_ = std::exchange(other.path_, {});
+        file_ = std::move(other.file_);
+    }
+    return *this;
+}
+
+KparDownloadFile::~KparDownloadFile() { remove(); }
+
+void KparDownloadFile::remove() noexcept {
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+}
+
+} // namespace bundra::project
