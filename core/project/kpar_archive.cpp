@@ -120,9 +120,9 @@ std::expected<std::string, LocalKparError> kpar_find_project_root(const platform
 }
 
 std::expected<platform::zip::ZipReader, LocalKparError> open_kpar_zip(const std::string& archive_path) {
-    if (auto file = platform::fs::fs_open_file(archive_path); !file)
-        return std::unexpected(LocalKparError::Io{file.error()});
-    auto zip = platform::zip::ZipReader::open(archive_path);
+    auto file = platform::fs::fs_open_file(archive_path);
+    if (!file) return std::unexpected(LocalKparError::Io{file.error()});
+    auto zip = platform::zip::ZipReader::open_descriptor(file->release());
     if (!zip) return std::unexpected(LocalKparError::Zip{ZipArchiveError::ReadArchive{archive_path, zip.error()}});
     return std::move(*zip);
 }

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <unistd.h>
 
 namespace platform::zip {
@@ -91,6 +92,44 @@ struct ZipReader::State {
         }
     };
 
+    // The buffers of whole-member reads, kept by each thread across readers: an install reads one
+    // archive after another on each thread, and buffers of a member's size made and freed with
+    // each reader are mapped and unmapped each time, a cost every thread of the process pays. At
+    // most two of `kWholeMemberBytes` stay per thread.
+    struct ThreadScratch {
+        Scratch inflated;
+        Scratch compressed;
+        bool lent = false;
+    };
+    static thread_local ThreadScratch thread_scratch;
+
+    // Lends the thread's buffers to a reader for one read; a read within another on the same
+    // thread (a sink that reads another member) keeps the reader's own.
+    class ScratchLease {
+    public:
+        explicit ScratchLease(State& state) : state_(state) {
+            if (thread_scratch.lent) return;
+            thread_scratch.lent = lent_ = true;
+            swap_buffers();
+        }
+        ~ScratchLease() {
+            if (!lent_) return;
+            swap_buffers();
+            thread_scratch.lent = false;
+        }
+        ScratchLease(const ScratchLease&) = delete;
+        ScratchLease& operator=(const ScratchLease&) = delete;
+
+    private:
+        void swap_buffers() {
+            std::swap(state_.inflated, thread_scratch.inflated);
+            std::swap(state_.compressed, thread_scratch.compressed);
+        }
+
+        State& state_;
+        bool lent_ = false;
+    };
+
     // The central directory as read when the archive was opened, shared with the readers made
     // for other threads; never changed after.
     struct Directory {
@@ -124,6 +163,8 @@ struct ZipReader::State {
     // minizip's reader over `archive`; nullptr when it cannot read the archive's end.
     unzFile minizip();
 };
+
+thread_local ZipReader::State::ThreadScratch ZipReader::State::thread_scratch;
 
 unzFile ZipReader::State::minizip() {
     if (file == nullptr) {
@@ -203,22 +244,27 @@ ZipReader::~ZipReader() = default;
 std::expected<ZipReader, ZipError> ZipReader::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(ZipError(ZipError::Kind::Io, IoError::last_os_error().to_string()));
+    return open_descriptor(fd);
+}
+
+std::expected<ZipReader, ZipError> ZipReader::open_descriptor(int fd) {
     auto state = std::make_unique<State>();
     state->archive = std::make_unique<WindowedFile>(fd);
     zlib_filefunc64_def callbacks = WindowedFile::callbacks();
     state->file = unzOpen2_64(state->archive.get(), &callbacks);
     if (state->file == nullptr) return std::unexpected(invalid("Could not find central directory end"));
     auto directory = std::make_shared<State::Directory>();
-    std::vector<char> name_buffer(0x10000);
+    // Not cleared first: each record's name is read into it before it is looked at.
+    const auto name_buffer = std::make_unique_for_overwrite<char[]>(0x10000);
     for (int rc = unzGoToFirstFile(state->file); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(state->file)) {
         if (rc != UNZ_OK) return std::unexpected(invalid("Invalid central directory file header"));
         State::RawEntry entry{};
         entry.offset = unzGetOffset64(state->file);
         // A name's length fits in 16 bits, so one read of the record takes the whole name.
-        if (unzGetCurrentFileInfo64(state->file, &entry.info, name_buffer.data(), static_cast<uLong>(name_buffer.size()),
-                                    nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(state->file, &entry.info, name_buffer.get(), 0x10000, nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
             return std::unexpected(invalid("Invalid central directory file header"));
-        entry.name = decode_name(std::string(name_buffer.data(), entry.info.size_filename), entry.info.flag);
+        entry.name = decode_name(std::string(name_buffer.get(), entry.info.size_filename), entry.info.flag);
         // A control character in a name could forge lines or terminal commands wherever the name
         // is shown; tools disagree on which of two same-named entries wins, so a checked entry
         // could be swapped for another; and an absolute name is never a member of a project.
@@ -288,6 +334,7 @@ std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::func
     };
     if (checked->size > max_bytes) return std::unexpected(too_large());
     if (checked->method == 8 && checked->size <= kWholeMemberBytes && checked->compressed_size <= kWholeMemberBytes) {
+        const State::ScratchLease lease(*state_);
         auto whole = state_->inflate_whole(index, *checked);
         if (!whole) return std::unexpected(whole.error());
         if (!whole->empty()) sink(*whole);

@@ -29,6 +29,8 @@ struct ZipEntry {
 class ZipReader {
 public:
     static std::expected<ZipReader, ZipError> open(const std::string& path);
+    // The same over a descriptor open for reading, which the reader takes over (closed on failure).
+    static std::expected<ZipReader, ZipError> open_descriptor(int fd);
 
     ZipReader(ZipReader&&) noexcept;
     ZipReader& operator=(ZipReader&&) noexcept;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <vector>
 #include <gtest/gtest.h>
@@ -106,6 +107,40 @@ TEST_F(ZipTest, WholeEntriesAreDeflatedInOnePass) {
     EXPECT_EQ(reader.entry(entries.size())->method, 0);
     EXPECT_EQ(reader.read_to_string(entries.size()).value(), "as is");
     EXPECT_EQ(reader.read_to_string(entries.size() + 1).value(), "after the whole ones");
+}
+
+// Whole members' buffers are shared by the readers of a thread: a read within another (a sink
+// reading a member of another archive), readers one after another, and readers on other
+// threads each get their own member's bytes.
+TEST_F(ZipTest, WholeMemberReadsInsideOthersAndOnOtherThreadsKeepTheirBytes) {
+    const auto archive = [&](const std::string& name, char fill) {
+        auto writer = ZipWriter::create(at(name)).value();
+        EXPECT_TRUE(writer.add_entry("big", {Method::Deflated, 0100644, 0}, std::string(200000, fill)).has_value());
+        EXPECT_TRUE(writer.add_entry("small", {Method::Deflated, 0100644, 0}, std::string(10, fill)).has_value());
+        EXPECT_TRUE(writer.finish().has_value());
+        return ZipReader::open(at(name)).value();
+    };
+    auto outer = archive("outer.kpar", 'o');
+    auto inner = archive("inner.kpar", 'i');
+    std::string outer_bytes;
+    std::vector<std::string> inner_reads;
+    ASSERT_TRUE(outer
+                    .read(0,
+                          [&](std::string_view chunk) {
+                              for (std::size_t member : {0u, 1u, 0u})
+                                  inner_reads.push_back(inner.read_to_string(member).value());
+                              outer_bytes.append(chunk);
+                              return true;
+                          })
+                    .has_value());
+    EXPECT_EQ(outer_bytes, std::string(200000, 'o'));
+    EXPECT_EQ(inner_reads, (std::vector<std::string>{std::string(200000, 'i'), std::string(10, 'i'),
+                                                     std::string(200000, 'i')}));
+    std::string elsewhere;
+    std::thread([&] { elsewhere = outer.reader_for_another_thread().value().read_to_string(0).value(); }).join();
+    EXPECT_EQ(elsewhere, std::string(200000, 'o'));
+    EXPECT_EQ(inner.read_to_string(1).value(), std::string(10, 'i'));
+    EXPECT_EQ(outer.read_to_string(0).value(), std::string(200000, 'o'));
 }
 
 TEST_F(ZipTest, ArchivesFromOtherTools) {
