@@ -240,7 +240,8 @@ class SyncInterruptedTest(CliTestCase):
     def test_a_stage_left_beside_the_environment_by_a_killed_lock_is_removed(self):
         """A sync that locks first stages the installs it begins during the lock beside where the
         environment will be (its own stage when there is one); one killed then leaves that stage
-        behind, unlocked, and the next sync removes it, whether it locks or reads the lockfile."""
+        behind, unlocked (copies in their directories, downloads as files), and the next sync
+        removes it, whether it locks or reads the lockfile."""
         for locks_first in (True, False):
             with self.subTest(locks_first=locks_first):
                 app = self.fresh_app(name=f"app-left-{locks_first}")
@@ -248,6 +249,8 @@ class SyncInterruptedTest(CliTestCase):
                 os.makedirs(os.path.join(left, ".tmpabc123", "copy"))
                 with open(os.path.join(left, ".tmpabc123", "copy", "lib0.sysml"), "w", encoding="utf-8") as f:
                     f.write("part of a copy\n")
+                with open(os.path.join(left, ".tmpdef456"), "wb") as f:  # a download cut short
+                    f.write(b"PK\x03\x04")
                 if locks_first:
                     os.remove(os.path.join(app, "bundra-lock.toml"))
                     done = self.bundra("sync", "--default-index", self.index.url, cwd=app)
