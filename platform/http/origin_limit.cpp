@@ -78,9 +78,9 @@ void OriginLimit::overloaded(std::uint64_t started_in) {
 
 void OriginLimit::connected(Duration connect) { quickest_connect_ = std::min(quickest_connect_, connect); }
 
-bool OriginLimit::connect_overdue(Duration waited) const {
-    if (!closing_ || quickest_connect_ == Duration::max()) return false;
-    return waited > std::max<Duration>(kLeastOverdueConnect, kOverdueConnectFactor * quickest_connect_);
+OriginLimit::Duration OriginLimit::connect_overdue_after() const {
+    if (!closing_ || quickest_connect_ == Duration::max()) return Duration::max();
+    return std::max<Duration>(kLeastOverdueConnect, kOverdueConnectFactor * quickest_connect_);
 }
 
 // Each new connection waits in the server's accept queue, often a short one: no doubling.

@@ -68,7 +68,10 @@ private:
         bool wanted = false;           // a caller waits on it
         bool started_busy = false;     // the origin used enough of its limit when it started
         std::chrono::steady_clock::time_point started_at{};
+        // When its current connection attempt began: the start, or its last fresh attempt.
+        std::chrono::steady_clock::time_point connecting_since{};
         bool overdue = false; // its connection was seen overdue: the overload is told once
+        int fresh_connects = 0; // connections made afresh for it (`connect_afresh`)
     };
 
     TransferPool(CURLM* multi, std::size_t max_running_ahead) : multi_(multi), max_running_ahead_(max_running_ahead) {}
@@ -84,8 +87,9 @@ private:
     // Starts what has room; gives how many started. Notes when the first transfer held back only by
     // its origin's pace may start.
     std::size_t start_queued();
-    // `wait`, or less when a transfer held back by its origin's pace may start sooner.
-    std::chrono::milliseconds until_paced_start(std::chrono::milliseconds wait) const;
+    // `wait`, or less when a transfer held back by its origin's pace may start sooner, or when a
+    // connection may be overdue sooner.
+    std::chrono::milliseconds until_next_look(std::chrono::milliseconds wait) const;
     // One non-blocking turn of every transfer.
     std::expected<void, HttpError> perform_once(const CurlTransfer& awaited);
     // Tells the transfer's origin how it went, and forgets it. The server kept up only when every
@@ -94,8 +98,15 @@ private:
     // once its retry ends.
     void settle(std::vector<Slot>::iterator running, CURLcode result);
     // Tells each origin of a connection of its that is overdue (`OriginLimit::connect_overdue`),
-    // so that it is cut now rather than once the kernel's retry is through.
+    // so that it is cut now rather than once the kernel's retry is through, and has the transfer
+    // try a fresh connection (`connect_afresh`).
     void notice_overdue_connects();
+    // Drops the transfer's connection attempt, still unanswered and with nothing of its request
+    // sent, and starts it again on a fresh one: what the kernel's own resend of the connection
+    // request does a second later. Its request is still sent once, and only once connected.
+    // A transfer whose time-outs are nearly through keeps its attempt. Gives false when it could
+    // not be started again (it then ended with that failure and left the pool).
+    bool connect_afresh(Slot& slot, Clock::time_point now);
     void take_finished();
     // Counts `waited`, time the pool was driven, for every running transfer that is not paused.
     void count_waited(std::chrono::steady_clock::duration waited);
