@@ -21,7 +21,7 @@ constexpr double kWaitingHolds = 1.0;
 constexpr double kWaitingTooMany = 2.0;
 // A connection still unanswered after this long, and after this many times the quickest one,
 // waits for the kernel's retry: a server that accepts it answers within a round trip.
-constexpr std::chrono::milliseconds kLeastOverdueConnect{100};
+constexpr std::chrono::milliseconds kLeastOverdueConnect{30};
 constexpr int kOverdueConnectFactor = 4;
 // The weight of one answer in the smoothed count: answers vary a lot one by one.
 constexpr double kWaitingWeight = 1.0 / 8;

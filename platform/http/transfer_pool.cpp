@@ -202,14 +202,22 @@ void TransferPool::notice_overdue_connects() {
     for (std::size_t i = 0; i < running_.size();) {
         Slot& slot = running_[i];
         // Once its fresh attempts are spent, its overload was told and the kernel's resend runs.
-        if (slot.fresh_connects >= kMostFreshConnects ||
-            !slot.origin->limit.connect_overdue(now - slot.connecting_since) || !nothing_sent(slot.transfer->easy())) {
+        if (slot.fresh_connects >= kMostFreshConnects || now - slot.connecting_since <= overdue_after(slot) ||
+            !nothing_sent(slot.transfer->easy())) {
             ++i;
             continue;
         }
         if (!std::exchange(slot.overdue, true)) slot.origin->limit.overloaded(slot.epoch);
         if (connect_afresh(slot, now)) ++i;
     }
+}
+
+// Each fresh attempt waits twice as long as the one before: a queue that stays full for a while
+// is not met again and again at once.
+TransferPool::Clock::duration TransferPool::overdue_after(const Slot& slot) {
+    const auto after = slot.origin->limit.connect_overdue_after();
+    if (after == Clock::duration::max()) return after;
+    return after * (1 << slot.fresh_connects);
 }
 
 bool TransferPool::connect_afresh(Slot& slot, Clock::time_point now) {
@@ -264,11 +272,10 @@ std::chrono::milliseconds TransferPool::until_next_look(std::chrono::millisecond
     const auto now = Clock::now();
     auto next = next_paced_start_;
     for (const Slot& slot : running_) {
-        const auto overdue_after = slot.origin->limit.connect_overdue_after();
-        if (slot.fresh_connects >= kMostFreshConnects || overdue_after == Clock::duration::max()) continue;
+        const auto after = overdue_after(slot);
+        if (slot.fresh_connects >= kMostFreshConnects || after == Clock::duration::max()) continue;
         // Only a moment still to come: one past was looked at already.
-        if (const auto overdue_at = slot.connecting_since + overdue_after; overdue_at > now)
-            next = std::min(next, overdue_at);
+        if (const auto overdue_at = slot.connecting_since + after; overdue_at > now) next = std::min(next, overdue_at);
     }
     if (next == Clock::time_point::max()) return wait;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - now);

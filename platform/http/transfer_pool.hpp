@@ -27,7 +27,10 @@ class CurlTransfer;
 // once the pace allows), whereas a wanted transfer counts only the wanted ones under way, so it
 // never waits behind transfers started ahead; and one that is wanted starts anyway when every
 // transfer to its origin under way is paused for its reader, so that waiting never stalls. The limit only
-// changes what runs together: every transfer still ends as it would have. Each transfer fails when
+// changes what runs together: every transfer still ends as it would have. A connection that the
+// server's full accept queue dropped (overdue, nothing of its request sent) is made afresh at once,
+// a few times at most, rather than left for the kernel's resend a second later; its request is
+// still sent once, on the connection that is made. Each transfer fails when
 // nothing arrives (nor leaves) for its idle time while the pool is being driven, or when it moves
 // too few bytes over its rate period of driven time in which it was not paused.
 class TransferPool {
@@ -104,6 +107,8 @@ private:
     // Drops the transfer's connection attempt, still unanswered and with nothing of its request
     // sent, and starts it again on a fresh one: what the kernel's own resend of the connection
     // request does a second later. Its request is still sent once, and only once connected.
+    // How long the slot's current connection attempt may wait before it counts as dropped.
+    static Clock::duration overdue_after(const Slot& slot);
     // A transfer whose time-outs are nearly through keeps its attempt. Gives false when it could
     // not be started again (it then ended with that failure and left the pool).
     bool connect_afresh(Slot& slot, Clock::time_point now);

@@ -168,7 +168,7 @@ public:
 
 private:
     // Shorter than the client waits before it gives a connection up.
-    static constexpr auto kDropped = 60ms;
+    static constexpr auto kDropped = 15ms;
 
     std::atomic<bool> stop_{false};
     std::set<int> retried_;
@@ -223,7 +223,7 @@ TEST(HttpOriginLimit, RequestsAheadToANarrowServerAdaptToWhatItTakes) {
 TEST(HttpOriginLimit, AConnectionTheServerDroppedIsMadeAfreshWithItsRequestSentOnce) {
     constexpr std::size_t first = 2; // taught the client that the server closes its connections
     constexpr int requests = 16;
-    NarrowServer server(0, first, 250ms);
+    NarrowServer server(0, first, 150ms);
     RetryWatch watch(server.port());
     const Client client = build_http_client().value();
     const auto request = [&](const std::string& path) {
