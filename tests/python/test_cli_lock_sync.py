@@ -164,6 +164,29 @@ class LockSyncWithoutIndexTest(CliTestCase):
         self.assertIn(f"error: invalid lockfile `{app}/bundra-lock.toml`:\n", result.stderr)
         self.assertFalse(os.path.exists(os.path.join(app, ".bundra")))
 
+    def test_a_sync_with_nothing_to_do_leaves_env_toml_alone_unless_its_text_differs(self):
+        app = write_project(self.path("app"), "app")
+        self.assert_ok(self.bundra("sync", "--no-index", cwd=app))
+        manifest = os.path.join(app, ".bundra", "env.toml")
+        written = read_text(manifest)
+        self.assertIn("editable = true\n", written)
+        before = os.stat(manifest)
+        again = self.bundra("sync", "--no-index", cwd=app)
+        self.assert_ok(again)
+        self.assertIn("nothing to do", again.stderr)
+        after = os.stat(manifest)
+        self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+        # The same records in another layout, and an entry of the user's own directory edited:
+        # both are written back as the sync writes them.
+        for edited in (written.replace('version = "0.1"\n', 'version  =  "0.1"  # edited\n'),
+                       written.replace('name = "app"', 'name = "edited"')):
+            with self.subTest(edited=edited):
+                self.assertNotEqual(edited, written)
+                with open(manifest, "w", encoding="utf-8") as f:
+                    f.write(edited)
+                self.assert_ok(self.bundra("sync", "--no-index", cwd=app))
+                self.assertEqual(read_text(manifest), written)
+
     def test_a_locked_standard_library_is_provided_at_its_version_only(self):
         # The embedded table is read only for the IRIs a lockfile names; a standard library named
         # is still skipped at its own version and refused at another.
