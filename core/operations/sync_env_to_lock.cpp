@@ -1,16 +1,16 @@
 #include "core/operations/sync_env_to_lock.hpp"
 
 #include "core/env/copy_workers.hpp"
-#include "core/env/env_entry_queries.hpp"
 #include "core/env/env_manifest.hpp"
+#include "core/env/env_entry_queries.hpp"
 #include "core/env/env_manifest_stage.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/env/sync_install.hpp"
 #include "core/operations/copied_ahead.hpp"
 #include "core/operations/installs_during_lock.hpp"
 #include "core/operations/log_targets.hpp"
-#include "core/operations/sync_downloads_ahead.hpp"
 #include "core/operations/sync_source_kind.hpp"
+#include "core/operations/sync_downloads_ahead.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
 
@@ -151,8 +151,9 @@ std::expected<void, SyncError> install_copied(const std::string& iri, const lock
 }
 
 template <class S>
-std::expected<void, SyncError> install_from(const S& source, const lock::Project& project, env::EnvManifestStage& stage,
-                                            const SyncStorages& storages, CopiedAhead* ahead) {
+std::expected<void, SyncError> install_from(const S& source, const lock::Project& project,
+                                            env::EnvManifestStage& stage, const SyncStorages& storages,
+                                            CopiedAhead* ahead) {
     using K = SyncSourceKind<S>;
     if (project.identifiers.empty()) return std::unexpected(K::missing_iri(source));
     const std::string& iri = project.identifiers.front();
@@ -213,6 +214,7 @@ std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Pr
     return true;
 }
 
+
 // The installed entries the installs are expected to replace in place: for each locked project
 // that is neither provided nor present and installs from a source, the first entry of its IRI
 // and version that is not the user's own. `env.toml` leaves them out (one write) before the
@@ -248,8 +250,7 @@ std::vector<ExpectedDownload> expected_downloads(const std::vector<lock::Project
         if (!installed_projects.will_install(position) || (begun && begun->holds(project))) continue;
         for (const Source& source : project.sources) {
             if (std::holds_alternative<Source::Editable>(source.variant)) break;
-            if (auto download = archive_download_of(source, storages, position))
-                downloads.push_back(std::move(*download));
+            if (auto download = archive_download_of(source, storages, position)) downloads.push_back(std::move(*download));
         }
     }
     return downloads;
@@ -347,9 +348,8 @@ public:
                 keys_.insert({p.iri, p.version});
     }
     bool contains(const env::EnvProject& entry) const {
-        return std::ranges::any_of(entry.identifiers, [&](const std::string& id) {
-            return keys_.contains({id, entry.version});
-        });
+        return std::ranges::any_of(entry.identifiers,
+                                   [&](const std::string& id) { return keys_.contains({id, entry.version}); });
     }
 
 private:
@@ -424,7 +424,8 @@ bool sync_will_install(const lock::Project& project, const env::EnvManifestStage
 std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
                                                 env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
                                                 const ProvidedProjects& provided, const SyncOptions& options,
-                                                SyncOutcome& outcome, InstallsDuringLock* begun, bool* left_alone) {
+                                                SyncOutcome& outcome, InstallsDuringLock* begun,
+                                                bool* left_alone) {
     platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();

@@ -54,8 +54,7 @@ TEST(GeneratedEnvToml, WrittenLayoutReadsBackWithoutADocument) {
 // As for the lockfile: every one-byte change is declined or read as the full reader reads it.
 TEST(GeneratedEnvToml, EveryOneByteChangeIsDeclinedOrReadAlike) {
     test_support::expect_one_byte_changes_declined_or_read_alike(
-        write_env_toml(every_layout()),
-        [](const std::string& text) { return read_generated_env_toml(text).has_value(); },
+        write_env_toml(every_layout()), [](const std::string& text) { return read_generated_env_toml(text).has_value(); },
         [](const std::string& text) { return parse_env_toml(text); });
 }
 
