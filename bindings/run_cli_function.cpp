@@ -8,6 +8,7 @@
 #include "cli/run/long_help.hpp"
 #include "cli/run/run_cli.hpp"
 #include "cli/tree/root/args.hpp"
+#include "cli/tree/root/command_line_parse.hpp"
 #include "cli/tree/root/root_command.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/error/io_error.hpp"
@@ -88,9 +89,8 @@ void report_run_error(const platform::Error& error) {
 int run_command_line(const std::vector<std::string>& argv) {
     cli::install_crash_panic_hook();
     try {
-        cli::Command root = cli::build_cli_command();
         const std::vector<std::string> words(argv.empty() ? argv.end() : std::next(argv.begin()), argv.end());
-        auto matches = cli::parse_command_line(root, words);
+        auto matches = cli::parse_cli_words(words);
         if (!matches) return report_parse_error(matches.error());
         auto args = cli::parse_cli_root_args(std::move(*matches));
         if (!args) return report_reader_error(args.error());

@@ -8,8 +8,8 @@
 namespace bundra::cli {
 
 // `sync`: the lockfile of the project (or current directory), locked first when there is none,
-// installed into the environment found or created.
+// installed into the environment found or created, which is taken out of `context`.
 CliResult cli_sync_entry(const command_args::Sync& sync, const config::Config& config,
-                         const operations::RunContext& context, const operations::RunResources& resources);
+                         operations::RunContext& context, const operations::RunResources& resources);
 
 } // namespace bundra::cli

@@ -1,6 +1,7 @@
 #include "cli/run/startup_files.hpp"
 
 #include "core/config/config_toml.hpp"
+#include "core/env/env_toml_reader.hpp"
 #include "core/env/obsolete_env_dir.hpp"
 #include "platform/fs/fs_ops.hpp"
 
@@ -19,11 +20,12 @@ open_existing_local_env(std::string path) {
         if (text.error().error().kind() == platform::ErrorKind::NotFound) return std::nullopt;
         return std::unexpected(env::EnvMetadataReadError::Io{std::move(text.error())});
     }
-    auto manifest = env::parse_env_toml_with_path(std::move(manifest_path), std::move(*text));
-    if (!manifest) return std::unexpected(std::move(manifest.error()));
+    auto read = env::read_env_toml(std::move(*text));
+    if (!read)
+        return std::unexpected(env::EnvMetadataReadError::Parse{std::move(read.error()), std::move(manifest_path)});
     auto root = env::env_root_path(path);
     if (!root) return std::unexpected(env::EnvMetadataReadError::Io{std::move(root.error())});
-    return env::LocalDirectoryEnvironment{std::move(*root), std::move(*manifest)};
+    return env::LocalDirectoryEnvironment{std::move(*root), std::move(read->manifest), std::move(read->written_text)};
 }
 
 } // namespace bundra::cli

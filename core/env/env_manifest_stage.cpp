@@ -152,6 +152,7 @@ std::expected<void, platform::fs::FsIoError> EnvManifestStage::write(bool only_s
         written = platform::fs::fs_write_atomic(env_toml_path(env_.root), write_env_toml(partial));
     }
     if (!written) return written;
+    written_ = true;
     // A partial write leaves the file behind the manifest until the next commit.
     changed_ = changed_ || !only_settled;
     for (std::size_t position = 0; position < entries.size(); ++position)

@@ -58,6 +58,8 @@ public:
 
     // Whether the manifest changed since it was opened or last committed.
     bool changed() const { return changed_; }
+    // Whether the manifest is as the stage found it and `env.toml` was never written.
+    bool left_alone() const { return !changed_ && !written_; }
 
     // Writes `env.toml` from the manifest (dropped entries gone), then removes the directories
     // of the entries taken out. A failed write removes nothing.
@@ -88,6 +90,7 @@ private:
     std::vector<std::string> doomed_dirs_; // entry paths to remove after the next write
     std::size_t dropped_count_ = 0;
     bool changed_ = false;
+    bool written_ = false;
     std::optional<platform::fs::HeldDir> held_lib_{};
 };
 

@@ -82,22 +82,31 @@ std::expected<EnvManifest, EnvMetadataParseError> read_any_layout(std::string te
 
 } // namespace
 
-std::expected<EnvManifest, EnvMetadataParseError> parse_env_toml(std::string text) {
+std::expected<EnvTomlRead, EnvMetadataParseError> read_env_toml(std::string text) {
     // The file as this program writes it needs no document; anything else gets the full reader.
-    std::expected<EnvManifest, EnvMetadataParseError> read = EnvManifest{};
-    if (auto generated = read_generated_env_toml(text))
-        read = std::move(*generated);
-    else
-        read = read_any_layout(std::move(text));
-    if (!read) return std::unexpected(std::move(read.error()));
-    EnvManifest& manifest = *read;
+    std::expected<EnvTomlRead, EnvMetadataParseError> read = EnvTomlRead{};
+    if (auto generated = read_generated_env_toml(text)) {
+        read->manifest = std::move(*generated);
+        read->written_text = std::move(text);
+    } else if (auto any = read_any_layout(std::move(text))) {
+        read->manifest = std::move(*any);
+    } else {
+        return std::unexpected(std::move(any.error()));
+    }
+    const EnvManifest& manifest = read->manifest;
     if (manifest.version != env_manifest_version)
         return std::unexpected(EnvMetadataParseError::UnsupportedVersion{manifest.version});
     for (const EnvProject& entry : manifest.project) {
         if (entry.editable) continue;
         if (auto error = unsafe_path_error(entry)) return std::unexpected(std::move(*error));
     }
-    return std::move(manifest);
+    return read;
+}
+
+std::expected<EnvManifest, EnvMetadataParseError> parse_env_toml(std::string text) {
+    auto read = read_env_toml(std::move(text));
+    if (!read) return std::unexpected(std::move(read.error()));
+    return std::move(read->manifest);
 }
 
 } // namespace bundra::env

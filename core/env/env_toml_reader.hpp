@@ -14,4 +14,14 @@ namespace bundra::env {
 // environment directory.
 std::expected<EnvManifest, EnvMetadataParseError> parse_env_toml(std::string text);
 
+struct EnvTomlRead {
+    EnvManifest manifest;
+    // `text` itself when it is exactly what `write_env_toml` gives `manifest` (it is in the
+    // writer's layout, which holds nothing the writer would write differently); empty otherwise.
+    std::string written_text;
+};
+
+// As `parse_env_toml`, handing the text back where the writer would write it so.
+std::expected<EnvTomlRead, EnvMetadataParseError> read_env_toml(std::string text);
+
 } // namespace bundra::env

@@ -127,11 +127,14 @@ std::expected<void, platform::fs::FsIoError> write_env_toml_file(const LocalDire
     return platform::fs::fs_write_atomic(env_toml_path(env.root), write_env_toml(env.manifest));
 }
 
-std::expected<void, platform::fs::FsIoError> update_env_toml_file(const LocalDirectoryEnvironment& env) {
+std::expected<void, platform::fs::FsIoError> update_env_toml_file(const LocalDirectoryEnvironment& env,
+                                                                  bool manifest_as_read) {
     const std::string path = env_toml_path(env.root);
-    // Anything unreadable is simply written anew.
-    if (auto current = platform::fs::fs_read_to_string(path); current && env_toml_text_is(*current, env.manifest))
-        return {};
+    // Anything unreadable is simply written anew. The bytes alone settle it: text that matches
+    // the manifest's is valid UTF-8 like the manifest's texts.
+    auto current = platform::fs::fs_read(path);
+    if (current && manifest_as_read && !env.written_text.empty() && *current == env.written_text) return {};
+    if (current && env_toml_text_is(*current, env.manifest)) return {};
     return platform::fs::fs_write_atomic(path, write_env_toml(env.manifest));
 }
 

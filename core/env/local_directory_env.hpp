@@ -15,6 +15,9 @@ namespace bundra::env {
 struct LocalDirectoryEnvironment {
     std::string root{};
     EnvManifest manifest{};
+    // The text `env.toml` held when read, where it is exactly the writer's text of the manifest
+    // then read; empty otherwise. Not kept up to date: see `update_env_toml_file`.
+    std::string written_text{};
 };
 
 // Opens the environment directory at `path`: canonicalises it, warns about an obsolete

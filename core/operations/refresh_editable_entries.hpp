@@ -10,8 +10,9 @@ namespace bundra::operations {
 // every entry outside `lib` goes, then each locked project whose first source is editable gets
 // an entry with the lock's path text (the working project's own `.` becomes `project_root` as
 // seen from the directory that holds the environment), marked as a workspace entry when the
-// workspace lists that path.
-void refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
+// workspace lists that path. Whether the manifest changed: entries that are already the rebuilt
+// ones, at its end in the same order, are left as they are.
+bool refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
                                   std::string_view project_root, const config::WorkspaceInfo* workspace);
 
 } // namespace bundra::operations

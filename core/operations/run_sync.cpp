@@ -24,10 +24,15 @@ std::expected<void, SyncRunError> run_sync(const lock::Lock& lock, const std::st
     const SyncStorages storages =
         begun ? begun->storages()
               : sync_storages_over(sync_base_dir(project_root, workspace), std::move(fetcher), std::move(runtime));
-    if (auto synced = sync_env_to_lock(lock.projects, env, storages, provided, options, outcome, begun); !synced)
+    bool left_alone = false;
+    if (auto synced = sync_env_to_lock(lock.projects, env, storages, provided, options, outcome, begun, &left_alone);
+        !synced)
         return std::unexpected(SyncRunError(std::move(synced.error())));
-    refresh_editable_env_entries(env, lock, project_root, workspace ? &workspace->info : nullptr);
-    if (auto written = env::update_env_toml_file(env); !written)
+    const bool refreshed =
+        refresh_editable_env_entries(env, lock, project_root, workspace ? &workspace->info : nullptr);
+    // Installs begun during a lock worked on a manifest of their own: the file is compared.
+    const bool manifest_as_read = !begun && left_alone && !refreshed;
+    if (auto written = env::update_env_toml_file(env, manifest_as_read); !written)
         return std::unexpected(SyncRunError(std::move(written.error())));
     return {};
 }

@@ -424,7 +424,8 @@ bool sync_will_install(const lock::Project& project, const env::EnvManifestStage
 std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
                                                 env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
                                                 const ProvidedProjects& provided, const SyncOptions& options,
-                                                SyncOutcome& outcome, InstallsDuringLock* begun) {
+                                                SyncOutcome& outcome, InstallsDuringLock* begun,
+                                                bool* left_alone) {
     platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
@@ -456,6 +457,7 @@ std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>
         changed = changed || *removed;
     }
     if (!changed) platform::log::info(log_targets::sync, "{:12} nothing to do: env is already up to date", "");
+    if (left_alone) *left_alone = stage.left_alone();
     return {};
 }
 

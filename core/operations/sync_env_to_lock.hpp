@@ -40,9 +40,13 @@ bool sync_will_install(const lock::Project& project, const env::EnvManifestStage
 //
 // `begun`, when the sync locked first, holds the installs begun during that lock; the sync takes
 // them over at their projects' turns as if it had begun them itself.
+//
+// `left_alone`, when given, is set after a sync that succeeds to whether the sync left the
+// manifest as it found it and wrote no `env.toml`.
 std::expected<void, env::SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
                                                      env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
                                                      const ProvidedProjects& provided, const SyncOptions& options,
-                                                     SyncOutcome& outcome, InstallsDuringLock* begun = nullptr);
+                                                     SyncOutcome& outcome, InstallsDuringLock* begun = nullptr,
+                                                     bool* left_alone = nullptr);
 
 } // namespace bundra::operations

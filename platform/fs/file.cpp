@@ -55,10 +55,15 @@ std::expected<std::string, IoError> File::read_to_end(std::uint64_t max_bytes) {
     struct stat st {};
     const std::uint64_t expected_size =
         ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? std::min<std::uint64_t>(st.st_size, max_bytes) : 0;
-    std::string content(expected_size > 0 ? static_cast<std::size_t>(expected_size) + 1 : 65536, '\0');
+    // Grown without zero-filling: every byte kept is one `read` wrote.
+    const auto grow_to = [&](std::string& text, std::size_t size) {
+        text.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+    };
+    std::string content;
+    grow_to(content, expected_size > 0 ? static_cast<std::size_t>(expected_size) + 1 : 65536);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == content.size()) content.resize(content.size() * 2);
+        if (filled == content.size()) grow_to(content, content.size() * 2);
         auto n = read(std::span<char>(content.data() + filled, content.size() - filled));
         if (!n) return std::unexpected(n.error());
         if (*n == 0) {

@@ -145,6 +145,8 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
     if (bypasses_proxy(request)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    transfer->timeout_ = settings.timeout;
+    transfer->connect_timeout_ = settings.connect_timeout;
     transfer->idle_timeout_ = settings.idle_timeout;
     transfer->head_timeout_ = settings.head_timeout;
     transfer->sending_ = request.body.has_value() || !request.multipart.empty();
@@ -260,6 +262,17 @@ bool CurlTransfer::too_slow() {
 }
 
 CURL* CurlTransfer::easy() const { return handles_->curl; }
+
+bool CurlTransfer::has_time_left(std::chrono::steady_clock::duration elapsed) const {
+    const auto spent = std::chrono::ceil<std::chrono::milliseconds>(elapsed);
+    return spent < connect_timeout_ && (!timeout_ || spent < *timeout_);
+}
+
+void CurlTransfer::keep_time_outs_from_start(std::chrono::steady_clock::duration elapsed) {
+    const auto spent = std::chrono::ceil<std::chrono::milliseconds>(elapsed);
+    curl_easy_setopt(easy(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>((connect_timeout_ - spent).count()));
+    if (timeout_) curl_easy_setopt(easy(), CURLOPT_TIMEOUT_MS, static_cast<long>((*timeout_ - spent).count()));
+}
 
 void CurlTransfer::end_stalled(Stall stall) {
     stall_ = stall;

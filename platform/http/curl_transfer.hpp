@@ -85,6 +85,11 @@ private:
         return std::chrono::ceil<std::chrono::milliseconds>(min_rate_period_ - rate_waited_);
     }
     CURL* easy() const;
+    // Whether the time-outs leave time `elapsed` after the transfer started.
+    bool has_time_left(std::chrono::steady_clock::duration elapsed) const;
+    // Before the transfer starts again on a fresh connection, `elapsed` after it first started:
+    // its time-outs still count from that first start.
+    void keep_time_outs_from_start(std::chrono::steady_clock::duration elapsed);
     // Why the pool ended a transfer that libcurl had not ended.
     enum class Stall { None, Idle, Slow };
     void end_stalled(Stall stall);
@@ -105,6 +110,8 @@ private:
     CURLcode result_ = CURLE_OK;
     bool ahead_ = false;
     bool in_pool_ = false;
+    std::optional<std::chrono::milliseconds> timeout_;
+    std::chrono::milliseconds connect_timeout_{};
     std::chrono::milliseconds idle_timeout_{};
     std::chrono::steady_clock::time_point last_activity_{};
     curl_off_t sent_ = 0;

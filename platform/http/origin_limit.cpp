@@ -21,7 +21,7 @@ constexpr double kWaitingHolds = 1.0;
 constexpr double kWaitingTooMany = 2.0;
 // A connection still unanswered after this long, and after this many times the quickest one,
 // waits for the kernel's retry: a server that accepts it answers within a round trip.
-constexpr std::chrono::milliseconds kLeastOverdueConnect{100};
+constexpr std::chrono::milliseconds kLeastOverdueConnect{30};
 constexpr int kOverdueConnectFactor = 4;
 // The weight of one answer in the smoothed count: answers vary a lot one by one.
 constexpr double kWaitingWeight = 1.0 / 8;
@@ -78,9 +78,9 @@ void OriginLimit::overloaded(std::uint64_t started_in) {
 
 void OriginLimit::connected(Duration connect) { quickest_connect_ = std::min(quickest_connect_, connect); }
 
-bool OriginLimit::connect_overdue(Duration waited) const {
-    if (!closing_ || quickest_connect_ == Duration::max()) return false;
-    return waited > std::max<Duration>(kLeastOverdueConnect, kOverdueConnectFactor * quickest_connect_);
+OriginLimit::Duration OriginLimit::connect_overdue_after() const {
+    if (!closing_ || quickest_connect_ == Duration::max()) return Duration::max();
+    return std::max<Duration>(kLeastOverdueConnect, kOverdueConnectFactor * quickest_connect_);
 }
 
 // Each new connection waits in the server's accept queue, often a short one: no doubling.

@@ -78,7 +78,9 @@ public:
     // answer before the kernel's retry a second later. Knowing that at once, rather than once the
     // retry is through, cuts the limit before the burst that overflowed the server's accept queue
     // is followed by more. Nothing is known before a first connection was made.
-    bool connect_overdue(Duration waited) const;
+    bool connect_overdue(Duration waited) const { return waited > connect_overdue_after(); }
+    // How long after it began a connection counts as overdue (`Duration::max()`: never).
+    Duration connect_overdue_after() const;
 
 private:
     // The server closes its connections and has overflowed: its queue is short.

@@ -16,9 +16,23 @@ constexpr long kKeptConnections = 32;
 constexpr std::chrono::milliseconds kLongestPoll{1000};
 // Paced connections that may open together after a pause.
 constexpr long kCatchUpOpens = OriginLimit::kStart - 1;
+// A connection request the server's full accept queue dropped is sent again by the kernel only a
+// second later; one sent afresh at once meets the room the server made meanwhile. A few such
+// attempts per transfer at most: past them the kernel's own resend is left to run.
+constexpr int kMostFreshConnects = 3;
 
 HttpError multi_failure(const std::string& url, CURLMcode code) {
     return HttpError(HttpError::Kind::Request, url, curl_multi_strerror(code));
+}
+
+// Neither a connection made nor the request begun on one: nothing of it can have reached the
+// server.
+bool nothing_sent(CURL* easy) {
+    curl_off_t connected = 0;
+    curl_off_t pretransfer = 0;
+    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
+    curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    return connected == 0 && pretransfer == 0;
 }
 
 } // namespace
@@ -60,6 +74,7 @@ std::expected<void, HttpError> TransferPool::begin(Slot slot) {
     slot.epoch = origin.limit.epoch();
     slot.turn = turn_;
     slot.started_at = now;
+    slot.connecting_since = now;
     slot.wanted = !transfer.ahead_;
     if (slot.wanted) ++origin.running_wanted;
     slot.started_busy = origin.limit.busy(++origin.running);
@@ -184,14 +199,44 @@ void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) 
 
 void TransferPool::notice_overdue_connects() {
     const auto now = Clock::now();
-    for (Slot& slot : running_) {
-        if (slot.overdue || !slot.origin->limit.connect_overdue(now - slot.started_at)) continue;
-        curl_off_t connected = 0;
-        curl_easy_getinfo(slot.transfer->easy(), CURLINFO_CONNECT_TIME_T, &connected);
-        if (connected > 0) continue;
-        slot.overdue = true;
-        slot.origin->limit.overloaded(slot.epoch);
+    for (std::size_t i = 0; i < running_.size();) {
+        Slot& slot = running_[i];
+        // Once its fresh attempts are spent, its overload was told and the kernel's resend runs.
+        if (slot.fresh_connects >= kMostFreshConnects || now - slot.connecting_since <= overdue_after(slot) ||
+            !nothing_sent(slot.transfer->easy())) {
+            ++i;
+            continue;
+        }
+        if (!std::exchange(slot.overdue, true)) slot.origin->limit.overloaded(slot.epoch);
+        if (connect_afresh(slot, now)) ++i;
     }
+}
+
+// Each fresh attempt waits twice as long as the one before: a queue that stays full for a while
+// is not met again and again at once.
+TransferPool::Clock::duration TransferPool::overdue_after(const Slot& slot) {
+    const auto after = slot.origin->limit.connect_overdue_after();
+    if (after == Clock::duration::max()) return after;
+    return after * (1 << slot.fresh_connects);
+}
+
+bool TransferPool::connect_afresh(Slot& slot, Clock::time_point now) {
+    CurlTransfer& transfer = *slot.transfer;
+    // One whose time-outs are nearly through keeps its attempt, to time out as it would have.
+    if (!transfer.has_time_left(now - slot.started_at)) {
+        slot.fresh_connects = kMostFreshConnects;
+        return true;
+    }
+    curl_multi_remove_handle(multi_, transfer.easy()); // closes the attempt
+    transfer.keep_time_outs_from_start(now - slot.started_at);
+    if (curl_multi_add_handle(multi_, transfer.easy()) != CURLM_OK) {
+        remove(transfer);
+        transfer.end_with(CURLE_OUT_OF_MEMORY);
+        return false;
+    }
+    ++slot.fresh_connects;
+    slot.connecting_since = now;
+    return true;
 }
 
 void TransferPool::count_waited(std::chrono::steady_clock::duration waited) {
@@ -223,9 +268,17 @@ std::chrono::milliseconds TransferPool::expire_stalled(std::chrono::steady_clock
     return wait;
 }
 
-std::chrono::milliseconds TransferPool::until_paced_start(std::chrono::milliseconds wait) const {
-    if (next_paced_start_ == Clock::time_point::max()) return wait;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_paced_start_ - Clock::now());
+std::chrono::milliseconds TransferPool::until_next_look(std::chrono::milliseconds wait) const {
+    const auto now = Clock::now();
+    auto next = next_paced_start_;
+    for (const Slot& slot : running_) {
+        const auto after = overdue_after(slot);
+        if (slot.fresh_connects >= kMostFreshConnects || after == Clock::duration::max()) continue;
+        // Only a moment still to come: one past was looked at already.
+        if (const auto overdue_at = slot.connecting_since + after; overdue_at > now) next = std::min(next, overdue_at);
+    }
+    if (next == Clock::time_point::max()) return wait;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - now);
     return std::clamp(left, std::chrono::milliseconds(0), wait);
 }
 
@@ -264,7 +317,7 @@ std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const 
         if (awaited.finished_) break;
         start_queued();
         if (const CURLMcode polled =
-                curl_multi_poll(multi_, nullptr, 0, static_cast<int>(until_paced_start(wait).count()), nullptr);
+                curl_multi_poll(multi_, nullptr, 0, static_cast<int>(until_next_look(wait).count()), nullptr);
             polled != CURLM_OK)
             return std::unexpected(multi_failure(awaited.url_, polled));
     }

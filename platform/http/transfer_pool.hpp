@@ -27,7 +27,10 @@ class CurlTransfer;
 // once the pace allows), whereas a wanted transfer counts only the wanted ones under way, so it
 // never waits behind transfers started ahead; and one that is wanted starts anyway when every
 // transfer to its origin under way is paused for its reader, so that waiting never stalls. The limit only
-// changes what runs together: every transfer still ends as it would have. Each transfer fails when
+// changes what runs together: every transfer still ends as it would have. A connection that the
+// server's full accept queue dropped (overdue, nothing of its request sent) is made afresh at once,
+// a few times at most, rather than left for the kernel's resend a second later; its request is
+// still sent once, on the connection that is made. Each transfer fails when
 // nothing arrives (nor leaves) for its idle time while the pool is being driven, or when it moves
 // too few bytes over its rate period of driven time in which it was not paused.
 class TransferPool {
@@ -68,7 +71,10 @@ private:
         bool wanted = false;           // a caller waits on it
         bool started_busy = false;     // the origin used enough of its limit when it started
         std::chrono::steady_clock::time_point started_at{};
+        // When its current connection attempt began: the start, or its last fresh attempt.
+        std::chrono::steady_clock::time_point connecting_since{};
         bool overdue = false; // its connection was seen overdue: the overload is told once
+        int fresh_connects = 0; // connections made afresh for it (`connect_afresh`)
     };
 
     TransferPool(CURLM* multi, std::size_t max_running_ahead) : multi_(multi), max_running_ahead_(max_running_ahead) {}
@@ -84,8 +90,9 @@ private:
     // Starts what has room; gives how many started. Notes when the first transfer held back only by
     // its origin's pace may start.
     std::size_t start_queued();
-    // `wait`, or less when a transfer held back by its origin's pace may start sooner.
-    std::chrono::milliseconds until_paced_start(std::chrono::milliseconds wait) const;
+    // `wait`, or less when a transfer held back by its origin's pace may start sooner, or when a
+    // connection may be overdue sooner.
+    std::chrono::milliseconds until_next_look(std::chrono::milliseconds wait) const;
     // One non-blocking turn of every transfer.
     std::expected<void, HttpError> perform_once(const CurlTransfer& awaited);
     // Tells the transfer's origin how it went, and forgets it. The server kept up only when every
@@ -94,8 +101,17 @@ private:
     // once its retry ends.
     void settle(std::vector<Slot>::iterator running, CURLcode result);
     // Tells each origin of a connection of its that is overdue (`OriginLimit::connect_overdue`),
-    // so that it is cut now rather than once the kernel's retry is through.
+    // so that it is cut now rather than once the kernel's retry is through, and has the transfer
+    // try a fresh connection (`connect_afresh`).
     void notice_overdue_connects();
+    // Drops the transfer's connection attempt, still unanswered and with nothing of its request
+    // sent, and starts it again on a fresh one: what the kernel's own resend of the connection
+    // request does a second later. Its request is still sent once, and only once connected.
+    // How long the slot's current connection attempt may wait before it counts as dropped.
+    static Clock::duration overdue_after(const Slot& slot);
+    // A transfer whose time-outs are nearly through keeps its attempt. Gives false when it could
+    // not be started again (it then ended with that failure and left the pool).
+    bool connect_afresh(Slot& slot, Clock::time_point now);
     void take_finished();
     // Counts `waited`, time the pool was driven, for every running transfer that is not paused.
     void count_waited(std::chrono::steady_clock::duration waited);

@@ -38,7 +38,15 @@ std::size_t valid_sequence_length(std::string_view s, std::size_t pos) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
-        // Source texts are mostly ASCII: pass eight such bytes at a time.
+        // Source texts are mostly ASCII: pass thirty-two such bytes at a time, then eight.
+        if (bytes.size() - pos >= 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, bytes.data() + pos, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+                pos += sizeof words;
+                continue;
+            }
+        }
         std::uint64_t word = 0;
         if (bytes.size() - pos >= sizeof word) {
             std::memcpy(&word, bytes.data() + pos, sizeof word);

@@ -207,14 +207,60 @@ const NestedReaders<Commands>& command_readers() {
 
 } // namespace
 
+namespace {
+
+struct CommandBuilder {
+    std::string_view name;
+    Command (*build)();
+    // False where one of the command's own arguments shares its id with another command's global
+    // argument, which the whole tree's parse would share with the root.
+    bool parses_alone = true;
+};
+
+// In the order of help.
+constexpr CommandBuilder command_builders[] = {
+    {"init", init_command},
+    {"new", new_command},
+    {"add", add_command},
+    {"remove", remove_command},
+    {"clone", clone_command},
+    {"include", include_command},
+    {"exclude", exclude_command},
+    {"build", build_command},
+    {"publish", publish_command, false},
+    {"auth", auth_command},
+    {"lock", lock_command},
+    {"env", env_command},
+    {"index", index_command},
+    {"sync", sync_command},
+    {"info", info_command},
+    {"sources", sources_command},
+    {"print-root", print_root_command},
+    {"experimental", experimental_command},
+};
+
+} // namespace
+
 Command& define_cli_commands(Command& root) {
-    for (Command command : {init_command(), new_command(), add_command(), remove_command(), clone_command(),
-                            include_command(), exclude_command(), build_command(), publish_command(), auth_command(),
-                            lock_command(), env_command(), index_command(), sync_command(), info_command(),
-                            sources_command(), print_root_command(), experimental_command()}) {
-        root.subcommand(std::move(command));
-    }
+    for (const CommandBuilder& builder : command_builders)
+        root.subcommand(builder.build());
     return root;
+}
+
+bool cli_command_parses_alone(std::string_view name) {
+    for (const CommandBuilder& builder : command_builders) {
+        if (builder.name == name) return builder.parses_alone;
+    }
+    return false;
+}
+
+bool define_cli_command_named(Command& root, std::string_view name) {
+    for (const CommandBuilder& builder : command_builders) {
+        if (builder.name != name) continue;
+        root.subcommand(builder.build());
+        return true;
+    }
+    return false;
 }
 
 std::expected<Commands, ParseError> parse_cli_command(Matches& matches) {

@@ -40,16 +40,14 @@ Styles cli_styles() {
     };
 }
 
-Command build_cli_command() {
-    Command root("bundra");
-    define_cli_root_args(root);
-    return root;
-}
+namespace {
 
-Command& define_cli_root_args(Command& command) {
+// Everything of the root but its top-level commands, which `add_commands` appends.
+template <class AddCommands>
+Command& define_root(Command& command, AddCommands&& add_commands) {
     command.group(ArgGroup("Args").multiple());
     define_global_options(command);
-    define_cli_commands(command);
+    add_commands(command);
     command.subcommand_required().arg_required_else_help();
     command.arg(Arg("version")
                     .short_name('V')
@@ -63,6 +61,25 @@ Command& define_cli_root_args(Command& command) {
     command.author("The Bundra developers");
     command.help_template(root_help_template);
     return command;
+}
+
+} // namespace
+
+Command build_cli_command() {
+    Command root("bundra");
+    define_cli_root_args(root);
+    return root;
+}
+
+Command& define_cli_root_args(Command& command) {
+    return define_root(command, [](Command& root) { define_cli_commands(root); });
+}
+
+std::optional<Command> build_cli_command_with_only(std::string_view name) {
+    if (!cli_command_parses_alone(name)) return std::nullopt;
+    Command root("bundra");
+    define_root(root, [&](Command& command) { define_cli_command_named(command, name); });
+    return root;
 }
 
 } // namespace bundra::cli

@@ -2,6 +2,7 @@
 
 #include "args_dump.hpp"
 #include "cli/parser/parser.hpp"
+#include "cli/tree/root/command_line_parse.hpp"
 #include "cli/tree/root/root_command.hpp"
 
 namespace bundra::cli::testing {
@@ -13,8 +14,7 @@ Outcome refusal(const ParseError& error) { return {error.exit_code(), error.use_
 } // namespace
 
 Outcome run(const std::vector<std::string>& words) {
-    Command root = build_cli_command();
-    auto matches = parse_command_line(root, words);
+    auto matches = parse_cli_words(words);
     if (!matches) return refusal(matches.error());
     auto args = parse_cli_root_args(std::move(*matches));
     if (!args) {

@@ -4,6 +4,7 @@
 
 #include "platform/error/error.hpp"
 #include "tests/support/one_byte_changes.hpp"
+#include "tests/unit/core_env/env_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,63 @@ TEST(GeneratedEnvToml, OnlyTheWrittenTextMatchesItsManifest) {
     other.project[0].usages.clear();
     EXPECT_FALSE(env_toml_text_is(write_env_toml(every_layout()), other));
     EXPECT_FALSE(env_toml_text_is(write_env_toml(other), every_layout()));
+}
+
+// The reader hands a text back only where the writer would write its manifest exactly so: the
+// written text, and none of its one-byte changes that read otherwise.
+TEST(GeneratedEnvToml, AKeptTextIsTheWrittenTextOfItsManifest) {
+    const std::string written = write_env_toml(every_layout());
+    EXPECT_EQ(read_env_toml(written).value().written_text, written);
+    test_support::for_each_one_byte_change(written, [&](const std::string& text) {
+        auto read = read_env_toml(text);
+        if (read && !read->written_text.empty() && write_env_toml(read->manifest) != text) ADD_FAILURE() << text;
+    });
+    EnvManifest escaped = every_layout();
+    escaped.project[0].name = "lib\\name";
+    auto read = read_env_toml(write_env_toml(escaped));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->manifest, escaped);
+    EXPECT_EQ(read->written_text, "");
+}
+
+struct UpdateCase {
+    const char* name;
+    // What the file holds when the update comes, given the text it was read from.
+    std::string (*file_then)(const std::string& read);
+    bool manifest_as_read;
+    bool rewritten;
+};
+
+// A file still holding the bytes the manifest was read from is left alone; any other text, or
+// a manifest changed since, is compared with the manifest's text and written where it differs.
+TEST(UpdateEnvToml, LeavesAloneOnlyAFileHoldingTheManifestsText) {
+    const UpdateCase cases[] = {
+        {"unchanged", [](const std::string& read) { return read; }, true, false},
+        {"same records, another layout", [](const std::string& read) { return read + "\n"; }, true, true},
+        {"changed by someone else", [](const std::string&) { return write_env_toml(new_env_manifest()); }, true, true},
+        {"unchanged, manifest not vouched for", [](const std::string& read) { return read; }, false, false},
+    };
+    for (const UpdateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::EnvDir dir(every_layout().project);
+        const std::string read = dir.manifest_text();
+        LocalDirectoryEnvironment env{dir.root(), read_env_toml(read).value().manifest, read};
+        testing::write_file(dir.root(), "env.toml", c.file_then(read));
+        struct stat before {};
+        ASSERT_EQ(::stat(dir.path("env.toml").c_str(), &before), 0);
+        ASSERT_TRUE(update_env_toml_file(env, c.manifest_as_read));
+        struct stat after {};
+        ASSERT_EQ(::stat(dir.path("env.toml").c_str(), &after), 0);
+        EXPECT_EQ(dir.manifest_text(), read);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
+    }
+    // A manifest changed in memory is written even where the file is as read.
+    testing::EnvDir dir(every_layout().project);
+    const std::string read = dir.manifest_text();
+    LocalDirectoryEnvironment env{dir.root(), read_env_toml(read).value().manifest, read};
+    env.manifest.project.pop_back();
+    ASSERT_TRUE(update_env_toml_file(env, false));
+    EXPECT_EQ(dir.manifest_text(), write_env_toml(env.manifest));
 }
 
 } // namespace

@@ -196,7 +196,7 @@ TEST(OriginLimit, SettlesWhereAServerThatClosesConnectionsAndOverflowedStartsToQ
 }
 
 // A connection to a server that closes its connections is overdue once it waited far longer than
-// its connections take (and at least a tenth of a second): the kernel then waits for its retry.
+// its connections take (and at least 30 ms): the kernel then waits for its retry.
 // Nothing is overdue before a first connection was made, nor at a keep-alive server.
 TEST(OriginLimit, ConnectIsOverdueFarPastTheQuickestToAServerThatClosesConnections) {
     using namespace std::chrono_literals;
@@ -207,7 +207,7 @@ TEST(OriginLimit, ConnectIsOverdueFarPastTheQuickestToAServerThatClosesConnectio
         bool overdue;
     };
     const std::vector<Case> cases = {
-        {true, 200us, 99ms, false}, {true, 200us, 101ms, true},   {true, 50ms, 199ms, false},
+        {true, 200us, 29ms, false}, {true, 200us, 31ms, true},    {true, 50ms, 199ms, false},
         {true, 50ms, 201ms, true},  {true, std::nullopt, 5s, false}, {false, 200us, 5s, false},
     };
     for (const auto& [closing, quickest_connect, waited, overdue] : cases) {

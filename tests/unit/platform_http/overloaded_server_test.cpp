@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -51,15 +52,21 @@ std::vector<ClientSocket> client_sockets_to(int port) {
 // connection to its end before it accepts the next (HTTP/1.0, the body is the path). It accepts
 // nothing until the client has opened its first few connections, so that the queue overflows
 // then; connections past what the queue holds are dropped by the kernel and wait for its retry.
-// For each connection it notes the client's port and how many client connections were open then.
+// Once it has accepted `pause_after` connections it stops accepting for `pause`, so that its
+// queue overflows again. For each connection it notes the client's port, how many client
+// connections were open then, and the path asked for (empty when no request came).
 class NarrowServer {
 public:
     struct Accepted {
         int client_port = 0;
         std::size_t open = 0;
+        std::chrono::steady_clock::time_point at;
+        std::string path;
     };
 
-    explicit NarrowServer(std::size_t first_burst) : first_burst_(first_burst) {
+    explicit NarrowServer(std::size_t first_burst, std::size_t pause_after = SIZE_MAX,
+                          std::chrono::milliseconds pause = 0ms)
+        : first_burst_(first_burst), pause_after_(pause_after), pause_(pause) {
         listener_ = test_support::listen_on_loopback(1, port_);
         serving_ = std::thread([this] { serve(); });
     }
@@ -89,26 +96,32 @@ private:
             socklen_t length = sizeof peer;
             const int fd = ::accept(listener_, reinterpret_cast<sockaddr*>(&peer), &length);
             if (fd < 0) continue;
-            {
-                std::lock_guard lock(mutex_);
-                accepted_.push_back({ntohs(peer.sin_port), client_sockets_to(port_).size()});
-            }
-            answer(fd);
+            Accepted connection{ntohs(peer.sin_port), client_sockets_to(port_).size(), std::chrono::steady_clock::now(), {}};
+            connection.path = answer(fd);
             ::close(fd);
+            std::unique_lock lock(mutex_);
+            accepted_.push_back(std::move(connection));
+            const bool pause_now = accepted_.size() == pause_after_;
+            lock.unlock();
+            if (pause_now) std::this_thread::sleep_for(pause_);
         }
     }
 
-    void answer(int fd) {
+    // Gives the path answered.
+    std::string answer(int fd) {
         const std::string head = test_support::read_request_head(fd, stop_);
-        if (head.find("\r\n\r\n") == std::string::npos) return;
+        if (head.find("\r\n\r\n") == std::string::npos) return "";
         std::this_thread::sleep_for(2ms); // a slow server
         const std::size_t path_start = head.find(' ') + 1;
         const std::string path = head.substr(path_start, head.find(' ', path_start) - path_start);
         test_support::LoopbackConnections::send_all(
             fd, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(path.size()) + "\r\n\r\n" + path);
+        return path;
     }
 
     std::size_t first_burst_;
+    std::size_t pause_after_;
+    std::chrono::milliseconds pause_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
@@ -118,20 +131,29 @@ private:
 };
 
 // Watches the client's connections to `port` until stopped: the ports of those whose SYN went
-// unanswered for half a second, which on loopback only a SYN the kernel dropped does (it sends it
-// again after a second).
+// unanswered for a while, which on loopback only a SYN the kernel dropped does (it sends it again
+// after a second), and when the first of them stopped waiting, given up by the client or
+// connected by the kernel's retry.
 class RetryWatch {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit RetryWatch(int port)
         : watching_([this, port] {
-              std::map<int, std::chrono::steady_clock::time_point> connecting_since;
+              std::map<int, Clock::time_point> connecting_since;
               while (!stop_) {
-                  const auto now = std::chrono::steady_clock::now();
+                  const auto now = Clock::now();
+                  std::set<int> connecting;
                   for (const ClientSocket& socket : client_sockets_to(port)) {
                       if (!socket.connecting) continue;
+                      connecting.insert(socket.local_port);
                       const auto since = connecting_since.try_emplace(socket.local_port, now).first->second;
-                      if (now - since >= 500ms) retried_.insert(socket.local_port);
+                      if (now - since >= kDropped) retried_.insert(socket.local_port);
                   }
+                  if (!first_settled_at_ && std::ranges::any_of(retried_, [&connecting](int dropped) {
+                          return !connecting.contains(dropped);
+                      }))
+                      first_settled_at_ = now;
                   std::this_thread::sleep_for(1ms);
               }
           }) {}
@@ -141,11 +163,16 @@ public:
         if (watching_.joinable()) watching_.join();
     }
     // Read once stopped.
-    bool retried(int port) const { return retried_.contains(port); }
+    const std::set<int>& retried() const { return retried_; }
+    std::optional<Clock::time_point> first_settled_at() const { return first_settled_at_; }
 
 private:
+    // Shorter than the client waits before it gives a connection up.
+    static constexpr auto kDropped = 15ms;
+
     std::atomic<bool> stop_{false};
     std::set<int> retried_;
+    std::optional<Clock::time_point> first_settled_at_;
     std::thread watching_;
 };
 
@@ -176,14 +203,54 @@ TEST(HttpOriginLimit, RequestsAheadToANarrowServerAdaptToWhatItTakes) {
     ASSERT_EQ(accepted.size(), static_cast<std::size_t>(requests));
     for (const auto& connection : accepted)
         EXPECT_LE(connection.open, start);
-    // After the first connection that needed the kernel's retry, and the few started with it, the
-    // client keeps fewer open than it began with.
+    // After the first connection that the kernel dropped stopped waiting (given up by the client or
+    // connected by the kernel's retry), and the few started with it, the client keeps fewer open
+    // than it began with.
+    const auto settled_at = watch.first_settled_at();
+    ASSERT_TRUE(settled_at) << "the server's queue never overflowed";
     const auto first_retried =
-        std::ranges::find_if(accepted, [&watch](const auto& connection) { return watch.retried(connection.client_port); });
-    ASSERT_NE(first_retried, accepted.end()) << "the server's queue never overflowed";
+        std::ranges::find_if(accepted, [&settled_at](const auto& connection) { return connection.at >= *settled_at; });
     const auto after_cut = first_retried + std::min<std::ptrdiff_t>(start, accepted.end() - first_retried);
     for (auto connection = after_cut; connection != accepted.end(); ++connection)
         EXPECT_LT(connection->open, start) << "connection " << connection - accepted.begin();
+}
+
+// A server that stops accepting for a while once it has answered the first requests: its queue
+// full, the kernel drops the connections past it, and would send each again only a second later.
+// The client gives up such a connection while nothing of its request was sent and makes it
+// afresh, so a connection the server never accepted was opened; yet each request reaches the
+// server exactly once, and every answer is the one a client sending them one at a time gets.
+TEST(HttpOriginLimit, AConnectionTheServerDroppedIsMadeAfreshWithItsRequestSentOnce) {
+    constexpr std::size_t first = 2; // taught the client that the server closes its connections
+    constexpr int requests = 16;
+    NarrowServer server(0, first, 150ms);
+    RetryWatch watch(server.port());
+    const Client client = build_http_client().value();
+    const auto request = [&](const std::string& path) {
+        return Request{Method::Get, server.url(path), {}, std::nullopt, {}};
+    };
+    for (std::size_t i = 0; i < first; ++i)
+        ASSERT_EQ(client.send(request("/first" + std::to_string(i))).value().body, "/first" + std::to_string(i));
+    for (int i = 0; i < requests; ++i)
+        client.prefetch(request("/" + std::to_string(i)));
+    for (int i = 0; i < requests; ++i) {
+        const auto answer = client.send(request("/" + std::to_string(i)));
+        ASSERT_TRUE(answer) << answer.error().message();
+        EXPECT_EQ(answer->body, "/" + std::to_string(i));
+    }
+    watch.stop();
+    std::map<std::string, int> sent;
+    std::set<int> accepted_ports;
+    for (const auto& connection : server.accepted()) {
+        if (!connection.path.empty()) ++sent[connection.path];
+        accepted_ports.insert(connection.client_port);
+    }
+    EXPECT_EQ(sent.size(), first + requests);
+    for (const auto& [path, times] : sent)
+        EXPECT_EQ(times, 1) << path;
+    const auto made_afresh = std::ranges::count_if(
+        watch.retried(), [&accepted_ports](int port) { return !accepted_ports.contains(port); });
+    EXPECT_GT(made_afresh, 0) << "no dropped connection was made afresh";
 }
 
 } // namespace
