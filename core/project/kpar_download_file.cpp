@@ -13,9 +13,10 @@ std::expected<KparDownloadFile, platform::fs::FsIoError> KparDownloadFile::creat
     // Named as the temporary directories are, so whatever clears those clears it too.
     std::string pattern = platform::fs::join(platform::fs::default_temp_parent(), ".tmpXXXXXX");
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // Reported as the download's temporary directory always was: callers and users know that text.
     if (fd < 0)
         return std::unexpected(
-            platform::fs::FsIoError(platform::fs::FsIoError::Kind::CreateTempFile, platform::IoError::last_os_error()));
+            platform::fs::FsIoError(platform::fs::FsIoError::Kind::MkTempDir, platform::IoError::last_os_error()));
     return KparDownloadFile(std::move(pattern), platform::fs::File(fd));
 }
 

@@ -126,7 +126,7 @@ TEST_F(KparDownloadTest, ARefusedResponseNeedsNoTemporaryFile) {
     const std::pair<ScriptedResponse, std::string> cases[] = {
         {{404, {"nop"}, 3}, fmt::format("HTTP request to `{}` returned status 404 Not Found", url)},
         {{200, {"abcd"}, 4}, fmt::format("kpar at `{}` has size 4 bytes but the expected size was 6 bytes", url)},
-        {{200, {"abcdef"}}, "failed to create a temporary file: "},
+        {{200, {"abcdef"}}, "failed to create a temporary directory: "},
     };
     for (const auto& [response, message] : cases) {
         auto fetcher = std::make_shared<ScriptedFetcher>(std::vector<ScriptedResponse>{response});
