@@ -56,7 +56,7 @@ void OriginLimit::kept_up(bool while_busy, std::optional<Duration> first_byte, s
     if (epoch_ > 0 && 4 * (window_ + 1) > 3 * overloaded_at_) needed *= kRoundsPerStepPastOverload << repeated_overloads_;
     if (++kept_up_ < needed) return;
     kept_up_ = 0;
-    window_ = std::min(window_ + 1, kTop);
+    window_ = std::min(window_ + 1, top());
 }
 
 void OriginLimit::note_waiting(Duration first_byte, std::size_t under_way) {
@@ -87,6 +87,7 @@ OriginLimit::Duration OriginLimit::connect_overdue_after() const {
 void OriginLimit::closes_connections() {
     probing_ = false;
     closing_ = true;
+    window_ = std::min(window_, kClosingTop);
 }
 
 } // namespace platform::http::detail

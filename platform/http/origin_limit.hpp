@@ -14,7 +14,9 @@ namespace platform::http::detail {
 // and cut nothing more. After a cut the limit grows back by two per round up to three quarters
 // of the level where the server was overloaded, and past that only after many rounds (more after
 // each overload met there again), so that a server which kept up for a moment is not given its
-// top again at once. It never falls below one nor grows past its top.
+// top again at once. It never falls below one nor grows past its top: a server that keeps its
+// connections may take twice as many as one that pays an accept for each, whose short queue
+// is what overflows first.
 //
 // Every answer that kept up while the origin was busy counts towards growth, busy meaning that at
 // least half the limit was in use: a client that asks a few at a time still earns a limit of twice
@@ -47,7 +49,8 @@ public:
     using Duration = std::chrono::steady_clock::duration;
 
     static constexpr std::size_t kStart = 4;
-    static constexpr std::size_t kTop = 64;
+    static constexpr std::size_t kTop = 128;
+    static constexpr std::size_t kClosingTop = 64;
 
     std::size_t limit() const { return window_; }
     // Counts the cuts; a transfer notes it when it starts.
@@ -83,6 +86,7 @@ public:
     Duration connect_overdue_after() const;
 
 private:
+    std::size_t top() const { return closing_ ? kClosingTop : kTop; }
     // The server closes its connections and has overflowed: its queue is short.
     bool short_queue() const { return closing_ && epoch_ > 0; }
     void note_waiting(Duration first_byte, std::size_t under_way);

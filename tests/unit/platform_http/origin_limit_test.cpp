@@ -61,7 +61,7 @@ TEST(OriginLimit, ComesBackSlowlyAfterAnOverload) {
     ASSERT_EQ(limit.limit(), OriginLimit::kTop / 2);
     keep_up_for(limit, 5);
     EXPECT_EQ(limit.limit(), OriginLimit::kTop / 2 + 10);
-    keep_up_for(limit, 3);
+    keep_up_for(limit, 11);
     EXPECT_EQ(limit.limit(), OriginLimit::kTop * 3 / 4);
     keep_up_for(limit, 100);
     EXPECT_EQ(limit.limit(), OriginLimit::kTop * 3 / 4);
@@ -72,7 +72,7 @@ TEST(OriginLimit, ComesBackSlowlyAfterAnOverload) {
 // the limit it started with.
 TEST(OriginLimit, GrowsToTwiceWhatAClientAskingAFewAtATimeUses) {
     const std::vector<std::pair<std::size_t, std::size_t>> cases = {
-        {1, OriginLimit::kStart}, {2, 5}, {3, 7}, {10, 21}, {40, OriginLimit::kTop}};
+        {1, OriginLimit::kStart}, {2, 5}, {3, 7}, {10, 21}, {40, 81}, {70, OriginLimit::kTop}};
     for (const auto& [at_once, grown] : cases) {
         OriginLimit limit;
         for (int round = 0; round < 100; ++round)
@@ -134,7 +134,10 @@ TEST(OriginLimit, PacesNewConnectionsOnlyToAServerThatClosesThem) {
     EXPECT_EQ(unanswered.open_interval(), OriginLimit::Duration::zero());
 }
 
+// A server that closes its connections has a lower top than one that keeps them, and one found to
+// close them once the limit is past that top is brought down to it at once.
 TEST(OriginLimit, StaysAtItsTopAndGrowsByTwoPerRoundForAServerThatClosesConnections) {
+    static_assert(OriginLimit::kClosingTop < OriginLimit::kTop);
     OriginLimit limit;
     keep_up_for(limit, 20);
     EXPECT_EQ(limit.limit(), OriginLimit::kTop);
@@ -143,7 +146,11 @@ TEST(OriginLimit, StaysAtItsTopAndGrowsByTwoPerRoundForAServerThatClosesConnecti
     keep_up_for(closing, 3);
     EXPECT_EQ(closing.limit(), OriginLimit::kStart + 6);
     keep_up_for(closing, 100);
-    EXPECT_EQ(closing.limit(), OriginLimit::kTop);
+    EXPECT_EQ(closing.limit(), OriginLimit::kClosingTop);
+    limit.closes_connections();
+    EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
+    keep_up_for(limit, 100);
+    EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
 }
 
 // A server that serves `capacity` requests at a time: its answers take the quickest time while
@@ -176,7 +183,7 @@ TEST(OriginLimit, SettlesWhereAServerThatClosesConnectionsAndOverflowedStartsToQ
         limit.closes_connections();
         limit.kept_up(false, answer_time(1, first), 1);
         keep_up_for(limit, 30);
-        ASSERT_EQ(limit.limit(), OriginLimit::kTop);
+        ASSERT_EQ(limit.limit(), OriginLimit::kClosingTop);
         overload(limit);
         for (const std::size_t capacity : {first, then}) {
             serve_rounds(limit, capacity, 100);
