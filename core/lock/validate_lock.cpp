@@ -115,32 +115,41 @@ std::size_t lock_text_hash(std::string_view text) {
 }
 
 // Views of a lock's texts in one table probed in turn, sized once for at most `most` of them: a
-// lock's identifiers and exports are checked on every read, without an allocation per text.
+// lock's identifiers and exports are checked on every read, without an allocation per text. Each
+// slot keeps its text's hash, so texts are compared only where the hashes agree.
 class LockTextSet {
 public:
     explicit LockTextSet(std::size_t most) : slots_(std::bit_ceil(2 * most + 1)) {}
 
     // Whether `text` was not there yet; it is from here on.
     bool insert(std::string_view text) {
-        std::string_view& slot = slots_[slot_of(text)];
-        if (slot.data() != nullptr) return false;
-        slot = text;
+        const std::size_t hash = lock_text_hash(text);
+        Slot& slot = slots_[slot_of(text, hash)];
+        if (slot.text.data() != nullptr) return false;
+        slot = {text, hash};
         return true;
     }
-    bool contains(std::string_view text) const { return slots_[slot_of(text)].data() != nullptr; }
+    bool contains(std::string_view text) const {
+        return slots_[slot_of(text, lock_text_hash(text))].text.data() != nullptr;
+    }
 
 private:
+    struct Slot {
+        std::string_view text;
+        std::size_t hash = 0;
+    };
+
     // The slot holding `text`, or the free one where it goes. The views come from strings, whose
     // data is never null, so a null view marks a free slot; one is always left.
-    std::size_t slot_of(std::string_view text) const {
+    std::size_t slot_of(std::string_view text, std::size_t hash) const {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t at = lock_text_hash(text) & mask;
-        while (slots_[at].data() != nullptr && slots_[at] != text)
+        std::size_t at = hash & mask;
+        while (slots_[at].text.data() != nullptr && (slots_[at].hash != hash || slots_[at].text != text))
             at = (at + 1) & mask;
         return at;
     }
 
-    std::vector<std::string_view> slots_; // at most half of them used
+    std::vector<Slot> slots_; // at most half of them used
 };
 
 // Nineteen digits can pass the largest version number; eighteen never do.

@@ -122,16 +122,14 @@ std::optional<std::uint64_t> GeneratedLayout::plain_integer() {
     return value;
 }
 
-bool GeneratedLayout::string_line(std::string_view key, std::string& out) {
-    if (!take(key) || !take(" = ")) return false;
+bool GeneratedLayout::string_value_line(std::string& out) {
     const auto text = plain_string();
     if (!text || !take("\n")) return false;
     out = std::string(*text); // built at its size, cheaper than assigning into the old one
     return true;
 }
 
-bool GeneratedLayout::string_list_lines(std::string_view key, std::vector<std::string>& out) {
-    if (!take(key) || !take(" = [\n")) return false;
+bool GeneratedLayout::string_list_elements(std::vector<std::string>& out) {
     // The whole list is read before anything is copied, so `out` gets its room at once.
     list_items_.clear();
     do {
@@ -144,10 +142,6 @@ bool GeneratedLayout::string_list_lines(std::string_view key, std::vector<std::s
     for (const std::string_view item : list_items_)
         out.emplace_back(item);
     return true;
-}
-
-bool GeneratedLayout::optional_string_list_lines(std::string_view key, std::vector<std::string>& out) {
-    return !next_is_key(key) || string_list_lines(key, out);
 }
 
 } // namespace platform::toml
