@@ -3,7 +3,6 @@
 #include "platform/toml/generated_layout.hpp"
 
 #include <string>
-#include <type_traits>
 
 namespace bundra::lock {
 namespace {
@@ -31,24 +30,24 @@ bool archive_rest(GeneratedLayout& in, Archive& archive) {
     return inline_string(in, "kpar_digest", archive.kpar_digest);
 }
 
-// The keys of one source after its first, into the variant that key names.
-template <class Variant>
-bool source_fields(GeneratedLayout& in, Variant& s) {
-    using S = Source;
-    if constexpr (std::is_same_v<Variant, S::Editable>) return inline_string(in, "editable", s.editable);
-    if constexpr (std::is_same_v<Variant, S::LocalSrc>)
-        return inline_string(in, "src_path", s.src_path) && in.take(", ") && inline_string(in, "checksum", s.checksum);
-    if constexpr (std::is_same_v<Variant, S::LocalKpar>)
-        return inline_string(in, "kpar_path", s.kpar_path) && archive_rest(in, s);
-    if constexpr (std::is_same_v<Variant, S::RemoteKpar>)
-        return inline_string(in, "remote_kpar", s.remote_kpar) && archive_rest(in, s);
-    if constexpr (std::is_same_v<Variant, S::IndexKpar>)
-        return inline_string(in, "index_kpar", s.index_kpar) && archive_rest(in, s);
-    if constexpr (std::is_same_v<Variant, S::RemoteSrc>)
-        return inline_string(in, "remote_src", s.remote_src) && in.take(", ") &&
-               inline_string(in, "checksum", s.checksum);
-    if constexpr (std::is_same_v<Variant, S::RemoteGit>) return inline_string(in, "remote_git", s.remote_git);
+// The keys of one source, into the variant its first key names.
+bool source_fields(GeneratedLayout& in, Source::Editable& s) { return inline_string(in, "editable", s.editable); }
+bool source_fields(GeneratedLayout& in, Source::LocalSrc& s) {
+    return inline_string(in, "src_path", s.src_path) && in.take(", ") && inline_string(in, "checksum", s.checksum);
 }
+bool source_fields(GeneratedLayout& in, Source::LocalKpar& s) {
+    return inline_string(in, "kpar_path", s.kpar_path) && archive_rest(in, s);
+}
+bool source_fields(GeneratedLayout& in, Source::RemoteKpar& s) {
+    return inline_string(in, "remote_kpar", s.remote_kpar) && archive_rest(in, s);
+}
+bool source_fields(GeneratedLayout& in, Source::IndexKpar& s) {
+    return inline_string(in, "index_kpar", s.index_kpar) && archive_rest(in, s);
+}
+bool source_fields(GeneratedLayout& in, Source::RemoteSrc& s) {
+    return inline_string(in, "remote_src", s.remote_src) && in.take(", ") && inline_string(in, "checksum", s.checksum);
+}
+bool source_fields(GeneratedLayout& in, Source::RemoteGit& s) { return inline_string(in, "remote_git", s.remote_git); }
 
 // Reads the source's fields when its first key is `first`, built in place.
 template <class Variant>
