@@ -1,5 +1,6 @@
 #include "core/lock/validate_lock.hpp"
 
+#include "core/lock/lock_text_set.hpp"
 #include "core/lock/log_targets.hpp"
 #include "core/model/relative_path.hpp"
 
@@ -8,7 +9,6 @@
 #include "platform/semver/version.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -92,64 +92,6 @@ struct SourceCheck {
                            s.checksum);
     }
     Result operator()(const Source::RemoteGit& s) const { return check_url(project, s.remote_git); }
-};
-
-// Eight bytes a step, each a multiply and a rotation: the texts hashed here are many and short.
-std::size_t lock_text_hash(std::string_view text) {
-    constexpr std::uint64_t kOddMultiplier = 0x9E3779B97F4A7C15ULL;
-    constexpr int kRotation = 29;
-    std::uint64_t hash = text.size() * kOddMultiplier;
-    const auto mix = [&](std::uint64_t word) { hash = std::rotl((hash ^ word) * kOddMultiplier, kRotation); };
-    std::size_t at = 0;
-    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        mix(word);
-    }
-    if (at < text.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, text.size() - at);
-        mix(word);
-    }
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
-}
-
-// Views of a lock's texts in one table probed in turn, sized once for at most `most` of them: a
-// lock's identifiers and exports are checked on every read, without an allocation per text. Each
-// slot keeps its text's hash, so texts are compared only where the hashes agree.
-class LockTextSet {
-public:
-    explicit LockTextSet(std::size_t most) : slots_(std::bit_ceil(2 * most + 1)) {}
-
-    // Whether `text` was not there yet; it is from here on.
-    bool insert(std::string_view text) {
-        const std::size_t hash = lock_text_hash(text);
-        Slot& slot = slots_[slot_of(text, hash)];
-        if (slot.text.data() != nullptr) return false;
-        slot = {text, hash};
-        return true;
-    }
-    bool contains(std::string_view text) const {
-        return slots_[slot_of(text, lock_text_hash(text))].text.data() != nullptr;
-    }
-
-private:
-    struct Slot {
-        std::string_view text;
-        std::size_t hash = 0;
-    };
-
-    // The slot holding `text`, or the free one where it goes. The views come from strings, whose
-    // data is never null, so a null view marks a free slot; one is always left.
-    std::size_t slot_of(std::string_view text, std::size_t hash) const {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t at = hash & mask;
-        while (slots_[at].text.data() != nullptr && (slots_[at].hash != hash || slots_[at].text != text))
-            at = (at + 1) & mask;
-        return at;
-    }
-
-    std::vector<Slot> slots_; // at most half of them used
 };
 
 // Nineteen digits can pass the largest version number; eighteen never do.
