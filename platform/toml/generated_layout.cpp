@@ -55,8 +55,7 @@ bool all_plain_ascii(std::string_view text) {
 }
 
 // Where the first quote or line break lies at or after `from`, if anywhere: sixteen bytes a step
-// while a whole block is left, each the first lane that hits. Strings here are short, so this
-// beats a `memchr` for each of the two.
+// while a whole block is left, each the first lane that hits; one pass for both, without a call.
 std::size_t find_quote_or_line_break(std::string_view text, std::size_t from) {
     for (; from + sizeof(Bytes16) <= text.size(); from += sizeof(Bytes16)) {
         Bytes16 bytes;
