@@ -17,7 +17,7 @@ bool inline_string(GeneratedLayout& in, std::string_view key, std::string& out) 
     if (!in.take(key) || !in.take(" = ")) return false;
     const auto text = in.plain_string();
     if (!text) return false;
-    out.assign(*text);
+    out = std::string(*text);
     return true;
 }
 
@@ -30,70 +30,64 @@ bool archive_rest(GeneratedLayout& in, Archive& archive) {
     return inline_string(in, "kpar_digest", archive.kpar_digest);
 }
 
+// The keys of one source, into the variant its first key names.
+bool source_fields(GeneratedLayout& in, Source::Editable& s) { return inline_string(in, "editable", s.editable); }
+bool source_fields(GeneratedLayout& in, Source::LocalSrc& s) {
+    return inline_string(in, "src_path", s.src_path) && in.take(", ") && inline_string(in, "checksum", s.checksum);
+}
+bool source_fields(GeneratedLayout& in, Source::LocalKpar& s) {
+    return inline_string(in, "kpar_path", s.kpar_path) && archive_rest(in, s);
+}
+bool source_fields(GeneratedLayout& in, Source::RemoteKpar& s) {
+    return inline_string(in, "remote_kpar", s.remote_kpar) && archive_rest(in, s);
+}
+bool source_fields(GeneratedLayout& in, Source::IndexKpar& s) {
+    return inline_string(in, "index_kpar", s.index_kpar) && archive_rest(in, s);
+}
+bool source_fields(GeneratedLayout& in, Source::RemoteSrc& s) {
+    return inline_string(in, "remote_src", s.remote_src) && in.take(", ") && inline_string(in, "checksum", s.checksum);
+}
+bool source_fields(GeneratedLayout& in, Source::RemoteGit& s) { return inline_string(in, "remote_git", s.remote_git); }
+
+// Reads the source's fields when its first key is `first`, built in place.
+template <class Variant>
+bool source_if(GeneratedLayout& in, std::string_view first, Source& source, bool& read) {
+    if (!in.next_is_key(first)) return false;
+    read = source_fields(in, source.variant.emplace<Variant>());
+    return true;
+}
+
 // The inline table of one source, keys in the writer's order; each key set fits one variant only.
-std::optional<Source> inline_source(GeneratedLayout& in) {
-    if (!in.take("{ ")) return std::nullopt;
-    Source source;
+bool inline_source(GeneratedLayout& in, Source& source) {
+    if (!in.take("{ ")) return false;
     bool read = false;
-    if (in.next_is("editable ")) {
-        Source::Editable s;
-        read = inline_string(in, "editable", s.editable);
-        source.variant = std::move(s);
-    } else if (in.next_is("src_path ")) {
-        Source::LocalSrc s;
-        read = inline_string(in, "src_path", s.src_path) && in.take(", ") && inline_string(in, "checksum", s.checksum);
-        source.variant = std::move(s);
-    } else if (in.next_is("kpar_path ")) {
-        Source::LocalKpar s;
-        read = inline_string(in, "kpar_path", s.kpar_path) && archive_rest(in, s);
-        source.variant = std::move(s);
-    } else if (in.next_is("remote_kpar ")) {
-        Source::RemoteKpar s;
-        read = inline_string(in, "remote_kpar", s.remote_kpar) && archive_rest(in, s);
-        source.variant = std::move(s);
-    } else if (in.next_is("index_kpar ")) {
-        Source::IndexKpar s;
-        read = inline_string(in, "index_kpar", s.index_kpar) && archive_rest(in, s);
-        source.variant = std::move(s);
-    } else if (in.next_is("remote_src ")) {
-        Source::RemoteSrc s;
-        read =
-            inline_string(in, "remote_src", s.remote_src) && in.take(", ") && inline_string(in, "checksum", s.checksum);
-        source.variant = std::move(s);
-    } else if (in.next_is("remote_git ")) {
-        Source::RemoteGit s;
-        read = inline_string(in, "remote_git", s.remote_git);
-        source.variant = std::move(s);
-    }
-    if (!read || !in.take(" }")) return std::nullopt;
-    return source;
+    using S = Source;
+    // The one whose first key comes next reads the rest; `read` stays false when none does.
+    source_if<S::Editable>(in, "editable", source, read) || source_if<S::LocalSrc>(in, "src_path", source, read) ||
+        source_if<S::LocalKpar>(in, "kpar_path", source, read) ||
+        source_if<S::RemoteKpar>(in, "remote_kpar", source, read) ||
+        source_if<S::IndexKpar>(in, "index_kpar", source, read) ||
+        source_if<S::RemoteSrc>(in, "remote_src", source, read) ||
+        source_if<S::RemoteGit>(in, "remote_git", source, read);
+    return read && in.take(" }");
 }
 
 bool source_lines(GeneratedLayout& in, std::vector<Source>& out) {
     if (!in.take("sources = [\n")) return false;
     do {
-        if (!in.take("    ")) return false;
-        auto source = inline_source(in);
-        if (!source || !in.take(",\n")) return false;
-        out.push_back(std::move(*source));
+        if (!in.take("    ") || !inline_source(in, out.emplace_back()) || !in.take(",\n")) return false;
     } while (!in.take("]\n"));
     return true;
 }
 
-std::optional<Project> project_section(GeneratedLayout& in) {
-    Project project;
-    if (in.next_is_key("publisher")) {
-        std::string publisher;
-        if (!in.string_line("publisher", publisher)) return std::nullopt;
-        project.publisher = std::move(publisher);
-    }
-    if (!in.string_line("name", project.name) || !in.string_line("version", project.version)) return std::nullopt;
-    if (!in.optional_string_list_lines("exports", project.exports) ||
-        !in.optional_string_list_lines("identifiers", project.identifiers) ||
-        !in.optional_string_list_lines("usages", project.usages))
-        return std::nullopt;
-    if (in.next_is_key("sources") && !source_lines(in, project.sources)) return std::nullopt;
-    return project;
+// Fills a project built in place in the lock's list, so none is moved into it.
+bool project_section(GeneratedLayout& in, Project& project) {
+    if (in.next_is_key("publisher") && !in.string_line("publisher", project.publisher.emplace())) return false;
+    return in.string_line("name", project.name) && in.string_line("version", project.version) &&
+           in.optional_string_list_lines("exports", project.exports) &&
+           in.optional_string_list_lines("identifiers", project.identifiers) &&
+           in.optional_string_list_lines("usages", project.usages) &&
+           (!in.next_is_key("sources") || source_lines(in, project.sources));
 }
 
 } // namespace
@@ -103,12 +97,8 @@ std::optional<Lock> read_generated_lockfile(std::string_view text) {
     Lock lock;
     if (!in.take(kGeneratedHeader) || !in.string_line("lock_version", lock.lock_version)) return std::nullopt;
     if (lock.lock_version != kLockVersion) return std::nullopt;
-    while (!in.at_end()) {
-        if (!in.take("\n[[project]]\n")) return std::nullopt;
-        auto project = project_section(in);
-        if (!project) return std::nullopt;
-        lock.projects.push_back(std::move(*project));
-    }
+    while (!in.at_end())
+        if (!in.take("\n[[project]]\n") || !project_section(in, lock.projects.emplace_back())) return std::nullopt;
     return lock;
 }
 

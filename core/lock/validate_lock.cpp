@@ -1,5 +1,6 @@
 #include "core/lock/validate_lock.hpp"
 
+#include "core/lock/lock_text_set.hpp"
 #include "core/lock/log_targets.hpp"
 #include "core/model/relative_path.hpp"
 
@@ -8,8 +9,8 @@
 #include "platform/semver/version.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <functional>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -34,10 +35,30 @@ Result check_url(const Project& project, std::string_view url) {
     return {};
 }
 
+constexpr std::size_t kDigestHexDigits = 64;
+
+// Sixteen bytes at a time: each digest is checked on every read.
+using DigestBytes = unsigned char __attribute__((vector_size(16)));
+
+// Whether `digest` is 64 lower-case hexadecimal digits.
+bool is_lower_hex_digest(std::string_view digest) {
+    if (digest.size() != kDigestHexDigits) return false;
+    DigestBytes refused{};
+    for (std::size_t at = 0; at < kDigestHexDigits; at += sizeof(DigestBytes)) {
+        DigestBytes bytes;
+        std::memcpy(&bytes, digest.data() + at, sizeof bytes);
+        // Unsigned, so a byte below `0` or `a` wraps past the bound.
+        const auto digit = (bytes - static_cast<unsigned char>('0')) <= 9;
+        const auto letter = (bytes - static_cast<unsigned char>('a')) <= 5;
+        refused |= ~reinterpret_cast<DigestBytes>(digit | letter);
+    }
+    std::uint64_t halves[2];
+    std::memcpy(halves, &refused, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
 Result check_digest(const Project& project, std::string_view kind, std::string_view digest) {
-    const auto lower_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
-    const bool well_formed = digest.size() == 64 && std::ranges::all_of(digest, lower_hex);
-    if (!well_formed)
+    if (!is_lower_hex_digest(digest))
         return std::unexpected(LockValidationError::invalid_digest_format(kind, std::string(digest), project.name));
     return {};
 }
@@ -73,36 +94,27 @@ struct SourceCheck {
     Result operator()(const Source::RemoteGit& s) const { return check_url(project, s.remote_git); }
 };
 
-// Views of a lock's texts in one table probed in turn, sized once for at most `most` of them: a
-// lock's identifiers and exports are checked on every read, without an allocation per text.
-class LockTextSet {
-public:
-    explicit LockTextSet(std::size_t most) : slots_(std::bit_ceil(2 * most + 1)) {}
+// Nineteen digits can pass the largest version number; eighteen never do.
+constexpr std::size_t kMostPlainVersionDigits = 18;
 
-    // Whether `text` was not there yet; it is from here on.
-    bool insert(std::string_view text) {
-        std::string_view& slot = slots_[slot_of(text)];
-        if (slot.data() != nullptr) return false;
-        slot = text;
-        return true;
+// Whether `version` is plainly a release version: three numbers of at most eighteen digits without
+// leading zeros, which the semantic-version parser always accepts. Anything else is left to it.
+bool is_plain_release_version(std::string_view version) {
+    std::size_t at = 0;
+    for (int number = 1;; ++number) {
+        const std::size_t start = at;
+        while (at < version.size() && version[at] >= '0' && version[at] <= '9')
+            ++at;
+        const std::size_t digits = at - start;
+        if (digits == 0 || digits > kMostPlainVersionDigits || (digits > 1 && version[start] == '0')) return false;
+        if (number == 3) return at == version.size();
+        if (at == version.size() || version[at] != '.') return false;
+        ++at;
     }
-    bool contains(std::string_view text) const { return slots_[slot_of(text)].data() != nullptr; }
-
-private:
-    // The slot holding `text`, or the free one where it goes. The views come from strings, whose
-    // data is never null, so a null view marks a free slot; one is always left.
-    std::size_t slot_of(std::string_view text) const {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t at = std::hash<std::string_view>{}(text) & mask;
-        while (slots_[at].data() != nullptr && slots_[at] != text)
-            at = (at + 1) & mask;
-        return at;
-    }
-
-    std::vector<std::string_view> slots_; // at most half of them used
-};
+}
 
 void warn_unless_semantic_version(const Project& project) {
+    if (is_plain_release_version(project.version)) return;
     if (auto version = platform::semver::Version::parse(project.version); !version)
         platform::log::warn(log_targets::lock, "invalid semantic version `{}` for project `{}`\n         {}",
                             project.version, project.name, version.error().message());

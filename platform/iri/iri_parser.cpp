@@ -1,6 +1,7 @@
 #include "platform/iri/iri_parser.hpp"
 
 #include "platform/iri/iri_chars.hpp"
+#include "platform/iri/plain_ascii_iri.hpp"
 #include "platform/text/ascii.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/url/ip_address.hpp"
@@ -85,7 +86,12 @@ std::expected<Iri, IriParseError> IriParser::parse(std::string_view text) {
     return std::move(parser.iri_);
 }
 
-std::expected<void, IriParseError> IriParser::check(std::string_view text) { return IriParser(text).absolute_iri(); }
+std::expected<void, IriParseError> IriParser::check(std::string_view text) {
+    // Most URLs take the plain form, accepted in one pass; every other text, and every fault, is
+    // the grammar's.
+    if (is_plain_ascii_iri(text)) return {};
+    return IriParser(text).absolute_iri();
+}
 
 IriParser::Step IriParser::absolute_iri() {
     if (auto step = scheme(); !step) return step;

@@ -2,6 +2,7 @@
 
 #include "platform/text/utf8.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,43 +13,66 @@ namespace {
 // Nineteen digits can pass the largest TOML integer; eighteen never do.
 constexpr std::size_t kMostPlainDigits = 18;
 
-// Sixteen bytes at a time. Compared as signed bytes, a byte past ASCII is negative, so "below a
-// space" catches it together with the control characters.
-using Bytes16 = signed char __attribute__((vector_size(16)));
+// Sixteen bytes at a time, as unsigned bytes; a comparison answers with all bits set in a lane.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// The lanes holding a byte a plain text never holds: a control character, DEL, a backslash or a
-// byte past ASCII; and, inside a string, its quote. Whole lines spare their line breaks.
-template <bool kLines>
-Bytes16 refused_lanes(Bytes16 bytes) {
-    Bytes16 refused = (bytes < ' ') | (bytes == 0x7F) | (bytes == '\\');
-    if constexpr (kLines)
-        refused &= (bytes != '\n');
-    else
-        refused |= (bytes == '"');
-    return refused;
-}
+Bytes16 lanes_where(auto comparison) { return reinterpret_cast<Bytes16>(comparison); }
 
 // Whether every byte is printable ASCII other than a backslash (and, in a string, a quote): the
-// common case, answered without a look at single bytes. The last few bytes are padded with
-// letters.
+// common case, answered without a look at single bytes. The smallest and the largest byte seen
+// in each lane must lie between a space and `~`; whole lines count their line breaks as letters;
+// backslashes (and quotes) are looked for apart. The last few bytes are padded with letters.
 template <bool kLines>
 bool all_plain_ascii(std::string_view text) {
+    Bytes16 most{};
+    Bytes16 least = ~most;
     Bytes16 refused{};
+    const auto look_at = [&](Bytes16 bytes) {
+        if constexpr (kLines)
+            bytes += lanes_where(bytes == '\n') & static_cast<unsigned char>('A' - '\n');
+        else
+            refused |= lanes_where(bytes == '"');
+        refused |= lanes_where(bytes == '\\');
+        least = bytes < least ? bytes : least;
+        most = bytes > most ? bytes : most;
+    };
     std::size_t at = 0;
     for (; at + sizeof(Bytes16) <= text.size(); at += sizeof(Bytes16)) {
         Bytes16 bytes;
         std::memcpy(&bytes, text.data() + at, sizeof bytes);
-        refused |= refused_lanes<kLines>(bytes);
+        look_at(bytes);
     }
     if (at < text.size()) {
         Bytes16 bytes;
         std::memset(&bytes, 'A', sizeof bytes);
         std::memcpy(&bytes, text.data() + at, text.size() - at);
-        refused |= refused_lanes<kLines>(bytes);
+        look_at(bytes);
     }
+    refused |= lanes_where(least < ' ') | lanes_where(most > '~');
     std::uint64_t halves[2];
     std::memcpy(halves, &refused, sizeof halves);
     return (halves[0] | halves[1]) == 0;
+}
+
+// Where the first quote or line break lies at or after `from`, if anywhere: sixteen bytes a step
+// while a whole block is left, each the first lane that hits; one pass for both, without a call.
+std::size_t find_quote_or_line_break(std::string_view text, std::size_t from) {
+    for (; from + sizeof(Bytes16) <= text.size(); from += sizeof(Bytes16)) {
+        Bytes16 bytes;
+        std::memcpy(&bytes, text.data() + from, sizeof bytes);
+        const Bytes16 hits = lanes_where(bytes == '"') | lanes_where(bytes == '\n');
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hits, sizeof halves);
+        for (std::size_t half = 0; half < 2; ++half) {
+            if (halves[half] == 0) continue;
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(halves[half])
+                                                                         : std::countl_zero(halves[half]);
+            return from + half * sizeof(std::uint64_t) + static_cast<std::size_t>(bit) / 8;
+        }
+    }
+    for (; from < text.size(); ++from)
+        if (text[from] == '"' || text[from] == '\n') return from;
+    return std::string_view::npos;
 }
 
 // Texts past ASCII, byte by byte: no escape or control character, and valid UTF-8.
@@ -60,20 +84,7 @@ bool is_plain_text_past_ascii(std::string_view text) {
     return text::is_valid_utf8(text);
 }
 
-// A line at a time through `memchr`, which looks at many bytes per step.
-std::size_t line_breaks(std::string_view text) {
-    std::size_t count = 0;
-    for (const char* at = text.data(); const void* found = std::memchr(at, '\n', text.data() + text.size() - at);
-         at = static_cast<const char*>(found) + 1)
-        ++count;
-    return count;
-}
-
 } // namespace
-
-bool GeneratedLayout::next_is_key(std::string_view key) const {
-    return next_is(key) && text_.substr(pos_ + key.size()).starts_with(" = ");
-}
 
 bool is_plain_string_text(std::string_view text) {
     return all_plain_ascii<false>(text) || is_plain_text_past_ascii(text);
@@ -84,14 +95,18 @@ GeneratedLayout::GeneratedLayout(std::string_view text) : text_(text), plain_lin
 std::optional<std::string_view> GeneratedLayout::plain_string() {
     if (!next_is("\"")) return std::nullopt;
     const std::size_t start = pos_ + 1;
-    const std::size_t end = text_.find('"', start);
-    if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view content = text_.substr(start, end - start);
-    // In a text of plain lines, a string between two quotes is plain unless it runs past its line.
-    const bool plain = plain_lines_ ? content.find('\n') == std::string_view::npos : is_plain_string_text(content);
-    if (!plain) return std::nullopt;
+    std::size_t end;
+    if (plain_lines_) {
+        // In a text of plain lines, a string between two quotes is plain unless it runs past its line.
+        end = find_quote_or_line_break(text_, start);
+        if (end == std::string_view::npos || text_[end] != '"') return std::nullopt;
+    } else {
+        end = text_.find('"', start);
+        if (end == std::string_view::npos || !is_plain_string_text(text_.substr(start, end - start)))
+            return std::nullopt;
+    }
     pos_ = end + 1;
-    return content;
+    return text_.substr(start, end - start);
 }
 
 std::optional<std::uint64_t> GeneratedLayout::plain_integer() {
@@ -106,30 +121,26 @@ std::optional<std::uint64_t> GeneratedLayout::plain_integer() {
     return value;
 }
 
-bool GeneratedLayout::string_line(std::string_view key, std::string& out) {
-    if (!take(key) || !take(" = ")) return false;
+bool GeneratedLayout::string_value_line(std::string& out) {
     const auto text = plain_string();
     if (!text || !take("\n")) return false;
-    out.assign(*text);
+    out = std::string(*text); // built at its size, cheaper than assigning into the old one
     return true;
 }
 
-bool GeneratedLayout::string_list_lines(std::string_view key, std::vector<std::string>& out) {
-    if (!take(key) || !take(" = [\n")) return false;
-    // One element per line up to the closing line: room for all of them at once.
-    const std::size_t close = text_.find("\n]\n", pos_);
-    if (close != std::string_view::npos) out.reserve(out.size() + line_breaks(text_.substr(pos_, close + 1 - pos_)));
+bool GeneratedLayout::string_list_elements(std::vector<std::string>& out) {
+    // The whole list is read before anything is copied, so `out` gets its room at once.
+    list_items_.clear();
     do {
         if (!take("    ")) return false;
         const auto text = plain_string();
         if (!text || !take(",\n")) return false;
-        out.emplace_back(*text);
+        list_items_.push_back(*text);
     } while (!take("]\n"));
+    out.reserve(out.size() + list_items_.size());
+    for (const std::string_view item : list_items_)
+        out.emplace_back(item);
     return true;
-}
-
-bool GeneratedLayout::optional_string_list_lines(std::string_view key, std::vector<std::string>& out) {
-    return !next_is_key(key) || string_list_lines(key, out);
 }
 
 } // namespace platform::toml

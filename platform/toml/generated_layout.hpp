@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,11 +26,14 @@ public:
     explicit GeneratedLayout(std::string_view text);
 
     bool at_end() const { return pos_ == text_.size(); }
-    bool next_is(std::string_view literal) const { return text_.substr(pos_).starts_with(literal); }
+    // The steps below run for every line: inlined where they are called, each costs a comparison.
+    [[gnu::always_inline]] bool next_is(std::string_view literal) const { return next_is_at(pos_, literal); }
     // Whether the next line is `key = …`.
-    bool next_is_key(std::string_view key) const;
+    [[gnu::always_inline]] bool next_is_key(std::string_view key) const {
+        return next_is(key) && next_is_at(pos_ + key.size(), " = ");
+    }
     // Takes `literal` when the text goes on with it.
-    bool take(std::string_view literal) {
+    [[gnu::always_inline]] bool take(std::string_view literal) {
         if (!next_is(literal)) return false;
         pos_ += literal.size();
         return true;
@@ -39,16 +43,32 @@ public:
     // A decimal integer without sign, underscores or leading zeros that a TOML integer holds.
     std::optional<std::uint64_t> plain_integer();
     // `key = "text"` and its line break.
-    bool string_line(std::string_view key, std::string& out);
+    [[gnu::always_inline]] bool string_line(std::string_view key, std::string& out) {
+        return take(key) && take(" = ") && string_value_line(out);
+    }
     // `key = [`, one `    "text",` line per element (at least one), `]`, each with its line break.
-    bool string_list_lines(std::string_view key, std::vector<std::string>& out);
+    [[gnu::always_inline]] bool string_list_lines(std::string_view key, std::vector<std::string>& out) {
+        return take(key) && take(" = [\n") && string_list_elements(out);
+    }
     // The same when the next line is `key = …`; nothing otherwise (the writers leave out empty lists).
-    bool optional_string_list_lines(std::string_view key, std::vector<std::string>& out);
+    [[gnu::always_inline]] bool optional_string_list_lines(std::string_view key, std::vector<std::string>& out) {
+        return !next_is_key(key) || string_list_lines(key, out);
+    }
 
 private:
+    // A string line's `"text"` and line break, after its `key = `.
+    bool string_value_line(std::string& out);
+    // A list's element lines and its closing line, after its `key = [`.
+    bool string_list_elements(std::vector<std::string>& out);
+
+    [[gnu::always_inline]] bool next_is_at(std::size_t at, std::string_view literal) const {
+        return text_.size() - at >= literal.size() && std::memcmp(text_.data() + at, literal.data(), literal.size()) == 0;
+    }
+
     std::string_view text_;
     bool plain_lines_; // every byte printable ASCII but backslashes, or a line break
     std::size_t pos_ = 0;
+    std::vector<std::string_view> list_items_; // a list's texts, counted before they are copied out
 };
 
 } // namespace platform::toml

@@ -1,4 +1,5 @@
 #include "platform/iri/iri.hpp"
+#include "platform/iri/plain_ascii_iri.hpp"
 
 #include "tests/fuzz/fuzz_input.hpp"
 
@@ -11,5 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto checked = platform::iri::Iri::check(text);
     if (parsed.has_value() != checked.has_value()) std::abort();
     if (!parsed && parsed.error().message() != checked.error().message()) std::abort();
+    // The one-pass form accepts nothing the grammar refuses.
+    if (platform::iri::is_plain_ascii_iri(text) && !parsed) std::abort();
     return 0;
 }

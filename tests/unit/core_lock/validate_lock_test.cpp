@@ -138,6 +138,22 @@ TEST(ValidateLock, ReportsTheFirstProblem) {
 
 // Identifiers and exports are kept in tables sized for the lock: in a large lock every usage is
 // still found, and a repeated identifier, symbol or empty symbol is found however far apart.
+TEST(ValidateLock, DigestsAreLowerHexInEveryPlace) {
+    // Every byte value at the edges of the digest's sixteen-byte blocks.
+    for (const std::size_t place : {0, 15, 16, 31, 32, 48, 63}) {
+        for (int byte = 0; byte < 0x100; ++byte) {
+            std::string digest(64, 'e');
+            digest[place] = static_cast<char>(byte);
+            const bool hex = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f');
+            const auto result = validate_lock(lock_of({with_sources(project("p"), {local_kpar("p.kpar", 1, digest)})}));
+            ASSERT_EQ(result.has_value(), hex) << "byte " << byte << " at " << place;
+            if (!hex) {
+                EXPECT_EQ(result.error().kind(), Kind::InvalidDigestFormat);
+            }
+        }
+    }
+}
+
 TEST(ValidateLock, LargeLocksAreCheckedAlike) {
     const auto large_lock = [] {
         std::vector<Project> projects;
@@ -190,6 +206,22 @@ TEST(ValidateLock, AVersionThatIsNoSemanticVersionOnlyWarns) {
     CapturedLog log;
     EXPECT_EQ(validate_lock(lock).error().kind(), Kind::UnsatisfiedUsage);
     EXPECT_EQ(log.messages().size(), 1u);
+}
+
+TEST(ValidateLock, WarnsOfExactlyTheVersionsTheSemanticVersionParserRefuses) {
+    const std::string versions[] = {
+        "0.0.0", "1.2.3", "10.20.30", "999999999999999999.0.1", "9999999999999999999.0.0", "99999999999999999999.0.0",
+        "1.2.3-rc.1", "1.2.3+build", "01.2.3", "1.02.3", "1.2.03", "1.2", "1.2.3.4", "1..3", ".1.2.3", "1.2.3.",
+        "v1.2.3", " 1.2.3", "1.2.3 ", "1.2.x", "", "1.2.-3",
+    };
+    for (const std::string& version : versions) {
+        SCOPED_TRACE(version);
+        Lock lock = lock_of({project("a")});
+        lock.projects[0].version = version;
+        CapturedLog log;
+        EXPECT_TRUE(validate_lock(lock).has_value());
+        EXPECT_EQ(log.messages().size(), platform::semver::Version::parse(version).has_value() ? 0u : 1u);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/iri/iri.hpp"
 #include "platform/iri/iri_chars.hpp"
+#include "platform/iri/plain_ascii_iri.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,57 @@ TEST(Iri, RefusalsNameTheFaultInParseAndCheck) {
         const auto checked = Iri::check(text); // the same fault, at the same byte
         ASSERT_FALSE(checked.has_value());
         EXPECT_EQ(checked.error().message(), message);
+    }
+}
+
+TEST(PlainAsciiIri, AcceptsOnlyWhatTheGrammarAccepts) {
+    struct Case {
+        const char* text;
+        bool plain; // taken in one pass
+        bool valid; // the grammar's answer
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:40385/bench/lib250/1.0.0/project.kpar", true, true},
+        {"https://example.com/a/b?q=1&r=(2)#frag/?", true, true},
+        {"HTTPS+x-1.y://h", true, true},
+        {"http://example.com", true, true},
+        {"http://:80/", true, true},     // empty host
+        {"http://h:/x", true, true},     // empty port
+        {"file:///tmp/x", true, true},
+        {"pkg:bundra/acme/widgets", true, true},
+        {"mailto:a@b.example", true, true}, // `@` in a path
+        {"x:", true, true},
+        {"x:?#", true, true},
+        {"http://h/a:b@c!$&'()*+,;=~_-.", true, true},
+        // Forms the one pass leaves to the grammar, which accepts them.
+        {"http://user:pw@h/", false, true},
+        {"http://[::1]:80/", false, true},
+        {"http://h/%41", false, true},
+        {"http://M\xC3\xBCnchen.example/", false, true},
+        {"http://h/x?\xEE\x80\x80", false, true},
+        // Texts the grammar refuses.
+        {"", false, false},
+        {"1a:x", false, false},
+        {"acme/lib", false, false},
+        {"http", false, false},
+        {"http://h:8x/", false, false},
+        {"http://h:1:2/", false, false},
+        {"http://a b/", false, false},
+        {"http://h/a b", false, false},
+        {"http://h/<x>", false, false},
+        {"http://h/x#y#z", false, false},
+        {"http://h/x?y#z\x7F", false, false},
+        {"http://h/\x01", false, false},
+        {"http://h/%zz", false, false},
+        {"http://h/\xFF", false, false},
+        {"http://[::1/", false, false},
+        {"http://a@b@c/", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(is_plain_ascii_iri(c.text), c.plain);
+        EXPECT_EQ(Iri::parse(c.text).has_value(), c.valid);
+        EXPECT_EQ(Iri::check(c.text).has_value(), c.valid);
     }
 }
 

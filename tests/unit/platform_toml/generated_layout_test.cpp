@@ -36,6 +36,21 @@ TEST(GeneratedLayout, PlainTextsDeclineEveryEscapeOrControlWherever) {
         }
 }
 
+// Strings of plain lines are scanned sixteen bytes at a time: the closing quote and a line break
+// before it are found in every place of a block, with more text after the string.
+TEST(GeneratedLayout, PlainLinesEndTheirStringAtTheFirstQuote) {
+    const std::string after = "\",\n    \"next text long enough to fill whole blocks\",\n]\n";
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string text(length, 'a');
+        SCOPED_TRACE(length);
+        EXPECT_EQ(plain_string_of("\"" + text + after), text);
+        for (std::size_t at = 0; at <= length; ++at) {
+            const std::string broken = text.substr(0, at) + "\n" + text.substr(at);
+            EXPECT_EQ(plain_string_of("\"" + broken + after), std::nullopt) << at;
+        }
+    }
+}
+
 TEST(GeneratedLayout, PlainStringTakesTextsAsTheyStand) {
     const std::string plain[] = {"", "pkg:bundra/acme/lib", " !#$%&'()*+,-./09:;<=>?@AZ[]^_`az{|}~",
                                  "\xF0\x9F\x98\x80 \xC3\x9C" "ber \xE2\x82\xAC"};
