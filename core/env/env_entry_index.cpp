@@ -3,8 +3,6 @@
 #include "core/env/env_entry_dir_name.hpp"
 #include "platform/fs/path.hpp"
 
-#include <algorithm>
-
 namespace bundra::env {
 
 std::optional<std::string_view> env_entry_lib_name(const EnvProject& entry) {
@@ -14,17 +12,26 @@ std::optional<std::string_view> env_entry_lib_name(const EnvProject& entry) {
 }
 
 EnvEntryIndex::EnvEntryIndex(const std::vector<EnvProject>& entries) {
-    // Mostly one identifier and one name per entry: room for them at once, never rehashed.
-    by_identifier_.reserve(entries.size());
-    lib_names_.reserve(entries.size());
+    // Mostly one identifier and one name per entry: room for them at once, never grown.
+    std::size_t identifiers = 0;
+    std::size_t identifier_bytes = 0;
+    std::size_t path_bytes = 0;
+    for (const EnvProject& entry : entries) {
+        identifiers += entry.identifiers.size();
+        for (const std::string& identifier : entry.identifiers)
+            identifier_bytes += identifier.size();
+        path_bytes += entry.path.size();
+    }
+    by_identifier_ = platform::text::TextTable<AscendingPositions>(identifiers, identifier_bytes);
+    lib_names_ = platform::text::TextTable<std::size_t>(entries.size(), path_bytes);
     for (std::size_t position = 0; position < entries.size(); ++position)
         insert(entries[position], position);
 }
 
 std::span<const std::size_t> EnvEntryIndex::positions(std::string_view identifier) const {
-    const auto found = by_identifier_.find(identifier);
-    if (found == by_identifier_.end()) return {};
-    return found->second;
+    const AscendingPositions* found = by_identifier_.find(identifier);
+    if (!found) return {};
+    return found->view();
 }
 
 std::optional<std::size_t> EnvEntryIndex::first_of_version(const std::vector<EnvProject>& entries,
@@ -40,33 +47,25 @@ bool EnvEntryIndex::lib_name_taken(std::string_view name) const { return lib_nam
 void EnvEntryIndex::insert(const EnvProject& entry, std::size_t position) {
     for (const std::string& identifier : entry.identifiers)
         add_identifier(identifier, position);
-    if (const auto name = env_entry_lib_name(entry)) {
-        auto found = lib_names_.find(*name);
-        if (found == lib_names_.end()) found = lib_names_.emplace(std::string(*name), 0).first;
-        ++found->second;
-    }
+    if (const auto name = env_entry_lib_name(entry)) ++lib_names_[*name];
 }
 
 void EnvEntryIndex::erase(const EnvProject& entry, std::size_t position) {
     for (const std::string& identifier : entry.identifiers) {
-        const auto found = by_identifier_.find(std::string_view(identifier));
-        if (found == by_identifier_.end()) continue;
-        std::erase(found->second, position);
-        if (found->second.empty()) by_identifier_.erase(found);
+        AscendingPositions* found = by_identifier_.find(identifier);
+        if (!found) continue;
+        found->remove(position);
+        if (found->empty()) by_identifier_.erase(identifier);
     }
     if (const auto name = env_entry_lib_name(entry)) {
-        const auto found = lib_names_.find(*name);
-        if (found != lib_names_.end() && --found->second == 0) lib_names_.erase(found);
+        std::size_t* count = lib_names_.find(*name);
+        if (count && --*count == 0) lib_names_.erase(*name);
     }
 }
 
+// An entry listing an identifier twice is indexed once.
 void EnvEntryIndex::add_identifier(std::string_view identifier, std::size_t position) {
-    auto found = by_identifier_.find(identifier);
-    if (found == by_identifier_.end()) found = by_identifier_.emplace(std::string(identifier), std::vector<std::size_t>{}).first;
-    auto& positions = found->second;
-    // An entry listing an identifier twice is indexed once.
-    const auto at = std::ranges::lower_bound(positions, position);
-    if (at == positions.end() || *at != position) positions.insert(at, position);
+    by_identifier_[identifier].add(position);
 }
 
 } // namespace bundra::env

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/env/ascending_positions.hpp"
 #include "core/env/env_manifest.hpp"
+#include "platform/text/text_table.hpp"
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace bundra::env {
@@ -34,15 +33,9 @@ public:
     void add_identifier(std::string_view identifier, std::size_t position);
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    template <class T>
-    using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
-
-    TextMap<std::vector<std::size_t>> by_identifier_;
-    TextMap<std::size_t> lib_names_; // how many entries use each name
+    // Flat tables: built for every entry of every sync, they cost a few allocations in all.
+    platform::text::TextTable<AscendingPositions> by_identifier_;
+    platform::text::TextTable<std::size_t> lib_names_; // how many entries use each name
 };
 
 // The name of the entry's directory when it lies under `lib`.

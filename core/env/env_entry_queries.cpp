@@ -1,17 +1,30 @@
 #include "core/env/env_entry_queries.hpp"
 
 #include "platform/fs/path.hpp"
+#include "platform/text/text_table.hpp"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace bundra::env {
 
 std::vector<std::string> env_installed_iris(const LocalDirectoryEnvironment& env) {
+    const platform::text::PackedTexts packed = env_installed_iris_packed(env.manifest.project);
     std::vector<std::string> iris;
-    std::unordered_set<std::string_view> seen;
-    for (const EnvProject& entry : env.manifest.project)
-        if (!entry.identifiers.empty() && seen.insert(entry.identifiers.front()).second)
+    iris.reserve(packed.size());
+    for (std::size_t i = 0; i < packed.size(); ++i)
+        iris.emplace_back(packed[i]);
+    return iris;
+}
+
+platform::text::PackedTexts env_installed_iris_packed(const std::vector<EnvProject>& entries) {
+    std::size_t bytes = 0;
+    for (const EnvProject& entry : entries)
+        if (!entry.identifiers.empty()) bytes += entry.identifiers.front().size();
+    platform::text::PackedTexts iris;
+    iris.reserve(entries.size(), bytes);
+    platform::text::TextTable<bool> seen(entries.size(), bytes);
+    for (const EnvProject& entry : entries)
+        if (!entry.identifiers.empty() && seen.try_emplace(entry.identifiers.front()).second)
             iris.push_back(entry.identifiers.front());
     return iris;
 }

@@ -3,6 +3,7 @@
 #include "core/env/env_manifest.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "core/project/local_src_project.hpp"
+#include "platform/text/packed_texts.hpp"
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@ namespace bundra::env {
 
 // The first identifier of every entry that has one, each once, in order of first appearance.
 std::vector<std::string> env_installed_iris(const LocalDirectoryEnvironment& env);
+// The same, packed: for a caller that walks them while it takes entries out.
+platform::text::PackedTexts env_installed_iris_packed(const std::vector<EnvProject>& entries);
 
 // The version of every entry that carries `iri` among its identifiers, in entry order, repeats
 // kept.

@@ -132,8 +132,12 @@ std::expected<void, platform::fs::FsIoError> update_env_toml_file(const LocalDir
     const std::string path = env_toml_path(env.root);
     // Anything unreadable is simply written anew. The bytes alone settle it: text that matches
     // the manifest's is valid UTF-8 like the manifest's texts.
+    if (manifest_as_read && !env.written_text.empty()) {
+        // Compared piece by piece: the file as read is not held a second time.
+        const auto same = platform::fs::fs_content_is(path, env.written_text);
+        if (same && *same) return {};
+    }
     auto current = platform::fs::fs_read(path);
-    if (current && manifest_as_read && !env.written_text.empty() && *current == env.written_text) return {};
     if (current && env_toml_text_is(*current, env.manifest)) return {};
     return platform::fs::fs_write_atomic(path, write_env_toml(env.manifest));
 }

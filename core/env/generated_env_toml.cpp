@@ -2,6 +2,7 @@
 
 #include "platform/toml/generated_layout.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace bundra::env {
@@ -24,23 +25,29 @@ bool optional_checksum(GeneratedLayout& in, std::optional<EnvProjectChecksum>& o
     return true;
 }
 
-std::optional<EnvProject> project_section(GeneratedLayout& in) {
-    EnvProject entry;
-    if (in.next_is_key("publisher")) {
-        std::string publisher;
-        if (!in.string_line("publisher", publisher)) return std::nullopt;
-        entry.publisher = std::move(publisher);
-    }
+// Reads one section into `entry`, a fresh one.
+bool project_section(GeneratedLayout& in, EnvProject& entry) {
+    if (in.next_is_key("publisher") && !in.string_line("publisher", entry.publisher.emplace())) return false;
     if (!in.string_line("name", entry.name) || !in.string_line("version", entry.version) ||
         !in.string_line("path", entry.path))
-        return std::nullopt;
+        return false;
     if (!in.optional_string_list_lines("identifiers", entry.identifiers) ||
         !in.optional_string_list_lines("usages", entry.usages))
-        return std::nullopt;
+        return false;
     entry.editable = in.take("editable = true\n");
     entry.workspace = in.take("workspace = true\n");
-    if (!optional_checksum(in, entry.checksum)) return std::nullopt;
-    return entry;
+    return optional_checksum(in, entry.checksum);
+}
+
+// How many sections the text may hold: the lines that start with `[[`, and no more than fit in
+// it. Room for the entries at once, rather than moving them all on every growth.
+std::size_t most_sections(std::string_view text) {
+    constexpr std::size_t kLeastSection =
+        std::string_view("\n[[project]]\nname = \"\"\nversion = \"\"\npath = \"\"\n").size();
+    std::size_t count = 0;
+    for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 2))
+        if (at > 0 && text[at - 1] == '\n' && text.substr(at).starts_with("[[")) ++count;
+    return std::min(count, text.size() / kLeastSection);
 }
 
 } // namespace
@@ -49,11 +56,9 @@ std::optional<EnvManifest> read_generated_env_toml(std::string_view text) {
     GeneratedLayout in(text);
     EnvManifest manifest;
     if (!in.take(kEnvTomlHeader) || !in.string_line("version", manifest.version)) return std::nullopt;
+    manifest.project.reserve(most_sections(text));
     while (!in.at_end()) {
-        if (!in.take("\n[[project]]\n")) return std::nullopt;
-        auto entry = project_section(in);
-        if (!entry) return std::nullopt;
-        manifest.project.push_back(std::move(*entry));
+        if (!in.take("\n[[project]]\n") || !project_section(in, manifest.project.emplace_back())) return std::nullopt;
     }
     return manifest;
 }

@@ -1,25 +1,27 @@
 #include "core/operations/sync_env_to_lock.hpp"
 
+#include "core/env/ascending_positions.hpp"
 #include "core/env/copy_workers.hpp"
-#include "core/env/env_manifest.hpp"
 #include "core/env/env_entry_queries.hpp"
+#include "core/env/env_manifest.hpp"
 #include "core/env/env_manifest_stage.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/env/sync_install.hpp"
 #include "core/operations/copied_ahead.hpp"
 #include "core/operations/installs_during_lock.hpp"
 #include "core/operations/log_targets.hpp"
-#include "core/operations/sync_source_kind.hpp"
 #include "core/operations/sync_downloads_ahead.hpp"
+#include "core/operations/sync_source_kind.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
+#include "platform/text/packed_texts.hpp"
+#include "platform/text/text_table.hpp"
 
 #include <algorithm>
 #include <future>
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 namespace bundra::operations {
@@ -336,45 +338,65 @@ std::expected<void, SyncError> commit_installs(env::EnvManifestStage& stage, Syn
     return {};
 }
 
+using PositionsByIri = platform::text::TextTable<env::AscendingPositions>;
+
 // The entries this sync kept or installed, as IRI and version: such an entry may also carry an
 // IRI the lock does not name (the install merges identifiers), and pruning that IRI must not
-// take the locked project with it. Views into the outcome's lists, which pruning leaves alone.
+// take the locked project with it. Positions in the outcome's lists, which pruning leaves alone.
 class SyncedEntries {
 public:
-    explicit SyncedEntries(const SyncOutcome& outcome) {
-        keys_.reserve(outcome.installed.size() + outcome.kept.size());
-        for (const auto* list : {&outcome.installed, &outcome.kept})
-            for (const SyncedProject& p : *list)
-                keys_.insert({p.iri, p.version});
-    }
-    bool contains(const env::EnvProject& entry) const {
-        return std::ranges::any_of(entry.identifiers,
-                                   [&](const std::string& id) { return keys_.contains({id, entry.version}); });
+    explicit SyncedEntries(const SyncOutcome& outcome) : installed_(outcome.installed), kept_(outcome.kept) {}
+
+    bool contains(const env::EnvProject& entry) {
+        if (!by_iri_) by_iri_ = index();
+        return std::ranges::any_of(entry.identifiers, [&](const std::string& id) {
+            const env::AscendingPositions* found = by_iri_->find(id);
+            return found &&
+                   std::ranges::any_of(found->view(), [&](std::size_t i) { return at(i).version == entry.version; });
+        });
     }
 
 private:
-    using Key = std::pair<std::string_view, std::string_view>; // IRI and version
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const {
-            const std::hash<std::string_view> hash;
-            return hash(key.first) * 31 + hash(key.second);
-        }
-    };
-    std::unordered_set<Key, KeyHash> keys_;
+    // Made at the first question: a sync whose entries are all locked at their versions asks none.
+    PositionsByIri index() const {
+        PositionsByIri by_iri(installed_.size() + kept_.size());
+        for (std::size_t i = 0; i < installed_.size() + kept_.size(); ++i)
+            by_iri[at(i).iri].add(i);
+        return by_iri;
+    }
+    const SyncedProject& at(std::size_t i) const {
+        return i < installed_.size() ? installed_[i] : kept_[i - installed_.size()];
+    }
+
+    const std::vector<SyncedProject>& installed_;
+    const std::vector<SyncedProject>& kept_;
+    std::optional<PositionsByIri> by_iri_;
 };
+
+// The locked projects by their first IRI.
+PositionsByIri locked_by_iri(const std::vector<lock::Project>& projects) {
+    PositionsByIri locked(projects.size());
+    for (std::size_t position = 0; position < projects.size(); ++position)
+        if (!projects[position].identifiers.empty()) locked[projects[position].identifiers.front()].add(position);
+    return locked;
+}
 
 // The entries of `iri` that pruning removes, ascending. Each entry is judged on its own: the
 // user's workspace entries stay for the caller's rebuild, an entry this sync kept or installed
-// stays, and so does one of a version the lock names for `iri` (`locked_versions`, absent when
-// the lock does not name `iri`). Another entry's fate never carries over through a shared version.
+// stays, and so does one of a version the lock names for `iri` (`locked`: the positions of the
+// locked projects of `iri`, absent when the lock does not name it). Another entry's fate never
+// carries over through a shared version.
 std::vector<std::size_t> prunable_entries(const env::EnvManifestStage& stage, std::string_view iri,
-                                          const SyncedEntries& synced,
-                                          const std::vector<std::string_view>* locked_versions) {
+                                          SyncedEntries& synced, const std::vector<lock::Project>& projects,
+                                          const env::AscendingPositions* locked) {
+    const auto version_locked = [&](const std::string& version) {
+        return locked &&
+               std::ranges::any_of(locked->view(), [&](std::size_t p) { return projects[p].version == version; });
+    };
     std::vector<std::size_t> positions;
     for (const std::size_t position : stage.index().positions(iri)) {
         const env::EnvProject& e = stage.entries()[position];
-        if (e.workspace || synced.contains(e)) continue;
-        if (locked_versions && std::ranges::find(*locked_versions, e.version) != locked_versions->end()) continue;
+        if (e.workspace || version_locked(e.version) || synced.contains(e)) continue;
         positions.push_back(position);
     }
     return positions;
@@ -385,25 +407,24 @@ std::vector<std::size_t> prunable_entries(const env::EnvManifestStage& stage, st
 std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage,
                                      SyncOutcome& outcome) {
     platform::log::debug(log_targets::sync, "pruning unneeded projects from env");
-    std::unordered_map<std::string_view, std::vector<std::string_view>> locked;
-    locked.reserve(projects.size());
-    for (const lock::Project& p : projects)
-        if (!p.identifiers.empty()) locked[p.identifiers.front()].push_back(p.version);
-    const SyncedEntries synced(outcome);
+    const PositionsByIri locked = locked_by_iri(projects);
+    SyncedEntries synced(outcome);
     bool removed = false;
-    for (const std::string& iri : env::env_installed_iris(stage.env())) {
-        const auto found = locked.find(iri);
-        const std::vector<std::string_view>* locked_versions = found == locked.end() ? nullptr : &found->second;
-        if (!locked_versions)
+    // Copied out: taking entries out changes the entries the IRIs were read from.
+    const platform::text::PackedTexts iris = env::env_installed_iris_packed(stage.entries());
+    for (std::size_t i = 0; i < iris.size(); ++i) {
+        const std::string_view iri = iris[i];
+        const env::AscendingPositions* locked_positions = locked.find(iri);
+        if (!locked_positions)
             platform::log::debug(log_targets::sync, "deleting project `{}` from env: not present in lock", iri);
-        const auto positions = prunable_entries(stage, iri, synced, locked_versions);
+        const auto positions = prunable_entries(stage, iri, synced, projects, locked_positions);
         if (positions.empty()) continue;
         for (const std::size_t position : positions) {
             const std::string& version = stage.entries()[position].version;
-            if (locked_versions)
+            if (locked_positions)
                 platform::log::debug(log_targets::sync,
                                      "deleting project `{}` version {} from env: not present in lock", iri, version);
-            outcome.pruned.push_back({iri, version});
+            outcome.pruned.push_back({std::string(iri), version});
         }
         stage.take_out(positions, iri);
         removed = true;

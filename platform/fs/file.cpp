@@ -77,6 +77,18 @@ std::expected<std::string, IoError> File::read_to_end(std::uint64_t max_bytes) {
     }
 }
 
+std::expected<bool, IoError> File::rest_is(std::string_view expected) {
+    // Enough of a file of another length is read to tell.
+    char piece[16384];
+    for (;;) {
+        auto n = read(std::span<char>(piece, std::min(sizeof piece, expected.size() + 1)));
+        if (!n) return std::unexpected(n.error());
+        if (*n == 0) return expected.empty();
+        if (*n > expected.size() || std::string_view(piece, *n) != expected.substr(0, *n)) return false;
+        expected.remove_prefix(*n);
+    }
+}
+
 std::expected<void, IoError> File::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());

@@ -45,6 +45,9 @@ public:
     // Fails with `InvalidData` once the file yields more than `max_bytes`, so a hostile file cannot
     // make us hold more than that.
     std::expected<std::string, IoError> read_to_end(std::uint64_t max_bytes = UINT64_MAX);
+    // Whether the rest of the file is exactly `expected`, read piece by piece: nothing the size
+    // of the file is held.
+    std::expected<bool, IoError> rest_is(std::string_view expected);
     std::expected<void, IoError> write_all(std::string_view bytes);
     std::expected<std::uint64_t, IoError> seek(std::uint64_t position);
     std::expected<Metadata, IoError> metadata() const;

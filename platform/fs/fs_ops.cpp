@@ -129,6 +129,14 @@ FsResult<std::string> fs_read(std::string_view path) {
     return std::move(*content);
 }
 
+FsResult<bool> fs_content_is(std::string_view path, std::string_view expected) {
+    auto file = open_with(Kind::ReadFile, path, O_RDONLY);
+    if (!file) return std::unexpected(file.error());
+    auto same = file->rest_is(expected);
+    if (!same) return std::unexpected(fail(Kind::ReadFile, path, same.error()));
+    return *same;
+}
+
 FsResult<std::string> fs_read_to_string(std::string_view path) {
     auto content = fs_read(path);
     if (content && !text::is_valid_utf8(*content))

@@ -26,6 +26,8 @@ FsResult<File> fs_open_file(std::string_view path);
 FsResult<File> fs_create_file(std::string_view path);
 FsResult<std::string> fs_read(std::string_view path);
 FsResult<std::string> fs_read_to_string(std::string_view path);
+// Whether the file's bytes are exactly `expected`.
+FsResult<bool> fs_content_is(std::string_view path, std::string_view expected);
 FsResult<void> fs_write(std::string_view path, std::string_view bytes);
 FsResult<void> fs_remove_file(std::string_view path);
 // Removes a directory tree; a symbolic link is removed itself, never followed.

@@ -358,5 +358,36 @@ TEST_F(SyncTest, PruningKeepsAnEntryTheSyncKept) {
     EXPECT_EQ(manifest(), env::write_env_toml(env.manifest));
 }
 
+// An entry goes with the first IRI it is pruned under, also one that is not its own first: the
+// IRI it is listed under first is then pruned of nothing, though that entry was where pruning
+// first met it.
+TEST_F(SyncTest, PruningTakesAnEntryUnderAnyOfItsIris) {
+    const std::vector<lock::Project> projects = {lock.projects[0]};
+    SyncOutcome first;
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = true}, first));
+    const struct {
+        const char* version;
+        const char* path;
+        std::vector<std::string> identifiers;
+    } extras[] = {{"1.0.0", "lib/x1", {"urn:acme:x"}},
+                  {"2.0.0", "lib/y2", {"urn:acme:y-first-here", "urn:acme:x"}},
+                  {"3.0.0", "lib/x3", {"urn:acme:x"}}};
+    for (const auto& extra : extras) {
+        env.manifest.project.push_back(env::testing::env_entry("x", extra.version, extra.path, extra.identifiers));
+        write_file(join(env_dir, extra.path), "a.sysml", "package A;");
+    }
+    ASSERT_TRUE(env::write_env_toml_file(env));
+
+    SyncOutcome outcome;
+    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = false}, outcome));
+    EXPECT_EQ(outcome.pruned,
+              (std::vector<SyncedProject>{{"urn:acme:x", "1.0.0"}, {"urn:acme:x", "2.0.0"}, {"urn:acme:x", "3.0.0"}}));
+    ASSERT_EQ(env.manifest.project.size(), 1u);
+    EXPECT_EQ(env.manifest.project.front().name, "local");
+    for (const auto& extra : extras)
+        EXPECT_FALSE(env::testing::exists(join(env_dir, extra.path))) << extra.path;
+    EXPECT_EQ(manifest(), env::write_env_toml(env.manifest));
+}
+
 } // namespace
 } // namespace bundra::operations

@@ -105,6 +105,31 @@ TEST_F(FsOpsTest, ReadAndWrite) {
     EXPECT_EQ(nul.error().error().kind(), ErrorKind::InvalidInput);
 }
 
+// A file is compared with a text piece by piece: equal only byte for byte to the end, also past
+// the size of one piece read (16 KiB) and where one is a prefix of the other.
+TEST_F(FsOpsTest, ContentIsComparesEveryByte) {
+    const std::string big(40000, 'a');
+    std::string big_changed_last = big;
+    big_changed_last.back() = 'b';
+    const struct {
+        std::string file;
+        std::string expected;
+        bool same;
+    } cases[] = {
+        {"", "", true},          {"abc", "abc", true},    {"abc", "abd", false}, {"abc", "ab", false},
+        {"ab", "abc", false},    {"", "a", false},        {big, big, true},      {big, big_changed_last, false},
+        {big + "a", big, false}, {big, big + "a", false},
+    };
+    for (const auto& c : cases) {
+        make_file("compared", c.file);
+        EXPECT_EQ(fs_content_is(at("compared"), c.expected).value(), c.same)
+            << c.file.size() << " bytes against " << c.expected.size();
+    }
+    auto missing = fs_content_is(at("missing"), "");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().kind(), K::ReadFile);
+}
+
 TEST_F(FsOpsTest, CopyKeepsModeAndNamesSourceFirst) {
     make_file("src", "12345");
     ASSERT_EQ(::chmod(at("src").c_str(), 0750), 0);

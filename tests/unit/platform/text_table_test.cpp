@@ -1,0 +1,76 @@
+#include "platform/text/packed_texts.hpp"
+#include "platform/text/text_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::text {
+namespace {
+
+// A table and an ordered map take the same long run of inserts, updates and erases over a few
+// hundred keys (the empty key and keys that share long prefixes among them); after every step
+// each key's value, or its absence, agrees. Erasing from the middle of a probe run, growing, and
+// repacking the bytes of erased keys all happen many times over.
+TEST(TextTable, AgreesWithAMapOverManyChanges) {
+    TextTable<int> table;
+    std::map<std::string, int> model;
+    std::vector<std::string> keys = {""};
+    for (int i = 0; i < 300; ++i)
+        keys.push_back("pkg:bundra/bench/lib" + std::to_string(i * 7919 % 1000));
+    std::uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % keys.size();
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const std::string& key = keys[next()];
+        if (step % 3 == 2) {
+            EXPECT_EQ(table.erase(key), model.erase(key) == 1) << step;
+        } else {
+            auto [value, added] = table.try_emplace(key);
+            EXPECT_EQ(added, !model.contains(key)) << step;
+            *value += step;
+            model[key] += step;
+        }
+        ASSERT_EQ(table.size(), model.size()) << step;
+        const std::string& probe = keys[next()];
+        const int* found = table.find(probe);
+        const auto expected = model.find(probe);
+        ASSERT_EQ(found != nullptr, expected != model.end()) << step << " " << probe;
+        if (found) {
+            ASSERT_EQ(*found, expected->second) << step << " " << probe;
+        }
+    }
+    std::map<std::string, int> visited;
+    table.for_each([&](std::string_view key, int value) { visited.emplace(key, value); });
+    EXPECT_EQ(visited, model);
+}
+
+TEST(TextTable, AnEmptyTableFindsNothingAndErasesNothing) {
+    TextTable<int> table;
+    EXPECT_EQ(table.find("a"), nullptr);
+    EXPECT_FALSE(table.erase("a"));
+    table["a"] = 1;
+    EXPECT_FALSE(table.contains("b"));
+    EXPECT_TRUE(table.contains("a"));
+}
+
+TEST(PackedTexts, KeepsEachTextWhateverItWasCopiedFrom) {
+    PackedTexts texts;
+    std::string source = "first";
+    texts.push_back(source);
+    source = "overwritten";
+    texts.push_back("");
+    texts.push_back(std::string(100, 'x'));
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "first");
+    EXPECT_EQ(texts[1], "");
+    EXPECT_EQ(texts[2], std::string(100, 'x'));
+}
+
+} // namespace
+} // namespace platform::text
