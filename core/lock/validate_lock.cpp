@@ -1,12 +1,12 @@
 #include "core/lock/validate_lock.hpp"
 
-#include "core/lock/lock_text_set.hpp"
 #include "core/lock/log_targets.hpp"
 #include "core/model/relative_path.hpp"
 
 #include "platform/iri/iri.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version.hpp"
+#include "platform/text/text_table.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -126,22 +126,28 @@ Result validate_lock(const Lock& lock) {
     if (lock.lock_version != kLockVersion)
         return std::unexpected(LockValidationError::unsupported_version(lock.lock_version));
 
-    // Views into the lock, which outlives the check; only errors copy texts.
-    LockTextSet first_identifiers(lock.projects.size());
-    bool seen_without_identifier = false;
+    // Sized once: a lock's texts are many and short, so no node or string per text.
     std::size_t symbol_count = 0;
-    for (const auto& project : lock.projects)
+    std::size_t symbol_bytes = 0;
+    std::size_t identifier_bytes = 0;
+    for (const auto& project : lock.projects) {
         symbol_count += project.exports.size();
-    LockTextSet symbols(symbol_count);
+        for (const auto& symbol : project.exports)
+            symbol_bytes += symbol.size();
+        if (!project.identifiers.empty()) identifier_bytes += project.identifiers.front().size();
+    }
+    platform::text::TextTable<bool> first_identifiers(lock.projects.size(), identifier_bytes);
+    platform::text::TextTable<bool> symbols(symbol_count, symbol_bytes);
+    bool seen_without_identifier = false;
     for (const auto& project : lock.projects) {
         if (project.identifiers.empty()) {
             if (seen_without_identifier) return std::unexpected(LockValidationError::project_without_id(project.name));
             seen_without_identifier = true;
-        } else if (!first_identifiers.insert(project.identifiers.front())) {
+        } else if (!first_identifiers.try_emplace(project.identifiers.front()).second) {
             return std::unexpected(LockValidationError::project_id_collision(project.identifiers.front()));
         }
         for (const auto& symbol : project.exports)
-            if (!symbols.insert(symbol)) return std::unexpected(LockValidationError::name_collision(symbol));
+            if (!symbols.try_emplace(symbol).second) return std::unexpected(LockValidationError::name_collision(symbol));
     }
 
     if (platform::log::enabled(platform::log::Level::Warn, log_targets::lock))

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/text/short_text_hash.hpp"
+
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -99,29 +99,7 @@ private:
         Value value{};
     };
 
-    // Eight bytes a step, each mixed in by a multiplication: cheaper on short keys than the
-    // library's general hash.
-    static std::size_t hash_of(std::string_view key) {
-        constexpr std::uint64_t kMix = 0xff51afd7ed558ccdull;
-        std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ key.size();
-        const auto mix_in = [&](std::uint64_t word) {
-            hash = (hash ^ word) * kMix;
-            hash ^= hash >> 32;
-        };
-        for (; key.size() >= 8; key.remove_prefix(8)) {
-            std::uint64_t word;
-            std::memcpy(&word, key.data(), 8);
-            mix_in(word);
-        }
-        if (!key.empty()) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, key.data(), key.size());
-            mix_in(word);
-        }
-        hash ^= hash >> 29;
-        hash *= 0xc4ceb9fe1a85ec53ull;
-        return static_cast<std::size_t>(hash ^ (hash >> 32));
-    }
+    static std::size_t hash_of(std::string_view key) { return short_text_hash(key); }
 
     std::string_view key_of(const Slot& slot) const { return std::string_view(keys_).substr(slot.offset, slot.length); }
 

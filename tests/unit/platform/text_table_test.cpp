@@ -1,10 +1,12 @@
 #include "platform/text/packed_texts.hpp"
+#include "platform/text/short_text_hash.hpp"
 #include "platform/text/text_table.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,39 @@ TEST(TextTable, AnEmptyTableFindsNothingAndErasesNothing) {
     table["a"] = 1;
     EXPECT_FALSE(table.contains("b"));
     EXPECT_TRUE(table.contains("a"));
+}
+
+TEST(TextTable, KeepsEachTextOnce) {
+    std::vector<std::string> texts = {"", "a", "pkg:bundra/acme/lib", "pkg:bundra/acme/lib2"};
+    for (std::size_t length = 1; length <= 20; ++length)
+        texts.push_back(std::string(length, 'x'));
+    TextTable<bool> table(texts.size());
+    for (const std::string& text : texts) {
+        EXPECT_FALSE(table.contains(text)) << text;
+        EXPECT_TRUE(table.try_emplace(text).second) << text;
+    }
+    for (const std::string& text : texts) {
+        EXPECT_TRUE(table.contains(text)) << text;
+        EXPECT_FALSE(table.try_emplace(std::string(text)).second) << text; // equal text, another string
+    }
+    EXPECT_FALSE(table.contains("pkg:bundra/acme/li"));
+}
+
+// The slots come from the low bits of the hash. Texts that differ only in the last bytes of a
+// word (the high bits of a little-endian load) must spread over them as random values would
+// (2,500 into 8,192 places take about 2,150), not pile up in a few.
+TEST(ShortTextHash, TextsDifferingInOnePlaceSpreadOverTheSlots) {
+    const std::string stems[] = {"urn:kpar:proj-", "Lib_", "pkg:bundra/bench/lib", ""};
+    for (const std::string& stem : stems) {
+        for (const bool at_front : {false, true}) {
+            std::set<std::size_t> slots;
+            for (int i = 0; i < 2500; ++i) {
+                const std::string varying{static_cast<char>('A' + i / 50), static_cast<char>('A' + i % 50)};
+                slots.insert(short_text_hash(at_front ? varying + stem : stem + varying) & 8191);
+            }
+            EXPECT_GT(slots.size(), 1900u) << stem << (at_front ? " (at the front)" : "");
+        }
+    }
 }
 
 TEST(PackedTexts, KeepsEachTextWhateverItWasCopiedFrom) {
