@@ -101,7 +101,7 @@ private:
 
     static std::size_t hash_of(std::string_view key) { return short_text_hash(key); }
 
-    std::string_view key_of(const Slot& slot) const { return std::string_view(keys_).substr(slot.offset, slot.length); }
+    std::string_view key_of(const Slot& slot) const { return {keys_.data() + slot.offset, slot.length}; }
 
     // The slot holding `key`, or the free slot where it would go.
     std::size_t probe(std::string_view key, std::size_t hash) const {
