@@ -61,9 +61,10 @@ private:
     std::vector<std::unique_ptr<char[]>> spare_;
 };
 
+// Never destroyed: an archive closed while the process ends still gives its buffers back.
 SpareWindows& spare_windows() {
-    static SpareWindows spare;
-    return spare;
+    static auto* spare = new SpareWindows;
+    return *spare;
 }
 
 WindowedFile& file_of(voidpf stream) { return *static_cast<WindowedFile*>(stream); }
