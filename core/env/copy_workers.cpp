@@ -1,11 +1,22 @@
 #include "core/env/copy_workers.hpp"
 
 #include <algorithm>
+#include <sched.h>
+#include <thread>
 
 namespace bundra::env {
 namespace {
 
 constexpr std::size_t kMostCopyThreads = 8;
+
+// The cores this process may run on (a process pinned to a few of the machine's cores gets no
+// more of them by starting more threads), else the machine's.
+std::size_t usable_cores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0) return static_cast<std::size_t>(CPU_COUNT(&allowed));
+    return std::thread::hardware_concurrency();
+}
 
 } // namespace
 
@@ -44,7 +55,7 @@ void CopyWorkers::run() {
 }
 
 std::size_t CopyWorkers::default_threads() {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostCopyThreads);
+    return std::clamp<std::size_t>(usable_cores(), 1, kMostCopyThreads);
 }
 
 } // namespace bundra::env

@@ -24,8 +24,8 @@ public:
 
     void post(std::function<void()> task);
 
-    // The threads a sync copies on: the machine's cores, at least one, at most a few more than
-    // a disk keeps busy.
+    // The threads a sync copies on: the cores the process may run on, at least one, at most a
+    // few more than a disk keeps busy.
     static std::size_t default_threads();
 
 private:

@@ -60,14 +60,18 @@ std::expected<EnvProject, LocalEnvError> read_env_entry_of_project(const project
     auto& info = files->first;
     if (!info) return std::unexpected(add_project_error(EnvAddProjectError::MissingInfo{project.project_path}));
     if (!project.nominal_path) throw platform::InternalError("BUG: no nominal path for project");
-
-    EnvProject entry;
-    entry.publisher = std::move(info->publisher);
-    entry.name = std::move(info->name);
-    entry.version = std::move(info->version);
+    EnvProject entry = env_entry_of_info(std::move(*info));
     entry.path = *project.nominal_path;
     entry.checksum = std::move(checksum);
-    for (const Usage& usage : info->usage)
+    return entry;
+}
+
+EnvProject env_entry_of_info(model::InterchangeProjectInfoRaw info) {
+    EnvProject entry;
+    entry.publisher = std::move(info.publisher);
+    entry.name = std::move(info.name);
+    entry.version = std::move(info.version);
+    for (const Usage& usage : info.usage)
         if (auto iri = usage_env_iri(usage)) entry.usages.push_back(std::move(*iri));
     return entry;
 }

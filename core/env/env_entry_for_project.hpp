@@ -17,6 +17,9 @@ namespace bundra::env {
 // nothing.
 std::optional<std::string> usage_env_iri(const model::InterchangeProjectUsageRaw& usage);
 
+// The entry `info` makes, without a path, a checksum or identifiers.
+EnvProject env_entry_of_info(model::InterchangeProjectInfoRaw info);
+
 // The entry of a project directory that installation has just placed in the environment, read
 // from disk, with no identifiers yet. The project's `nominal_path` (its path as the entry
 // records it) must be set.

@@ -131,8 +131,11 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
 
     auto installed = project::LocalSrcProject::at(dir);
     installed.nominal_path = std::move(relative);
-    auto entry = read_env_entry_of_project(installed, std::move(checksum));
+    auto entry = copy_dir.records ? std::expected<EnvProject, LocalEnvError>(*copy_dir.records)
+                                  : read_env_entry_of_project(installed, std::nullopt);
     if (!entry) return write_failure(std::move(entry.error()));
+    entry->path = *installed.nominal_path;
+    entry->checksum = std::move(checksum);
     const std::vector<std::string> identifiers{std::string(iri)};
     if (const auto existing = stage.find(iri, entry->version)) {
         stage.add_identifiers(*existing, identifiers);
@@ -148,6 +151,16 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
 ProjectCopyDir::~ProjectCopyDir() {
     // Anything left (a copy not placed, or the entry it replaced) goes with `temp`.
     if (!temp.path().empty() && ::rmdir(temp.path().c_str()) == 0) (void)temp.release();
+}
+
+void read_copied_records(ProjectCopyDir& copy_dir) {
+    auto files = project::LocalSrcProject::at(copy_dir.dir).read_project();
+    if (!files || !files->first) return;
+    const auto by_resource = [](const model::InterchangeProjectUsageRaw& usage) {
+        return std::holds_alternative<model::InterchangeProjectUsageRaw::Resource>(usage.form);
+    };
+    if (std::ranges::all_of(files->first->usage, by_resource))
+        copy_dir.records = env_entry_of_info(std::move(*files->first));
 }
 
 std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir(std::string_view parent) {

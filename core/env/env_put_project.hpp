@@ -57,8 +57,18 @@ struct ProjectCopyDir {
 
     platform::fs::TempDir temp;
     std::string dir;
+    // The entry the copy's records make (its path and checksum left to its placement), read by
+    // the thread that made the copy; none when it did not read them, or could not: they are
+    // read in place then, where a failure is reported.
+    std::optional<EnvProject> records{};
 };
 std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir(std::string_view parent = {});
+
+// Reads the records of the copy in `copy_dir` into `copy_dir.records`, on the thread that made
+// it, so that putting it in place need not read them again. Only usages by resource are read
+// ahead (the others name their project by publisher and name, which may need the text services
+// that only the coordinating thread opens).
+void read_copied_records(ProjectCopyDir& copy_dir);
 
 // The same with the copy's directory given: `copy` fills it, or answers how filling it ahead
 // went (an install whose files were copied on another thread), at the point where the copy

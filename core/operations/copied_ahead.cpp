@@ -47,7 +47,11 @@ void copy_archive_ahead(CopiedAhead& ahead, const lock::Project& project, env::C
             if (dropped->load()) return {}; // nobody will read what it copies
             *copy_dir = env::make_project_copy_dir(parent);
             if (!**copy_dir) return {}; // reported from `copy_dir` at the install's turn
-            return env::copy_project_into_dir(*opened, (**copy_dir)->dir, project::ProjectFileFlush::InPrivateCopy);
+            auto copied =
+                env::copy_project_into_dir(*opened, (**copy_dir)->dir, project::ProjectFileFlush::InPrivateCopy);
+            // Read here, so that placing the copy at its turn does not read them back.
+            if (copied) env::read_copied_records(***copy_dir);
+            return copied;
         });
     ahead.copied = copy->get_future();
     workers.post([copy] { (*copy)(); });

@@ -180,8 +180,12 @@ ResolveResult<CombinedResolver> CombinedResolver::resolve(const ResolvableUsage&
 
 bool CombinedResolver::prefetch(const ResolvableUsage& usage) const {
     if (!index || !only_indexes_answer(usage)) return true;
-    return std::ranges::all_of(index->indexes.resolvers,
-                               [&](const IndexEnvResolver& inner) { return inner.prefetch(usage); });
+    const auto& resolvers = index->indexes.resolvers;
+    // The next fetch that reaches the indexes asks the first one, which learns its endpoints then:
+    // until that, the usage waits to be asked for ahead (the project's own usages, above all),
+    // rather than being passed over as though it had been.
+    if (!resolvers.empty() && resolvers.front().environment.known_endpoints() == nullptr) return false;
+    return std::ranges::all_of(resolvers, [&](const IndexEnvResolver& inner) { return inner.prefetch(usage); });
 }
 
 bool CombinedResolver::resolves_from_requests_ahead(const ResolvableUsage& usage) const {

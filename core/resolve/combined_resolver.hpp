@@ -31,7 +31,8 @@ struct CombinedResolver {
 
     ResolveResult<CombinedResolver> resolve(const ResolvableUsage& usage) const;
     // Starts fetching what the indexes will be asked about `usage`, when the file and remote
-    // parts cannot answer it first; false when an index had no room for it now.
+    // parts cannot answer it first; false when an index had no room for it now, or while the
+    // first index's endpoints are not known (the next fetch through the indexes learns them).
     bool prefetch(const ResolvableUsage& usage) const;
     // Only the indexes answer `usage`, and every one of them can be asked without discovery.
     bool resolves_from_requests_ahead(const ResolvableUsage& usage) const;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::zip {
 namespace {
@@ -12,6 +14,10 @@ namespace {
 // Large enough that a typical source member and its header arrive together, small enough that
 // many archives read at once stay light.
 constexpr std::uint64_t kWindowBytes = 64 * 1024;
+// The window at the end of the file, which opening the archive reads: its end record and, for
+// archives of a few dozen members, its whole central directory. Larger directories are read on
+// through whole windows.
+constexpr std::uint64_t kTailBytes = 16 * 1024;
 
 // Reads at `offset` until `size` bytes, the end of the file or an error; answers the count, or
 // -1 on an error. Callers ask only for bytes the file had when opened, so a short read is the
@@ -26,6 +32,39 @@ std::int64_t pread_fully(int fd, char* buffer, std::uint64_t size, std::uint64_t
         done += static_cast<std::uint64_t>(n);
     }
     return static_cast<std::int64_t>(done);
+}
+
+// Window buffers given back by closed files, for the next ones: a fresh buffer costs a page
+// fault per page at its first read, more than the read itself when many archives are opened in
+// turn. A few are kept, shared by every thread.
+class SpareWindows {
+public:
+    std::unique_ptr<char[]> take() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!spare_.empty()) {
+                auto buffer = std::move(spare_.back());
+                spare_.pop_back();
+                return buffer;
+            }
+        }
+        return std::make_unique_for_overwrite<char[]>(kWindowBytes);
+    }
+    void give_back(std::unique_ptr<char[]> buffer) {
+        const std::lock_guard lock(mutex_);
+        if (spare_.size() < kMostSpare) spare_.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr std::size_t kMostSpare = 32;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<char[]>> spare_;
+};
+
+// Never destroyed: an archive closed while the process ends still gives its buffers back.
+SpareWindows& spare_windows() {
+    static auto* spare = new SpareWindows;
+    return *spare;
 }
 
 WindowedFile& file_of(voidpf stream) { return *static_cast<WindowedFile*>(stream); }
@@ -52,6 +91,8 @@ WindowedFile::WindowedFile(int fd) : fd_(fd) {
 
 WindowedFile::~WindowedFile() {
     if (fd_ >= 0) ::close(fd_);
+    for (Window& w : windows_)
+        if (w.bytes) spare_windows().give_back(std::move(w.bytes));
 }
 
 const WindowedFile::Window* WindowedFile::window_holding(std::uint64_t offset) {
@@ -68,10 +109,12 @@ const WindowedFile::Window* WindowedFile::window_holding(std::uint64_t offset) {
     Window& w = windows_[recent_];
     // Near the end the window ends with the file, so the end record's search, which steps
     // backwards from there, is served by one read.
-    const std::uint64_t start = std::min(offset, size_ > kWindowBytes ? size_ - kWindowBytes : 0);
+    const std::uint64_t tail_start = size_ > kTailBytes ? size_ - kTailBytes : 0;
+    const std::uint64_t start =
+        offset >= tail_start ? tail_start : std::min(offset, size_ > kWindowBytes ? size_ - kWindowBytes : 0);
     const std::uint64_t wanted = std::min(kWindowBytes, size_ - std::min(size_, start));
-    w.bytes.resize(kWindowBytes);
-    const std::int64_t n = pread_fully(fd_, w.bytes.data(), wanted, start);
+    if (!w.bytes) w.bytes = spare_windows().take();
+    const std::int64_t n = pread_fully(fd_, w.bytes.get(), wanted, start);
     w.start = start;
     w.size = n < 0 ? 0 : static_cast<std::uint64_t>(n);
     if (n < 0) failed_ = true;
@@ -93,7 +136,7 @@ std::uint64_t WindowedFile::copy_out(char* out, std::uint64_t offset, std::uint6
         const Window* w = window_holding(at);
         if (w == nullptr) break;
         const std::uint64_t n = std::min(size - done, w->start + w->size - at);
-        std::memcpy(out + done, w->bytes.data() + (at - w->start), n);
+        std::memcpy(out + done, w->bytes.get() + (at - w->start), n);
         done += n;
     }
     return done;
@@ -108,7 +151,7 @@ std::uint64_t WindowedFile::read(void* buffer, std::uint64_t size) {
     // last used.
     const Window& recent = windows_[recent_];
     if (position_ >= recent.start && size <= recent.size && position_ - recent.start <= recent.size - size) {
-        std::memcpy(buffer, recent.bytes.data() + (position_ - recent.start), size);
+        std::memcpy(buffer, recent.bytes.get() + (position_ - recent.start), size);
         position_ += size;
         return size;
     }

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace platform::zip {
 
@@ -40,7 +40,7 @@ public:
 
 private:
     struct Window {
-        std::vector<char> bytes;
+        std::unique_ptr<char[]> bytes; // room for a whole window, taken from the spare ones at first use
         std::uint64_t start = 0;
         std::uint64_t size = 0; // bytes that hold the file from `start`
     };

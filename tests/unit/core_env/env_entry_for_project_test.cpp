@@ -1,4 +1,5 @@
 #include "core/env/env_entry_for_project.hpp"
+#include "core/env/env_put_project.hpp"
 #include "core/model/project_iri.hpp"
 #include "platform/error/internal_error.hpp"
 #include "tests/support/release_files.hpp"
@@ -117,6 +118,39 @@ TEST(EnvEntryForProject, FailsBeforeTheManifestChanges) {
     auto unnamed = project::LocalSrcProject::at(temp.path());
     EXPECT_THROW((void)env_entry_for_project(manifest, {"A"}, unnamed, std::nullopt), platform::InternalError);
     EXPECT_EQ(manifest, before);
+}
+
+// A copy's records read on the thread that made it give the entry that reading them in place
+// gives, but for its path and checksum; records that do not read, and usages named by publisher
+// and name, are left to be read in place (where a failure is reported).
+TEST(EnvEntryForProject, RecordsReadWhereTheCopyWasMade) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> info;
+        bool read_there;
+    };
+    const std::vector<Case> cases = {
+        {"usages by resource", info_json_for("1.0.0", R"([{"resource": "urn:kpar:base", "versionConstraint": "1"},
+                                                          {"resource": "urn:kpar:more"}])"),
+         true},
+        {"no usages", info_json_for("2.0.0"), true},
+        {"a usage by publisher and name",
+         info_json_for("1.0.0", R"([{"kparPath": "b.kpar", "publisher": "acme", "name": "b"}])"), false},
+        {"records that do not parse", "{", false},
+        {"no records", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::fs::TempDir parent = platform::fs::TempDir::create().value();
+        ProjectCopyDir copy_dir = make_project_copy_dir(parent.path()).value();
+        if (c.info) testing::write_file(copy_dir.dir, ".project.json", *c.info);
+        read_copied_records(copy_dir);
+        ASSERT_EQ(copy_dir.records.has_value(), c.read_there);
+        if (!c.read_there) continue;
+        const EnvProject in_place = read_env_entry_of_project(installed_copy(copy_dir.dir, ""), std::nullopt).value();
+        EXPECT_EQ(*copy_dir.records, in_place);
+        EXPECT_FALSE(copy_dir.records->usages.empty() && c.name == "usages by resource");
+    }
 }
 
 } // namespace

@@ -164,5 +164,29 @@ TEST(LockRequestsAhead, SameResultsAndRecordsAsOneAtATime) {
     }
 }
 
+// The project's own usages are asked for together as soon as the index is known (the first of
+// them learns its endpoints), not one round trip each: pkg1's and pkg2's `versions.json` answer
+// only once both were asked for (one at a time, the first would wait until the fixture gives up).
+TEST(LockRequestsAhead, TheProjectsOwnUsagesAreAskedForTogether) {
+    const auto dir = platform::fs::TempDir::create().value();
+    const std::string index = dir.path() + "/index";
+    write_index(index, {"1.1.0", "1.0.0"}, true, false, false);
+    const std::string project_dir = dir.path() + "/app";
+    write_file(project_dir + "/.project.json", R"({"name": "app", "version": "0.1.0", "usage": [)" + usage_json(0) +
+                                                   ", " + usage_json(1) + ", " + usage_json(2) + "]}");
+    write_file(project_dir + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
+    std::vector<HttpFixture::Route> routes;
+    for (const int gated : {1, 2}) {
+        const std::string path = "/bench/pkg" + std::to_string(gated) + "/versions.json";
+        routes.push_back(
+            {.path = "/index" + path, .body = platform::fs::fs_read_to_string(index + path).value(), .gate = 2});
+    }
+    routes.push_back(HttpFixture::files_route(index));
+    routes.back().path = "/index/";
+    const HttpFixture server(routes);
+    const Outcome locked = lock_with(server, project_dir, 16);
+    EXPECT_NE(locked.lockfile_or_error.find("pkg13"), std::string::npos) << locked.lockfile_or_error;
+}
+
 } // namespace
 } // namespace bundra::operations

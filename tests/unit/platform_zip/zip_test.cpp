@@ -143,6 +143,42 @@ TEST_F(ZipTest, WholeMemberReadsInsideOthersAndOnOtherThreadsKeepTheirBytes) {
     EXPECT_EQ(outer.read_to_string(0).value(), std::string(200000, 'o'));
 }
 
+// Opening an archive reads its end first: a central directory, or a comment, that reaches
+// further back is read all the same. The archives are opened one after another, each after the
+// one before is closed and its read buffers are passed on, and each gives its own bytes.
+TEST_F(ZipTest, LongDirectoriesAndCommentsAndArchivesReadInTurn) {
+    struct Shape {
+        std::size_t members;
+        std::size_t comment;
+    };
+    const auto body = [](std::size_t i, std::size_t members) {
+        return "package P" + std::to_string(i) + "_of_" + std::to_string(members) + ";";
+    };
+    for (const Shape shape : {Shape{3, 0}, Shape{700, 0}, Shape{3, 40000}, Shape{400, 60000}}) {
+        SCOPED_TRACE(std::to_string(shape.members) + " members, comment of " + std::to_string(shape.comment));
+        const std::string path = at("shape" + std::to_string(shape.members) + "_" + std::to_string(shape.comment));
+        auto writer = ZipWriter::create(path).value();
+        for (std::size_t i = 0; i < shape.members; ++i) {
+            ASSERT_TRUE(writer.start_entry("src/member" + std::to_string(i) + ".sysml", {Method::Deflated, 0100644, 0})
+                            .has_value());
+            ASSERT_TRUE(writer.write(body(i, shape.members)).has_value());
+        }
+        ASSERT_TRUE(writer.finish().has_value());
+        if (shape.comment > 0) { // the end record's last field is the comment's length
+            std::string bytes = fs::fs_read(path).value();
+            bytes[bytes.size() - 2] = static_cast<char>(shape.comment & 0xff);
+            bytes[bytes.size() - 1] = static_cast<char>(shape.comment >> 8);
+            bytes.append(shape.comment, 'c');
+            ASSERT_TRUE(fs::fs_write(path, bytes).has_value());
+        }
+
+        auto reader = ZipReader::open(path).value();
+        ASSERT_EQ(reader.size(), shape.members);
+        for (const std::size_t i : {std::size_t{0}, shape.members / 2, shape.members - 1})
+            EXPECT_EQ(reader.read_to_string(i).value(), body(i, shape.members));
+    }
+}
+
 TEST_F(ZipTest, ArchivesFromOtherTools) {
     ASSERT_TRUE(fs::fs_create_dir_all(at("d/sub")).has_value());
     ASSERT_TRUE(fs::fs_write(at("d/sub/.project.json"), "{}").has_value());
