@@ -27,7 +27,7 @@ def build_dirs_from_argv():
             continue
         builds.append(arg)
     if len(builds) < 2:
-        sys.exit(__doc__)
+        sys.exit(sys.modules["__main__"].__doc__)  # the usage of the driver that was run
     return builds
 
 
