@@ -1,6 +1,5 @@
 #include "platform/log/logger.hpp"
 
-#include "platform/log/record_hold.hpp"
 #include "platform/url/redact.hpp"
 
 #include <atomic>
@@ -20,6 +19,8 @@ Installed& installed() {
 }
 
 std::atomic<LevelFilter> g_max_level{LevelFilter::Off};
+
+thread_local RecordKeeper* t_keeper = nullptr;
 
 std::shared_ptr<Logger> current() {
     std::lock_guard lock(installed().mutex);
@@ -47,9 +48,11 @@ bool enabled(Level level, std::string_view target) {
     return logger && logger->enabled(level, target);
 }
 
+RecordKeeper* keep_thread_records(RecordKeeper* keeper) { return std::exchange(t_keeper, keeper); }
+
 // Every record passes here, whoever formatted it, so no sink can show a URL's user information.
 void dispatch(Level level, std::string_view target, std::string_view message) {
-    if (HeldRecords* held = RecordHold::current()) return held->keep(level, target, message);
+    if (t_keeper) return t_keeper->keep(level, target, message);
     const auto logger = current();
     if (!logger) return;
     const std::string shown = url::redact_userinfo_in_text(message);

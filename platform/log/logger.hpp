@@ -23,6 +23,19 @@ public:
     virtual void log(const Record& record) = 0;
 };
 
+// Where a thread's records go instead of the logger while it holds them back (record_hold.hpp).
+class RecordKeeper {
+public:
+    virtual void keep(Level level, std::string_view target, std::string_view message) = 0;
+
+protected:
+    ~RecordKeeper() = default;
+};
+
+// Sends this thread's records to `keeper` rather than the logger (nullptr: to the logger again);
+// returns the keeper it replaces.
+RecordKeeper* keep_thread_records(RecordKeeper* keeper);
+
 // Installs the process-wide logger; the first installation wins and later ones return false.
 bool set_logger(std::shared_ptr<Logger> logger);
 bool has_logger();

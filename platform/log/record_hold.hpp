@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/log/level.hpp"
+#include "platform/log/logger.hpp"
 
 #include <string>
 #include <string_view>
@@ -10,13 +10,13 @@ namespace platform::log {
 
 // Records kept back rather than written: work done ahead of its turn shows its records at that
 // turn, in the order it wrote them, or never when its turn does not come.
-class HeldRecords {
+class HeldRecords final : public RecordKeeper {
 public:
     // Writes every kept record, in order, through the installed logger, and forgets them.
     void write();
     bool empty() const { return entries_.empty(); }
 
-    void keep(Level level, std::string_view target, std::string_view message) {
+    void keep(Level level, std::string_view target, std::string_view message) override {
         entries_.push_back(Entry{level, std::string(target), std::string(message)});
     }
 
@@ -38,11 +38,8 @@ public:
     RecordHold(const RecordHold&) = delete;
     RecordHold& operator=(const RecordHold&) = delete;
 
-    // The hold open on this thread, if any.
-    static HeldRecords* current();
-
 private:
-    HeldRecords* previous_;
+    RecordKeeper* previous_;
 };
 
 } // namespace platform::log

@@ -2,9 +2,12 @@
 #include "platform/log/level_filter.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
+#include "platform/log/record_hold.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace platform::log {
 namespace {
@@ -64,6 +67,31 @@ TEST(Logger, RecordsOfEveryLevelShowNoUserInformation) {
                                        "     Cloning project with IRI `https://<redacted>@h` to",
                                        "IRI `https://host/x` by support@example.org",
                                    }));
+}
+
+// Records held back reach the logger only when written, in their order and redacted; a nested
+// hold keeps its own until it ends, a dropped one never shows, and other threads are not held.
+TEST(Logger, HeldRecordsWaitForTheirTurn) {
+    auto capture = std::make_shared<CaptureLogger>();
+    ScopedLoggerForTesting scope(capture, LevelFilter::Trace);
+    HeldRecords outer;
+    {
+        const RecordHold hold(outer);
+        info("t", "first `{}`", "https://u:secret@host/x");
+        {
+            HeldRecords dropped;
+            const RecordHold inner(dropped);
+            info("t", "never shown");
+        }
+        std::thread([] { info("t", "another thread"); }).join();
+        info("t", "second");
+    }
+    EXPECT_EQ(capture->messages(), std::vector<std::string>{"another thread"});
+    info("t", "after the hold");
+    outer.write();
+    EXPECT_TRUE(outer.empty());
+    EXPECT_EQ(capture->messages(), (std::vector<std::string>{"another thread", "after the hold",
+                                                             "first `https://<redacted>@host/x`", "second"}));
 }
 
 TEST(TargetFilter, LongestTargetPrefixDecides) {
