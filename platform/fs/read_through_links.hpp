@@ -26,11 +26,17 @@ using LinkRootsOf = std::function<std::vector<std::string>()>;
 std::expected<File, FsIoError> fs_open_file_through_links(std::string_view target, const LinkRootsOf& roots_of,
                                                           std::string_view scope = "the project");
 
-// The whole text of that file as valid UTF-8; more than `max_bytes` fails with `InvalidData`
-// (`ReadFile` naming `target`).
+// The whole text of that file as valid UTF-8; more than `max_bytes` fails with `InvalidData`.
+// Failures are `ReadFile` naming `target`, as `fs_read_to_string`'s.
 std::expected<std::string, FsIoError> fs_read_to_string_through_links(std::string_view target,
                                                                       const LinkRootsOf& roots_of,
                                                                       std::uint64_t max_bytes = UINT64_MAX,
                                                                       std::string_view scope = "the project");
+
+// Whether `path` is a regular file or a symbolic link that leads somewhere, whatever it leads to:
+// a name that a reader would read through its links, so that one planted towards a directory, a
+// device or a loop is refused there rather than passed over. False when nothing is there (a
+// dangling link included).
+std::expected<bool, FsIoError> fs_is_file_or_link(std::string_view path);
 
 } // namespace platform::fs

@@ -88,7 +88,7 @@ TEST_F(ReadThroughLinksTest, WhatIsNoRegularFileWithinTheRootsIsRefusedOrAbsent)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link_text ? c.link_text : c.path);
         if (c.link_text) plant_file(c.link_text);
-        const auto read = fs_read_to_string_through_links(at(c.path), roots_of(false));
+        const auto read = fs_open_file_through_links(at(c.path), roots_of(false));
         ASSERT_FALSE(read.has_value());
         EXPECT_EQ(read.error().kind(), FsIoError::Kind::OpenFile);
         EXPECT_EQ(read.error().path(), at(c.path));
@@ -122,12 +122,28 @@ TEST_F(ReadThroughLinksTest, LinksLeavingTheRootsAreRefusedWithTheWritesText) {
         const std::string leads_to = c.leads_to[0] == '@' ? at(c.leads_to + 1) : std::string(c.leads_to);
         const auto read = fs_read_to_string_through_links(at("ws/app/file"), roots_of(c.workspace));
         ASSERT_FALSE(read.has_value());
-        EXPECT_EQ(read.error().kind(), FsIoError::Kind::OpenFile);
+        EXPECT_EQ(read.error().kind(), FsIoError::Kind::ReadFile);
         EXPECT_EQ(read.error().error().to_string(),
                   "`" + at("ws/app/file") + "` is a symbolic link to `" + leads_to + "`, outside the project");
         EXPECT_FALSE(read.error().message().contains("TOKEN"));
         ASSERT_EQ(::unlink(at("ws/app/file").c_str()), 0);
     }
+}
+
+TEST_F(ReadThroughLinksTest, ALinkCountsAsAFileUnlessItDangles) {
+    ASSERT_EQ(::mkfifo(at("ws/app/pipe").c_str(), 0600), 0);
+    ASSERT_NO_FATAL_FAILURE(link("ws/app/to-sub", "sub"));
+    ASSERT_NO_FATAL_FAILURE(link("ws/app/to-null", "/dev/null"));
+    ASSERT_NO_FATAL_FAILURE(link("ws/app/self", "self"));
+    ASSERT_NO_FATAL_FAILURE(link("ws/app/dangling", "missing.toml"));
+    const struct {
+        const char* name;
+        bool counts;
+    } cases[] = {
+        {"ws/app/real.toml", true}, {"ws/app/to-sub", true},    {"ws/app/to-null", true}, {"ws/app/self", true},
+        {"ws/app/dangling", false}, {"ws/app/missing", false}, {"ws/app/sub", false},     {"ws/app/pipe", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs_is_file_or_link(at(c.name)).value(), c.counts) << c.name;
 }
 
 TEST_F(ReadThroughLinksTest, ABoundAndValidTextAreKept) {
