@@ -8,6 +8,7 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
+#include "core/config/project_write_roots.hpp"
 #include "core/env/env_checksum.hpp"
 #include "core/env/env_put_project.hpp"
 #include "core/env/local_env_create.hpp"
@@ -61,7 +62,7 @@ void put_project(env::LocalDirectoryEnvironment& env, const std::string& iri, co
 
 void install_directory(env::LocalDirectoryEnvironment& env, const std::string& iri, const std::string& location) {
     project::LocalSrcProject project = project::LocalSrcProject::at(location);
-    std::optional<std::string> version = value_or_runtime_error(model::local_project_read_version(project));
+    std::optional<std::string> version = value_or_runtime_error(model::local_project_read_version(project, config::project_write_roots));
     if (!version) pyapi::raise(PyExc_RuntimeError, fmt::format("project at {} lacks project information", location));
     project::StoredChecksum checksum = value_or_runtime_error(project::local_src_stored_checksum(project));
     put_project(env, iri, *version, checksum, project);

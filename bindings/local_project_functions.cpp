@@ -7,6 +7,7 @@
 #include "bindings/project_model_values.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
+#include "core/config/project_write_roots.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/operations/build_kpar.hpp"
 #include "core/operations/init_error.hpp"
@@ -97,7 +98,7 @@ PyObject* do_info_py_path(PyObject*, PyObject* const* args, Py_ssize_t nargs, Py
     return run_python_function(info_path_signature, args, nargs, kwnames, [](const CallArguments& arguments) {
         std::string path = arguments.text(0);
         install_python_log_bridge();
-        auto files = model::read_local_src_project(model::LocalSrcProject{std::move(path)});
+        auto files = model::read_local_src_project(model::LocalSrcProject{std::move(path)}, config::project_write_roots);
         if (!files) pyapi::raise(PyExc_RuntimeError, platform::format_error_chain(files.error()));
         auto& [info, meta] = *files;
         if (!info || !meta)

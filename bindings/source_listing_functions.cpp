@@ -6,6 +6,7 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
+#include "core/config/project_write_roots.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "core/model/local_src_project_files.hpp"
@@ -67,7 +68,7 @@ project::LocalSrcProject chosen_candidate(const env::LocalDirectoryEnvironment& 
         if (std::ranges::find(entry.identifiers, iri) == entry.identifiers.end()) continue;
         project::LocalSrcProject candidate = env::env_entry_path(env, entry);
         if (!requirement) return candidate;
-        auto files = value_or_runtime_error(model::read_local_src_project(candidate));
+        auto files = value_or_runtime_error(model::read_local_src_project(candidate, config::project_write_roots));
         if (!files.first) continue;
         auto version = platform::semver::Version::parse(files.first->version);
         if (!version) {
@@ -99,7 +100,7 @@ Paths list_env_sources_for_python(const std::string& env_path, const std::string
     Paths paths;
     if (!no_own) append(paths, value_or_runtime_error(operations::list_project_sources(project)));
     if (scope == operations::DependencyScope::None) return paths;
-    auto info = value_or_runtime_error(model::local_project_read_info(project));
+    auto info = value_or_runtime_error(model::local_project_read_info(project, config::project_write_roots));
     if (!info) pyapi::raise(PyExc_RuntimeError, "project is missing project information");
     append(paths, dependency_sources_for_python(std::move(env), checked_usages(*info), scope));
     return paths;
@@ -112,7 +113,7 @@ Paths list_project_sources_for_python(const std::string& path, bool no_own, cons
     Paths paths;
     if (!no_own) append(paths, value_or_runtime_error(operations::list_project_sources(project)));
     if (scope == operations::DependencyScope::None) return paths;
-    auto files = value_or_runtime_error(model::read_local_src_project(project));
+    auto files = value_or_runtime_error(model::read_local_src_project(project, config::project_write_roots));
     if (!files.first) pyapi::raise(PyExc_RuntimeError, "project is missing project information");
     if (!env_path) pyapi::raise(PyExc_RuntimeError, "unable to identify local environment");
     env::LocalDirectoryEnvironment env = open_env_or_raise(*env_path);

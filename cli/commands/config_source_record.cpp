@@ -1,6 +1,7 @@
 #include "cli/commands/config_source_record.hpp"
 
 #include "cli/commands/log_targets.hpp"
+#include "core/project/project_file_reader.hpp"
 #include "core/project/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
@@ -22,8 +23,16 @@ namespace toml = platform::toml;
 
 constexpr std::string_view project_key = "project";
 
+// The project's file is read only where it would be written (its links within the project's
+// write roots), so that nothing of a file it leads to elsewhere is shown in a parse error.
+fs::FsResult<std::string> read_config_text(std::string_view config_path, ConfigFileReach reach) {
+    if (reach == ConfigFileReach::WhereverNamed) return fs::fs_read_to_string(config_path);
+    return project::read_project_file_text(config_path);
+}
+
 // The document to edit: the file's, or an empty one when there is no file yet.
-std::expected<toml::Document, ConfigFileError> read_config_document(std::string_view config_path) {
+std::expected<toml::Document, ConfigFileError> read_config_document(std::string_view config_path,
+                                                                    ConfigFileReach reach) {
     auto metadata = fs::fs_metadata(config_path);
     if (!metadata) {
         if (metadata.error().error().kind() != platform::ErrorKind::NotFound)
@@ -33,7 +42,7 @@ std::expected<toml::Document, ConfigFileError> read_config_document(std::string_
         return std::move(*toml::Document::parse(""));
     }
     if (!metadata->is_file()) return std::unexpected(ConfigFileError::NotAFile{std::string(config_path)});
-    auto text = fs::fs_read_to_string(config_path);
+    auto text = read_config_text(config_path, reach);
     if (!text) return std::unexpected(ConfigFileError::Io{std::move(text.error())});
     auto document = toml::Document::parse(std::move(*text));
     if (!document) return std::unexpected(ConfigFileError::TomlEdit{std::string(config_path), std::move(document.error())});
@@ -85,7 +94,7 @@ std::expected<void, platform::fs::FsIoError> write_config_text(std::string_view 
 std::expected<void, ConfigFileError> add_project_source_to_config(std::string_view config_path, std::string_view iri,
                                                                   const config::OverrideSource& source,
                                                                   ConfigFileReach reach) {
-    auto document = read_config_document(config_path);
+    auto document = read_config_document(config_path, reach);
     if (!document) return std::unexpected(std::move(document.error()));
     auto entry = find_project_entry(*document, iri);
     if (!entry) return std::unexpected(std::move(entry.error()));
@@ -125,7 +134,7 @@ remove_project_source_from_config(std::string_view config_path, std::string_view
         if (metadata.error().error().kind() == platform::ErrorKind::NotFound) return {};
         return std::unexpected(ConfigFileError::Io{std::move(metadata.error())});
     }
-    auto document = read_config_document(config_path);
+    auto document = read_config_document(config_path, reach);
     if (!document) return std::unexpected(std::move(document.error()));
     const auto index = project_entry_index(*document, iri);
     if (!index) return {};

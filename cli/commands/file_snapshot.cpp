@@ -1,12 +1,13 @@
 #include "cli/commands/file_snapshot.hpp"
 
+#include "core/project/project_file_reader.hpp"
 #include "core/project/project_file_writer.hpp"
 #include "platform/fs/fs_ops.hpp"
 
 namespace bundra::cli {
 
 std::expected<FileSnapshot, platform::fs::FsIoError> take_file_snapshot(std::string path) {
-    auto bytes = platform::fs::fs_read(path);
+    auto bytes = project::read_project_file_text(path);
     if (bytes) return FileSnapshot{std::move(path), std::move(*bytes)};
     if (bytes.error().error().kind() == platform::ErrorKind::NotFound) return FileSnapshot{std::move(path), {}};
     return std::unexpected(std::move(bytes.error()));

@@ -8,7 +8,8 @@
 
 namespace bundra::cli {
 
-// A file's bytes, or its absence, taken before a change that may have to be undone.
+// A file's bytes, or its absence, taken before a change that may have to be undone. The file is
+// one of the project's own, read only where it would be written back.
 struct FileSnapshot {
     std::string path;
     std::optional<std::string> bytes;

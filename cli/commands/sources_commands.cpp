@@ -4,6 +4,7 @@
 #include "cli/commands/command_error.hpp"
 #include "cli/commands/log_targets.hpp"
 #include "cli/output/stdout_print.hpp"
+#include "core/config/project_write_roots.hpp"
 #include "core/env/env_entry_queries.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/model/project_info_conversion.hpp"
@@ -45,7 +46,7 @@ CliResult print_project_sources(const project::LocalSrcProject& project) {
 // The checked usages of a project, which must have its `.project.json`.
 std::expected<std::vector<model::InterchangeProjectUsage>, platform::ErrorPtr>
 project_usages(const project::LocalSrcProject& project) {
-    auto info = model::local_project_read_info(project);
+    auto info = model::local_project_read_info(project, config::project_write_roots);
     if (!info) return command_failure_from(info.error());
     if (!*info) return command_failure("project is missing project information");
     auto checked = model::project_info_from_raw(**info);
@@ -76,7 +77,7 @@ chosen_env_project(const env::LocalDirectoryEnvironment& environment, const std:
         if (std::ranges::find(entry.identifiers, iri) == entry.identifiers.end()) continue;
         project::LocalSrcProject candidate = env::env_entry_path(environment, entry);
         if (!requirement) return candidate;
-        auto info = model::local_project_read_info(candidate);
+        auto info = model::local_project_read_info(candidate, config::project_write_roots);
         if (!info) return command_failure_from(info.error());
         if (!*info) continue;
         auto version = platform::semver::Version::parse((*info)->version);

@@ -6,6 +6,8 @@
 #include "cli/commands/log_targets.hpp"
 #include "cli/commands/stdlib_iris.hpp"
 #include "core/lock/lockfile_io.hpp"
+#include "core/model/project_file_limit.hpp"
+#include "core/project/project_file_reader.hpp"
 #include "core/project/project_file_writer.hpp"
 #include "core/operations/add_usage.hpp"
 #include "platform/fs/fs_ops.hpp"
@@ -40,7 +42,7 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     }
 
     const std::string info_path = platform::fs::join(project.project_path, ".project.json");
-    auto before = platform::fs::fs_read_to_string(info_path);
+    auto before = project::read_project_file_text(info_path, model::project_file_limit());
     if (!before) return std::unexpected(platform::error_ptr(std::move(before.error())));
     // A lock of the usage that is taken back must not stay behind either.
     auto lock_before = take_file_snapshot(lock::lockfile_path(project.project_path));

@@ -1,12 +1,39 @@
 #include "core/config/config_loading.hpp"
 
 #include "core/config/config_toml.hpp"
+#include "core/config/project_write_roots.hpp"
 #include "core/config/user_config_file.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
+#include "platform/fs/read_through_links.hpp"
 
 namespace bundra::config {
+namespace {
+
+std::expected<Config, ConfigError> parse_config_file(std::string_view path, std::string text) {
+    auto config = parse_config_toml(std::move(text));
+    if (!config) return std::unexpected(ConfigError::toml_edit(std::string(path), std::move(config.error())));
+    return std::move(*config);
+}
+
+// The project's own `bundra.toml`, read as a write of it goes: a link in its name is followed only
+// within the project's write roots, and only to a regular file. Nothing there (or a link within
+// the roots that dangles), or an entry that is neither a file nor a link, gives an empty Config.
+std::expected<Config, ConfigError> read_project_config_file(std::string_view path) {
+    auto present = platform::fs::fs_is_file_or_link(path);
+    if (!present) return std::unexpected(ConfigError::io(std::move(present.error())));
+    if (!*present) return Config{};
+    const std::string project_dir(platform::fs::parent(path).value_or(""));
+    auto text = platform::fs::fs_read_to_string_through_links(path, [&] { return project_write_roots(project_dir); });
+    if (!text) {
+        if (text.error().error().kind() == platform::ErrorKind::NotFound) return Config{};
+        return std::unexpected(ConfigError::io(std::move(text.error())));
+    }
+    return parse_config_file(path, std::move(*text));
+}
+
+} // namespace
 
 AutomaticConfigFiles AutomaticConfigFiles::for_project_dir(std::string_view project_dir) {
     return {user_config_file(), platform::fs::join(project_dir, "bundra.toml")};
@@ -18,9 +45,7 @@ std::expected<Config, ConfigError> read_config_file(std::string_view path) {
     if (!*is_file) return Config{};
     auto text = platform::fs::fs_read_to_string(path);
     if (!text) return std::unexpected(ConfigError::io(std::move(text.error())));
-    auto config = parse_config_toml(std::move(*text));
-    if (!config) return std::unexpected(ConfigError::toml_edit(std::string(path), std::move(config.error())));
-    return std::move(*config);
+    return parse_config_file(path, std::move(*text));
 }
 
 std::expected<Config, ConfigError> load_automatic_config(const AutomaticConfigFiles& files) {
@@ -30,7 +55,7 @@ std::expected<Config, ConfigError> load_automatic_config(const AutomaticConfigFi
         if (!read) return read;
         user = std::move(*read);
     }
-    auto project = read_config_file(files.project_file);
+    auto project = read_project_config_file(files.project_file);
     if (!project) return project;
     return extend_config(std::move(user), std::move(*project));
 }

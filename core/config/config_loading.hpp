@@ -28,10 +28,12 @@ struct ConfigFileOptions {
     bool no_config = false;
 };
 
-// One file: a missing path or one that is no regular file gives an empty Config.
+// One file the user named, read where its links lead: a missing path or one that is no regular
+// file gives an empty Config.
 std::expected<Config, ConfigError> read_config_file(std::string_view path);
 
-// The user-wide file, then the project file; the first failure ends the load.
+// The user-wide file, then the project file; the first failure ends the load. The project file is
+// read only where a write of it would go (a link within the project's write roots, to a file).
 std::expected<Config, ConfigError> load_automatic_config(const AutomaticConfigFiles& files);
 
 // The automatic files of this process for `project_dir`.

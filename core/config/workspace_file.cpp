@@ -3,6 +3,7 @@
 #include "core/config/log_targets.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
+#include "platform/fs/read_through_links.hpp"
 #include "platform/json/json_decode.hpp"
 #include "platform/json/json_record.hpp"
 #include "platform/log/logger.hpp"
@@ -94,7 +95,8 @@ std::expected<WorkspaceInfo, WorkspaceValidationError> validate_workspace_info(W
 
 std::expected<LocalWorkspace, WorkspaceFileError> read_workspace_file(std::string root) {
     std::string file_path = platform::fs::join(root, kWorkspaceFileName);
-    auto file = platform::fs::fs_open_file(file_path);
+    // The workspace's own file: a link in its name may lead only within the workspace.
+    auto file = platform::fs::fs_open_file_through_links(file_path, [&] { return std::vector<std::string>{root}; });
     if (!file) return std::unexpected(WorkspaceFileError::io(std::move(file.error())));
     json::FileSource source(*file);
     auto raw = json::decode(source, [](json::Decoder& d) { return kInfoRecord.decode(d); });

@@ -2,8 +2,8 @@
 
 #include "core/config/project_write_roots.hpp"
 #include "core/lock/lockfile_reader.hpp"
+#include "core/project/project_file_reader.hpp"
 #include "platform/fs/atomic_write.hpp"
-#include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 
 namespace bundra::lock {
@@ -14,7 +14,7 @@ std::string lockfile_path(std::string_view project_root) {
 
 std::expected<Lock, LockfileReadError> read_lockfile(std::string_view project_root) {
     std::string path = lockfile_path(project_root);
-    auto text = platform::fs::fs_read_to_string(path);
+    auto text = project::read_project_file_text(path);
     if (!text) {
         if (text.error().error().kind() == platform::ErrorKind::NotFound)
             return std::unexpected(LockfileReadError(LockfileReadError::Absent{std::move(path), std::move(text.error())}));

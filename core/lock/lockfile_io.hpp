@@ -15,7 +15,9 @@ namespace bundra::lock {
 std::string lockfile_path(std::string_view project_root);
 
 // The lock in `lockfile_path(project_root)`, read and validated as `parse_lockfile` does; a file
-// that is not there, one that cannot be read and one that holds no lock are told apart.
+// that is not there, one that cannot be read and one that holds no lock are told apart. A link is
+// read only where a write would go (`write_lockfile_text`): one leading elsewhere is unreadable,
+// and nothing of what it leads to is read.
 std::expected<Lock, LockfileReadError> read_lockfile(std::string_view project_root);
 
 // Writes `text` as `lockfile_path(project_root)`, atomically, through a link only where it stays

@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,14 +29,26 @@ using ProjectFiles = std::pair<std::optional<InterchangeProjectInfoRaw>, std::op
 template <class T>
 using ProjectResult = std::expected<T, ProjectError>;
 
-// Reads `<dir>/.project.json`, checks it against the expectations, then reads
-// `<dir>/.meta.json`. Neither record is validated.
-ProjectResult<ProjectFiles> read_local_src_project(const LocalSrcProject& project);
+// Where the links of a project's own files may lead, from the project's directory: the layer that
+// knows workspaces passes `config::project_write_roots`, the roots its writes keep to.
+using ProjectRootsOf = std::vector<std::string> (*)(std::string_view project_dir);
 
-ProjectResult<std::optional<InterchangeProjectInfoRaw>> local_project_read_info(const LocalSrcProject& project);
+// The directory alone.
+std::vector<std::string> project_dir_only(std::string_view project_dir);
+
+// Reads `<dir>/.project.json`, checks it against the expectations, then reads
+// `<dir>/.meta.json`. Neither record is validated. Each file is read as a write of it goes: a
+// link in its name only while it leads into `roots_of(dir)` (asked for only then), and only to a
+// regular file; a link leading elsewhere is refused before anything of its target is read.
+ProjectResult<ProjectFiles> read_local_src_project(const LocalSrcProject& project,
+                                                   ProjectRootsOf roots_of = project_dir_only);
+
+ProjectResult<std::optional<InterchangeProjectInfoRaw>> local_project_read_info(const LocalSrcProject& project,
+                                                                                ProjectRootsOf roots_of = project_dir_only);
 // Absent when `.project.json` is absent; a file without usages gives an empty list.
 ProjectResult<std::optional<std::vector<InterchangeProjectUsageRaw>>>
-local_project_read_usages(const LocalSrcProject& project);
-ProjectResult<std::optional<std::string>> local_project_read_version(const LocalSrcProject& project);
+local_project_read_usages(const LocalSrcProject& project, ProjectRootsOf roots_of = project_dir_only);
+ProjectResult<std::optional<std::string>> local_project_read_version(const LocalSrcProject& project,
+                                                                     ProjectRootsOf roots_of = project_dir_only);
 
 } // namespace bundra::model

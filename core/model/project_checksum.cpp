@@ -44,8 +44,9 @@ std::string project_digest_hex(const InterchangeProjectInfoRaw& info, const Inte
     return platform::crypto::hex_encode(project_digest_sha256(info, metadata));
 }
 
-ProjectResult<std::optional<std::string>> local_src_checksum_hex(const LocalSrcProject& project) {
-    auto files = read_local_src_project(project);
+ProjectResult<std::optional<std::string>> local_src_checksum_hex(const LocalSrcProject& project,
+                                                                 ProjectRootsOf roots_of) {
+    auto files = read_local_src_project(project, roots_of);
     if (!files) return std::unexpected(std::move(files.error()));
     auto& [info, metadata] = *files;
     if (!metadata) return std::nullopt;

@@ -18,8 +18,9 @@ std::string project_digest_hex(const InterchangeProjectInfoRaw& info, const Inte
 
 // The digest of a source project with every checksum entry made SHA256: a recorded SHA256 value
 // is lowered, any other entry is computed from its file. Absent when either project file is
-// missing; nothing is written back.
-ProjectResult<std::optional<std::string>> local_src_checksum_hex(const LocalSrcProject& project);
+// missing; nothing is written back. The project files are read as `read_local_src_project` does.
+ProjectResult<std::optional<std::string>> local_src_checksum_hex(const LocalSrcProject& project,
+                                                                 ProjectRootsOf roots_of = project_dir_only);
 
 // "sha256:" followed by the text, unchecked.
 std::string sha256_digest_text(std::string_view hex);

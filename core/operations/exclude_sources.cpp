@@ -1,5 +1,6 @@
 #include "core/operations/exclude_sources.hpp"
 
+#include "core/config/project_write_roots.hpp"
 #include "core/operations/log_targets.hpp"
 #include "core/operations/symbol_index_edit.hpp"
 #include "core/project/project_record_writers.hpp"
@@ -27,7 +28,7 @@ ChecksumMap without(ChecksumMap checksums, const std::unordered_set<std::string>
 
 std::expected<std::vector<ExcludeOutcome>, ExcludeError>
 exclude_sources(const model::LocalSrcProject& project, std::span<const std::string> paths) {
-    auto files = model::read_local_src_project(project);
+    auto files = model::read_local_src_project(project, config::project_write_roots);
     if (!files) return std::unexpected(ExcludeError(ExcludeError::Project{std::move(files.error())}));
     if (!files->second) return std::unexpected(ExcludeError(ExcludeError::MissingMeta{}));
     model::InterchangeProjectMetadataRaw meta = std::move(*files->second);

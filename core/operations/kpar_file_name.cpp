@@ -1,5 +1,6 @@
 #include "core/operations/kpar_file_name.hpp"
 
+#include "core/config/project_write_roots.hpp"
 #include "core/index/index_file_urls.hpp"
 #include "platform/text/ascii.hpp"
 #include "platform/text/utf8.hpp"
@@ -37,7 +38,7 @@ std::string file_name_part(std::string_view name) {
 } // namespace
 
 std::expected<std::string, KparBuildError> default_kpar_file_name(const model::LocalSrcProject& project) {
-    auto info = model::local_project_read_info(project);
+    auto info = model::local_project_read_info(project, config::project_write_roots);
     if (!info) return std::unexpected(KparBuildError(KparBuildError::ProjectRead{std::move(info.error())}));
     if (!*info) return std::unexpected(KparBuildError(KparBuildError::MissingInfo{}));
     const auto& version = (*info)->version;

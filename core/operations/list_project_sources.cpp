@@ -1,5 +1,6 @@
 #include "core/operations/list_project_sources.hpp"
 
+#include "core/config/project_write_roots.hpp"
 #include "core/env/meta_checksum_paths.hpp"
 #include "core/model/local_src_absolute_path.hpp"
 #include "core/model/project_metadata_conversion.hpp"
@@ -8,7 +9,7 @@ namespace bundra::operations {
 
 std::expected<std::vector<std::string>, ListSourcesError>
 list_project_sources(const project::LocalSrcProject& project) {
-    auto files = model::read_local_src_project(project);
+    auto files = model::read_local_src_project(project, config::project_write_roots);
     if (!files) return std::unexpected(ListSourcesError(std::move(files.error())));
     const auto& meta = files->second;
     if (!meta) return std::vector<std::string>{};

@@ -1,9 +1,10 @@
 #include "core/operations/project_usages_edit.hpp"
 
 #include "core/model/project_file_path.hpp"
+#include "core/model/project_file_limit.hpp"
 #include "core/model/project_info_json.hpp"
+#include "core/project/project_file_reader.hpp"
 #include "core/project/project_record_writers.hpp"
-#include "platform/fs/fs_ops.hpp"
 #include "platform/json/json_decode.hpp"
 #include "platform/json/json_writer.hpp"
 
@@ -51,10 +52,13 @@ json::Value usage_value(const Usage& usage) {
 std::expected<std::optional<ProjectUsagesEdit>, model::ProjectError>
 ProjectUsagesEdit::open(std::string_view project_dir) {
     const std::string path = model::project_info_path(project_dir);
-    // The project readers' rule: a file whose status cannot be had counts as absent.
-    if (!platform::fs::fs_metadata(path)) return std::nullopt;
-    auto text = platform::fs::fs_read(path);
-    if (!text) return std::unexpected(model::ProjectError(model::ProjectError::Io{std::move(text.error())}));
+    auto text = project::read_project_file_text(path, model::project_file_limit());
+    if (!text) {
+        // The project readers' rule: a file that is not there counts as absent.
+        const auto kind = text.error().error().kind();
+        if (kind == platform::ErrorKind::NotFound || kind == platform::ErrorKind::NotADirectory) return std::nullopt;
+        return std::unexpected(model::ProjectError(model::ProjectError::Io{std::move(text.error())}));
+    }
     auto info = model::decode_project_info(*text);
     if (!info) return std::unexpected(deserialize_error(std::move(info.error())));
     auto document = json::parse(*text);

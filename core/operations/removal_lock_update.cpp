@@ -1,5 +1,6 @@
 #include "core/operations/removal_lock_update.hpp"
 
+#include "core/config/project_write_roots.hpp"
 #include "core/lock/lockfile_io.hpp"
 #include "core/lock/prune_lock.hpp"
 #include "core/model/local_src_project_files.hpp"
@@ -65,7 +66,7 @@ std::expected<Update::Variant, RemovalLockError> update_lockfile_after_removal(s
         return std::unexpected(RemovalLockError(RemovalLockError::Read{std::move(lock.error())}));
     }
 
-    auto info = model::local_project_read_info(model::LocalSrcProject{std::string(project_root)});
+    auto info = model::local_project_read_info(model::LocalSrcProject{std::string(project_root)}, config::project_write_roots);
     if (!info) return std::unexpected(RemovalLockError(RemovalLockError::Project{std::move(info.error())}));
     if (!*info) return std::unexpected(RemovalLockError(RemovalLockError::MissingProject{}));
 

@@ -1,5 +1,6 @@
 #include "core/project/local_src_project.hpp"
 
+#include "core/config/project_write_roots.hpp"
 #include "core/model/local_src_absolute_path.hpp"
 #include "core/model/project_checksum.hpp"
 #include "core/project/relative_path_between.hpp"
@@ -37,7 +38,7 @@ ProjectResult<std::string> src_path_for_lock(const LocalSrcProject& project, con
 } // namespace
 
 ProjectResult<ProjectFiles> LocalSrcProject::read_project() const {
-    auto files = model::read_local_src_project(*this);
+    auto files = model::read_local_src_project(*this, config::project_write_roots);
     if (!files) return std::unexpected(ProjectError(std::move(files.error())));
     return std::move(*files);
 }
@@ -51,7 +52,7 @@ ProjectResult<std::vector<Source>> LocalSrcProject::lock_sources(const LockConte
 }
 
 ProjectResult<std::optional<std::string>> LocalSrcProject::checksum_canonical_hex() const {
-    auto checksum = model::local_src_checksum_hex(*this);
+    auto checksum = model::local_src_checksum_hex(*this, config::project_write_roots);
     if (!checksum) return std::unexpected(ProjectError(std::move(checksum.error())));
     return std::move(*checksum);
 }

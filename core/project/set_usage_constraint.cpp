@@ -1,9 +1,10 @@
 #include "core/project/set_usage_constraint.hpp"
 
+#include "core/model/project_file_limit.hpp"
 #include "core/model/project_file_path.hpp"
 #include "core/model/project_file_size.hpp"
+#include "core/project/project_file_reader.hpp"
 #include "core/project/project_file_writer.hpp"
-#include "platform/fs/fs_ops.hpp"
 #include "platform/json/json_decode.hpp"
 #include "platform/json/json_writer.hpp"
 
@@ -28,7 +29,7 @@ std::expected<model::UsageConstraintOutcome, SetConstraintError>
 set_usage_constraint(std::string_view project_dir, std::string_view identifier,
                      std::optional<std::string_view> constraint) {
     const std::string path = model::project_info_path(project_dir);
-    auto text = platform::fs::fs_read_to_string(path);
+    auto text = read_project_file_text(path, model::project_file_limit());
     if (!text) return std::unexpected(io_failure(std::move(text.error())));
     auto document = platform::json::parse(*text);
     if (!document) {

@@ -1,5 +1,6 @@
 #include "cli/commands/info/info_project_files.hpp"
 
+#include "core/config/project_write_roots.hpp"
 #include "core/project/project_record_writers.hpp"
 
 #include <fmt/format.h>
@@ -15,7 +16,7 @@ platform::ErrorPtr info_failure(std::string text) {
 template <class Record>
 std::expected<Record, platform::ErrorPtr> read_one(const model::LocalSrcProject& project, std::string_view file,
                                                    std::optional<Record> model::ProjectFiles::*member) {
-    auto files = model::read_local_src_project(project);
+    auto files = model::read_local_src_project(project, config::project_write_roots);
     if (!files)
         return std::unexpected(
             info_failure(fmt::format("failed to read `{}`: {}", file, platform::format_error_chain(files.error()))));
