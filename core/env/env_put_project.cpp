@@ -124,8 +124,7 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
         return std::unexpected(EnvPutError(EnvPutError::IriParse{std::string(iri), std::move(parsed.error())}));
     std::string relative = env_project_dir_name(
         [&stage](std::string_view name) { return stage.index().lib_name_taken(name); }, *parsed, version);
-    if (!stage.holds_lib())
-        if (auto lib = ensure_env_lib_dir(stage.env()); !lib) return io_failure(std::move(lib.error()));
+    if (auto lib = stage.held_lib(); !lib) return io_failure(std::move(lib.error()));
     const std::string dir = platform::fs::join(stage.env().root, relative);
     if (auto moved = move_into_place(stage, copy_dir, relative); !moved) return std::unexpected(std::move(moved.error()));
 
@@ -203,12 +202,6 @@ PutResult env_put_project_files(LocalDirectoryEnvironment& env, std::string_view
     }
     if (auto written = stage.commit(); !written) return io_failure(std::move(written.error()));
     return installed;
-}
-
-std::expected<void, FsIoError> ensure_env_lib_dir(const LocalDirectoryEnvironment& env) {
-    auto made = platform::fs::fs_create_dir(platform::fs::join(env.root, "lib"));
-    if (!made && made.error().error().kind() != platform::ErrorKind::AlreadyExists) return made;
-    return {};
 }
 
 } // namespace bundra::env

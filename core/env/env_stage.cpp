@@ -1,6 +1,7 @@
 #include "core/env/env_stage.hpp"
 
-#include "core/env/env_lib_placement.hpp"
+#include "core/env/held_env_dir.hpp"
+#include "platform/fs/atomic_temporaries.hpp"
 #include "platform/fs/path.hpp"
 
 #include <optional>
@@ -27,12 +28,14 @@ std::optional<BesideEnv> hold_beside_env(std::string_view env_path) {
 
 std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env) {
     // A refused or unusable environment directory fails the installs with their own errors.
-    auto root = hold_env_root_dir(env);
+    auto root = held_env_dir(env);
     if (!root) return nullptr;
-    platform::fs::remove_abandoned_stages(*root, kEnvStagePrefix);
+    platform::fs::remove_abandoned_stages(**root, kEnvStagePrefix);
+    // What a sync killed while writing `env.toml` left.
+    platform::fs::remove_abandoned_temporaries(**root, "env.toml");
     // What a sync killed before its environment existed left beside it.
     if (auto beside = hold_beside_env(env.root)) platform::fs::remove_abandoned_stages(beside->parent, beside->prefix);
-    auto stage = platform::fs::StageDir::create(*root, kEnvStagePrefix);
+    auto stage = platform::fs::StageDir::create(**root, kEnvStagePrefix);
     if (!stage) return nullptr;
     return std::make_unique<EnvStage>(std::move(*stage));
 }

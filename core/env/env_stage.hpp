@@ -28,7 +28,8 @@ private:
     platform::fs::TempDirArea area_; // after the stage: the area ends before the stage goes
 };
 
-// The stage of `env`, after removing abandoned ones. None (temporary directories then stay in the
+// The stage of `env`, made through its held directory (`env.held`, else held afresh) after
+// removing abandoned stages and `env.toml` temporaries there. None (temporary directories then stay in the
 // system's, as the work fails or succeeds as it would have) when the environment directory leads
 // outside the project's write roots or cannot take a stage.
 std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env);
