@@ -5,6 +5,8 @@
 #include "platform/fs/path.hpp"
 
 #include <optional>
+#include <string>
+#include <sys/stat.h>
 
 namespace bundra::env {
 namespace {
@@ -24,7 +26,21 @@ std::optional<BesideEnv> hold_beside_env(std::string_view env_path) {
     return BesideEnv{std::move(*parent), std::move(prefix)};
 }
 
+// The stage as a path that resolves through its descriptor, whatever its names become; its own
+// path where the system shows no descriptors as paths.
+std::string held_path_of(const platform::fs::StageDir& stage) {
+    std::string held = "/proc/self/fd/" + std::to_string(stage.dir().fd());
+    struct stat by_descriptor {};
+    struct stat opened {};
+    if (::stat(held.c_str(), &by_descriptor) == 0 && ::fstat(stage.dir().fd(), &opened) == 0 &&
+        by_descriptor.st_dev == opened.st_dev && by_descriptor.st_ino == opened.st_ino)
+        return held;
+    return stage.path();
+}
+
 } // namespace
+
+EnvStage::EnvStage(platform::fs::StageDir dir) : dir_(std::move(dir)), area_(held_path_of(dir_)) {}
 
 std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env) {
     // A refused or unusable environment directory fails the installs with their own errors.
