@@ -4,6 +4,7 @@
 #include "bindings/registered_errors.hpp"
 #include "core/config/discovery.hpp"
 #include "core/env/obsolete_env_dir.hpp"
+#include "core/env/project_env_open.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "pyapi/guard.hpp"
@@ -33,17 +34,9 @@ pyapi::PyResult<LocatedProject> locate_project_and_env(const std::string& path) 
     LocatedProject located{std::move(*canonical), std::move(*workspace), std::move(**project), std::nullopt};
     const std::string env_dir = environment_dir(located);
     env::warn_obsolete_env_dir(env_dir);
-    auto manifest_exists = platform::fs::fs_is_file(env::env_toml_path(env_dir));
-    if (!manifest_exists) return fail(one_line_chain(manifest_exists.error()));
-    if (!*manifest_exists) return located;
-    auto env_root = env::env_root_path(env_dir);
-    if (!env_root) return fail(one_line_chain(env_root.error()));
-    std::string manifest_path = env::env_toml_path(*env_root);
-    auto text = platform::fs::fs_read_to_string(manifest_path);
-    if (!text) return fail(one_line_chain(text.error()));
-    auto manifest = env::parse_env_toml_with_path(std::move(manifest_path), std::move(*text));
-    if (!manifest) return fail(one_line_chain(manifest.error()));
-    located.env = env::LocalDirectoryEnvironment{std::move(*env_root), std::move(*manifest)};
+    auto env = env::open_project_env(env_dir);
+    if (!env) return fail(one_line_chain(env.error()));
+    located.env = std::move(*env);
     return located;
 }
 

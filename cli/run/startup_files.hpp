@@ -15,7 +15,8 @@ namespace bundra::cli {
 std::expected<config::Config, platform::toml::TomlError> parse_cli_config_sections(std::string text);
 
 // The environment in the directory `path` (normally ending in `.bundra`), or none when it holds
-// no `env.toml`. Warns about an obsolete environment directory beside it first.
+// no `env.toml` (`env::open_project_env`). Warns about an obsolete environment directory beside
+// it first.
 std::expected<std::optional<env::LocalDirectoryEnvironment>, env::EnvMetadataReadError>
 open_existing_local_env(std::string path);
 

@@ -1,18 +1,14 @@
 #include "core/env/clear_env_entry_dir.hpp"
 
 #include "core/env/clear_dir_contents.hpp"
+#include "core/env/env_entry_descent.hpp"
 #include "core/env/log_targets.hpp"
 #include "core/model/local_src_absolute_path.hpp"
-#include "platform/error/io_error.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 
-#include <optional>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace bundra::env {
 namespace {
@@ -31,27 +27,20 @@ std::expected<std::vector<std::string>, ClearEnvEntryError> entry_names(std::str
 
 } // namespace
 
-std::expected<void, ClearEnvEntryError> clear_env_entry_dir(std::string_view env_dir, std::string_view entry_path) {
+std::expected<void, ClearEnvEntryError> clear_env_entry_dir(const platform::fs::HeldDir& env_dir,
+                                                            std::string_view entry_path) {
     auto names = entry_names(entry_path);
     if (!names) return std::unexpected(std::move(names.error()));
-    std::string path(env_dir);
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::optional<platform::IoError> failure;
-    if (fd < 0) failure = platform::IoError::last_os_error();
-    for (const auto& name : *names) {
-        if (fd < 0) break;
-        path = platform::fs::join(path, name);
-        const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0) failure = platform::IoError::last_os_error();
-        ::close(fd);
-        fd = child;
-    }
-    if (fd < 0) {
-        platform::log::warn(log_targets::local_directory_utils, "failed to read directory entries for `{}`: {}", path,
-                            failure->to_string());
+    auto dir = descend_env_entry_path(env_dir, *names);
+    if (!dir) {
+        platform::log::warn(log_targets::local_directory_utils, "failed to read directory entries for `{}`: {}",
+                            dir.error().path, dir.error().error.to_string());
         return {};
     }
-    clear_opened_dir_contents(fd, path);
+    std::string path = env_dir.path();
+    for (const std::string& name : *names)
+        path = platform::fs::join(path, name);
+    clear_opened_dir_contents(dir->release(), path);
     return {};
 }
 

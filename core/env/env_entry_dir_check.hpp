@@ -13,6 +13,10 @@ namespace bundra::env {
 // since the manifest is outside input.
 std::optional<std::string_view> env_entry_dir_refusal(std::string_view root, std::string_view entry_path);
 
+// The same, from the path's text alone (no link looked for): the caller walks it without
+// following a link.
+std::optional<std::string_view> env_entry_path_refusal(std::string_view entry_path);
+
 // Whether `path` itself is a symbolic link (never followed).
 bool is_symlink(const std::string& path);
 

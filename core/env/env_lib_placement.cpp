@@ -1,8 +1,7 @@
 #include "core/env/env_lib_placement.hpp"
 
-#include "core/config/project_write_roots.hpp"
+#include "core/env/held_env_dir.hpp"
 #include "platform/fs/fs_ops.hpp"
-#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 
 #include <fmt/format.h>
@@ -18,19 +17,6 @@ namespace {
 using platform::IoError;
 using platform::fs::FsIoError;
 using platform::fs::HeldDir;
-
-std::vector<std::string> write_roots_of(const LocalDirectoryEnvironment& env) {
-    // The environment lies in its project's directory; `lib` may lead only where the project's
-    // own files may.
-    return config::project_write_roots(platform::fs::parent(env.root).value_or(""));
-}
-
-bool lies_in_a_root(const std::string& location, const std::vector<std::string>& roots) {
-    return std::ranges::any_of(roots, [&](const std::string& root) {
-        auto canonical = platform::fs::fs_canonicalize(root);
-        return canonical && platform::fs::starts_with(location, *canonical);
-    });
-}
 
 project::CopyProjectTreeFailure move_failure(std::string from, std::string to, IoError error) {
     return project::CopyProjectTreeFailure{FsIoError(FsIoError::Kind::Move, std::move(from), std::move(to), std::move(error))};
@@ -87,38 +73,20 @@ std::expected<bool, project::CopyProjectTreeFailure> set_aside_and_place(const H
     return true;
 }
 
-// The directory at `path` in the environment, held and checked where it resolves: by its links
-// first, then by what was opened, which may have been swapped since.
-std::expected<HeldDir, FsIoError> hold_confined_env_dir(const LocalDirectoryEnvironment& env, const std::string& path) {
-    auto reached = platform::fs::follow_links_within(path, write_roots_of(env));
-    if (!reached) return std::unexpected(std::move(reached.error()));
-    auto held = HeldDir::open(path);
-    if (!held) return std::unexpected(std::move(held.error()));
-    // What was opened is checked, not the name: it may have been swapped since the check above.
-    const auto location = held->location();
-    if (!location || !lies_in_a_root(*location, write_roots_of(env)))
-        return std::unexpected(FsIoError(
-            FsIoError::Kind::WriteFile, path,
-            IoError::with_message(platform::ErrorKind::PermissionDenied,
-                                  fmt::format("`{}` is a symbolic link to `{}`, outside the project", path,
-                                              location.value_or("?")))));
-    return std::move(*held);
-}
-
 } // namespace
 
 std::expected<void, FsIoError> env_lib_dir_confined(const LocalDirectoryEnvironment& env) {
-    auto reached = platform::fs::follow_links_within(platform::fs::join(env.root, "lib"), write_roots_of(env));
-    if (!reached) return std::unexpected(std::move(reached.error()));
+    auto dir = held_env_dir(env);
+    if (!dir) return std::unexpected(std::move(dir.error()));
+    auto lib = hold_env_subdir(**dir, env.root, "lib", false);
+    if (!lib && lib.error().error().kind() != platform::ErrorKind::NotFound) return std::unexpected(std::move(lib.error()));
     return {};
 }
 
 std::expected<HeldDir, FsIoError> hold_env_lib_dir(const LocalDirectoryEnvironment& env) {
-    return hold_confined_env_dir(env, platform::fs::join(env.root, "lib"));
-}
-
-std::expected<HeldDir, FsIoError> hold_env_root_dir(const LocalDirectoryEnvironment& env) {
-    return hold_confined_env_dir(env, env.root);
+    auto dir = held_env_dir(env);
+    if (!dir) return std::unexpected(std::move(dir.error()));
+    return hold_env_subdir(**dir, env.root, "lib", false);
 }
 
 std::expected<bool, project::CopyProjectTreeFailure> place_copy_in_lib(const HeldDir& lib, const ProjectCopyDir& copy,

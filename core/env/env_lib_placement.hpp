@@ -21,15 +21,11 @@ std::expected<void, platform::fs::FsIoError> env_lib_dir_confined(const LocalDir
 // elsewhere. The refusal is the one above.
 std::expected<platform::fs::HeldDir, platform::fs::FsIoError> hold_env_lib_dir(const LocalDirectoryEnvironment& env);
 
-// The environment directory itself, held open where it resolves inside the project's write roots,
-// checked as `lib` is; the refusal names the directory.
-std::expected<platform::fs::HeldDir, platform::fs::FsIoError> hold_env_root_dir(const LocalDirectoryEnvironment& env);
-
-// Puts the copy in `copy` at `name` in the held `lib`, replacing whatever was there as a whole
-// in one exchange (what was there ends in the copy's temporary directory and is removed with it),
-// so a sync placing the same entry at the same moment cannot make it fail. Every rename goes
-// through the held descriptors. Answers false, having changed nothing, when the copy lies on
-// another device than `lib`.
+// Puts the copy in `copy` at `name` in the held `lib` (or another held directory of the
+// environment), replacing whatever was there as a whole in one exchange (what was there ends in
+// the copy's temporary directory and is removed with it), so a sync placing the same entry at the
+// same moment cannot make it fail. Every rename goes through the held descriptors. Answers
+// false, having changed nothing, when the copy lies on another device than `lib`.
 std::expected<bool, project::CopyProjectTreeFailure> place_copy_in_lib(const platform::fs::HeldDir& lib,
                                                                        const ProjectCopyDir& copy,
                                                                        std::string_view name);

@@ -3,11 +3,11 @@
 #include "core/env/env_entry_dir_removal.hpp"
 #include "core/env/env_entry_for_project.hpp"
 #include "core/env/env_lib_placement.hpp"
+#include "core/env/held_env_dir.hpp"
 #include "core/env/env_put_project.hpp"
 #include "core/env/env_removal.hpp"
 #include "core/env/env_toml_writer.hpp"
 #include "platform/error/internal_error.hpp"
-#include "platform/fs/atomic_write.hpp"
 
 #include <ranges>
 #include <utility>
@@ -19,8 +19,9 @@ EnvManifestStage::EnvManifestStage(LocalDirectoryEnvironment& env)
 
 std::expected<const platform::fs::HeldDir*, platform::fs::FsIoError> EnvManifestStage::held_lib() {
     if (!held_lib_) {
-        if (auto made = ensure_env_lib_dir(env_); !made) return std::unexpected(std::move(made.error()));
-        auto held = hold_env_lib_dir(env_);
+        auto dir = hold_env_dir(env_);
+        if (!dir) return std::unexpected(std::move(dir.error()));
+        auto held = hold_env_subdir(**dir, env_.root, "lib", true);
         if (!held) return std::unexpected(std::move(held.error()));
         held_lib_.emplace(std::move(*held));
     }
@@ -131,8 +132,9 @@ std::expected<void, platform::fs::FsIoError> EnvManifestStage::commit() {
         state.released = false;
     if (auto written = write(true); !written) return written;
     changed_ = false;
+    // Written, so held: the directories go through the same descriptor as the manifest.
     for (const std::string& path : std::exchange(doomed_dirs_, {}))
-        remove_env_entry_dir(env_.root, path);
+        remove_env_entry_dir(*env_.held, path);
     return {};
 }
 
@@ -142,14 +144,16 @@ std::expected<void, platform::fs::FsIoError> EnvManifestStage::write(bool only_s
         return !only_settled && (states_[position].dropped || states_[position].released);
     };
     const auto& entries = env_.manifest.project;
+    auto dir = hold_env_dir(env_);
+    if (!dir) return std::unexpected(std::move(dir.error()));
     std::expected<void, platform::fs::FsIoError> written;
     if (only_settled) {
-        written = write_env_toml_file(env_);
+        written = write_env_toml_in(**dir, env_.root, env_.manifest);
     } else {
         EnvManifest partial{env_.manifest.version, {}};
         for (std::size_t position = 0; position < entries.size(); ++position)
             if (!omitted(position)) partial.project.push_back(entries[position]);
-        written = platform::fs::fs_write_atomic(env_toml_path(env_.root), write_env_toml(partial));
+        written = write_env_toml_in(**dir, env_.root, partial);
     }
     if (!written) return written;
     written_ = true;

@@ -68,8 +68,10 @@ public:
     void settle();
 
     // The environment's `lib`, made where missing and held open where it resolves inside the
-    // project's write roots (`hold_env_lib_dir`): checked once, then every copy the stage places
-    // goes through the one descriptor, whatever the names above it become meanwhile.
+    // project's write roots, both through the held environment directory (`hold_env_dir`):
+    // checked once, then every copy the stage places goes through the one descriptor, whatever
+    // the names above it become meanwhile. `env.toml` is written, and the directories of entries
+    // taken out removed, through the held environment directory too.
     std::expected<const platform::fs::HeldDir*, platform::fs::FsIoError> held_lib();
     // Whether `held_lib` has held it already, so that its checks need not be made again.
     bool holds_lib() const { return held_lib_.has_value(); }

@@ -1,20 +1,26 @@
 #include "core/env/env_put_project.hpp"
 
 #include "core/env/entry_replace_refusal.hpp"
+#include "core/env/env_entry_descent.hpp"
 #include "core/env/env_lib_placement.hpp"
 #include "core/env/env_entry_dir_check.hpp"
 #include "core/env/env_entry_dir_name.hpp"
 #include "core/env/env_entry_for_project.hpp"
 #include "core/env/env_stage.hpp"
 #include "core/env/env_toml_writer.hpp"
+#include "core/env/held_env_dir.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/project/copy_project_tree.hpp"
+#include "platform/fs/beneath_walk.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/fs/temp_dir.hpp"
 #include "platform/iri/iri.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
 #include <unistd.h>
 #include <string>
 #include <utility>
@@ -50,21 +56,45 @@ std::unexpected<EnvPutError> move_failure(project::CopyProjectTreeFailure failur
     return write_failure(LocalEnvError(LocalEnvError::TryMove(std::move(failure))));
 }
 
+// The directory that holds the entry at `relative` (below the environment, its names checked by
+// `env_entry_dir_refusal`), reached from the held environment directory without following a link.
+std::expected<platform::fs::HeldDir, EnvPutError> held_entry_parent(EnvManifestStage& stage, std::string_view relative) {
+    auto env_dir = hold_env_dir(stage.env());
+    if (!env_dir) return io_failure(std::move(env_dir.error()));
+    std::vector<std::string> names;
+    for (const auto& component : platform::fs::components(relative))
+        names.emplace_back(component.text);
+    if (!names.empty()) names.pop_back();
+    auto parent = descend_env_entry_path(**env_dir, names);
+    if (!parent) return io_failure(FsIoError(FsIoError::Kind::OpenFile, parent.error().path, parent.error().error));
+    std::string path = platform::fs::join(stage.env().root, platform::fs::parent(relative).value_or(""));
+    return platform::fs::BeneathWalk::hold(std::move(*parent), std::move(path));
+}
+
 // The copy replaces whatever is at `relative` (below the environment) as a whole, so no file of
-// an earlier copy survives. An entry directly in `lib` is placed through the held `lib`, so the
-// directory checked is the one written; a copy on another device, or an entry elsewhere, moves
-// by path.
+// an earlier copy survives. It is placed through a held directory, so the directory checked is
+// the one written: `lib` for an entry directly in it, else the entry's parent reached from the
+// held environment directory. Only a copy on another device moves by path.
 std::expected<void, EnvPutError> move_into_place(EnvManifestStage& stage, const ProjectCopyDir& copy,
                                                  std::string_view relative) {
     const LocalDirectoryEnvironment& env = stage.env();
     const auto components = platform::fs::components(relative);
+    if (components.empty()) return io_failure(FsIoError(FsIoError::Kind::Move, copy.dir, env.root,
+                                                        platform::IoError::from_errno(EINVAL)));
+    std::optional<platform::fs::HeldDir> entry_parent;
+    const platform::fs::HeldDir* parent = nullptr;
     if (components.size() == 2 && components.front().text == "lib") {
         auto lib = stage.held_lib();
         if (!lib) return io_failure(std::move(lib.error()));
-        auto placed = place_copy_in_lib(**lib, copy, components.back().text);
-        if (!placed) return move_failure(std::move(placed.error()));
-        if (*placed) return {};
+        parent = *lib;
+    } else {
+        auto held = held_entry_parent(stage, relative);
+        if (!held) return std::unexpected(std::move(held.error()));
+        parent = &entry_parent.emplace(std::move(*held));
     }
+    auto placed = place_copy_in_lib(*parent, copy, components.back().text);
+    if (!placed) return move_failure(std::move(placed.error()));
+    if (*placed) return {};
     if (auto moved = project::copy_project_tree({{copy.dir, platform::fs::join(env.root, relative)}}); !moved)
         return move_failure(std::move(moved.error()));
     return {};
@@ -124,8 +154,7 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
         return std::unexpected(EnvPutError(EnvPutError::IriParse{std::string(iri), std::move(parsed.error())}));
     std::string relative = env_project_dir_name(
         [&stage](std::string_view name) { return stage.index().lib_name_taken(name); }, *parsed, version);
-    if (!stage.holds_lib())
-        if (auto lib = ensure_env_lib_dir(stage.env()); !lib) return io_failure(std::move(lib.error()));
+    if (auto lib = stage.held_lib(); !lib) return io_failure(std::move(lib.error()));
     const std::string dir = platform::fs::join(stage.env().root, relative);
     if (auto moved = move_into_place(stage, copy_dir, relative); !moved) return std::unexpected(std::move(moved.error()));
 
@@ -203,12 +232,6 @@ PutResult env_put_project_files(LocalDirectoryEnvironment& env, std::string_view
     }
     if (auto written = stage.commit(); !written) return io_failure(std::move(written.error()));
     return installed;
-}
-
-std::expected<void, FsIoError> ensure_env_lib_dir(const LocalDirectoryEnvironment& env) {
-    auto made = platform::fs::fs_create_dir(platform::fs::join(env.root, "lib"));
-    if (!made && made.error().error().kind() != platform::ErrorKind::AlreadyExists) return made;
-    return {};
 }
 
 } // namespace bundra::env

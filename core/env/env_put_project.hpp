@@ -90,8 +90,4 @@ env_put_project(Target& target, std::string_view iri, std::string_view version,
                                  });
 }
 
-// Makes the environment's `lib` directory (one level, mode 0777 before the umask) unless
-// something of that name is already there.
-std::expected<void, platform::fs::FsIoError> ensure_env_lib_dir(const LocalDirectoryEnvironment& env);
-
 } // namespace bundra::env

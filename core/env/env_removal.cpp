@@ -2,6 +2,7 @@
 
 #include "core/env/env_entry_dir_removal.hpp"
 #include "core/env/env_toml_writer.hpp"
+#include "core/env/held_env_dir.hpp"
 #include "core/env/log_targets.hpp"
 #include "platform/log/logger.hpp"
 
@@ -22,10 +23,18 @@ std::unexpected<LocalEnvError> not_found(std::string_view iri) {
     return std::unexpected(LocalEnvError(LocalEnvError::ProjectNotFound{std::string(iri)}));
 }
 
-void remove_files_of(const LocalDirectoryEnvironment& env, const EnvProject& entry, std::string_view iri) {
+// The directories go through the environment directory held once, like the manifest after them.
+void remove_files_of(const platform::fs::HeldDir& dir, const LocalDirectoryEnvironment& env, const EnvProject& entry,
+                     std::string_view iri) {
     if (entry.editable) return; // the user's own project directory
     log_env_entry_removal(env, entry, iri);
-    remove_env_entry_dir(env.root, entry.path);
+    remove_env_entry_dir(dir, entry.path);
+}
+
+std::expected<const platform::fs::HeldDir*, LocalEnvError> hold_dir(LocalDirectoryEnvironment& env) {
+    auto held = hold_env_dir(env);
+    if (!held) return std::unexpected(LocalEnvError(LocalEnvError::Io{std::move(held.error())}));
+    return *held;
 }
 
 // Takes entries out by moving the last entry into each place, the highest position first, so
@@ -56,7 +65,9 @@ std::expected<void, LocalEnvError> remove_project_from_env(LocalDirectoryEnviron
     const auto found =
         std::ranges::find_if(entries, [&](const EnvProject& e) { return e.version == version && carries(e, iri); });
     if (found == entries.end() || found->workspace) return not_found(iri);
-    remove_files_of(env, *found, iri);
+    auto dir = hold_dir(env);
+    if (!dir) return std::unexpected(std::move(dir.error()));
+    remove_files_of(**dir, env, *found, iri);
     take_out(entries, {static_cast<std::size_t>(found - entries.begin())});
     return write_manifest(env);
 }
@@ -71,8 +82,10 @@ std::expected<void, LocalEnvError> remove_iri_from_env(LocalDirectoryEnvironment
         positions.push_back(i);
     }
     if (positions.empty()) return not_found(iri);
+    auto dir = hold_dir(env);
+    if (!dir) return std::unexpected(std::move(dir.error()));
     for (const std::size_t position : positions)
-        remove_files_of(env, entries[position], iri);
+        remove_files_of(**dir, env, entries[position], iri);
     take_out(entries, positions);
     return write_manifest(env);
 }

@@ -1,9 +1,12 @@
 #include "core/env/env_stage.hpp"
 
-#include "core/env/env_lib_placement.hpp"
+#include "core/env/held_env_dir.hpp"
+#include "platform/fs/atomic_temporaries.hpp"
 #include "platform/fs/path.hpp"
 
 #include <optional>
+#include <string>
+#include <sys/stat.h>
 
 namespace bundra::env {
 namespace {
@@ -23,16 +26,32 @@ std::optional<BesideEnv> hold_beside_env(std::string_view env_path) {
     return BesideEnv{std::move(*parent), std::move(prefix)};
 }
 
+// The stage as a path that resolves through its descriptor, whatever its names become; its own
+// path where the system shows no descriptors as paths.
+std::string held_path_of(const platform::fs::StageDir& stage) {
+    std::string held = "/proc/self/fd/" + std::to_string(stage.dir().fd());
+    struct stat by_descriptor {};
+    struct stat opened {};
+    if (::stat(held.c_str(), &by_descriptor) == 0 && ::fstat(stage.dir().fd(), &opened) == 0 &&
+        by_descriptor.st_dev == opened.st_dev && by_descriptor.st_ino == opened.st_ino)
+        return held;
+    return stage.path();
+}
+
 } // namespace
+
+EnvStage::EnvStage(platform::fs::StageDir dir) : dir_(std::move(dir)), area_(held_path_of(dir_)) {}
 
 std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env) {
     // A refused or unusable environment directory fails the installs with their own errors.
-    auto root = hold_env_root_dir(env);
+    auto root = held_env_dir(env);
     if (!root) return nullptr;
-    platform::fs::remove_abandoned_stages(*root, kEnvStagePrefix);
+    platform::fs::remove_abandoned_stages(**root, kEnvStagePrefix);
+    // What a sync killed while writing `env.toml` left.
+    platform::fs::remove_abandoned_temporaries(**root, "env.toml");
     // What a sync killed before its environment existed left beside it.
     if (auto beside = hold_beside_env(env.root)) platform::fs::remove_abandoned_stages(beside->parent, beside->prefix);
-    auto stage = platform::fs::StageDir::create(*root, kEnvStagePrefix);
+    auto stage = platform::fs::StageDir::create(**root, kEnvStagePrefix);
     if (!stage) return nullptr;
     return std::make_unique<EnvStage>(std::move(*stage));
 }

@@ -14,10 +14,12 @@ namespace bundra::env {
 // place by a rename. While the value lives, the temporary directories its thread makes (copies,
 // downloads, opened archives) go into it, and it is removed with them when the value goes; a
 // killed process leaves nothing in the system's temporary directory, and the stages killed
-// processes left are removed when the next one opens its own.
+// processes left are removed when the next one opens its own. The temporary directories are made
+// through the stage's own descriptor (`/proc/self/fd/N`, where the system has it), so a name
+// above or at the stage swapped for a link meanwhile cannot lead them elsewhere.
 class EnvStage {
 public:
-    explicit EnvStage(platform::fs::StageDir dir) : dir_(std::move(dir)), area_(dir_.path()) {}
+    explicit EnvStage(platform::fs::StageDir dir);
     EnvStage(const EnvStage&) = delete;
     EnvStage& operator=(const EnvStage&) = delete;
 
@@ -28,7 +30,8 @@ private:
     platform::fs::TempDirArea area_; // after the stage: the area ends before the stage goes
 };
 
-// The stage of `env`, after removing abandoned ones. None (temporary directories then stay in the
+// The stage of `env`, made through its held directory (`env.held`, else held afresh) after
+// removing abandoned stages and `env.toml` temporaries there. None (temporary directories then stay in the
 // system's, as the work fails or succeeds as it would have) when the environment directory leads
 // outside the project's write roots or cannot take a stage.
 std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env);

@@ -1,7 +1,7 @@
 #include "core/env/env_toml_writer.hpp"
 
+#include "core/env/held_env_dir.hpp"
 #include "platform/fs/atomic_write.hpp"
-#include "platform/fs/fs_ops.hpp"
 #include "platform/toml/generated_layout.hpp"
 #include "platform/toml/toml_writer.hpp"
 
@@ -123,23 +123,47 @@ std::string write_env_toml(const EnvManifest& manifest) {
     return out.take();
 }
 
-std::expected<void, platform::fs::FsIoError> write_env_toml_file(const LocalDirectoryEnvironment& env) {
-    return platform::fs::fs_write_atomic(env_toml_path(env.root), write_env_toml(env.manifest));
+std::expected<void, platform::fs::FsIoError> write_env_toml_in(const platform::fs::HeldDir& dir, std::string_view root,
+                                                               const EnvManifest& manifest) {
+    auto held = dir.duplicate();
+    if (!held) return std::unexpected(std::move(held.error()));
+    auto writer = platform::fs::AtomicFileWriter::open_in(std::move(*held), "env.toml", env_toml_path(root));
+    if (!writer) return std::unexpected(std::move(writer.error()));
+    if (auto written = writer->write(write_env_toml(manifest)); !written) return written;
+    return writer->commit();
 }
+
+std::expected<void, platform::fs::FsIoError> write_env_toml_file(const LocalDirectoryEnvironment& env) {
+    auto dir = held_env_dir(env);
+    if (!dir) return std::unexpected(std::move(dir.error()));
+    return write_env_toml_in(**dir, env.root, env.manifest);
+}
+
+namespace {
+
+// Whether the `env.toml` open as `file` already holds the manifest's text. Anything unreadable
+// is simply written anew. The bytes alone settle it: text that matches the manifest's is valid
+// UTF-8 like the manifest's texts.
+bool holds_manifest_text(platform::fs::File& file, const LocalDirectoryEnvironment& env, bool manifest_as_read) {
+    if (manifest_as_read && !env.written_text.empty()) {
+        // Compared piece by piece: the file as read is not held a second time.
+        const auto same = file.rest_is(env.written_text);
+        if (same && *same) return true;
+        if (!file.seek(0)) return false;
+    }
+    auto current = file.read_to_end(kMaxEnvTomlBytes);
+    return current && env_toml_text_is(*current, env.manifest);
+}
+
+} // namespace
 
 std::expected<void, platform::fs::FsIoError> update_env_toml_file(const LocalDirectoryEnvironment& env,
                                                                   bool manifest_as_read) {
-    const std::string path = env_toml_path(env.root);
-    // Anything unreadable is simply written anew. The bytes alone settle it: text that matches
-    // the manifest's is valid UTF-8 like the manifest's texts.
-    if (manifest_as_read && !env.written_text.empty()) {
-        // Compared piece by piece: the file as read is not held a second time.
-        const auto same = platform::fs::fs_content_is(path, env.written_text);
-        if (same && *same) return {};
-    }
-    auto current = platform::fs::fs_read(path);
-    if (current && env_toml_text_is(*current, env.manifest)) return {};
-    return platform::fs::fs_write_atomic(path, write_env_toml(env.manifest));
+    auto dir = held_env_dir(env);
+    if (!dir) return std::unexpected(std::move(dir.error()));
+    auto file = open_env_file(**dir, env.root, "env.toml");
+    if (file && holds_manifest_text(*file, env, manifest_as_read)) return {};
+    return write_env_toml_in(**dir, env.root, env.manifest);
 }
 
 } // namespace bundra::env

@@ -3,8 +3,11 @@
 #include "core/env/env_manifest.hpp"
 #include "core/env/env_metadata_read_error.hpp"
 #include "platform/fs/fs_ops.hpp"
+#include "platform/fs/held_dir.hpp"
 
+#include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,10 @@ struct LocalDirectoryEnvironment {
     // The text `env.toml` held when read, where it is exactly the writer's text of the manifest
     // then read; empty otherwise. Not kept up to date: see `update_env_toml_file`.
     std::string written_text{};
+    // The directory itself, held open once it has been checked (`hold_env_dir`): everything an
+    // operation then reads, writes or removes in it goes through this one descriptor, whatever
+    // the names above it become meanwhile. Shared by the copies of the value.
+    std::shared_ptr<const platform::fs::HeldDir> held{};
 };
 
 // Opens the environment directory at `path`: canonicalises it, warns about an obsolete
@@ -33,6 +40,9 @@ platform::fs::FsResult<std::string> env_root_path(std::string_view path);
 
 // Parses the text of the `env.toml` at `path`; a failure names that path.
 std::expected<EnvManifest, EnvMetadataReadError> parse_env_toml_with_path(std::string path, std::string text);
+
+// The most `env.toml` is read to: a larger file is no manifest this program wrote.
+inline constexpr std::uint64_t kMaxEnvTomlBytes = std::uint64_t{64} << 20;
 
 // `env.toml` in the environment directory `root`.
 std::string env_toml_path(std::string_view root);

@@ -4,6 +4,8 @@
 #include "core/env/local_env_error.hpp"
 #include "core/env/log_targets.hpp"
 #include "core/env/obsolete_env_dir.hpp"
+#include "core/env/project_env_open.hpp"
+#include "platform/fs/beneath_walk.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/held_dir.hpp"
 #include "platform/fs/path.hpp"
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <utility>
@@ -43,8 +46,10 @@ std::expected<void, FsIoError> write_new_manifest(const platform::fs::HeldDir& d
     return {};
 }
 
-// Makes the directory `path` with its `env.toml` in one step as others see it.
-std::expected<void, model::EnvCreateError> make_env_dir(const std::string& path, std::string_view manifest_text) {
+// Makes the directory `path` with its `env.toml` in one step as others see it; answers the
+// directory made, held, whatever its name leads to by the time the caller uses it.
+std::expected<platform::fs::HeldDir, model::EnvCreateError> make_env_dir(const std::string& path,
+                                                                         std::string_view manifest_text) {
     const auto name = platform::fs::file_name(path);
     if (!name) return mkdir_failure(path, platform::IoError::from_errno(EINVAL));
     auto parent = platform::fs::HeldDir::open(platform::fs::parent(path).value_or(""));
@@ -60,20 +65,19 @@ std::expected<void, model::EnvCreateError> make_env_dir(const std::string& path,
         const auto code = published.error().raw_os_error();
         return mkdir_failure(path, code == ENOTEMPTY ? platform::IoError::from_errno(EEXIST) : published.error());
     }
-    return {};
+    // A handle of its own: the stage's carries its lock.
+    const int fd = ::openat(stage->dir().fd(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return mkdir_failure(path, platform::IoError::last_os_error());
+    return platform::fs::BeneathWalk::hold(platform::fs::File(fd), path);
 }
 
 // The environment another process made at `path`, if that is what is there now.
 std::optional<LocalDirectoryEnvironment> env_made_meanwhile(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-    std::string manifest_path = env_toml_path(path);
-    auto text = platform::fs::fs_read_to_string(manifest_path);
-    if (!text) return std::nullopt;
-    auto manifest = parse_env_toml_with_path(std::move(manifest_path), std::move(*text));
-    auto root = env_root_path(path);
-    if (!manifest || !root) return std::nullopt;
-    return LocalDirectoryEnvironment{std::move(*root), std::move(*manifest)};
+    auto env = open_project_env(path);
+    if (!env || !*env) return std::nullopt;
+    return std::move(**env);
 }
 
 } // namespace
@@ -82,11 +86,14 @@ std::expected<LocalDirectoryEnvironment, model::EnvCreateError> create_local_env
     if (platform::fs::fs_metadata(path)) return std::unexpected(model::EnvCreateError::AlreadyExists{std::move(path)});
     platform::log::log_progress(log_targets::env_command, "Creating", "env");
     EnvManifest manifest = new_env_manifest();
-    if (auto made = make_env_dir(path, write_env_toml(manifest)); !made) return std::unexpected(std::move(made.error()));
-    auto root = platform::fs::fs_canonicalize(path);
+    auto made = make_env_dir(path, write_env_toml(manifest));
+    if (!made) return std::unexpected(std::move(made.error()));
+    // Its name as made, not where the name may lead by now.
+    auto root = env_root_path(path);
     if (!root) return std::unexpected(write_error(std::move(root.error())));
     warn_obsolete_env_dir(*root);
-    return LocalDirectoryEnvironment{std::move(*root), std::move(manifest)};
+    return LocalDirectoryEnvironment{std::move(*root), std::move(manifest), {},
+                                     std::make_shared<const platform::fs::HeldDir>(std::move(*made))};
 }
 
 std::expected<LocalDirectoryEnvironment, model::EnvCreateError> create_or_join_local_env(std::string path) {

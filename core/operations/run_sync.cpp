@@ -2,6 +2,7 @@
 
 #include "core/env/env_stage.hpp"
 #include "core/env/env_toml_writer.hpp"
+#include "core/env/held_env_dir.hpp"
 #include "core/operations/refresh_editable_entries.hpp"
 
 #include <utility>
@@ -18,6 +19,8 @@ std::expected<void, SyncRunError> run_sync(const lock::Lock& lock, const std::st
                                            project::RuntimeHandle runtime, const ProvidedProjects& provided,
                                            const config::LocalWorkspace* workspace, const SyncOptions& options,
                                            SyncOutcome& outcome, InstallsDuringLock* begun) {
+    // Held once: everything the sync reads, writes and removes in the environment goes through it.
+    if (auto held = env::hold_env_dir(env); !held) return std::unexpected(SyncRunError(std::move(held.error())));
     // First, so that everything the sync stages goes before the stage does.
     const auto stage = env::open_env_stage(env);
     if (begun) begun->lock_done();

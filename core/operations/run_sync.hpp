@@ -13,13 +13,14 @@
 
 namespace bundra::operations {
 
-// A failed sync, or a failed write of `env.toml` after a successful one.
+// A failed sync, a refused environment directory, or a failed write of `env.toml` after a
+// successful one.
 using SyncRunError = std::variant<env::SyncError, platform::fs::FsIoError>;
 
 // The directory a sync reads the lock's local paths from: the workspace root, else the project root.
 const std::string& sync_base_dir(const std::string& project_root, const config::LocalWorkspace* workspace);
 
-// The whole sync as the commands run it: all six storages over `sync_base_dir` and the
+// The whole sync as the commands run it: the environment directory held (`env::hold_env_dir`), all six storages over `sync_base_dir` and the
 // operation's fetcher and runtime, the sync, then, only after a successful sync, the editable
 // entries rebuilt from the lock and `env.toml` written once more. When the sync locked first,
 // `begun` holds the installs begun during that lock, and its storages serve the sync.

@@ -1,5 +1,6 @@
 #include "platform/fs/atomic_write.hpp"
 
+#include "platform/fs/atomic_temporaries.hpp"
 #include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 
@@ -8,28 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::fs {
 namespace {
-
-std::string random_suffix() {
-    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937_64 engine{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-    std::string out;
-    for (int i = 0; i < 6; ++i)
-        out += alphabet[pick(engine)];
-    return out;
-}
-
-std::string temp_name_for(std::string_view name) {
-    std::string temp = ".";
-    temp.append(name).append(".tmp").append(random_suffix());
-    return temp;
-}
 
 FsIoError atomic_write_failure(std::string_view target, IoError error) {
     return FsIoError(FsIoError::Kind::WriteFile, std::string(target), std::move(error));
@@ -88,14 +72,17 @@ std::expected<AtomicFileWriter, FsIoError> AtomicFileWriter::open_in(HeldDir dir
     if (!status) return std::unexpected(renamed(target, status.error()));
     if (*status && (*status)->is_dir()) return std::unexpected(atomic_write_failure(target, IoError::from_errno(EISDIR)));
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temp = temp_name_for(name);
+        std::string temp = atomic_temp_name(name);
         auto file = dir.open_file(temp, O_WRONLY | O_CREAT | O_EXCL);
         if (!file) {
             if (file.error().error().raw_os_error() == EEXIST) continue;
             return std::unexpected(renamed(target, file.error()));
         }
+        auto lock = lock_atomic_temp(dir, temp, *file);
+        if (!lock) continue;
         if (*status && (*status)->is_file()) ::fchmod(file->fd(), (*status)->mode);
-        return AtomicFileWriter(std::move(dir), std::move(name), std::move(target), std::move(temp), std::move(*file));
+        return AtomicFileWriter(std::move(dir), std::move(name), std::move(target), std::move(temp), std::move(*file),
+                                std::move(*lock));
     }
     return std::unexpected(atomic_write_failure(target, IoError::from_errno(EEXIST)));
 }

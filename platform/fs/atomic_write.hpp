@@ -16,7 +16,8 @@ namespace platform::fs {
 // reader never sees a half-written file and a failed write leaves the old one intact. The
 // target's permission bits are kept. Without commit, the temporary file is removed.
 // Failures are reported as `WriteFile` with the target path. The temporary file, the write and
-// the rename all happen relative to one held directory, the one that receives the file.
+// the rename all happen relative to one held directory, the one that receives the file. The
+// temporary is locked while it lives, so a sweep can tell one a killed writer left.
 class AtomicFileWriter {
 public:
     static std::expected<AtomicFileWriter, FsIoError> open(std::string_view target);
@@ -26,7 +27,7 @@ public:
 
     AtomicFileWriter(AtomicFileWriter&& other) noexcept
         : dir_(std::move(other.dir_)), name_(std::move(other.name_)), target_(std::move(other.target_)),
-          temp_(std::exchange(other.temp_, {})), file_(std::move(other.file_)) {}
+          temp_(std::exchange(other.temp_, {})), file_(std::move(other.file_)), lock_(std::move(other.lock_)) {}
     AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
     ~AtomicFileWriter();
 
@@ -38,9 +39,9 @@ public:
     std::expected<void, FsIoError> commit_unflushed();
 
 private:
-    AtomicFileWriter(HeldDir dir, std::string name, std::string target, std::string temp, File file)
+    AtomicFileWriter(HeldDir dir, std::string name, std::string target, std::string temp, File file, File lock)
         : dir_(std::move(dir)), name_(std::move(name)), target_(std::move(target)), temp_(std::move(temp)),
-          file_(std::move(file)) {}
+          file_(std::move(file)), lock_(std::move(lock)) {}
     FsIoError fail(IoError error) const;
     std::expected<void, FsIoError> close_and_rename();
 
@@ -49,6 +50,7 @@ private:
     std::string target_; // the path failures name
     std::string temp_;   // the temporary entry in `dir_`, empty once renamed
     File file_;
+    File lock_; // holds the temporary's lock until it is renamed or removed (`atomic_temporaries.hpp`)
 };
 
 // Replaces the whole content of `target` atomically.

@@ -2,6 +2,7 @@
 
 #include "platform/fs/file.hpp"
 #include "platform/fs/fs_io_error.hpp"
+#include "platform/fs/link_roots.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace platform::fs {
-
-// The roots a file's links may lead into, asked for only when the file's name is a link: finding
-// them (a workspace's membership, say) costs more than the read.
-using LinkRootsOf = std::function<std::vector<std::string>()>;
 
 // Opens `target`, a file the program reads by itself from a project, resolved as a write of it is
 // (`fs_hold_write_target`): the directory holding it as given, the file's own links only while

@@ -25,6 +25,9 @@ protected:
         write_file(outside, "keep/k", "kept");
     }
 
+    // The environment directory as a sync holds it.
+    static platform::fs::HeldDir held(const std::string& dir) { return platform::fs::HeldDir::open(dir).value(); }
+
     std::map<std::string, std::string> everything() const {
         auto files = tree_of(env);
         for (const auto& [path, bytes] : tree_of(outside))
@@ -35,7 +38,7 @@ protected:
 
 // An entry's directory is emptied and stays; the rest of the environment is untouched.
 TEST_F(ClearEnvEntryTest, EmptiesTheEntryDirectoryOnly) {
-    auto cleared = clear_env_entry_dir(env, "./lib/x_1.0/");
+    auto cleared = clear_env_entry_dir(held(env), "./lib/x_1.0/");
     ASSERT_TRUE(cleared.has_value()) << cleared.error().message();
     EXPECT_TRUE(std::filesystem::is_directory(platform::fs::join(env, "lib/x_1.0")));
     EXPECT_EQ(everything(),
@@ -67,7 +70,7 @@ TEST_F(ClearEnvEntryTest, RefusesTheRootLibAndPathsLeavingTheEnvironment) {
     const auto before = everything();
     const CapturedLog log;
     for (const auto& [path, message] : cases) {
-        auto cleared = clear_env_entry_dir(env, path);
+        auto cleared = clear_env_entry_dir(held(env), path);
         ASSERT_FALSE(cleared.has_value()) << path;
         EXPECT_EQ(cleared.error().message(), message);
     }
@@ -85,8 +88,8 @@ TEST_F(ClearEnvEntryTest, NeverFollowsALinkOnTheWay) {
     const auto before = everything();
 
     const CapturedLog log;
-    ASSERT_TRUE(clear_env_entry_dir(env, "lib/link").has_value());
-    ASSERT_TRUE(clear_env_entry_dir(linked_env, "lib/keep").has_value());
+    ASSERT_TRUE(clear_env_entry_dir(held(env), "lib/link").has_value());
+    ASSERT_TRUE(clear_env_entry_dir(held(linked_env), "lib/keep").has_value());
     EXPECT_EQ(everything(), before);
     const std::string not_dir = "Not a directory (os error 20)";
     EXPECT_EQ(log.messages(Level::Warn, clear_target),

@@ -189,11 +189,11 @@ TEST(LocalDirectoryEnv, ManifestFileIsReplacedWhole) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root()), {}), 1); // no temporary file left
 
+    // The directory is held before anything is written in it.
     env.root = platform::fs::join(dir.base(), "gone");
     auto failed = write_env_toml_file(env);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().message(),
-              "failed to write file\n  `" + platform::fs::join(env.root, "env.toml") + "`:\n  " + os_error(ENOENT));
+    EXPECT_EQ(failed.error().message(), "failed to open file\n  `" + env.root + "`:\n  " + os_error(ENOENT));
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 
 #include "core/env/env_toml_reader.hpp"
 #include "core/env/local_env_create.hpp"
+#include "platform/fs/atomic_write.hpp"
 #include "platform/log/logger.hpp"
 
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -182,6 +184,26 @@ TEST_F(SyncManifestTest, TheManifestOnDiskNamesOnlyCompleteEntriesThroughout) {
     EXPECT_TRUE(violations.empty()) << fmt::format("{}", fmt::join(violations, "\n"));
     EXPECT_FALSE(std::filesystem::exists(join(env_dir, "lib/acme.x_1.0.0")));
     EXPECT_EQ(project_test::entry_count(join(env_dir, "lib")), 4u);
+}
+
+// A sync killed while writing `env.toml` leaves its temporary beside it; the next sync removes
+// it, one with nothing to do too, but never the temporary of a writer still at work.
+TEST_F(SyncManifestTest, TheNextSyncRemovesATemporaryManifestAKilledSyncLeft) {
+    write_file(env_dir, ".env.toml.tmpK1ll3d", "# half a manif");
+    auto held = platform::fs::HeldDir::open(env_dir).value();
+    auto live = platform::fs::AtomicFileWriter::open_in(std::move(held), "env.toml", join(env_dir, "env.toml")).value();
+    SyncOutcome outcome;
+    auto synced = run_sync(lock::Lock{}, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
+                           {.no_prune = false}, outcome);
+    ASSERT_TRUE(synced) << chain_of(synced);
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(env_dir))
+        if (entry.path().filename().string().starts_with(".env.toml.tmp"))
+            temporaries.push_back(entry.path().filename().string());
+    ASSERT_EQ(temporaries.size(), 1u);
+    EXPECT_NE(temporaries.front(), ".env.toml.tmpK1ll3d");
+    ASSERT_TRUE(live.write("version = \"0.2\"\n"));
+    ASSERT_TRUE(live.commit());
 }
 
 } // namespace

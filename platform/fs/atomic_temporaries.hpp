@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/fs/file.hpp"
+#include "platform/fs/held_dir.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::fs {
+
+// The temporary files an atomic write of `name` makes beside it: `.{name}.tmp` and six letters or
+// digits. The writer holds each locked (`flock`) until it is renamed or removed, so that a later
+// process tells one a killed writer left (the kernel dropped its lock) from one still being
+// written: see `remove_abandoned_temporaries`.
+std::string atomic_temp_name(std::string_view name);
+bool is_atomic_temp_name(std::string_view candidate, std::string_view name);
+
+// Locks the temporary `temp` just made in `dir` and open as `file`, through a descriptor of its
+// own (opened anew, for reading) that the caller keeps for as long as the temporary is in use. Nothing when the name no
+// longer leads to that file (a sweep removed it meanwhile): the caller makes another. Where the
+// file system takes no lock, the descriptor holds none.
+std::optional<File> lock_atomic_temp(const HeldDir& dir, const std::string& temp, const File& file);
+
+// Removes each regular file in `dir` named as a temporary of `name` that no live writer holds
+// locked. Other entries (another name, a link, a directory, one in use) stay. Best effort: what
+// cannot be removed is left for the next time.
+void remove_abandoned_temporaries(const HeldDir& dir, std::string_view name);
+
+} // namespace platform::fs
