@@ -15,7 +15,7 @@ SigintCapture::SigintCapture() {
     struct sigaction ours {};
     ours.sa_handler = &on_sigint;
     sigemptyset(&ours.sa_mask);
-    ours.sa_flags = SA_RESTART;
+    ours.sa_flags = 0; // as Python's own handler: a blocking call it lands in fails with EINTR
     active_ = ::sigaction(SIGINT, &ours, &previous_) == 0;
 }
 

@@ -5,9 +5,9 @@
 namespace platform::interrupt {
 
 // While it lives, SIGINT requests an interruption (`request_interrupt`) instead of reaching the
-// handler set before; that handler is set again when it goes. Interrupted system calls restart:
-// waits are woken through `interrupt_wake_fd()` instead. Made and ended on one thread, one at a
-// time.
+// handler set before; that handler is set again when it goes. A system call the signal lands in
+// fails with EINTR, as under Python's own handler; waits on other threads are woken through
+// `interrupt_wake_fd()`. Made and ended on one thread, one at a time.
 class SigintCapture {
 public:
     SigintCapture();

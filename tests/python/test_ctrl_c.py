@@ -141,44 +141,91 @@ class CtrlCTest(CliTestCase):
                 self.assert_nothing_recorded()
 
 
-class StopAsking(logging.Handler):
-    """Raises `exception` at the first record it is handed."""
+def locked_app(root):
+    """An app at `root`/app locked on a library in its own folder: its sync installs that one."""
+    make_project(os.path.join(root, "app", "vendor", "lib"), "lib", "1.0.0")
+    app = make_project(os.path.join(root, "app"), "app", "0.1.0",
+                       usages=[{"dir": "vendor/lib", "publisher": "acme", "name": "lib"}])
+    bundra_core.do_lock_py(app, NO_INDEX, None, [], True)
+    return app
 
-    def __init__(self, exception):
+
+LIB_INSTALLED = [{"iri": "pkg:bundra/acme/lib", "version": "1.0.0"}]
+
+
+class AtFirstRecord(logging.Handler):
+    """Calls `act` at the first record it is handed, from within the sync."""
+
+    def __init__(self, act):
         super().__init__(level=logging.DEBUG)
-        self.exception = exception
+        self.act = act
 
     def emit(self, record):
-        raise self.exception
+        act, self.act = self.act, None
+        if act:
+            act()
 
 
-class CallbackStopTest(unittest.TestCase):
-    """A logging handler that raises KeyboardInterrupt or SystemExit, as Python's own SIGINT
-    handler or an exit in user code does, stops the sync it hears from; the exception reaches the
-    caller and the next sync runs as if nothing happened."""
+class DuringASync(unittest.TestCase):
+    """What the sync meets in a logging handler it calls: Ctrl-C, or a KeyboardInterrupt or
+    SystemExit raised there (as Python's own SIGINT handler or an exit in user code raises them)."""
 
-    def test_a_handler_asking_to_stop_stops_the_sync(self):
-        for exception in (KeyboardInterrupt(), SystemExit(7)):
-            with self.subTest(type(exception).__name__), tempfile.TemporaryDirectory() as root:
-                make_project(os.path.join(root, "app", "vendor", "lib"), "lib", "1.0.0")
-                app = make_project(os.path.join(root, "app"), "app", "0.1.0",
-                                   usages=[{"dir": "vendor/lib", "publisher": "acme", "name": "lib"}])
-                bundra_core.do_lock_py(app, NO_INDEX, None, [], True)
-                logger = logging.getLogger("bundra_core")
-                handler, level = StopAsking(exception), logger.level
-                logger.addHandler(handler)
-                logger.setLevel(logging.DEBUG)
-                try:
-                    with self.assertRaises(type(exception)) as caught:
-                        bundra_core.do_sync_py(app, None, NO_INDEX, None, [], False)
-                finally:
-                    logger.removeHandler(handler)
-                    logger.setLevel(level)
-                self.assertIs(caught.exception, exception)
-                environment = os.path.join(app, ".bundra")
-                self.assertEqual(bundra_core.do_env_projects_py(environment), [])
+    def sync_with(self, act):
+        """A sync of a fresh app whose first log record runs `act`: its outcome or exception, and
+        the installed entries it recorded."""
+        with tempfile.TemporaryDirectory() as root:
+            app = locked_app(root)
+            logger = logging.getLogger("bundra_core")
+            handler, level = AtFirstRecord(act), logger.level
+            logger.addHandler(handler)
+            logger.setLevel(logging.DEBUG)
+            try:
                 outcome, _ = bundra_core.do_sync_py(app, None, NO_INDEX, None, [], False)
-                self.assertEqual(outcome["installed"], [{"iri": "pkg:bundra/acme/lib", "version": "1.0.0"}])
+            except BaseException as stopped:  # noqa: B036 -- KeyboardInterrupt and SystemExit are the point
+                outcome = stopped
+            finally:
+                logger.removeHandler(handler)
+                logger.setLevel(level)
+            recorded = [e for e in bundra_core.do_env_projects_py(os.path.join(app, ".bundra")) if not e["editable"]]
+            # Whatever stopped it, the next sync runs as if nothing had happened.
+            again, _ = bundra_core.do_sync_py(app, None, NO_INDEX, None, [], False)
+            self.assertEqual(again["installed"] + again["kept"], LIB_INSTALLED)
+            return outcome, recorded
+
+    def test_a_handler_that_raises_keyboard_interrupt_or_system_exit_stops_the_sync(self):
+        for exception in (KeyboardInterrupt(), SystemExit(7)):
+            with self.subTest(type(exception).__name__):
+
+                def raise_it(exception=exception):
+                    raise exception
+
+                outcome, recorded = self.sync_with(raise_it)
+                self.assertIs(outcome, exception)
+                self.assertEqual(recorded, [])
+
+    def test_sigint_stops_the_sync_only_under_pythons_default_handler(self):
+        """The program's own handler runs as Python runs it, and an ignored SIGINT stays ignored:
+        the sync goes on to its end under both."""
+        own_calls = []
+        cases = [
+            ("default", signal.default_int_handler, KeyboardInterrupt),
+            ("own", lambda *_: own_calls.append("called"), None),
+            ("ignored", signal.SIG_IGN, None),
+        ]
+        for name, handler, raised in cases:
+            with self.subTest(name):
+                previous = signal.signal(signal.SIGINT, handler)
+                try:
+                    outcome, recorded = self.sync_with(lambda: os.kill(os.getpid(), signal.SIGINT))
+                finally:
+                    signal.signal(signal.SIGINT, previous)
+                if raised:
+                    self.assertIsInstance(outcome, raised)
+                    self.assertEqual(recorded, [])
+                else:
+                    self.assertEqual(outcome["installed"], LIB_INSTALLED)
+                    self.assertEqual([(e["name"], e["version"]) for e in recorded], [("lib", "1.0.0")])
+        self.assertEqual(own_calls, ["called"])
 
 
 if __name__ == "__main__":
