@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -21,7 +22,8 @@ Request interrupted_get(std::string url) { return Request{Method::Get, std::move
 // ends with the request failed as interrupted (the server would hold it far past the test), and
 // once cleared, the same client's next request goes through.
 TEST(HttpInterruptedTransfer, CtrlCEndsTheWaitAndTheClientServesOnAfterwards) {
-    LoopbackConnections server([&server](int fd, const std::string& head) {
+    std::atomic<int> requested = 0; // cleared only once the server's request is complete
+    LoopbackConnections server([&server, &requested](int fd, const std::string& head) {
         if (head.starts_with("GET /ok ")) {
             LoopbackConnections::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
             return;
@@ -29,6 +31,7 @@ TEST(HttpInterruptedTransfer, CtrlCEndsTheWaitAndTheClientServesOnAfterwards) {
         if (head.starts_with("GET /half "))
             LoopbackConnections::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf");
         platform::interrupt::request_interrupt();
+        ++requested;
         while (!server.stopping())
             std::this_thread::sleep_for(10ms);
     });
@@ -48,9 +51,12 @@ TEST(HttpInterruptedTransfer, CtrlCEndsTheWaitAndTheClientServesOnAfterwards) {
          [&](const Client& c, const std::string& url) { return body_of(c.open(interrupted_get(url))); }},
     };
     const Client client = Client::build({"bundra/0.2.1", true, 10, std::nullopt}).value();
-    for (const Case& c : cases) {
+    for (int done = 1; const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto body = c.take(client, c.url);
+        while (requested < done)
+            std::this_thread::sleep_for(1ms);
+        ++done;
         ASSERT_FALSE(body.has_value()) << *body;
         ASSERT_NE(body.error().source(), nullptr);
         EXPECT_EQ(body.error().source()->message(), "interrupted");
