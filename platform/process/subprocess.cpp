@@ -2,13 +2,13 @@
 
 #include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/interrupt/interrupt_wake.hpp"
+#include "platform/process/process_tree_kill.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,8 +108,8 @@ std::expected<ProcessOutput, IoError> run_process(const std::vector<std::string>
     }
     ProcessOutput output;
     const bool interrupted = !drain(out_pipe[0], err_pipe[0], output) && platform::interrupt::interrupt_requested();
-    // Killed rather than asked: nothing it does may outlast the command, and reaped here.
-    if (interrupted) ::kill(pid, SIGKILL);
+    // Killed rather than asked, helpers and all: nothing it does may outlast the command.
+    if (interrupted) kill_process_tree(pid);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

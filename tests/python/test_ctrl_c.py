@@ -38,11 +38,12 @@ else:
 """
 
 
-def lock_on(url):
-    """A lockfile of one project whose sources the sync fetches from `url`."""
+def lock_on(url, source=None):
+    """A lockfile of one project whose sources the sync fetches from `url` (by default as a
+    source directory)."""
+    source = source or f'remote_src = "{url}far/", checksum = "{"0" * 64}"'
     return ('lock_version = "0.5"\n\n[[project]]\nname = "far"\nversion = "1.0.0"\n'
-            'identifiers = ["pkg:bundra/acme/far"]\n'
-            f'sources = [{{ remote_src = "{url}far/", checksum = "{"0" * 64}" }}]\n')
+            f'identifiers = ["pkg:bundra/acme/far"]\nsources = [{{ {source} }}]\n')
 
 
 class SilentServer:
@@ -65,6 +66,12 @@ class SilentServer:
             if not chunk:
                 raise AssertionError(f"the connection closed after {head!r}")
             head += chunk
+
+    def assert_all_closed(self):
+        """Every connection taken was closed by its sender."""
+        for connection in self.connections:
+            if connection.recv(1) != b"":
+                raise AssertionError("a connection sent more than its request")
 
     def close(self):
         for connection in self.connections:
@@ -106,6 +113,9 @@ class CtrlCTest(CliTestCase):
             ("lock", ["lock", "--default-index", self.server.url], None),
             ("sync that locks first", ["sync", "--default-index", self.server.url], None),
             ("sync of a lockfile", ["sync", "--no-index"], lock_on(self.server.url)),
+            # git waits on the server in a child process of its own
+            ("sync of a git source", ["sync", "--no-index"],
+             lock_on(self.server.url, f'remote_git = "{self.server.url}far.git"')),
         ]
         for name, args, lock_text in cases:
             with self.subTest(name):
@@ -125,6 +135,7 @@ class CtrlCTest(CliTestCase):
                 else:
                     self.assertFalse(os.path.exists(lockfile))
                 self.assert_nothing_recorded()
+                self.server.assert_all_closed()  # nobody left waiting, git neither
 
     def test_a_python_caller_gets_keyboard_interrupt(self):
         resolution = {"use_config": False, "default_index": [self.server.url]}

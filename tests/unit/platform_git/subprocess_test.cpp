@@ -43,22 +43,37 @@ pid_t pid_written_to(const std::string& path) {
     }
 }
 
-// Ctrl-C while a program runs (one that would run for minutes and keeps its output open) ends
-// the wait as interrupted, with the program killed and reaped; while it stays requested, no
-// program is started at all.
-TEST(RunProcess, CtrlCKillsTheProgramAndStartsNoOther) {
+// Whether `pid` has ended: gone, or a zombie nobody reaped yet.
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t state = line.rfind(')') + 2;
+    return state < line.size() && line[state] == 'Z';
+}
+
+// Ctrl-C while a program runs (one that would run for minutes and keeps its output open), with
+// a helper of its own, ends the wait as interrupted, the program and its helper killed and the
+// program reaped; while it stays requested, no program is started at all.
+TEST(RunProcess, CtrlCKillsTheProgramWithItsHelpersAndStartsNoOther) {
     const auto dir = platform::fs::TempDir::create().value();
     const std::string pid_file = dir.path() + "/pid";
+    const std::string helper_file = dir.path() + "/helper";
     std::thread ctrl_c([&] {
         pid_written_to(pid_file);
         platform::interrupt::request_interrupt();
     });
-    const auto stopped = run_process({"sh", "-c", "echo $$ > \"$0\"; exec sleep 600", pid_file});
+    const auto stopped =
+        run_process({"sh", "-c", "sleep 600 & echo $! > \"$1\"; echo $$ > \"$0\"; wait", pid_file, helper_file});
     ctrl_c.join();
     ASSERT_FALSE(stopped.has_value());
     EXPECT_EQ(stopped.error().kind(), ErrorKind::Interrupted);
     EXPECT_EQ(::kill(pid_written_to(pid_file), 0), -1);
     EXPECT_EQ(errno, ESRCH);
+    const pid_t helper = pid_written_to(helper_file);
+    for (int waited = 0; !ended(helper) && waited < 1000; ++waited) // SIGKILL lands at once, or nearly
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ended(helper));
 
     const std::string second = dir.path() + "/second";
     const auto refused = run_process({"sh", "-c", "echo ran > \"$0\"", second});
