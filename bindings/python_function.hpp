@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pyapi/argument_binding.hpp"
+#include "pyapi/call_interruption.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/value_extract.hpp"
 
@@ -54,10 +55,11 @@ private:
 
 // Runs one Python function: binds its arguments, runs `body` (which returns the result as an
 // owned reference and raises by throwing), and never lets a C++ exception reach the interpreter.
+// Ctrl-C stops the work and raises KeyboardInterrupt (`pyapi::CallInterruption`).
 template <class Body>
 PyObject* run_python_function(const pyapi::Signature& signature, PyObject* const* args, Py_ssize_t nargs,
                               PyObject* kwnames, Body&& body) {
-    return pyapi::guarded([&]() -> PyObject* {
+    return pyapi::interruptible(pyapi::CallInterruption::Sigint::Raised, [&]() -> PyObject* {
         CallArguments arguments(signature,
                                 pyapi::value_or_raise(pyapi::bind_arguments(signature, args, nargs, kwnames)));
         pyapi::Ref result = body(arguments);

@@ -2,6 +2,7 @@
 
 #include "platform/log/logger.hpp"
 #include "platform/log/style.hpp"
+#include "pyapi/call_interruption.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/ref.hpp"
 
@@ -51,8 +52,9 @@ public:
         pyapi::AcquireGil gil;
         PyObject* saved = PyErr_GetRaisedException();
         emit(record.level, record.target, message);
-        // A failing handler must neither replace nor clear an exception being reported.
-        if (PyErr_Occurred() != nullptr) PyErr_WriteUnraisable(nullptr);
+        // A failing handler must neither replace nor clear an exception being reported; one
+        // that asks to stop (Ctrl-C, exit) stops the call the record came from.
+        if (PyErr_Occurred() != nullptr && !pyapi::stop_call_on_exit_request()) PyErr_WriteUnraisable(nullptr);
         PyErr_SetRaisedException(saved);
     }
 

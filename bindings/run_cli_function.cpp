@@ -12,15 +12,18 @@
 #include "cli/tree/root/root_command.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/error/io_error.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/style.hpp"
 #include "platform/url/redact.hpp"
 #include "pyapi/argument_binding.hpp"
+#include "pyapi/call_interruption.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/value_extract.hpp"
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <fmt/format.h>
 #include <span>
 #include <unistd.h>
@@ -31,6 +34,8 @@ namespace {
 using pyapi::PyResult;
 
 constexpr std::array<const char*, 1> run_cli_parameters{"args"};
+// What a shell reports for a command that SIGINT ended.
+constexpr int kInterruptedExitCode = 128 + SIGINT;
 constexpr std::array<const char*, 2> long_help_parameters{"prog", "args"};
 
 // A parameter's value converted, or the conversion's error noting which parameter it was.
@@ -59,6 +64,10 @@ void write_fd_all(int fd, std::string_view unredacted) {
 
 bool stderr_takes_colour() { return platform::log::use_colour(STDERR_FILENO, platform::log::color_choice_from_env()); }
 
+platform::log::Style error_style_of(bool colour) {
+    return colour ? platform::log::Style::bold_red() : platform::log::Style::plain();
+}
+
 // A parse that ended without arguments: shown, and its exit code.
 int report_parse_error(const cli::ParseError& error) {
     const int fd = error.use_stderr() ? STDERR_FILENO : STDOUT_FILENO;
@@ -75,7 +84,7 @@ int report_reader_error(const cli::ParseError& error) {
 // "error: …", one "  caused by: …" line per cause, then the `-v` note below Debug.
 void report_run_error(const platform::Error& error) {
     const bool colour = stderr_takes_colour();
-    const auto error_style = colour ? platform::log::Style::bold_red() : platform::log::Style::plain();
+    const auto error_style = error_style_of(colour);
     const auto note_style = colour ? platform::log::Style::bold_green() : platform::log::Style::plain();
     std::string text = error_style.apply("error") + ": " + cli::terminal_message_text(error.message()) + "\n";
     for (const std::string& cause : platform::shown_cause_texts(error))
@@ -83,6 +92,12 @@ void report_run_error(const platform::Error& error) {
     if (!platform::log::passes(platform::log::Level::Debug, platform::log::max_level()))
         text += "\n" + note_style.apply("note") + ": pass `-v`/`--verbose` to output additional logs\n";
     write_fd_all(STDERR_FILENO, text);
+}
+
+// Ctrl-C ended the run: one line, whatever the work failed with on its way out.
+int report_interrupted() {
+    write_fd_all(STDERR_FILENO, error_style_of(stderr_takes_colour()).apply("error") + ": interrupted\n");
+    return kInterruptedExitCode;
 }
 
 // The whole run, with the interpreter lock released by the caller.
@@ -95,6 +110,7 @@ int run_command_line(const std::vector<std::string>& argv) {
         auto args = cli::parse_cli_root_args(std::move(*matches));
         if (!args) return report_reader_error(args.error());
         auto result = cli::run_cli(std::move(*args), true);
+        if (platform::interrupt::interrupt_requested()) return report_interrupted();
         if (result) return 0;
         report_run_error(*result.error());
         return 1;
@@ -105,7 +121,8 @@ int run_command_line(const std::vector<std::string>& argv) {
 }
 
 PyObject* run_cli(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return pyapi::guarded([&]() -> PyObject* {
+    // Ctrl-C is the run's own to report, with its exit code.
+    return pyapi::interruptible(pyapi::CallInterruption::Sigint::Reported, [&]() -> PyObject* {
         const auto bound =
             pyapi::value_or_raise(pyapi::bind_arguments({"_run_cli", run_cli_parameters, 1}, args, nargs, kwnames));
         const std::vector<std::string> argv = convert_argument("args", bound[0], pyapi::extract_argument_text_list);

@@ -3,6 +3,7 @@
 #include "core/auth/log_targets.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/fs/fs_io_error.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/log/logger.hpp"
 
 #include <cerrno>
@@ -65,6 +66,8 @@ std::expected<CredentialStoreLock, CredentialStoreError> lock_credential_store(c
         if (code != EWOULDBLOCK) return std::unexpected(lock_error(FsIoError::Kind::LockFile, store.lock_path, code));
         if (std::chrono::steady_clock::now() >= deadline)
             return std::unexpected(CredentialStoreError::lock_timeout(store.lock_path));
+        if (platform::interrupt::interrupt_requested())
+            return std::unexpected(lock_error(FsIoError::Kind::LockFile, store.lock_path, EINTR));
         std::this_thread::sleep_for(store.lock_poll_interval);
     }
 }

@@ -1,6 +1,7 @@
 #include "core/env/archive_members_copy.hpp"
 
 #include "core/env/copy_workers.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -59,11 +60,15 @@ bool copy_member(platform::zip::ZipReader& zip, const ProjectDirWriter& writer, 
     return read && written;
 }
 
-// Takes runs of members from `next` until none are left or one failed anywhere.
+// Takes runs of members from `next` until none are left or one failed anywhere; Ctrl-C fails it.
 void copy_taken_members(platform::zip::ZipReader& zip, const ProjectDirWriter& writer,
                         const std::vector<PlannedMember>& members, std::atomic<std::size_t>& next,
                         std::atomic<bool>& failed) {
     while (!failed.load(std::memory_order_relaxed)) {
+        if (platform::interrupt::interrupt_requested()) {
+            failed.store(true);
+            return;
+        }
         const std::size_t start = next.fetch_add(kMembersPerTake);
         if (start >= members.size()) return;
         const std::size_t end = std::min(start + kMembersPerTake, members.size());

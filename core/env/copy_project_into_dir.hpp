@@ -9,6 +9,8 @@
 #include "core/project/project_reader.hpp"
 #include "core/project/project_record_writers.hpp"
 #include "platform/error/error.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
+#include "platform/interrupt/interrupted_error.hpp"
 
 #include <expected>
 #include <optional>
@@ -120,6 +122,8 @@ copy_project_into_dir(const P& project, std::string_view target_dir,
         if (archive && copy_archive_members_split(*archive, writer, paths)) paths.clear();
     }
     for (const auto& path : paths) {
+        if (platform::interrupt::interrupt_requested())
+            return std::unexpected(project_read_error(platform::interrupt::InterruptedError()));
         if constexpr (detail::StreamsSources<P>) {
             if (project.streams_sources()) {
                 if (auto streamed = detail::stream_project_file(project, writer, path); !streamed) return streamed;

@@ -12,6 +12,8 @@
 #include "core/operations/log_targets.hpp"
 #include "core/operations/sync_downloads_ahead.hpp"
 #include "core/operations/sync_source_kind.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
+#include "platform/interrupt/interrupted_error.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
 #include "platform/text/packed_texts.hpp"
@@ -181,6 +183,9 @@ std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Pr
                                             const InstalledProjects& installed_projects, env::EnvManifestStage& stage,
                                             const SyncStorages& storages, const ProvidedProjects& provided,
                                             SyncOutcome& outcome, CopiedAhead* ahead) {
+    // Ctrl-C: the installs done stay recorded, those to come are not begun.
+    if (platform::interrupt::interrupt_requested())
+        return std::unexpected(SyncError(SyncError::ProjectRead{platform::make_error<platform::interrupt::InterruptedError>()}));
     if (!provided.empty()) {
         if (auto check = provided_check(project, provided)) {
             if (!*check) return std::unexpected(std::move(check->error()));

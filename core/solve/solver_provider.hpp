@@ -60,6 +60,9 @@ std::optional<CandidatePosition> likely_position(const DiscreteHashSet& range,
 // the default "*" when it has none and some candidate comes from an index; else every candidate.
 DiscreteHashSet usage_version_set(const CoalescingUsage& usage, const std::vector<CandidateView>& candidates);
 
+// Ctrl-C ends the solve at the provider's next question.
+std::expected<void, model::SolverResolutionError> unless_interrupted();
+
 // Answers the solver's questions for one solve over `R`'s projects: candidates are fetched
 // lazily, once per identifier, and kept until `take_candidates`.
 template <SolverResolver R>
@@ -83,6 +86,7 @@ public:
 
     std::expected<std::optional<CandidatePosition>, Error> choose_version(const Package& package,
                                                                           const VersionSet& range) {
+        if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
         if (!range.is_complement()) return choose_listed_position(range);
         const CoalescingUsage* usage = package.remote();
         if (!usage) return choose_root_position();
@@ -92,6 +96,7 @@ public:
     }
 
     DependencyAnswer get_dependencies(const Package& package, const CandidatePosition& version) {
+        if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
         const CoalescingUsage* usage = package.remote();
         if (!usage) return solver_filter_candidates(std::get<Package::Requested>(package.variant).usages);
         if (!cache_.contains(usage->id)) {

@@ -2,6 +2,8 @@
 
 #include "platform/http/curl_transfer.hpp"
 #include "platform/http/transfer_outcome.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
+#include "platform/interrupt/interrupt_wake.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -23,6 +25,13 @@ constexpr int kMostFreshConnects = 3;
 
 HttpError multi_failure(const std::string& url, CURLMcode code) {
     return HttpError(HttpError::Kind::Request, url, curl_multi_strerror(code));
+}
+
+// Waits for news on the pool's transfers, or for Ctrl-C, at most `wait`.
+CURLMcode poll_transfers(CURLM* multi, std::chrono::milliseconds wait) {
+    curl_waitfd interrupt{platform::interrupt::interrupt_wake_fd(), CURL_WAIT_POLLIN, 0};
+    const unsigned extra = interrupt.fd >= 0 ? 1 : 0;
+    return curl_multi_poll(multi, extra != 0 ? &interrupt : nullptr, extra, static_cast<int>(wait.count()), nullptr);
 }
 
 // Neither a connection made nor the request begun on one: nothing of it can have reached the
@@ -306,6 +315,8 @@ std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const 
     const auto waiting_since = std::chrono::steady_clock::now();
     auto last_look = waiting_since;
     while (!ready() && !awaited.finished_) {
+        if (platform::interrupt::interrupt_requested())
+            return std::unexpected(HttpError(HttpError::Kind::Request, awaited.url_, "interrupted"));
         start_queued();
         if (auto performed = perform_once(awaited); !performed) return performed;
         notice_overdue_connects();
@@ -316,9 +327,7 @@ std::expected<void, HttpError> TransferPool::drive(CurlTransfer& awaited, const 
         const auto wait = expire_stalled(waiting_since);
         if (awaited.finished_) break;
         start_queued();
-        if (const CURLMcode polled =
-                curl_multi_poll(multi_, nullptr, 0, static_cast<int>(until_next_look(wait).count()), nullptr);
-            polled != CURLM_OK)
+        if (const CURLMcode polled = poll_transfers(multi_, until_next_look(wait)); polled != CURLM_OK)
             return std::unexpected(multi_failure(awaited.url_, polled));
     }
     return {};

@@ -1,5 +1,9 @@
 #include "platform/process/subprocess.hpp"
 
+#include "platform/interrupt/interrupt_flag.hpp"
+#include "platform/interrupt/interrupt_wake.hpp"
+#include "platform/process/process_tree_kill.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,14 +41,16 @@ std::vector<char*> c_strings(std::vector<std::string>& texts) {
     return out;
 }
 
-// Reads both pipes until they close, without letting either fill up.
-void drain(int out_fd, int err_fd, ProcessOutput& output) {
-    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+// Reads both pipes until they close, without letting either fill up. False when Ctrl-C came
+// first; the pipes are closed either way.
+bool drain(int out_fd, int err_fd, ProcessOutput& output) {
+    pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {platform::interrupt::interrupt_wake_fd(), POLLIN, 0}};
     std::string* sinks[2] = {&output.out, &output.err};
     int open_count = 2;
     char buffer[8192];
     while (open_count > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        if (platform::interrupt::interrupt_requested()) break;
+        if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -60,11 +66,17 @@ void drain(int out_fd, int err_fd, ProcessOutput& output) {
             }
         }
     }
+    for (int i = 0; i < 2; ++i)
+        if (fds[i].fd >= 0) ::close(fds[i].fd);
+    return open_count == 0;
 }
+
+IoError interrupted_wait() { return IoError::with_message(ErrorKind::Interrupted, "interrupted"); }
 
 } // namespace
 
 std::expected<ProcessOutput, IoError> run_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
+    if (platform::interrupt::interrupt_requested()) return std::unexpected(interrupted_wait());
     int out_pipe[2], err_pipe[2];
     if (::pipe2(out_pipe, O_CLOEXEC) != 0) return std::unexpected(IoError::last_os_error());
     if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -95,10 +107,13 @@ std::expected<ProcessOutput, IoError> run_process(const std::vector<std::string>
         return std::unexpected(IoError::from_errno(rc));
     }
     ProcessOutput output;
-    drain(out_pipe[0], err_pipe[0], output);
+    const bool interrupted = !drain(out_pipe[0], err_pipe[0], output) && platform::interrupt::interrupt_requested();
+    // Killed rather than asked, helpers and all: nothing it does may outlast the command.
+    if (interrupted) kill_process_tree(pid);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (interrupted) return std::unexpected(interrupted_wait());
     output.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
 }

@@ -23,7 +23,9 @@ struct ProcessOptions {
 };
 
 // Runs a program with an argument vector (never through a shell), its standard input empty,
-// and collects both output streams. Fails only when the program cannot be started.
+// and collects both output streams. Fails only when the program cannot be started, or when
+// Ctrl-C interrupts the wait (`ErrorKind::Interrupted`): the program and the processes it
+// started are then killed, and the program reaped.
 std::expected<ProcessOutput, IoError> run_process(const std::vector<std::string>& argv,
                                                   const ProcessOptions& options = {});
 

@@ -11,6 +11,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import tomllib
 import unittest
 import zipfile
@@ -139,6 +140,7 @@ class SyncInterruptedTest(CliTestCase):
                     f.write(data)
             cls.run_shared("index", "add", "--kpar-path", kpar, cwd=index)
         os.makedirs(os.path.join(cls.shared, "server"))
+        cls.index_dir = index
         cls.index = LoopbackIndex(index, os.path.join(cls.shared, "server"))
         apps = [("app", lib_names())] + [(name, HOSTILE_APP + [name]) for name in HOSTILE]
         with ThreadPoolExecutor(4) as pool:
@@ -236,6 +238,44 @@ class SyncInterruptedTest(CliTestCase):
                 self.assertEqual(os.listdir(self.tmp), [])
                 self.assert_synced_fully(app, lib_names())
                 self.assert_nothing_staged(app)
+
+    def test_ctrl_c_during_installs_exits_130_and_records_only_complete_entries(self):
+        """Two archives answer at once and the others only after a minute: Ctrl-C once the sync
+        asked for a slow one, while it copies the fast ones, stops it where it is, with one line
+        and exit code 130; what it recorded is complete, its stage is gone, and the next sync
+        completes it."""
+        app = self.fresh_app()
+        lockfile = os.path.join(app, "bundra-lock.toml")
+        with open(lockfile, encoding="utf-8") as f:
+            locked = f.read()
+        in_order = [p["name"] for p in tomllib.loads(locked)["project"] if p["name"] != "app"]
+        fast = set(in_order[:2])
+        delays = {f"acme/{name}/1.0.0/project.kpar": 60 for name in in_order if name not in fast}
+        delayed = {"/" + path for path in delays}
+        os.makedirs(self.path("slow-server"))
+        slow = LoopbackIndex(self.index_dir, self.path("slow-server"), delays=delays)
+        self.addCleanup(slow.close)
+        with open(lockfile, "w", encoding="utf-8") as f:
+            f.write(locked.replace(self.index.url, slow.url))
+        command, options = self.sync(app)
+        command[2] = "import signal; signal.signal(signal.SIGINT, signal.default_int_handler)\n" + command[2]
+        child = subprocess.Popen(command, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True, **options)
+        while not any(path in delayed for path in slow.requests()):  # the sync now waits on a slow one
+            self.assertIsNone(child.poll())
+            time.sleep(0.05)
+        child.send_signal(signal.SIGINT)
+        lines = child.stderr.readlines()
+        child.stderr.close()
+        self.assertEqual(child.wait(timeout=30), 130, "".join(lines))
+        self.assertEqual(lines[-1], "error: interrupted\n", "".join(lines))
+        self.assertNotIn("Traceback", "".join(lines))
+        self.assertLessEqual(set(self.recorded(app)), fast)
+        self.assertLessEqual(set(os.listdir(os.path.join(app, ".bundra"))), {"env.toml", "lib"})
+        self.assertEqual(os.listdir(self.tmp), [])
+        with open(lockfile, "w", encoding="utf-8") as f:
+            f.write(locked)
+        self.assert_synced_fully(app, lib_names())
+        self.assert_nothing_staged(app)
 
     def test_a_stage_left_beside_the_environment_by_a_killed_lock_is_removed(self):
         """A sync that locks first stages the installs it begins during the lock beside where the

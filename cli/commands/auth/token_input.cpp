@@ -1,6 +1,7 @@
 #include "cli/commands/auth/token_input.hpp"
 
 #include "platform/error/io_error.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/text/utf8.hpp"
 
 #include <fcntl.h>
@@ -25,7 +26,7 @@ std::expected<std::string, platform::ErrorPtr> read_fd(int fd, bool one_line) {
     char buffer[4096];
     while (true) {
         const ssize_t got = ::read(fd, buffer, one_line ? 1 : sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EINTR && !platform::interrupt::interrupt_requested()) continue;
         if (got < 0) return std::unexpected(last_os_error());
         if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace platform::interrupt {
+
+// A descriptor that turns readable when an interruption is requested and stays readable until
+// it is cleared, so that one signal wakes any number of waits (`poll`, `curl_multi_poll`) on any
+// thread. Made at the first call; -1 when it could not be made (waits then only time out).
+int interrupt_wake_fd() noexcept;
+
+// Makes the descriptor readable, when it exists. Safe in a signal handler.
+void wake_interrupt_waiters() noexcept;
+
+// Makes it unreadable again.
+void drain_interrupt_wake() noexcept;
+
+} // namespace platform::interrupt

@@ -1,0 +1,95 @@
+#include "pyapi/call_interruption.hpp"
+
+#include "platform/interrupt/interrupt_flag.hpp"
+#include "pyapi/ref.hpp"
+
+#include <csignal>
+
+namespace pyapi {
+namespace {
+
+// Both are touched only with the interpreter lock held, which guards them.
+int calls_under_way = 0;
+PyObject* exit_request = nullptr; // owned; the first a callback raised
+
+bool on_main_thread() {
+    Ref threading = Ref::steal(PyImport_ImportModule("threading"));
+    if (!threading) return false;
+    Ref main = Ref::steal(PyObject_CallMethod(threading.get(), "main_thread", nullptr));
+    Ref current = Ref::steal(PyObject_CallMethod(threading.get(), "current_thread", nullptr));
+    return main && current && main.get() == current.get();
+}
+
+bool sigint_has_default_handler() {
+    Ref signal = Ref::steal(PyImport_ImportModule("signal"));
+    if (!signal) return false;
+    Ref handler = Ref::steal(PyObject_CallMethod(signal.get(), "getsignal", "i", SIGINT));
+    Ref raising = Ref::steal(PyObject_GetAttrString(signal.get(), "default_int_handler"));
+    return handler && raising && handler.get() == raising.get();
+}
+
+// Whether Ctrl-C would raise KeyboardInterrupt in this thread, as Python set it.
+bool sigint_raises_here() {
+    const bool raises = on_main_thread() && sigint_has_default_handler();
+    PyErr_Clear(); // a failed look only means Ctrl-C is left to Python
+    return raises;
+}
+
+PyObject* take_exit_request() { return std::exchange(exit_request, nullptr); }
+
+// The exception Python's own handler makes of SIGINT, in place of `result` and of any exception
+// pending; when the handler raises nothing (replaced meanwhile), `result` stands.
+PyObject* raise_sigint(PyObject* result) {
+    PyObject* pending = PyErr_GetRaisedException();
+    PyErr_SetInterruptEx(SIGINT);
+    if (PyErr_CheckSignals() < 0) {
+        Py_XDECREF(pending);
+        Py_XDECREF(result);
+        return nullptr;
+    }
+    PyErr_SetRaisedException(pending);
+    return result;
+}
+
+} // namespace
+
+CallInterruption::CallInterruption() {
+    // A stop asked outside any call has nothing left to stop.
+    if (calls_under_way++ == 0) {
+        platform::interrupt::clear_interrupt();
+        Py_XDECREF(take_exit_request());
+    }
+    if (sigint_raises_here()) capture_.emplace();
+}
+
+CallInterruption::~CallInterruption() { end(); }
+
+void CallInterruption::end() noexcept {
+    if (std::exchange(ended_, true)) return;
+    capture_.reset(); // Python's handler back
+    if (--calls_under_way == 0) platform::interrupt::clear_interrupt();
+}
+
+PyObject* CallInterruption::finish(PyObject* result, Sigint sigint) noexcept {
+    const bool sigint_received = capture_ && capture_->active() && platform::interrupt::interrupt_requested();
+    end();
+    if (PyObject* request = take_exit_request()) {
+        Py_XDECREF(result);
+        PyErr_SetRaisedException(request);
+        return nullptr;
+    }
+    if (!sigint_received || sigint == Sigint::Reported) return result;
+    return raise_sigint(result);
+}
+
+bool stop_call_on_exit_request() noexcept {
+    if (calls_under_way == 0) return false;
+    if (!PyErr_ExceptionMatches(PyExc_KeyboardInterrupt) && !PyErr_ExceptionMatches(PyExc_SystemExit)) return false;
+    PyObject* raised = PyErr_GetRaisedException();
+    if (exit_request == nullptr) exit_request = raised;
+    else Py_DECREF(raised);
+    platform::interrupt::request_interrupt();
+    return true;
+}
+
+} // namespace pyapi
