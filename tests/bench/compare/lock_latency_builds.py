@@ -38,9 +38,10 @@ def main():
                     for build in builds:
                         ws.env["PYTHONPATH"] = build
                         lockfile.unlink(missing_ok=True)
-                        elapsed = timed(counting(lock, served, seen[build] if counted else []))
+                        elapsed = []
+                        counting(lambda: elapsed.append(timed(lock)), served, seen[build] if counted else [])()  # noqa: B023
                         if counted:
-                            times[build].append(elapsed)
+                            times[build].extend(elapsed)
             first = builds[0]
             for build in builds:
                 ratio = statistics.median(t / f for t, f in zip(times[build], times[first]))
