@@ -1,7 +1,9 @@
 """The handler of `python3 -m http.server` (a thread per connection, HTTP/1.0) with an accept queue
 of a chosen length, every answer optionally held in its handler for a delay (as a slow network
 or a slower disk would hold it). `--keep-alive` answers as HTTP/1.1 and keeps the connection, as
-threaded application servers do; `--log FILE` appends a line per request, the number of its
+threaded application servers do, and like them sends without delay (TCP_NODELAY): otherwise each
+answer's body, written after its head, waits for the client's delayed acknowledgement (up to
+40 ms), more than the delay it is meant to add. `--log FILE` appends a line per request, the number of its
 connection and the path, as the nginx the drivers start logs them. Run as a program by
 `web_servers.py`: python3 queue_server.py PORT DIRECTORY QUEUE [DELAY_MS] [--keep-alive] [--log FILE]"""
 
@@ -19,6 +21,7 @@ def serve(port, directory, queue, delay, keep_alive=False, log=None):
 
     class Handler(http.server.SimpleHTTPRequestHandler):
         protocol_version = "HTTP/1.1" if keep_alive else "HTTP/1.0"
+        disable_nagle_algorithm = keep_alive
 
         def setup(self):
             super().setup()
