@@ -38,8 +38,8 @@ def main():
                     for build in builds:
                         ws.env["PYTHONPATH"] = build
                         lockfile.unlink(missing_ok=True)
-                        elapsed = []
-                        counting(lambda: elapsed.append(timed(lock)), served, seen[build] if counted else [])()  # noqa: B023
+                        elapsed, kept = [], seen[build] if counted else []
+                        counting(lambda: elapsed.append(timed(lock)), served, kept)()  # noqa: B023
                         if counted:
                             times[build].extend(elapsed)
             first = builds[0]

@@ -3,9 +3,10 @@ of a chosen length, every answer optionally held in its handler for a delay (as 
 or a slower disk would hold it). `--keep-alive` answers as HTTP/1.1 and keeps the connection, as
 threaded application servers do, and like them sends without delay (TCP_NODELAY): otherwise each
 answer's body, written after its head, waits for the client's delayed acknowledgement (up to
-40 ms), more than the delay it is meant to add. `--log FILE` appends a line per request, the number of its
-connection and the path, as the nginx the drivers start logs them. Run as a program by
-`web_servers.py`: python3 queue_server.py PORT DIRECTORY QUEUE [DELAY_MS] [--keep-alive] [--log FILE]"""
+40 ms), more than the delay it is meant to add. `--log FILE` appends a line per request, the
+number of its connection and the path, as the nginx the drivers start logs them. Run as a
+program by `web_servers.py`:
+python3 queue_server.py PORT DIRECTORY QUEUE [DELAY_MS] [--keep-alive] [--log FILE]"""
 
 import functools
 import http.server
