@@ -2,7 +2,8 @@
 asyncio loop on a thread of its own, answers built once per file and kept as bytes, each delay a
 timer rather than a sleeping thread. It serves a directory's files (read again only when a file
 changes) and, optionally, answers computed from the path; in HTTP/1.0 mode it closes every
-connection after its answer. Its own CPU time is kept so a driver can show it is no bottleneck."""
+connection after its answer. Its own CPU time is kept so a driver can show it is no bottleneck,
+and its count of requests and of connections so a driver can show how many a client opened."""
 
 import asyncio
 import pathlib
@@ -34,6 +35,7 @@ class MemoryServer:
         self.http10 = http10
         self.computed = computed
         self.requests = 0
+        self.connections = 0
         self._files = {}  # path -> ((mtime_ns, size), answer body)
         self._cpu = 0.0
         self._loop = None
@@ -135,6 +137,7 @@ class _Connection(asyncio.Protocol):
 
     def connection_made(self, transport):
         self.transport = transport
+        self.server.connections += 1
 
     def data_received(self, data):
         self.buffer += data

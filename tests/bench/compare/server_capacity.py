@@ -18,7 +18,7 @@ import threading
 import urllib.parse
 
 from lock_growth import usage, write_synthetic_index
-from memory_server import served_from_memory
+from lock_servers import lock_paths
 from side_by_side import compare, runs_from_argv, workspace
 from source_project import write_source_project
 from web_servers import delayed, in_own_network, listen_drops, nginx, python_http_server, queue_server
@@ -27,15 +27,6 @@ PROJECTS = 500
 ARCHIVES = 500
 DELAY = 0.020
 REFERENCE_AT_ONCE = 32
-
-
-def lock_paths(ws, index, app):
-    """The paths a lock of `app` asks the index for, in order."""
-    asked = []
-    with served_from_memory(index, asked=asked) as server:
-        ws.bundra("lock", "--default-index", server.url, cwd=app)
-    (app / "bundra-lock.toml").unlink()
-    return list(asked)
 
 
 def reference_client(url, paths):

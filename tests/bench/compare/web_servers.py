@@ -1,8 +1,9 @@
-"""The web servers `server_capacity.py` measures against, each started as a program on a free
-loopback port: `python3 -m http.server` as users start it, the same handler with a deep accept
-queue (`queue_server.py`), and nginx (Debian `nginx-light`, installed when missing); a relay that
-holds every answer for a delay in front of a server; and the kernel's count of listen drops, in a
-network namespace of the driver's own where it may have one."""
+"""The web servers the benchmarks measure against, each started as a program on a free loopback
+port: `python3 -m http.server` as users start it, the same handler with a deep accept queue and
+optionally keep-alive (`queue_server.py`), and nginx (Debian `nginx-light`, installed when
+missing; plain, over TLS and HTTP/2, serving files or passing requests to a server behind it); a
+relay that holds every answer for a delay in front of a server; and the kernel's count of listen
+drops, in a network namespace of the driver's own where it may have one."""
 
 import asyncio
 import contextlib
@@ -58,11 +59,11 @@ def _wait_until_listening(port, process):
 
 
 @contextlib.contextmanager
-def _running(argv, port):
+def _running(argv, port, scheme="http"):
     process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         _wait_until_listening(port, process)
-        yield f"http://127.0.0.1:{port}/"
+        yield f"{scheme}://127.0.0.1:{port}/"
     finally:
         process.terminate()
         process.wait()
@@ -75,11 +76,14 @@ def python_http_server(python, directory):
                     port)
 
 
-def queue_server(python, directory, queue, delay=0.0):
-    """The same handler with an accept queue of `queue`, every answer `delay` seconds late."""
+def queue_server(python, directory, queue, delay=0.0, keep_alive=False, log=None):
+    """The same handler with an accept queue of `queue`, every answer `delay` seconds late; with
+    `keep_alive` it answers as HTTP/1.1 and keeps connections; with `log` it appends each request's
+    connection number and path to that file."""
     port = free_port()
+    options = (["--keep-alive"] if keep_alive else []) + (["--log", str(log)] if log else [])
     return _running([python, str(HERE / "queue_server.py"), str(port), str(directory), str(queue),
-                     str(delay * 1000)], port)
+                     str(delay * 1000), *options], port)
 
 
 def _nginx_program():
@@ -93,9 +97,27 @@ def _nginx_program():
     return "/usr/sbin/nginx"
 
 
+def _nginx_site(port, directory, tls, http2, upstream):
+    """The `server` block (and its upstream) of one nginx: files from `directory`, or every
+    request passed to `upstream` over connections nginx keeps."""
+    listen = f"listen 127.0.0.1:{port}" + (" ssl" if tls else "") + (" http2" if http2 else "") + ";"
+    certificate = f"ssl_certificate {tls[0]}; ssl_certificate_key {tls[1]};" if tls else ""
+    if upstream is None:
+        return f"server {{ {listen} {certificate} root {directory}; }}"
+    backend = upstream.rstrip("/").split("://", 1)[1]
+    return f"""upstream backend {{ server {backend}; keepalive 64; }}
+    server {{
+        {listen} {certificate}
+        location / {{ proxy_pass http://backend; proxy_http_version 1.1; proxy_set_header Connection ""; }}
+    }}"""
+
+
 @contextlib.contextmanager
-def nginx(directory):
-    """nginx serving `directory` with keep-alive (its defaults otherwise: two workers here)."""
+def nginx(directory, tls=None, http2=False, upstream=None, log=None):
+    """nginx serving `directory` with keep-alive (its defaults otherwise: two workers here). With
+    `tls`, a (certificate, key) pair, over HTTPS, offering HTTP/2 too when `http2`; with `upstream`
+    (a URL) it passes every request there rather than reading `directory`; with `log` it appends
+    each request's connection number (unique over the server's life) and path to that file."""
     program = _nginx_program()
     port = free_port()
     with tempfile.TemporaryDirectory(prefix="quarve-nginx-") as prefix:
@@ -104,13 +126,15 @@ def nginx(directory):
         # Run as root, nginx hands requests to workers of another user, who may not read a private
         # temporary directory: they keep the benchmark's user.
         user = "user root;\n" if os.geteuid() == 0 else ""
+        access_log = f"access_log {log} requests;" if log else "access_log off;"
         conf.write_text(f"""daemon off;
 {user}worker_processes 2;
 pid {temp('nginx.pid')};
 error_log {temp('error.log')};
 events {{ worker_connections 1024; }}
 http {{
-    access_log off;
+    log_format requests '$connection $request_uri';
+    {access_log}
     default_type application/octet-stream;
     keepalive_timeout 65;
     keepalive_requests 100000;
@@ -119,10 +143,10 @@ http {{
     fastcgi_temp_path {temp('fastcgi')};
     uwsgi_temp_path {temp('uwsgi')};
     scgi_temp_path {temp('scgi')};
-    server {{ listen 127.0.0.1:{port}; root {directory}; }}
+    {_nginx_site(port, directory, tls, http2, upstream)}
 }}
 """)
-        with _running([program, "-p", prefix, "-c", str(conf)], port) as url:
+        with _running([program, "-p", prefix, "-c", str(conf)], port, "https" if tls else "http") as url:
             yield url
 
 
