@@ -29,6 +29,13 @@ bool may_multiplex(std::string_view url) {
     });
 }
 
+// A request that changes the server is sent once: on a connection of its own and never reused,
+// as libcurl resends a request when a reused connection broke before any answer (or over HTTP/2
+// when the server refused the stream unread).
+bool changes_server(Method method) {
+    return method == Method::Post || method == Method::Put || method == Method::Delete;
+}
+
 std::string duration_text(std::chrono::milliseconds duration) {
     if (duration.count() % 1000 == 0) return fmt::format("{} seconds", duration.count() / 1000);
     return fmt::format("{} milliseconds", duration.count());
@@ -145,6 +152,11 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
     if (bypasses_proxy(request)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    if (changes_server(request.method)) {
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+        transfer->changes_server_ = true;
+    }
     transfer->timeout_ = settings.timeout;
     transfer->connect_timeout_ = settings.connect_timeout;
     transfer->idle_timeout_ = settings.idle_timeout;
@@ -287,14 +299,13 @@ void CurlTransfer::end_with(CURLcode result) {
 // A failure once headers have arrived is a failure of the body.
 HttpError CurlTransfer::failure() const {
     if (stall_ == Stall::Idle)
-        return HttpError(HttpError::Kind::Timeout, url_, "nothing received for " + duration_text(idle_timeout_));
+        return failure_of(HttpError::Kind::Timeout, "nothing received for " + duration_text(idle_timeout_));
     if (stall_ == Stall::Slow && head_late_)
-        return HttpError(HttpError::Kind::Timeout, url_,
-                         "no answer head received within " + duration_text(head_timeout_));
+        return failure_of(HttpError::Kind::Timeout, "no answer head received within " + duration_text(head_timeout_));
     if (stall_ == Stall::Slow)
-        return HttpError(HttpError::Kind::Timeout, url_,
-                         fmt::format("fewer than {} bytes per second received over {}", min_bytes_per_second_,
-                                     duration_text(min_rate_period_)));
+        return failure_of(HttpError::Kind::Timeout,
+                          fmt::format("fewer than {} bytes per second received over {}", min_bytes_per_second_,
+                                      duration_text(min_rate_period_)));
     HttpError::Kind kind = HttpError::Kind::Request;
     switch (result_) {
     case CURLE_OPERATION_TIMEDOUT: kind = HttpError::Kind::Timeout; break;
@@ -307,7 +318,24 @@ HttpError CurlTransfer::failure() const {
         break;
     default: break;
     }
-    return HttpError(kind, url_, error_buffer_[0] != '\0' ? error_buffer_ : curl_easy_strerror(result_));
+    return failure_of(kind, error_buffer_[0] != '\0' ? error_buffer_ : curl_easy_strerror(result_));
+}
+
+// The cause keeps libcurl's words; a request that changes the server and went out whole adds
+// that it may have taken effect, as it is not sent again.
+HttpError CurlTransfer::failure_of(HttpError::Kind kind, std::string cause) const {
+    if (changes_server_ && sent_whole()) cause += " (the request was sent in full; the server may have received it)";
+    return HttpError(kind, url_, std::move(cause));
+}
+
+bool CurlTransfer::sent_whole() const {
+    long head_bytes = 0;
+    curl_off_t body_bytes = 0;
+    curl_off_t body_length = -1;
+    curl_easy_getinfo(easy(), CURLINFO_REQUEST_SIZE, &head_bytes);
+    curl_easy_getinfo(easy(), CURLINFO_SIZE_UPLOAD_T, &body_bytes);
+    curl_easy_getinfo(easy(), CURLINFO_CONTENT_LENGTH_UPLOAD_T, &body_length);
+    return head_bytes > 0 && body_bytes >= body_length;
 }
 
 std::expected<Response, HttpError> CurlTransfer::receive_head() {
