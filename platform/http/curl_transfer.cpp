@@ -1,5 +1,7 @@
 #include "platform/http/curl_transfer.hpp"
 
+#include "platform/http/answers_ahead_watch.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <fmt/format.h>
@@ -232,8 +234,14 @@ int CurlTransfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t upl
     return 0;
 }
 
+// The pool asks `ready` between its turns, never from inside libcurl: the moment a watch may read
+// the answers made ahead that came in, and start what they call for.
 std::expected<void, HttpError> CurlTransfer::drive(const std::function<bool()>& ready) {
-    return pool_->drive(*this, ready);
+    if (!AnswersAheadWatch::active()) return pool_->drive(*this, ready);
+    return pool_->drive(*this, [&ready] {
+        AnswersAheadWatch::call_on_arrivals();
+        return ready();
+    });
 }
 
 std::chrono::milliseconds
@@ -292,6 +300,7 @@ void CurlTransfer::end_stalled(Stall stall) {
 }
 
 void CurlTransfer::end_with(CURLcode result) {
+    if (ahead_) AnswersAheadWatch::note_arrival();
     finished_ = true;
     result_ = result;
 }

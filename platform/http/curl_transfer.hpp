@@ -51,6 +51,8 @@ public:
     // Runs the transfer to its end, the chunk already held first; without a consumer the rest of
     // the body is dropped.
     std::expected<void, HttpError> finish();
+    // Whether the transfer has ended, its whole answer (or its failure) in.
+    bool ended() const { return finished_; }
 
 private:
     friend class TransferPool;

@@ -462,8 +462,12 @@ TEST(HttpClient, AWriteIsSentOnceAndItsBrokenConnectionIsAFailure) {
             << format_error_chain(sent.error());
         const auto log = server.requests();
         const auto writes = std::ranges::count(log, std::string("/write"), &HttpFixture::LoggedRequest::path);
-        if (c.note) EXPECT_EQ(writes, 1);
-        if (c.request.body) EXPECT_EQ(log.back().body, *c.request.body);
+        if (c.note) {
+            EXPECT_EQ(writes, 1);
+        }
+        if (c.request.body) {
+            EXPECT_EQ(log.back().body, *c.request.body);
+        }
     }
 }
 

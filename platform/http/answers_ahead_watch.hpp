@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace platform::http {
+
+// While it lives, a wait of this thread for an answer calls `on_arrival` whenever answers to
+// requests made ahead (`Client::prefetch`) came in since it last did, so that they can be read as
+// they come rather than after the wait. `on_arrival` may send requests and wait for them; those
+// waits call nothing. Scopes nest: the innermost one is called.
+class AnswersAheadWatch {
+public:
+    explicit AnswersAheadWatch(std::function<void()> on_arrival);
+    ~AnswersAheadWatch();
+    AnswersAheadWatch(const AnswersAheadWatch&) = delete;
+    AnswersAheadWatch& operator=(const AnswersAheadWatch&) = delete;
+
+    // Whether a watch is there to be told.
+    static bool active();
+    // An answer to a request made ahead has ended, well or not.
+    static void note_arrival();
+    // Calls the watch when answers arrived since it was last called, unless it is running.
+    static void call_on_arrivals();
+
+private:
+    std::function<void()> on_arrival_;
+    AnswersAheadWatch* previous_;
+    std::uint64_t seen_ = 0;
+    bool calling_ = false;
+};
+
+} // namespace platform::http
