@@ -1,5 +1,6 @@
 #include "platform/http/answers_ahead_watch.hpp"
 
+#include <cstdint>
 #include <utility>
 
 namespace platform::http {
@@ -7,11 +8,14 @@ namespace {
 
 thread_local AnswersAheadWatch* t_watch = nullptr;
 thread_local std::uint64_t t_arrivals = 0;
+// The arrivals some watch was last called for: those that came in while none was there (or while
+// one ran) are told to the next one called.
+thread_local std::uint64_t t_told = 0;
 
 } // namespace
 
 AnswersAheadWatch::AnswersAheadWatch(std::function<void()> on_arrival)
-    : on_arrival_(std::move(on_arrival)), previous_(std::exchange(t_watch, this)), seen_(t_arrivals) {}
+    : on_arrival_(std::move(on_arrival)), previous_(std::exchange(t_watch, this)) {}
 
 AnswersAheadWatch::~AnswersAheadWatch() { t_watch = previous_; }
 
@@ -21,8 +25,8 @@ void AnswersAheadWatch::note_arrival() { ++t_arrivals; }
 
 void AnswersAheadWatch::call_on_arrivals() {
     AnswersAheadWatch* watch = t_watch;
-    if (watch == nullptr || watch->calling_ || watch->seen_ == t_arrivals) return;
-    watch->seen_ = t_arrivals;
+    if (watch == nullptr || watch->calling_ || t_told == t_arrivals) return;
+    t_told = t_arrivals;
     watch->calling_ = true;
     struct Done {
         AnswersAheadWatch* watch;

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
 namespace platform::http {
 
 // While it lives, a wait of this thread for an answer calls `on_arrival` whenever answers to
-// requests made ahead (`Client::prefetch`) came in since it last did, so that they can be read as
-// they come rather than after the wait. `on_arrival` may send requests and wait for them; those
+// requests made ahead (`Client::prefetch`) came in since a watch was last called, so that they
+// can be read as they come rather than after the wait. `on_arrival` may send requests and wait for them; those
 // waits call nothing. Scopes nest: the innermost one is called.
 class AnswersAheadWatch {
 public:
@@ -26,7 +25,6 @@ public:
 private:
     std::function<void()> on_arrival_;
     AnswersAheadWatch* previous_;
-    std::uint64_t seen_ = 0;
     bool calling_ = false;
 };
 
