@@ -218,9 +218,10 @@ private:
     }
 
     // Reads, while the solver waits for another answer, those asked for ahead that came in whole
-    // meanwhile. Answers come about in the order asked: only the first few still waiting are looked at.
+    // meanwhile. Answers come about in the order asked: only the first few still waiting are
+    // looked at, so that each arrival costs a few look-ups (the others are read at their turn).
     void read_arrived_ahead() {
-        constexpr std::size_t kLookedAt = 32;
+        constexpr std::size_t kLookedAt = 4;
         for (;;) {
             const auto end = asked_order_.begin() + static_cast<std::ptrdiff_t>(std::min(kLookedAt, asked_order_.size()));
             const auto arrived = std::find_if(asked_order_.begin(), end, [this](const AskedAhead& asked) {
