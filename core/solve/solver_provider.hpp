@@ -184,9 +184,9 @@ private:
         });
     }
 
-    // The solver's candidates of `usage`'s package, kept or read now. A read that had to wait for
-    // its answer is the moment to read ahead what was asked for before.
-    // While it waits, the answers asked for ahead are read as they come in (`read_arrived_ahead`).
+    // The solver's candidates of `usage`'s package, kept or read now. While it waits, the answers
+    // asked for ahead are read as they come in; a read that had to wait for its answer is the
+    // moment to read ahead what was asked for before.
     std::expected<std::vector<CandidateView>, Error> fetch(const CoalescingUsage& usage) {
         if (const auto cached = cache_.find(usage.id); cached != cache_.end()) return candidate_views(cached->second);
         // Counted as asked ahead meanwhile, so that what is read ahead does not ask for it again.
@@ -223,7 +223,8 @@ private:
     void read_arrived_ahead() {
         constexpr std::size_t kLookedAt = 4;
         for (;;) {
-            const auto end = asked_order_.begin() + static_cast<std::ptrdiff_t>(std::min(kLookedAt, asked_order_.size()));
+            const auto looked_at = static_cast<std::ptrdiff_t>(std::min(kLookedAt, asked_order_.size()));
+            const auto end = asked_order_.begin() + looked_at;
             const auto arrived = std::find_if(asked_order_.begin(), end, [this](const AskedAhead& asked) {
                 return asked.readable && asked_ahead_.contains(asked.usage->id) &&
                        resolve::answered_ahead(resolver_, resolve::ResolvableUsage{asked.usage->usage.usage,

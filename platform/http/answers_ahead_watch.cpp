@@ -11,6 +11,7 @@ thread_local std::uint64_t t_arrivals = 0;
 // The arrivals some watch was last called for: those that came in while none was there (or while
 // one ran) are told to the next one called.
 thread_local std::uint64_t t_told = 0;
+thread_local bool t_calling = false;
 
 } // namespace
 
@@ -24,15 +25,13 @@ bool AnswersAheadWatch::active() { return t_watch != nullptr; }
 void AnswersAheadWatch::note_arrival() { ++t_arrivals; }
 
 void AnswersAheadWatch::call_on_arrivals() {
-    AnswersAheadWatch* watch = t_watch;
-    if (watch == nullptr || watch->calling_ || t_told == t_arrivals) return;
+    if (t_watch == nullptr || t_calling || t_told == t_arrivals) return;
     t_told = t_arrivals;
-    watch->calling_ = true;
+    t_calling = true;
     struct Done {
-        AnswersAheadWatch* watch;
-        ~Done() { watch->calling_ = false; }
-    } done{watch};
-    watch->on_arrival_();
+        ~Done() { t_calling = false; }
+    } done;
+    t_watch->on_arrival_();
 }
 
 } // namespace platform::http

@@ -5,7 +5,8 @@ Usage: http_fixture.py ROUTES LOG [LIFETIME_SECONDS]
 
 ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200,
 "headers": {"Name": "value"}, "body": "text", "body_file": "/path", "body_size": 0, "delay": 0.0,
-"authorization": "Bearer t", "gzip": false, "body_encoding": "utf-8", "cut_after": null, "gate": 0, "reset_after_body": false}]}.
+"authorization": "Bearer t", "gzip": false, "body_encoding": "utf-8", "cut_after": null, "gate": 0,
+"reset_after_body": false}]}.
 A route with "authorization" answers only requests
 carrying exactly that Authorization header; the first route that fits answers (exact paths before
 prefix routes). "{port}" in header
