@@ -235,10 +235,12 @@ int CurlTransfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t upl
 }
 
 // The pool asks `ready` between its turns, never from inside libcurl: the moment a watch may read
-// the answers made ahead that came in, and start what they call for.
+// the answers made ahead that came in, and start what they call for, unless the awaited answer is
+// in (its caller goes first; the watch is told at the next wait).
 std::expected<void, HttpError> CurlTransfer::drive(const std::function<bool()>& ready) {
     if (!AnswersAheadWatch::active()) return pool_->drive(*this, ready);
-    return pool_->drive(*this, [&ready] {
+    return pool_->drive(*this, [this, &ready] {
+        if (ready() || finished_) return ready();
         AnswersAheadWatch::call_on_arrivals();
         return ready();
     });
