@@ -120,6 +120,14 @@ bool index_env_versions_come_ahead(const IndexEnvironment& env, std::string_view
     return url && env.sender()->starts_ahead(url->href(), project::project_file_accept);
 }
 
+bool index_env_versions_arrived(const IndexEnvironment& env, std::string_view iri) {
+    if (env.has_versions_of(iri)) return true;
+    const ResolvedIndexEndpoints* endpoints = env.known_endpoints();
+    if (endpoints == nullptr) return false;
+    const auto url = versions_json_url(endpoints->index_root, iri);
+    return url && env.sender()->answered_ahead(url->href());
+}
+
 std::expected<IndexEntryProject, IndexProtocolError>
 index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::string_view version) {
     auto endpoints = env.index_endpoints_once();

@@ -106,6 +106,10 @@ bool index_env_prefetch_versions(const IndexEnvironment& env, std::string_view i
 // the sender really starts that request ahead.
 bool index_env_versions_come_ahead(const IndexEnvironment& env, std::string_view iri);
 
+// Whether `index_env_versions` of the project would wait for nothing: its answer is kept or held
+// already, or the one asked for ahead has come in whole.
+bool index_env_versions_arrived(const IndexEnvironment& env, std::string_view iri);
+
 // A new project for one version of the project, asked for by its exact semantic-version text. A
 // yanked version is served; a removed one, one the index does not list and one of a project the
 // index does not have are refused. The project fetches nothing until it is read.

@@ -60,6 +60,12 @@ public:
         (void)accept;
         return false;
     }
+    // Whether the whole answer of the request `prefetch` started for the URL is in: a `get` of it
+    // now waits for nothing.
+    virtual bool answered_ahead(const std::string& url) const {
+        (void)url;
+        return false;
+    }
     // Starts the request a later `get_streaming` of the same URL and Accept value will make (a
     // download), its body kept aside in a temporary file of at most `max_bytes` until then. A
     // fetcher may start nothing.

@@ -195,4 +195,10 @@ bool CombinedResolver::resolves_from_requests_ahead(const ResolvableUsage& usage
     });
 }
 
+bool CombinedResolver::answered_ahead(const ResolvableUsage& usage) const {
+    if (!index || !only_indexes_answer(usage)) return false;
+    return std::ranges::all_of(index->indexes.resolvers,
+                               [&](const IndexEnvResolver& inner) { return inner.answered_ahead(usage); });
+}
+
 } // namespace bundra::resolve

@@ -36,6 +36,8 @@ struct CombinedResolver {
     bool prefetch(const ResolvableUsage& usage) const;
     // Only the indexes answer `usage`, and every one of them can be asked without discovery.
     bool resolves_from_requests_ahead(const ResolvableUsage& usage) const;
+    // Only the indexes answer `usage`, and what each of them reads for it has come in.
+    bool answered_ahead(const ResolvableUsage& usage) const;
 };
 
 static_assert(UsageResolver<CombinedResolver>);

@@ -82,4 +82,9 @@ bool IndexEnvResolver::resolves_from_requests_ahead(const ResolvableUsage& usage
     return identifier && index::index_env_versions_come_ahead(environment, *identifier);
 }
 
+bool IndexEnvResolver::answered_ahead(const ResolvableUsage& usage) const {
+    const auto identifier = project::usage_project_iri(usage.usage);
+    return identifier && index::index_env_versions_arrived(environment, *identifier);
+}
+
 } // namespace bundra::resolve

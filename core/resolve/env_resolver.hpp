@@ -53,6 +53,8 @@ struct EnvResolver<index::IndexEnvironment> {
     bool prefetch(const ResolvableUsage& usage) const;
     // `resolve` asks only for the `versions.json` that `prefetch` starts.
     bool resolves_from_requests_ahead(const ResolvableUsage& usage) const;
+    // What `resolve` of `usage` reads has come in already.
+    bool answered_ahead(const ResolvableUsage& usage) const;
 };
 
 using LocalEnvResolver = EnvResolver<env::LocalDirectoryEnvironment>;

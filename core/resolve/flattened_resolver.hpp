@@ -102,6 +102,7 @@ struct FlattenedResolver {
     bool resolves_from_requests_ahead(const ResolvableUsage& usage) const {
         return resolve::resolves_from_requests_ahead(inner, usage);
     }
+    bool answered_ahead(const ResolvableUsage& usage) const { return resolve::answered_ahead(inner, usage); }
 };
 
 } // namespace bundra::resolve

@@ -77,6 +77,11 @@ struct PriorityResolver {
             return !higher.claims(usage) && resolve::resolves_from_requests_ahead(lower, usage);
         return false;
     }
+    bool answered_ahead(const ResolvableUsage& usage) const {
+        if constexpr (requires { higher.claims(usage); })
+            return !higher.claims(usage) && resolve::answered_ahead(lower, usage);
+        return false;
+    }
 };
 
 // The higher resolver's answer, unless it does not resolve the usage; its reason then reaches

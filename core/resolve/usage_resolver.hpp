@@ -50,4 +50,14 @@ bool resolves_from_requests_ahead(const R& resolver, const ResolvableUsage& usag
         return false;
 }
 
+// Whether `resolve` of `usage` would wait for no answer: what it reads came in already. Only
+// resolvers that say so are read as their answers arrive.
+template <class R>
+bool answered_ahead(const R& resolver, const ResolvableUsage& usage) {
+    if constexpr (requires { resolver.answered_ahead(usage); })
+        return resolver.answered_ahead(usage);
+    else
+        return false;
+}
+
 } // namespace bundra::resolve

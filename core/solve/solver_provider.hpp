@@ -8,6 +8,7 @@
 #include "core/index/reading_ahead.hpp"
 #include "core/solve/lookahead_queue.hpp"
 #include "core/solve/solver_candidate.hpp"
+#include "platform/http/answers_ahead_watch.hpp"
 #include "platform/log/record_hold.hpp"
 #include "platform/pubgrub/dependency_provider.hpp"
 
@@ -188,14 +189,23 @@ private:
         });
     }
 
-    // The solver's candidates of `usage`'s package, kept or read now. A read that had to wait for
-    // its answer is the moment to read ahead what was asked for before.
+    // The solver's candidates of `usage`'s package, kept or read now. While it waits, the answers
+    // asked for ahead are read as they come in; a read that had to wait for its answer is the
+    // moment to read ahead what was asked for before.
     std::expected<std::vector<CandidateView>, Error> fetch(const CoalescingUsage& usage) {
         if (const auto cached = cache_.find(usage.id); cached != cache_.end()) return candidate_views(cached->second);
-        const auto asked = asked_ahead_.find(usage.id);
-        const std::uint64_t asked_at = asked == asked_ahead_.end() ? wait_ : asked->second;
-        auto candidates = solver_fetch_candidates(resolver_, cache_, usage);
-        if (!candidates) return candidates;
+        // Counted as asked ahead meanwhile, so that what is read ahead does not ask for it again.
+        const auto [asked, inserted] = asked_ahead_.try_emplace(usage.id, wait_);
+        const std::uint64_t asked_at = asked->second;
+        std::expected<std::vector<CandidateView>, Error> candidates;
+        {
+            const platform::http::AnswersAheadWatch watch([this] { read_arrived_ahead(); });
+            candidates = solver_fetch_candidates(resolver_, cache_, usage);
+        }
+        if (!candidates) {
+            if (inserted) asked_ahead_.erase(usage.id);
+            return candidates;
+        }
         asked_ahead_.erase(usage.id);
         ++wait_;
         read_ahead_asked_before(asked_at);
@@ -203,31 +213,54 @@ private:
     }
 
     // Reads the answers asked for ahead before the wait at which `wait`'s requests were asked:
-    // they have had as long as this one to arrive. Each tells what its likely version uses, which
-    // is asked for at once rather than when the solver comes to it, so that a chain of packages
-    // is followed at the network's pace, not the solver's. The reading is a glance: the index
-    // holds what it fetched (records, answer or failure) for the solver's own reading at its
-    // turn, which writes its records and meets its errors as if the request were made then; the
-    // glance's own records are dropped, and its candidates are kept only for the queue.
+    // they have had as long as this one to arrive.
     void read_ahead_asked_before(std::uint64_t wait) {
         while (!asked_order_.empty() && asked_order_.front().wait < wait) {
             const AskedAhead next = asked_order_.front();
             asked_order_.pop_front();
-            const Identifier& id = next.usage->id;
-            if (!next.readable || !asked_ahead_.contains(id)) continue;
-            std::expected<std::vector<SolverCandidate<Project>>, Error> glanced = std::vector<SolverCandidate<Project>>{};
-            {
-                platform::log::HeldRecords dropped;
-                const platform::log::RecordHold hold(dropped);
-                const index::ReadingAhead ahead;
-                glanced = read_solver_candidates(resolver_, *next.usage);
-            }
-            if (!glanced) continue;
-            const auto& listed = read_ahead_.emplace_back(std::move(*glanced));
-            const auto views = candidate_views(listed);
-            look_ahead_of_likely_choice(id, usage_version_set(*next.usage, views), views, listed);
-            feed_lookahead();
+            if (next.readable && asked_ahead_.contains(next.usage->id)) glance(*next.usage);
         }
+    }
+
+    // Reads, while the solver waits for another answer, those asked for ahead that came in whole
+    // meanwhile. Answers come about in the order asked: only the first few still waiting are
+    // looked at, so that each arrival costs a few look-ups (the others are read at their turn).
+    void read_arrived_ahead() {
+        constexpr std::size_t kLookedAt = 4;
+        for (;;) {
+            const auto looked_at = static_cast<std::ptrdiff_t>(std::min(kLookedAt, asked_order_.size()));
+            const auto end = asked_order_.begin() + looked_at;
+            const auto arrived = std::find_if(asked_order_.begin(), end, [this](const AskedAhead& asked) {
+                return asked.readable && asked_ahead_.contains(asked.usage->id) &&
+                       resolve::answered_ahead(resolver_, resolve::ResolvableUsage{asked.usage->usage.usage,
+                                                                                   asked.usage->usage.base_path});
+            });
+            if (arrived == end) return;
+            const CoalescingUsage& usage = *arrived->usage;
+            asked_order_.erase(arrived);
+            glance(usage);
+        }
+    }
+
+    // Each answer read ahead tells what its likely version uses, which is asked for at once
+    // rather than when the solver comes to it, so that a chain of packages is followed at the
+    // network's pace, not the solver's. The reading is a glance: the index holds what it fetched
+    // (records, answer or failure) for the solver's own reading at its turn, which writes its
+    // records and meets its errors as if the request were made then; the glance's own records
+    // are dropped, and its candidates are kept only for the queue.
+    void glance(const CoalescingUsage& usage) {
+        std::expected<std::vector<SolverCandidate<Project>>, Error> glanced = std::vector<SolverCandidate<Project>>{};
+        {
+            platform::log::HeldRecords dropped;
+            const platform::log::RecordHold hold(dropped);
+            const index::ReadingAhead ahead;
+            glanced = read_solver_candidates(resolver_, usage);
+        }
+        if (!glanced) return;
+        const auto& listed = read_ahead_.emplace_back(std::move(*glanced));
+        const auto views = candidate_views(listed);
+        look_ahead_of_likely_choice(usage.id, usage_version_set(usage, views), views, listed);
+        feed_lookahead();
     }
 
     // A package asked for ahead: the usage that asked (it lives as long as the provider's lists),

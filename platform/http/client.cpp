@@ -315,6 +315,12 @@ bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::o
     return true;
 }
 
+bool Client::answered_ahead(const std::string& url) const {
+    if (!state_->shared_pool_here()) return false;
+    const auto found = state_->prefetched.find(url);
+    return found != state_->prefetched.end() && found->second->transfer->ended();
+}
+
 void Client::abandon_prefetch(const std::string& url) const {
     if (state_->shared_pool_here()) state_->prefetched.erase(url);
 }

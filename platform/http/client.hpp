@@ -148,6 +148,9 @@ public:
     // (a download): its body waits in an unnamed temporary file rather than in memory, and one
     // past `max_bytes` is not kept (that call asks again). `send` and `open` do not take it.
     bool prefetch_to_file(const Request& request, std::uint64_t max_bytes) const;
+    // Whether the whole answer (or the failure) of the request started ahead for `url` is in, so
+    // that taking it waits for nothing.
+    bool answered_ahead(const std::string& url) const;
     // Drops the request started ahead for `url`, whatever its state: the caller no longer wants it.
     void abandon_prefetch(const std::string& url) const;
     const ClientSettings& settings() const;

@@ -1,5 +1,7 @@
 #include "platform/http/curl_transfer.hpp"
 
+#include "platform/http/answers_ahead_watch.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <fmt/format.h>
@@ -27,6 +29,13 @@ bool may_multiplex(std::string_view url) {
     return std::equal(https.begin(), https.end(), url.begin(), [](char expected, char c) {
         return expected == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     });
+}
+
+// A request that changes the server is sent once: on a connection of its own and never reused,
+// as libcurl resends a request when a reused connection broke before any answer (or over HTTP/2
+// when the server refused the stream unread).
+bool changes_server(Method method) {
+    return method == Method::Post || method == Method::Put || method == Method::Delete;
 }
 
 std::string duration_text(std::chrono::milliseconds duration) {
@@ -145,6 +154,11 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
     if (bypasses_proxy(request)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    if (changes_server(request.method)) {
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+        transfer->changes_server_ = true;
+    }
     transfer->timeout_ = settings.timeout;
     transfer->connect_timeout_ = settings.connect_timeout;
     transfer->idle_timeout_ = settings.idle_timeout;
@@ -220,8 +234,16 @@ int CurlTransfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t upl
     return 0;
 }
 
+// The pool asks `ready` between its turns, never from inside libcurl: the moment a watch may read
+// the answers made ahead that came in, and start what they call for, unless the awaited answer is
+// in (its caller goes first; the watch is told at the next wait).
 std::expected<void, HttpError> CurlTransfer::drive(const std::function<bool()>& ready) {
-    return pool_->drive(*this, ready);
+    if (!AnswersAheadWatch::active()) return pool_->drive(*this, ready);
+    return pool_->drive(*this, [this, &ready] {
+        if (ready() || finished_) return ready();
+        AnswersAheadWatch::call_on_arrivals();
+        return ready();
+    });
 }
 
 std::chrono::milliseconds
@@ -280,6 +302,7 @@ void CurlTransfer::end_stalled(Stall stall) {
 }
 
 void CurlTransfer::end_with(CURLcode result) {
+    if (ahead_) AnswersAheadWatch::note_arrival();
     finished_ = true;
     result_ = result;
 }
@@ -287,14 +310,13 @@ void CurlTransfer::end_with(CURLcode result) {
 // A failure once headers have arrived is a failure of the body.
 HttpError CurlTransfer::failure() const {
     if (stall_ == Stall::Idle)
-        return HttpError(HttpError::Kind::Timeout, url_, "nothing received for " + duration_text(idle_timeout_));
+        return failure_of(HttpError::Kind::Timeout, "nothing received for " + duration_text(idle_timeout_));
     if (stall_ == Stall::Slow && head_late_)
-        return HttpError(HttpError::Kind::Timeout, url_,
-                         "no answer head received within " + duration_text(head_timeout_));
+        return failure_of(HttpError::Kind::Timeout, "no answer head received within " + duration_text(head_timeout_));
     if (stall_ == Stall::Slow)
-        return HttpError(HttpError::Kind::Timeout, url_,
-                         fmt::format("fewer than {} bytes per second received over {}", min_bytes_per_second_,
-                                     duration_text(min_rate_period_)));
+        return failure_of(HttpError::Kind::Timeout,
+                          fmt::format("fewer than {} bytes per second received over {}", min_bytes_per_second_,
+                                      duration_text(min_rate_period_)));
     HttpError::Kind kind = HttpError::Kind::Request;
     switch (result_) {
     case CURLE_OPERATION_TIMEDOUT: kind = HttpError::Kind::Timeout; break;
@@ -307,7 +329,24 @@ HttpError CurlTransfer::failure() const {
         break;
     default: break;
     }
-    return HttpError(kind, url_, error_buffer_[0] != '\0' ? error_buffer_ : curl_easy_strerror(result_));
+    return failure_of(kind, error_buffer_[0] != '\0' ? error_buffer_ : curl_easy_strerror(result_));
+}
+
+// The cause keeps libcurl's words; a request that changes the server and went out whole adds
+// that it may have taken effect, as it is not sent again.
+HttpError CurlTransfer::failure_of(HttpError::Kind kind, std::string cause) const {
+    if (changes_server_ && sent_whole()) cause += " (the request was sent in full; the server may have received it)";
+    return HttpError(kind, url_, std::move(cause));
+}
+
+bool CurlTransfer::sent_whole() const {
+    long head_bytes = 0;
+    curl_off_t body_bytes = 0;
+    curl_off_t body_length = -1;
+    curl_easy_getinfo(easy(), CURLINFO_REQUEST_SIZE, &head_bytes);
+    curl_easy_getinfo(easy(), CURLINFO_SIZE_UPLOAD_T, &body_bytes);
+    curl_easy_getinfo(easy(), CURLINFO_CONTENT_LENGTH_UPLOAD_T, &body_length);
+    return head_bytes > 0 && body_bytes >= body_length;
 }
 
 std::expected<Response, HttpError> CurlTransfer::receive_head() {

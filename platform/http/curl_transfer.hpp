@@ -51,6 +51,8 @@ public:
     // Runs the transfer to its end, the chunk already held first; without a consumer the rest of
     // the body is dropped.
     std::expected<void, HttpError> finish();
+    // Whether the transfer has ended, its whole answer (or its failure) in.
+    bool ended() const { return finished_; }
 
 private:
     friend class TransferPool;
@@ -95,6 +97,9 @@ private:
     void end_stalled(Stall stall);
     void end_with(CURLcode result);
     HttpError failure() const;
+    HttpError failure_of(HttpError::Kind kind, std::string cause) const;
+    // Whether the request's head and all of its body went out.
+    bool sent_whole() const;
 
     std::shared_ptr<TransferPool> pool_;
     std::unique_ptr<Handles> handles_;
@@ -109,6 +114,8 @@ private:
     bool finished_ = false;
     CURLcode result_ = CURLE_OK;
     bool ahead_ = false;
+    // A POST, PUT or DELETE: sent on a connection of its own, never sent twice.
+    bool changes_server_ = false;
     bool in_pool_ = false;
     std::optional<std::chrono::milliseconds> timeout_;
     std::chrono::milliseconds connect_timeout_{};

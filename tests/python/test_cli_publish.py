@@ -95,6 +95,22 @@ class PublishTest(CliTestCase):
         self.assertIn(f"error: index `{server.url}idx/` does not advertise a publish endpoint,\n", refused.stderr)
         self.assertEqual(server.requests(), ["/idx/bundra-index-config.json"])
 
+    def test_an_upload_whose_connection_breaks_is_sent_once_and_fails(self):
+        # The index configuration is read over a connection the server keeps, where a reused
+        # connection that breaks would otherwise have the upload sent again (and this server
+        # would accept the second one).
+        server = self.serve([index_routes(201)[0],
+                             {"path": "/api/v1/upload", "method": "POST", "reset_after_body": True, "times": 1},
+                             {"path": "/api/v1/upload", "method": "POST", "status": 201, "body": "{}"}])
+        self.env.update({"BUNDRA_CRED_IDX": server.url + "**", "BUNDRA_CRED_IDX_BEARER_TOKEN": TOKEN})
+        broken = self.bundra("publish", "--index", server.url + "idx/", cwd=self.project)
+        self.assertEqual(server.requests(), ["/idx/bundra-index-config.json", "/api/v1/upload"])
+        self.assertEqual(broken.returncode, 1, broken.stderr)
+        upload_url = server.url + "api/v1/upload"
+        self.assertIn(f"error: HTTP request failed: error sending request for url ({upload_url}): ", broken.stderr)
+        self.assertIn("the server may have received it", broken.stderr)
+        self.assertNotIn("successfully", broken.stderr)
+
     @unittest.skipUnless(keyring_session_available(), "needs dbus-run-session and gnome-keyring-daemon")
     def test_a_refused_stored_credential_names_the_login_to_renew(self):
         login_routes = [{"path": "/idx/index.json", "body": "{}", "authorization": "Bearer " + TOKEN},

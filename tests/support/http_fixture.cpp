@@ -51,11 +51,12 @@ std::string routes_json(const std::vector<HttpFixture::Route>& routes) {
         const std::string cut_after = r.cut_after ? std::to_string(*r.cut_after) : "null";
         out += fmt::format("{}{{\"path\": {}, \"method\": {}, \"status\": {}, \"headers\": {{{}}}, \"body\": {}, "
                            "\"body_size\": {}, \"delay\": {}, \"authorization\": {}, \"gzip\": {}, "
-                           "\"body_encoding\": {}, \"cut_after\": {}, \"gate\": {}{}}}",
+                           "\"body_encoding\": {}, \"cut_after\": {}, \"gate\": {}, "
+                           "\"reset_after_body\": {}{}}}",
                            i == 0 ? "" : ", ", json_string(r.path), json_string(r.method), r.status, headers,
                            json_string(r.body), r.body_size, r.delay_seconds, optional_json_string(r.authorization),
                            r.gzip ? "true" : "false", json_string(r.body_encoding), cut_after, r.gate,
-                           prefix_route_fields(r));
+                           r.reset_after_body ? "true" : "false", prefix_route_fields(r));
     }
     return out + "]}";
 }

@@ -35,6 +35,9 @@ public:
         // When set, the answer waits until this many requests of routes with a gate have arrived
         // (so only requests that run together get through), or is a 504 after 30 seconds.
         std::size_t gate = 0;
+        // When set, the request (its body included) is read and logged, and the connection is
+        // then reset without an answer.
+        bool reset_after_body = false;
         // When set, `path` (ending in "/") is a prefix and GET and HEAD requests under it get the
         // files below this directory, byte for byte. With `authorization`, other requests under
         // the prefix get a 401 page.

@@ -5,7 +5,8 @@ Usage: http_fixture.py ROUTES LOG [LIFETIME_SECONDS]
 
 ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200,
 "headers": {"Name": "value"}, "body": "text", "body_file": "/path", "body_size": 0, "delay": 0.0,
-"authorization": "Bearer t", "gzip": false, "body_encoding": "utf-8", "cut_after": null, "gate": 0}]}.
+"authorization": "Bearer t", "gzip": false, "body_encoding": "utf-8", "cut_after": null, "gate": 0,
+"reset_after_body": false, "times": null}]}.
 A route with "authorization" answers only requests
 carrying exactly that Authorization header; the first route that fits answers (exact paths before
 prefix routes). "{port}" in header
@@ -14,7 +15,9 @@ body; "body_size" sends that many "x"; "gzip" sends the body gzip-compressed; "b
 encodes the body text (a charset Python knows); "cut_after" sends only that many bytes of the body
 (its Content-Length still announces all of it) and then closes the connection; "gate" holds the
 answer until that many requests of routes with a gate have arrived (requests that run together),
-and answers 504 when they have not within 30 seconds.
+and answers 504 when they have not within 30 seconds; "reset_after_body" reads and logs the request,
+body included, and then resets the connection without an answer; "times" lets an exact route answer
+only that many requests, later ones going to the routes after it.
 A route with "directory" or "git_root" takes its "path" (ending in "/") as a prefix. "directory"
 serves the files below that directory to GET and HEAD requests, byte for byte (a directory
 redirects to its "/" form and lists its entries); "git_root" serves the repositories below that
@@ -33,6 +36,8 @@ standard input closes or after LIFETIME_SECONDS (default 300).
 import gzip
 import json
 import os
+import socket
+import struct
 import subprocess
 import sys
 import threading
@@ -90,6 +95,8 @@ def main():
     # Prefix routes answer what no exact route does, in file order.
     prefix_routes = [r for r in routes if is_prefix_route(r)]
     log_lock = threading.Lock()
+    uses_lock = threading.Lock()
+    uses = {id(r): 0 for r in routes}  # requests each route answered, for "times"
     gate_changed = threading.Condition()
     gate = {"arrived": 0}
 
@@ -117,6 +124,12 @@ def main():
             self.end_headers()
             if self.command != "HEAD":
                 self.wfile.write(payload)
+
+        def reset_connection(self):
+            """Drops the connection with a reset rather than an orderly close."""
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+            self.close_connection = True
 
         def answer_prefix_route(self, route, body):
             rest = "/" + self.path[len(route["path"]):]
@@ -160,7 +173,12 @@ def main():
 
             def first_fit(method):
                 candidates = routes_by_target.get((self.path, method), ())
-                return next((r for r in candidates if r.get("authorization") in (None, authorization)), None)
+                with uses_lock:
+                    route = next((r for r in candidates if r.get("authorization") in (None, authorization)
+                                  and uses[id(r)] < (r.get("times") or float("inf"))), None)
+                    if route is not None:
+                        uses[id(route)] += 1
+                return route
 
             def prefix_fits(r, method):
                 if "directory" in r:
@@ -172,6 +190,9 @@ def main():
                 route = next((r for r in prefix_routes if prefix_fits(r, self.command)), None)
             if route is not None and route.get("gate") and not pass_gate(route["gate"]):
                 self.send_payload(504, [], b"the gate was not reached")
+                return
+            if route is not None and route.get("reset_after_body"):
+                self.reset_connection()
                 return
             if route is not None and is_prefix_route(route):
                 self.answer_prefix_route(route, body)

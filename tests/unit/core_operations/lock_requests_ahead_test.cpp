@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -164,28 +165,59 @@ TEST(LockRequestsAhead, SameResultsAndRecordsAsOneAtATime) {
     }
 }
 
-// The project's own usages are asked for together as soon as the index is known (the first of
-// them learns its endpoints), not one round trip each: pkg1's and pkg2's `versions.json` answer
-// only once both were asked for (one at a time, the first would wait until the fixture gives up).
-TEST(LockRequestsAhead, TheProjectsOwnUsagesAreAskedForTogether) {
-    const auto dir = platform::fs::TempDir::create().value();
-    const std::string index = dir.path() + "/index";
-    write_index(index, {"1.1.0", "1.0.0"}, true, false, false);
-    const std::string project_dir = dir.path() + "/app";
+// Locks, 16 requests ahead, an app using pkg0, pkg1 and pkg2 of the index at `dir`/index, whose
+// `versions.json` of the `gated` packages answer only once all of them were asked for (one at a
+// time, the first would wait until the fixture gives up).
+Outcome lock_app_with_gated(const std::string& dir, std::initializer_list<int> gated) {
+    const std::string index = dir + "/index";
+    const std::string project_dir = dir + "/app";
     write_file(project_dir + "/.project.json", R"({"name": "app", "version": "0.1.0", "usage": [)" + usage_json(0) +
                                                    ", " + usage_json(1) + ", " + usage_json(2) + "]}");
     write_file(project_dir + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
     std::vector<HttpFixture::Route> routes;
-    for (const int gated : {1, 2}) {
-        const std::string path = "/bench/pkg" + std::to_string(gated) + "/versions.json";
-        routes.push_back(
-            {.path = "/index" + path, .body = platform::fs::fs_read_to_string(index + path).value(), .gate = 2});
+    for (const int package : gated) {
+        const std::string path = "/bench/pkg" + std::to_string(package) + "/versions.json";
+        routes.push_back({.path = "/index" + path,
+                          .body = platform::fs::fs_read_to_string(index + path).value(),
+                          .gate = gated.size()});
     }
     routes.push_back(HttpFixture::files_route(index));
     routes.back().path = "/index/";
     const HttpFixture server(routes);
-    const Outcome locked = lock_with(server, project_dir, 16);
+    return lock_with(server, project_dir, 16);
+}
+
+// The project's own usages are asked for together as soon as the index is known (the first of
+// them learns its endpoints), not one round trip each.
+TEST(LockRequestsAhead, TheProjectsOwnUsagesAreAskedForTogether) {
+    const auto dir = platform::fs::TempDir::create().value();
+    write_index(dir.path() + "/index", {"1.1.0", "1.0.0"}, true, false, false);
+    const Outcome locked = lock_app_with_gated(dir.path(), {1, 2});
     EXPECT_NE(locked.lockfile_or_error.find("pkg13"), std::string::npos) << locked.lockfile_or_error;
+}
+
+// An answer asked for ahead is read as it comes in, while the solver still waits for another, and
+// what its likely version uses is asked for then: pkg1's `versions.json` answers only once pkg3's
+// was asked for too, and pkg3 is known only from pkg2's answer. Were pkg2 read only when the
+// solver comes to it (after pkg1), pkg1 would wait until the fixture gives up.
+TEST(LockRequestsAhead, AChainIsFollowedWhileTheSolverWaits) {
+    const auto dir = platform::fs::TempDir::create().value();
+    const auto write_package = [&](int i, const std::string& usages) {
+        const std::string base = dir.path() + "/index/bench/pkg" + std::to_string(i);
+        write_file(base + "/versions.json", R"({"versions": [{"version": "1.0.0", "usage": [)" + usages +
+                                                R"(], "kpar_size": 1, "kpar_digest": "sha256:)" +
+                                                std::string(64, '0') + "\"}]}");
+        write_file(base + "/1.0.0/.project.json", R"({"name": "pkg)" + std::to_string(i) +
+                                                      R"(", "publisher": "bench", "version": "1.0.0", "usage": [)" +
+                                                      usages + "]}");
+        write_file(base + "/1.0.0/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
+    };
+    write_package(0, "");
+    write_package(1, "");
+    write_package(2, usage_json(3, "~1.0.0"));
+    write_package(3, "");
+    const Outcome locked = lock_app_with_gated(dir.path(), {1, 3});
+    EXPECT_NE(locked.lockfile_or_error.find("pkg3"), std::string::npos) << locked.lockfile_or_error;
 }
 
 } // namespace

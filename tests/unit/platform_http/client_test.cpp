@@ -426,5 +426,50 @@ TEST(HttpClient, RequestsOfOneClientDoNotLeakIntoEachOther) {
     EXPECT_EQ(log[4].path, "/inner");
 }
 
+// A request that changes the server goes on a connection of its own and is sent once, even where
+// the kept connection of an earlier GET would have had libcurl send it again after a reset; its
+// failure says the server may have received it. A GET carries no such note.
+TEST(HttpClient, AWriteIsSentOnceAndItsBrokenConnectionIsAFailure) {
+    Request multipart{Method::Post, "", {}, std::nullopt, {}};
+    multipart.multipart.push_back({"file", "", std::nullopt, std::string("p.kpar"), std::string("application/zip"),
+                                   std::make_shared<const std::string>(std::string(70'000, 'k'))});
+    const struct {
+        const char* what;
+        Request request;
+        bool note;
+    } cases[] = {
+        {"POST", Request{Method::Post, "", {}, std::string("{\"a\":1}"), {}}, true},
+        {"multipart POST", multipart, true},
+        {"PUT", Request{Method::Put, "", {}, std::string("put"), {}}, true},
+        {"DELETE", Request{Method::Delete, "", {}, std::nullopt, {}}, true},
+        {"GET", get(""), false},
+    };
+    constexpr std::string_view note = "the server may have received it";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string method = std::string(c.what).substr(std::string(c.what).rfind(' ') + 1);
+        HttpFixture server({{.path = "/warm", .body = "kept"},
+                            {.path = "/write", .method = method, .reset_after_body = true}});
+        const Client client = build_http_client().value();
+        ASSERT_EQ(client.send(get(server.url("/warm")))->body, "kept");
+        Request request = c.request;
+        request.url = server.url("/write");
+        const auto sent = client.send(request);
+        ASSERT_FALSE(sent.has_value());
+        EXPECT_EQ(sent.error().kind(), HttpError::Kind::Request);
+        EXPECT_EQ(sent.error().message(), "error sending request for url (" + server.url("/write") + ")");
+        EXPECT_EQ(format_error_chain(sent.error()).find(note) != std::string::npos, c.note)
+            << format_error_chain(sent.error());
+        const auto log = server.requests();
+        const auto writes = std::ranges::count(log, std::string("/write"), &HttpFixture::LoggedRequest::path);
+        if (c.note) {
+            EXPECT_EQ(writes, 1);
+        }
+        if (c.request.body) {
+            EXPECT_EQ(log.back().body, *c.request.body);
+        }
+    }
+}
+
 } // namespace
 } // namespace platform::http
