@@ -52,9 +52,10 @@ namespace platform::http::detail {
 // how many wait at the server rather than being served. Smoothed over the answers, that count
 // holds the growth once one waits, and takes the limit down by one after a round of answers in
 // which two or more waited, so that the limit settles where the server is busy but its queue
-// short, below the next drop. Before the first overload the count is not kept: answers that are
-// slow for the client's own reasons (it reads them between its own work) look the same, and
-// would hold a server with a deep queue far below what it serves.
+// short, below the next drop; the rounds of answers per second are not judged there. Before the
+// first overload the count is not kept: answers that are slow for the client's own reasons (it
+// reads them between its own work) look the same, and would hold a server with a deep queue far
+// below what it serves.
 class OriginLimit {
 public:
     using Clock = std::chrono::steady_clock;
