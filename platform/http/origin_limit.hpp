@@ -8,23 +8,34 @@
 namespace platform::http::detail {
 
 // How many transfers to one origin may be under way at once, learnt from how the server copes:
-// the limit starts low, doubles each round while the server keeps up, and halves on a sign of
+// the limit starts low, doubles each round while the server keeps up, and is cut on a sign of
 // overload (a connection the kernel had to retry, a connection refused or reset while others were
-// open). Signs from transfers started before the last cut belong to the overload already answered
-// and cut nothing more. After a cut the limit grows back by two per round up to three quarters
-// of the level where the server was overloaded, and past that only after many rounds (more after
-// each overload met there again), so that a server which kept up for a moment is not given its
-// top again at once. It never falls below one nor grows past its top: a server that keeps its
-// connections may take twice as many as one that pays an accept for each, whose short queue
-// is what overflows first.
+// open, fewer answers per second as more requests were under way). Signs from transfers started
+// before the last cut belong to the overload already answered and cut nothing more. After a cut
+// the limit grows back by two per round up to three quarters of the level where the server was
+// overloaded, and past that only after many rounds (more after each overload met there again),
+// so that a server which kept up for a moment is not given its top again at once. It never falls
+// below one nor grows past its top: a server that keeps its connections may take twice as many as
+// one that pays an accept for each, whose short queue is what overflows first. Over HTTP/2 the
+// transfers under way are streams that share a few connections: the limit counts them the same.
 //
 // Every answer that kept up while the origin was busy counts towards growth, busy meaning that at
 // least half the limit was in use: a client that asks a few at a time still earns a limit of twice
 // what it uses, ready for its next burst, while one that never uses its limit does not grow it.
-// An answer slower than twice the quickest seen (and a millisecond of jitter) shows a queue forming
-// at the server: it holds the growth without cutting (what the answers before it earned towards
-// the next step is dropped), so that a server whose capacity, not its network, sets the pace is
-// not pushed on to the overload that would cost a kernel retry.
+//
+// The growth follows throughput, not the time of single answers: answers spread past the quickest
+// for reasons that cost the server no capacity (threads that take turns, the client's own work
+// between its reads), and reading that spread as a queue would hold a server far below what it
+// serves. The answers are counted in rounds of at least half the limit's worth and the quickest
+// answer's time, each giving answers per second and the transfers under way over its time (a
+// pause of the client's lowers both alike). A round with at least half as many again under way
+// as the reference round before it must bring answers per second that rise by a third of that
+// share or more; then it is the new reference. When it does not, the server serves about what it
+// can: the limit is held a step above the reference (half as many again, and one). After a few
+// such rounds the limit goes back to the reference's level to measure it afresh, since the
+// reference may stem from a moment the server was quicker, and is judged again from there. Two
+// rounds in a row with far fewer answers per second than the reference show the server
+// overloaded: the limit is cut back to the reference's level.
 //
 // A server that closes its connections pays an accept for each request, and what overflows first
 // is the queue of connections it has not accepted yet (five for Python's `http.server`), not the
@@ -41,12 +52,14 @@ namespace platform::http::detail {
 // how many wait at the server rather than being served. Smoothed over the answers, that count
 // holds the growth once one waits, and takes the limit down by one after a round of answers in
 // which two or more waited, so that the limit settles where the server is busy but its queue
-// short, below the next drop. Before the first overload the count is not kept: answers that are
-// slow for the client's own reasons (it reads them between its own work) look the same, and
-// would hold a server with a deep queue far below what it serves.
+// short, below the next drop; the rounds of answers per second are not judged there. Before the
+// first overload the count is not kept: answers that are slow for the client's own reasons (it
+// reads them between its own work) look the same, and would hold a server with a deep queue far
+// below what it serves.
 class OriginLimit {
 public:
-    using Duration = std::chrono::steady_clock::duration;
+    using Clock = std::chrono::steady_clock;
+    using Duration = Clock::duration;
 
     static constexpr std::size_t kStart = 4;
     static constexpr std::size_t kTop = 128;
@@ -60,11 +73,15 @@ public:
     // The least time between two new connections (zero: no pacing).
     Duration open_interval() const;
 
-    // A transfer ended without a sign of overload, the first byte of its answer `first_byte`
+    // A transfer ended `at` without a sign of overload, the first byte of its answer `first_byte`
     // after it started (when known), `under_way` transfers to the origin under way as it ended
-    // (itself among them). Only one that ran while the origin was busy, and was answered without a
-    // queue, shows that the server keeps up with that many.
-    void kept_up(bool while_busy, std::optional<Duration> first_byte, std::size_t under_way);
+    // (itself among them). Only one that ran while the origin was busy shows that the server
+    // keeps up with that many.
+    void kept_up(bool while_busy, std::optional<Duration> first_byte, std::size_t under_way, Clock::time_point at);
+    // Whether the growth is held: more transfers under way did not bring more answers per second.
+    bool held() const;
+    // From `at` on, `count` transfers to the origin are under way.
+    void under_way(std::size_t count, Clock::time_point at);
     // About how many transfers wait at a server that closes its connections and has overflowed
     // (smoothed).
     double waiting() const { return waiting_; }
@@ -90,6 +107,19 @@ private:
     // The server closes its connections and has overflowed: its queue is short.
     bool short_queue() const { return closing_ && epoch_ > 0; }
     void note_waiting(Duration first_byte, std::size_t under_way);
+    // Answers per second over a round of answers, with the transfers under way on average.
+    struct Throughput {
+        double under_way = 0;
+        double per_second = 0;
+    };
+    // Adds the transfers under way since the last change, up to `at`, to the round.
+    void add_under_way(Clock::time_point at);
+    void count_answer(Clock::time_point at);
+    void judge(Throughput round);
+    // The highest the limit goes while held: a step above the reference.
+    std::size_t held_top() const;
+    // Cuts the limit; `towards` is the level the server was last seen to serve well.
+    void cut(std::size_t towards);
 
     std::size_t window_ = kStart;
     std::size_t overloaded_at_ = kTop + 1; // the window at the last cut
@@ -102,6 +132,17 @@ private:
     double waiting_ = 0;             // transfers waiting at a closing server, smoothed
     std::size_t long_queue_for_ = 0; // answers in a row that found a long queue there
     std::uint64_t epoch_ = 0;
+    bool counting_ = false; // a transfer was under way: the rounds have begun
+    std::size_t under_way_ = 0;
+    Clock::time_point under_way_since_{};
+    Clock::time_point round_start_{}; // the first transfer started, or the last round's end
+    std::size_t round_answers_ = 0;
+    double round_transfer_seconds_ = 0; // the transfers under way over the round's time
+    std::optional<Throughput> reference_;
+    bool held_ = false;
+    bool remeasuring_ = false; // held at the reference's level until a round there measures it again
+    int held_rounds_ = 0;
+    int falling_rounds_ = 0;
 };
 
 } // namespace platform::http::detail

@@ -46,6 +46,13 @@ std::shared_ptr<OriginState> OriginLimits::of(std::string_view url) {
     return recent_.front().second;
 }
 
+std::size_t OriginLimits::connections_in_reach() const {
+    std::size_t total = 0;
+    for (const auto& [origin, state] : recent_)
+        total += state->limit.limit() + state->running_wanted;
+    return total;
+}
+
 // Transfers under way or waiting hold their origin's state: it stays while they do, so that its
 // count of transfers stays true. Those are few, so the search from the oldest end is short.
 void OriginLimits::forget_one_unused() {

@@ -31,6 +31,9 @@ public:
     // The state of `url`'s origin, made afresh when it is not remembered.
     std::shared_ptr<OriginState> of(std::string_view url);
     std::size_t remembered() const { return by_origin_.size(); }
+    // How many connections the origins remembered may use at once: each its limit, and its
+    // wanted transfers, which may pass it.
+    std::size_t connections_in_reach() const;
 
     // "scheme://host:port" of `url`, lowercase, without user information; the port is the
     // scheme's default when not given. A URL without "://" is its own origin.

@@ -32,7 +32,12 @@ std::optional<std::chrono::microseconds> new_connection_after(CURL* easy) {
     return std::chrono::microseconds(connect_time);
 }
 
+// Only an answer that is not an error tells: many servers that keep their connections close one
+// after an error (Python's `http.server` after a 404), and a lock meets 404s as a matter of course.
 bool answer_closes(CURL* easy, const Headers& headers) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400) return false;
     long version = 0;
     curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
     if (version == CURL_HTTP_VERSION_1_0) return true;

@@ -14,7 +14,8 @@ struct TransferOutcome {
     // The kernel had to retry its connection (the server's accept queue was full), or its
     // connection was refused or reset while others to the same origin were open.
     bool overload_sign = false;
-    // The server answered HTTP/1.0 or closed the connection: each request costs it a new one.
+    // The server answered HTTP/1.0 or closed the connection after an answer that was not an
+    // error: each request costs it a new one.
     bool closes_connections = false;
     // How long after its start it had a new connection, when it made one.
     std::optional<std::chrono::steady_clock::duration> connected_after;

@@ -12,8 +12,9 @@ namespace platform::http::detail {
 
 namespace {
 
-// Connections kept open for reuse after their transfers ended.
-constexpr long kKeptConnections = 32;
+// Connections kept open for reuse after their transfers ended, at least: past that, as many as
+// the origins' limits may use at once (`TransferPool::keep_connections`).
+constexpr std::size_t kKeptConnections = 32;
 // The longest wait for news before the idle times are looked at again.
 constexpr std::chrono::milliseconds kLongestPoll{1000};
 // Paced connections that may open together after a pause.
@@ -49,7 +50,7 @@ bool nothing_sent(CURL* easy) {
 std::expected<std::shared_ptr<TransferPool>, HttpError> TransferPool::create(std::size_t max_running_ahead) {
     CURLM* multi = curl_multi_init();
     if (multi == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, "", "out of memory"));
-    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(kKeptConnections));
     return std::shared_ptr<TransferPool>(new TransferPool(multi, max_running_ahead));
 }
 
@@ -87,12 +88,14 @@ std::expected<void, HttpError> TransferPool::begin(Slot slot) {
     slot.wanted = !transfer.ahead_;
     if (slot.wanted) ++origin.running_wanted;
     slot.started_busy = origin.limit.busy(++origin.running);
+    origin.limit.under_way(origin.running, now);
     // The pool is driven in turns of a millisecond at best: an origin held back no longer than
     // the few connections it is first given at once may catch up within one turn.
     const auto interval = origin.limit.open_interval();
     origin.next_open = std::max(origin.next_open, now - kCatchUpOpens * interval) + interval;
     running_.push_back(std::move(slot));
     if (transfer.ahead_) ++running_ahead_;
+    keep_connections();
     return {};
 }
 
@@ -102,9 +105,8 @@ bool TransferPool::has_room(const OriginState& origin, bool wanted, Clock::time_
     const std::size_t limit = origin.limit.limit();
     if (!wanted) return limit > 1 && origin.running < limit && origin.next_open <= now;
     if (origin.running_wanted < limit) return true;
-    return std::ranges::none_of(running_, [&origin](const Slot& slot) {
-        return slot.origin.get() == &origin && !slot.transfer->paused_;
-    });
+    return std::ranges::none_of(
+        running_, [&origin](const Slot& slot) { return slot.origin.get() == &origin && !slot.transfer->paused_; });
 }
 
 void TransferPool::remove(CurlTransfer& transfer) {
@@ -115,8 +117,9 @@ void TransferPool::remove(CurlTransfer& transfer) {
         }
     }
     if (const auto running = std::ranges::find(running_, &transfer, &Slot::transfer); running != running_.end()) {
-        --running->origin->running;
-        if (running->wanted) --running->origin->running_wanted;
+        OriginState& origin = *running->origin;
+        origin.limit.under_way(--origin.running, Clock::now());
+        if (running->wanted) --origin.running_wanted;
         running_.erase(running);
     }
     if (!transfer.in_pool_) return;
@@ -163,8 +166,10 @@ std::size_t TransferPool::start_queued() {
             Slot slot = std::move(*next);
             next = waiting.erase(next);
             CurlTransfer& transfer = *slot.transfer;
-            if (!begin(std::move(slot))) transfer.end_with(CURLE_OUT_OF_MEMORY);
-            else ++started;
+            if (!begin(std::move(slot)))
+                transfer.end_with(CURLE_OUT_OF_MEMORY);
+            else
+                ++started;
         }
     };
     start_from(wanted_, true);
@@ -186,6 +191,7 @@ void TransferPool::take_finished() {
 }
 
 void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) {
+    const auto now = Clock::now();
     OriginState& origin = *running->origin;
     const CurlTransfer& transfer = *running->transfer;
     const TransferOutcome outcome = outcome_of(transfer.easy(), transfer.headers_, result, origin.running > 1);
@@ -197,13 +203,25 @@ void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) 
     } else if (result == CURLE_OK) {
         const bool older_unanswered = std::ranges::any_of(running_, [&running](const Slot& other) {
             return other.origin == running->origin && other.turn <= running->turn &&
-                   other.transfer != running->transfer && !other.transfer->head_ready_;
+                   other.transfer != running->transfer && nothing_sent(other.transfer->easy());
         });
-        origin.limit.kept_up(running->started_busy && !older_unanswered, outcome.first_byte_after, origin.running);
+        origin.limit.kept_up(running->started_busy && !older_unanswered, outcome.first_byte_after, origin.running, now);
     }
-    --origin.running;
+    origin.limit.under_way(--origin.running, now);
     if (running->wanted) --origin.running_wanted;
     running_.erase(running);
+    keep_connections();
+}
+
+// libcurl closes a connection that ends its transfer while the cache holds more than it may keep,
+// in use or not: below what the limits let run at once, every connection past it would be closed
+// as it went idle and opened again for the next burst (over HTTPS a handshake, at a
+// thread-per-connection server a new thread each).
+void TransferPool::keep_connections() {
+    const std::size_t keep = std::max(kKeptConnections, origins_.connections_in_reach());
+    if (keep <= kept_connections_) return;
+    kept_connections_ = keep;
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(keep));
 }
 
 void TransferPool::notice_overdue_connects() {

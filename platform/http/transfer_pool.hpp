@@ -17,22 +17,24 @@ namespace platform::http::detail {
 
 class CurlTransfer;
 
-// The transfers of one client that run together on one thread through one multi handle:
-// waiting for one of them moves the others on too, and they share its connections. Transfers
-// started ahead of need wait in a queue so that only a few of them are under way or hold an
-// answer nobody claimed yet; a transfer that is waited for goes before them. Transfers to one origin
-// under way at once are also bounded by what that server was seen to cope with (`OriginLimit`).
-// Transfers started ahead use only the places a wanted one does not need: they start while all
-// under way to the origin stay below its limit (and, for a server whose new connections are paced,
-// once the pace allows), whereas a wanted transfer counts only the wanted ones under way, so it
-// never waits behind transfers started ahead; and one that is wanted starts anyway when every
-// transfer to its origin under way is paused for its reader, so that waiting never stalls. The limit only
-// changes what runs together: every transfer still ends as it would have. A connection that the
-// server's full accept queue dropped (overdue, nothing of its request sent) is made afresh at once,
-// a few times at most, rather than left for the kernel's resend a second later; its request is
-// still sent once, on the connection that is made. Each transfer fails when
-// nothing arrives (nor leaves) for its idle time while the pool is being driven, or when it moves
-// too few bytes over its rate period of driven time in which it was not paused.
+// The transfers of one client that run together on one thread through one multi handle: waiting for
+// one of them moves the others on too, and they share its connections. Transfers started ahead of
+// need wait in a queue so that only a few of them are under way or hold an answer nobody claimed
+// yet; a transfer that is waited for goes before them. Transfers to one origin under way at once
+// are also bounded by what that server was seen to cope with (`OriginLimit`). Transfers started
+// ahead use only the places a wanted one does not need: they start while all under way to the
+// origin stay below its limit (and, for a server whose new connections are paced, once the pace
+// allows), whereas a wanted transfer counts only the wanted ones under way, so it never waits
+// behind transfers started ahead; and one that is wanted starts anyway when every transfer to its
+// origin under way is paused for its reader, so that waiting never stalls. The limit only changes
+// what runs together: every transfer still ends as it would have. Every connection a limit lets run
+// at once is kept when it goes idle, for the next request to reuse; over HTTP/2 the transfers share
+// a few connections as streams, and the limit counts the streams. A connection that the server's
+// full accept queue dropped (overdue, nothing of its request sent) is made afresh at once, a few
+// times at most, rather than left for the kernel's resend a second later; its request is still sent
+// once, on the connection that is made. Each transfer fails when nothing arrives (nor leaves) for
+// its idle time while the pool is being driven, or when it moves too few bytes over its rate period
+// of driven time in which it was not paused.
 class TransferPool {
 public:
     // At most `max_running_ahead` transfers started ahead of need are under way or unclaimed.
@@ -66,14 +68,14 @@ private:
     struct Slot {
         CurlTransfer* transfer = nullptr;
         std::shared_ptr<OriginState> origin;
-        std::uint64_t epoch = 0;       // the origin limit's epoch when it started
-        std::uint64_t turn = 0;        // the pool's turn that started it: one turn's starts are one burst
-        bool wanted = false;           // a caller waits on it
-        bool started_busy = false;     // the origin used enough of its limit when it started
+        std::uint64_t epoch = 0;   // the origin limit's epoch when it started
+        std::uint64_t turn = 0;    // the pool's turn that started it: one turn's starts are one burst
+        bool wanted = false;       // a caller waits on it
+        bool started_busy = false; // the origin used enough of its limit when it started
         std::chrono::steady_clock::time_point started_at{};
         // When its current connection attempt began: the start, or its last fresh attempt.
         std::chrono::steady_clock::time_point connecting_since{};
-        bool overdue = false; // its connection was seen overdue: the overload is told once
+        bool overdue = false;   // its connection was seen overdue: the overload is told once
         int fresh_connects = 0; // connections made afresh for it (`connect_afresh`)
     };
 
@@ -96,10 +98,14 @@ private:
     // One non-blocking turn of every transfer.
     std::expected<void, HttpError> perform_once(const CurlTransfer& awaited);
     // Tells the transfer's origin how it went, and forgets it. The server kept up only when every
-    // transfer to the same origin started before it or in the same turn has its answer too: one
-    // still waiting may be a connection the kernel dropped from the same burst, which shows only
-    // once its retry ends.
+    // transfer to the same origin started before it or in the same turn has its connection too:
+    // one still without may be a connection the kernel dropped from the same burst, which shows
+    // only once its retry ends.
     void settle(std::vector<Slot>::iterator running, CURLcode result);
+    // Has libcurl keep every connection the origins' limits, and the wanted transfers past them,
+    // may use at once. It never keeps fewer than before: a limit that was cut may grow back, and
+    // connections closed meanwhile would be opened again.
+    void keep_connections();
     // Tells each origin of a connection of its that is overdue (`OriginLimit::connect_overdue`),
     // so that it is cut now rather than once the kernel's retry is through, and has the transfer
     // try a fresh connection (`connect_afresh`).
@@ -128,6 +134,7 @@ private:
     std::size_t running_ahead_ = 0;
     std::uint64_t turn_ = 0; // counts the turns in which transfers were started
     Clock::time_point next_paced_start_ = Clock::time_point::max();
+    std::size_t kept_connections_ = 0; // as last given to libcurl
     bool performing_ = false;
 };
 

@@ -12,12 +12,17 @@
 namespace platform::http::detail {
 namespace {
 
+using Clock = OriginLimit::Clock;
+// Answers that all come at one moment take no time: no round of them is judged, only how the
+// limit grows or is cut on each answer shows.
+constexpr Clock::time_point kNoTime{};
+
 // `rounds` rounds of transfers that each kept up while the origin used its whole limit.
 void keep_up_for(OriginLimit& limit, int rounds) {
     for (int round = 0; round < rounds; ++round) {
         const std::size_t transfers = limit.limit();
         for (std::size_t i = 0; i < transfers; ++i)
-            limit.kept_up(true, std::nullopt, 1);
+            limit.kept_up(true, std::nullopt, 1, kNoTime);
     }
 }
 
@@ -26,7 +31,7 @@ void overload(OriginLimit& limit) { limit.overloaded(limit.epoch()); }
 TEST(OriginLimit, GrowsByDoublingUntilTheFirstOverloadThenByTwoPerRound) {
     OriginLimit limit;
     EXPECT_EQ(limit.limit(), OriginLimit::kStart);
-    limit.kept_up(false, std::nullopt, 1); // a transfer while the origin was not busy shows nothing
+    limit.kept_up(false, std::nullopt, 1, kNoTime); // a transfer while the origin was not busy shows nothing
     EXPECT_EQ(limit.limit(), OriginLimit::kStart);
     keep_up_for(limit, 2);
     EXPECT_EQ(limit.limit(), 4 * OriginLimit::kStart);
@@ -77,43 +82,87 @@ TEST(OriginLimit, GrowsToTwiceWhatAClientAskingAFewAtATimeUses) {
         OriginLimit limit;
         for (int round = 0; round < 100; ++round)
             for (std::size_t i = 0; i < at_once; ++i)
-                limit.kept_up(limit.busy(at_once), std::nullopt, 1);
+                limit.kept_up(limit.busy(at_once), std::nullopt, 1, kNoTime);
         EXPECT_EQ(limit.limit(), grown) << at_once << " at once";
     }
 }
 
-// An answer that took more than twice the quickest (and a millisecond) waited in a queue at the
-// server: it holds the growth, without cutting the limit.
-TEST(OriginLimit, AnswersSlowedByAQueueHoldTheGrowth) {
-    using namespace std::chrono_literals;
-    struct Case {
-        OriginLimit::Duration quickest, answer;
-        bool grows;
-    };
-    const std::vector<Case> cases = {
-        {20ms, 41ms, true}, {20ms, 42ms, false}, {300us, 1600us, true}, {300us, 2ms, false}};
-    for (const auto& [quickest, answer, grows] : cases) {
-        OriginLimit limit;
-        limit.kept_up(false, quickest, 1);
-        limit.kept_up(true, answer, 1);
-        EXPECT_EQ(limit.limit(), OriginLimit::kStart + (grows ? 1 : 0))
-            << std::chrono::duration<double, std::milli>(answer).count() << " ms";
+// Runs `answers` answers with the whole limit under way all along, as a client with requests
+// enough keeps it: each answer takes `answer_time(i, under_way)` and comes that share of it after
+// the one before, a new transfer taking its place at once. Gives how many were under way on
+// average.
+template <class AnswerTime>
+double run_answers(OriginLimit& limit, Clock::time_point& now, int answers, AnswerTime answer_time) {
+    double total = 0;
+    for (int i = 0; i < answers; ++i) {
+        const std::size_t under_way = limit.limit();
+        total += static_cast<double>(under_way);
+        limit.under_way(under_way, now);
+        const OriginLimit::Duration answer = answer_time(i, under_way);
+        now += answer / under_way;
+        limit.kept_up(true, answer, under_way, now);
     }
-    // Past the first overload a step takes half the limit's answers: a slow one among them
-    // starts the count again.
+    return total / answers;
+}
+
+// The limit follows answers per second, not the time of single answers. A server whose answers
+// spread far past the quickest (threads taking turns) but that answers more per second the more
+// is under way is given the top; one that serves `capacity` at a time, the others waiting their
+// turn, answers no more per second past that: the limit is held a step or so above it, without
+// a cut, however long it runs; and one that answers fewer per second as more are under way
+// (threads thrashing) is cut back to about where it served best.
+TEST(OriginLimit, FollowsAnswersPerSecondNotTheSpreadOfAnswerTimes) {
+    using namespace std::chrono_literals;
+    const auto spread = [](int i, std::size_t) { return OriginLimit::Duration(i % 3 == 0 ? 90ms : 20ms); };
+    for (const bool closing : {false, true}) {
+        OriginLimit limit;
+        if (closing) limit.closes_connections();
+        Clock::time_point now{};
+        run_answers(limit, now, 20'000, spread);
+        EXPECT_EQ(limit.limit(), closing ? OriginLimit::kClosingTop : OriginLimit::kTop) << closing;
+        EXPECT_FALSE(limit.held());
+    }
+    for (const std::size_t capacity : {6u, 16u, 40u}) {
+        SCOPED_TRACE(std::to_string(capacity) + " at a time");
+        const auto queued = [capacity](int, std::size_t under_way) {
+            return OriginLimit::Duration(20ms) * std::max(under_way, capacity) / capacity;
+        };
+        OriginLimit limit;
+        Clock::time_point now{};
+        run_answers(limit, now, 2'000, queued);
+        const double on_average = run_answers(limit, now, 20'000, queued);
+        EXPECT_GE(limit.limit(), capacity);
+        EXPECT_LE(on_average, 2.0 * capacity + 2);
+        EXPECT_EQ(limit.epoch(), 0u) << "a server that keeps its pace is not overloaded";
+    }
+    const auto thrashing = [](int, std::size_t under_way) {
+        constexpr std::size_t best = 16;
+        const auto answer = OriginLimit::Duration(20ms);
+        const auto over = static_cast<OriginLimit::Duration::rep>(std::max(under_way, best));
+        return answer * over * over * over / static_cast<OriginLimit::Duration::rep>(best * best * best);
+    };
     OriginLimit limit;
-    limit.kept_up(false, 20ms, 1);
-    keep_up_for(limit, 3);
-    overload(limit);
-    const std::size_t cut = limit.limit();
-    for (std::size_t i = 0; i + 1 < cut / 2; ++i)
-        limit.kept_up(true, 20ms, 1);
-    limit.kept_up(true, 50ms, 1);
-    limit.kept_up(true, 20ms, 1);
-    EXPECT_EQ(limit.limit(), cut);
-    for (std::size_t i = 0; i + 1 < cut / 2; ++i)
-        limit.kept_up(true, 20ms, 1);
-    EXPECT_EQ(limit.limit(), cut + 1);
+    Clock::time_point now{};
+    run_answers(limit, now, 2'000, thrashing);
+    EXPECT_GT(limit.epoch(), 0u);
+    EXPECT_LE(run_answers(limit, now, 20'000, thrashing), 2.0 * 16 + 2);
+}
+
+// A round only counts the time in which the client had transfers under way as time at that
+// level: a pause in which it asked for nothing is no fall in what the server serves.
+TEST(OriginLimit, APauseOfTheClientIsNoOverload) {
+    using namespace std::chrono_literals;
+    const auto steady = [](int, std::size_t) { return OriginLimit::Duration(20ms); };
+    OriginLimit limit;
+    Clock::time_point now{};
+    run_answers(limit, now, 200, steady);
+    for (int pause = 0; pause < 50; ++pause) {
+        limit.under_way(0, now);
+        now += 500ms;
+        run_answers(limit, now, 40, steady);
+    }
+    EXPECT_EQ(limit.epoch(), 0u);
+    EXPECT_EQ(limit.limit(), OriginLimit::kTop);
 }
 
 // New connections to a server that closes each one are spread over half its quickest answer,
@@ -121,10 +170,10 @@ TEST(OriginLimit, AnswersSlowedByAQueueHoldTheGrowth) {
 TEST(OriginLimit, PacesNewConnectionsOnlyToAServerThatClosesThem) {
     using namespace std::chrono_literals;
     OriginLimit limit;
-    limit.kept_up(false, 40ms, 1);
+    limit.kept_up(false, 40ms, 1, kNoTime);
     EXPECT_EQ(limit.open_interval(), OriginLimit::Duration::zero());
     limit.closes_connections();
-    limit.kept_up(false, 80ms, 1);
+    limit.kept_up(false, 80ms, 1, kNoTime);
     EXPECT_EQ(limit.open_interval(), 40ms / (2 * OriginLimit::kStart));
     keep_up_for(limit, 2);
     EXPECT_EQ(limit.open_interval(), OriginLimit::Duration(40ms) / (2 * limit.limit()));
@@ -165,7 +214,7 @@ void serve_rounds(OriginLimit& limit, std::size_t capacity, int rounds) {
     for (int round = 0; round < rounds; ++round) {
         const std::size_t under_way = limit.limit();
         for (std::size_t i = 0; i < under_way; ++i)
-            limit.kept_up(true, answer_time(under_way, capacity), under_way);
+            limit.kept_up(true, answer_time(under_way, capacity), under_way, kNoTime);
     }
 }
 
@@ -174,14 +223,14 @@ void serve_rounds(OriginLimit& limit, std::size_t capacity, int rounds) {
 // about one waits and comes down by one a round while two or more do, so it settles just above
 // what the server serves, up or down, before its queue could overflow again. Before an overflow
 // (a deep queue, or answers slowed by the client itself) and at a keep-alive server, answers
-// slowed the same way only hold the growth once they take twice the quickest.
+// slowed the same way count nobody as waiting (their answers per second tell instead).
 TEST(OriginLimit, SettlesWhereAServerThatClosesConnectionsAndOverflowedStartsToQueue) {
     const std::vector<std::pair<std::size_t, std::size_t>> capacities = {{20, 9}, {30, 12}, {12, 40}, {6, 3}};
     for (const auto& [first, then] : capacities) {
         SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(then) + " at a time");
         OriginLimit limit;
         limit.closes_connections();
-        limit.kept_up(false, answer_time(1, first), 1);
+        limit.kept_up(false, answer_time(1, first), 1, kNoTime);
         keep_up_for(limit, 30);
         ASSERT_EQ(limit.limit(), OriginLimit::kClosingTop);
         overload(limit);
@@ -214,7 +263,7 @@ TEST(OriginLimit, ConnectIsOverdueFarPastTheQuickestToAServerThatClosesConnectio
         bool overdue;
     };
     const std::vector<Case> cases = {
-        {true, 200us, 29ms, false}, {true, 200us, 31ms, true},    {true, 50ms, 199ms, false},
+        {true, 200us, 29ms, false}, {true, 200us, 31ms, true},       {true, 50ms, 199ms, false},
         {true, 50ms, 201ms, true},  {true, std::nullopt, 5s, false}, {false, 200us, 5s, false},
     };
     for (const auto& [closing, quickest_connect, waited, overdue] : cases) {
