@@ -90,13 +90,14 @@ std::expected<bool, project::CopyProjectTreeFailure> set_aside_and_place(const H
 // The directory at `path` in the environment, held and checked where it resolves: by its links
 // first, then by what was opened, which may have been swapped since.
 std::expected<HeldDir, FsIoError> hold_confined_env_dir(const LocalDirectoryEnvironment& env, const std::string& path) {
-    auto reached = platform::fs::follow_links_within(path, write_roots_of(env));
+    const std::vector<std::string> roots = write_roots_of(env);
+    auto reached = platform::fs::follow_links_within(path, roots);
     if (!reached) return std::unexpected(std::move(reached.error()));
     auto held = HeldDir::open(path);
     if (!held) return std::unexpected(std::move(held.error()));
     // What was opened is checked, not the name: it may have been swapped since the check above.
     const auto location = held->location();
-    if (!location || !lies_in_a_root(*location, write_roots_of(env)))
+    if (!location || !lies_in_a_root(*location, roots))
         return std::unexpected(FsIoError(
             FsIoError::Kind::WriteFile, path,
             IoError::with_message(platform::ErrorKind::PermissionDenied,
