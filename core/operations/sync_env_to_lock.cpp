@@ -6,6 +6,7 @@
 #include "core/env/env_manifest.hpp"
 #include "core/env/env_manifest_stage.hpp"
 #include "core/env/installed_entry_check.hpp"
+#include "core/env/installed_files_flush.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/env/sync_install.hpp"
 #include "core/operations/copied_ahead.hpp"
@@ -377,12 +378,14 @@ private:
     std::optional<env::CopyWorkers> own_workers_; // last: gone first, waiting for the copies above
 };
 
-// Writes what the installs changed. When that fails, nothing they did is recorded, so they
-// leave the outcome too.
+// Writes what the installs changed, once their files are on the disk. When that fails, nothing
+// they did is recorded, so they leave the outcome too.
 std::expected<void, SyncError> commit_installs(env::EnvManifestStage& stage, SyncOutcome& outcome,
                                                std::size_t installed_before) {
     if (!stage.changed()) return {};
-    if (auto written = stage.commit(); !written) {
+    auto written = env::flush_installed_files(stage);
+    if (written) written = stage.commit();
+    if (!written) {
         outcome.installed.resize(installed_before);
         return std::unexpected(manifest_write_error(std::move(written.error())));
     }
