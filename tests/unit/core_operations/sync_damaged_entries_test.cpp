@@ -145,5 +145,39 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
     }
 }
 
+// `lib` may be a link that stays in the project: the entries are checked through it and kept.
+// One leading outside is refused before anything there is read, and it stays as it was.
+TEST_F(SyncDamagedEntriesTest, EntriesAreCheckedThroughLibOnlyWhereItStaysInTheProject) {
+    SyncOutcome first;
+    auto installed = run(first);
+    ASSERT_TRUE(installed) << chain_of(installed);
+    const std::string lib = join(env_dir, "lib");
+    std::string real_lib = lib;
+    for (const std::string& moved_to : {join(world.root, "kept-lib"), join(outside, "lib")}) {
+        const bool leads_outside = moved_to.starts_with(outside);
+        SCOPED_TRACE(leads_outside ? "outside" : "inside");
+        fs::rename(real_lib, moved_to);
+        real_lib = moved_to;
+        fs::remove(lib);
+        fs::create_directory_symlink(moved_to, lib);
+        const auto before = env::install_test::tree_of(moved_to);
+        LogCapture log;
+        SyncOutcome outcome;
+        auto synced = run(outcome);
+        EXPECT_EQ(warn_lines(log), std::vector<std::string>{});
+        EXPECT_EQ(env::install_test::tree_of(moved_to), before);
+        if (leads_outside) {
+            ASSERT_FALSE(synced);
+            EXPECT_TRUE(chain_of(synced).contains("is a symbolic link to")) << chain_of(synced);
+            EXPECT_TRUE(chain_of(synced).contains("outside the project")) << chain_of(synced);
+            continue;
+        }
+        ASSERT_TRUE(synced) << chain_of(synced);
+        EXPECT_EQ(outcome.installed, std::vector<SyncedProject>{});
+        EXPECT_EQ(info_lines(log).back(),
+                  fmt::format("INFO {}:              nothing to do: env is already up to date", log_targets::sync));
+    }
+}
+
 } // namespace
 } // namespace bundra::operations
