@@ -179,5 +179,36 @@ TEST_F(SyncDamagedEntriesTest, EntriesAreCheckedThroughLibOnlyWhereItStaysInTheP
     }
 }
 
+// An entry recorded elsewhere than directly in `lib` (a manifest written by hand) is checked
+// beneath the environment directory the same way: kept while sound, installed again in its
+// place when damaged.
+TEST_F(SyncDamagedEntriesTest, AnEntryOutsideLibIsCheckedInPlace) {
+    SyncOutcome first;
+    auto installed = run(first);
+    ASSERT_TRUE(installed) << chain_of(installed);
+    fs::create_directories(join(env_dir, "own"));
+    for (const char* name : {"local", "packed"}) {
+        auto entry = std::ranges::find(env.manifest.project, name, &env::EnvProject::name);
+        ASSERT_NE(entry, env.manifest.project.end());
+        entry->path = fmt::format("own/{}", name);
+        fs::rename(entry_dir(name), join(env_dir, entry->path));
+    }
+    ASSERT_TRUE(env::write_env_toml_file(env));
+    const auto copy = env::install_test::tree_of(join(env_dir, "own/packed"));
+    fs::remove(join(env_dir, "own/packed/.meta.json"));
+
+    LogCapture log;
+    SyncOutcome outcome;
+    auto synced = run(outcome);
+    ASSERT_TRUE(synced) << chain_of(synced);
+    EXPECT_EQ(warn_lines(log),
+              std::vector<std::string>{fmt::format("WARN {}: `urn:acme:packed` 1.0.0 in `own/packed` is damaged: "
+                                                   "`.meta.json` is missing; installing it again",
+                                                   log_targets::sync)});
+    EXPECT_EQ(outcome.installed, (std::vector<SyncedProject>{{"urn:acme:packed", "1.0.0"}}));
+    EXPECT_EQ(std::ranges::count(outcome.kept, SyncedProject{"urn:acme:local", "1.0.0"}), 1);
+    EXPECT_EQ(env::install_test::tree_of(join(env_dir, "own/packed")), copy);
+}
+
 } // namespace
 } // namespace bundra::operations
