@@ -57,6 +57,7 @@ bool copy_member(platform::zip::ZipReader& zip, const ProjectDirWriter& writer, 
             return written;
         },
         member.size);
+    if (read && written) file->start_writeback(); // the install's flush then finds it under way
     return read && written;
 }
 

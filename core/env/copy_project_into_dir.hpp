@@ -61,6 +61,7 @@ std::expected<void, CopyProjectError> stream_project_file(const P& project, Proj
         return std::unexpected(env_write_error(project_write_error(project::ProjectError(project::ProjectError::Io{
             platform::fs::FsIoError(platform::fs::FsIoError::Kind::WriteFile, host_path, *write_error)}))));
     if (!streamed) return std::unexpected(project_read_error(std::move(streamed.error())));
+    file.start_writeback();
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include "core/env/env_stage.hpp"
 #include "core/env/env_toml_writer.hpp"
 #include "core/env/held_env_dir.hpp"
+#include "core/env/installed_files_flush.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/project/copy_project_tree.hpp"
 #include "platform/fs/beneath_walk.hpp"
@@ -230,6 +231,7 @@ PutResult env_put_project_files(LocalDirectoryEnvironment& env, std::string_view
         stage.settle();
         return installed;
     }
+    if (auto flushed = flush_installed_files(stage); !flushed) return io_failure(std::move(flushed.error()));
     if (auto written = stage.commit(); !written) return io_failure(std::move(written.error()));
     return installed;
 }

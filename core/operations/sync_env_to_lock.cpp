@@ -5,6 +5,8 @@
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/env_manifest.hpp"
 #include "core/env/env_manifest_stage.hpp"
+#include "core/env/installed_entry_check.hpp"
+#include "core/env/installed_files_flush.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/env/sync_install.hpp"
 #include "core/operations/copied_ahead.hpp"
@@ -16,6 +18,7 @@
 #include "platform/interrupt/interrupted_error.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
+#include "platform/text/control_escape.hpp"
 #include "platform/text/packed_texts.hpp"
 #include "platform/text/text_table.hpp"
 
@@ -31,6 +34,14 @@ namespace {
 
 using env::SyncError;
 using lock::Source;
+
+SyncError env_write_error(env::LocalEnvError error) {
+    return SyncError(SyncError::EnvWrite{platform::make_error<env::LocalEnvError>(std::move(error))});
+}
+
+SyncError manifest_write_error(platform::fs::FsIoError error) {
+    return env_write_error(env::LocalEnvError(env::LocalEnvError::Io{std::move(error)}));
+}
 
 // Whether an entry recorded the checksum an install from `source` records (an archive's digest
 // as `kpar_cksum`, a source tree's as `src_cksum`), compared in place: every kept project of
@@ -49,18 +60,28 @@ bool records_expected_checksum(const env::EnvProjectChecksum& recorded, const So
         source.variant);
 }
 
-// The identifier under which the project is already installed with a checksum its lockfile
-// recorded. Only the first entry of the identifier and version is compared.
-std::optional<std::string_view> installed_identifier(const lock::Project& project, const env::EnvManifestStage& stage) {
+struct InstalledEntry {
+    std::string_view identifier;
+    std::size_t position;
+};
+
+// The entry under which the project is already installed with a checksum its lockfile recorded.
+// Only the first entry of the identifier and version is compared.
+std::optional<InstalledEntry> installed_entry(const lock::Project& project, const env::EnvManifestStage& stage) {
     for (const std::string& id : project.identifiers) {
         const auto position = stage.find(id, project.version);
         if (!position) continue;
         const env::EnvProject& entry = stage.entries()[*position];
         if (!entry.checksum) continue;
         for (const Source& source : project.sources)
-            if (records_expected_checksum(*entry.checksum, source)) return id;
+            if (records_expected_checksum(*entry.checksum, source)) return InstalledEntry{id, *position};
     }
     return std::nullopt;
+}
+
+std::optional<std::string_view> installed_identifier(const lock::Project& project, const env::EnvManifestStage& stage) {
+    const auto entry = installed_entry(project, stage);
+    return entry ? std::optional(entry->identifier) : std::nullopt;
 }
 
 // Nothing when the project is not provided; otherwise whether its locked version is.
@@ -83,12 +104,53 @@ std::optional<std::expected<std::string_view, SyncError>> provided_check(const l
 
 bool is_user_entry(const env::EnvProject& entry) { return entry.editable || entry.workspace; }
 
+// Whether the sync may keep an installed entry for `project` rather than install it.
+bool may_keep_installed(const lock::Project& project, const ProvidedProjects& provided) {
+    if (project.identifiers.empty() || project.sources.empty()) return false;
+    return provided.empty() || !provided_check(project, provided);
+}
+
+// Whether the entry that stands for `project` is borne out by its directory (`InstalledEntryCheck`).
+// One that is not loses its recorded checksum, so the sync installs it again in its place; a line
+// says which and why.
+std::expected<bool, SyncError> entry_borne_out(env::InstalledEntryCheck& check, env::EnvManifestStage& stage,
+                                               const lock::Project& project, const InstalledEntry& installed) {
+    const env::EnvProject& entry = stage.entries()[installed.position];
+    auto damage = check.damage(entry);
+    if (!damage) return std::unexpected(manifest_write_error(std::move(damage.error())));
+    if (!*damage) return true;
+    using platform::text::escape_control_characters;
+    platform::log::warn(log_targets::sync, "`{}` {} in `{}` is damaged: {}; installing it again",
+                        escape_control_characters(installed.identifier), escape_control_characters(project.version),
+                        escape_control_characters(entry.path), escape_control_characters(**damage));
+    stage.update(installed.position).checksum.reset();
+    return false;
+}
+
+// The identifier each locked project is installed under, `env.toml` trusted only as far as the
+// directory of each entry the sync would keep bears it out.
+std::expected<std::vector<std::optional<std::string_view>>, SyncError>
+checked_installed_identifiers(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage,
+                              const ProvidedProjects& provided) {
+    env::InstalledEntryCheck check(stage);
+    std::vector<std::optional<std::string_view>> identifiers;
+    identifiers.reserve(projects.size());
+    for (const lock::Project& project : projects) {
+        auto installed = installed_entry(project, stage);
+        if (installed && may_keep_installed(project, provided) && !is_user_entry(stage.entries()[installed->position])) {
+            auto borne_out = entry_borne_out(check, stage, project, *installed);
+            if (!borne_out) return std::unexpected(std::move(borne_out.error()));
+            if (!*borne_out) installed.reset();
+        }
+        identifiers.push_back(installed ? std::optional(installed->identifier) : std::nullopt);
+    }
+    return identifiers;
+}
+
 // Whether the sync installs `project`, given the identifier it is installed under, if any.
 bool needs_install(const lock::Project& project, const ProvidedProjects& provided,
                    std::optional<std::string_view> installed) {
-    if (project.identifiers.empty() || project.sources.empty()) return false;
-    if (!provided.empty() && provided_check(project, provided)) return false;
-    return !installed;
+    return may_keep_installed(project, provided) && !installed;
 }
 
 // Whether each locked project is installed already, and so whether the sync installs it: asked
@@ -97,15 +159,13 @@ bool needs_install(const lock::Project& project, const ProvidedProjects& provide
 // the manifest, every question is answered afresh from it.
 class InstalledProjects {
 public:
+    // `identifiers`: the identifier each project is installed under as the sync found it.
     InstalledProjects(const std::vector<lock::Project>& projects, const env::EnvManifestStage& stage,
-                      const ProvidedProjects& provided)
-        : projects_(projects), stage_(stage), provided_(provided) {
-        identifiers_.reserve(projects.size());
+                      const ProvidedProjects& provided, std::vector<std::optional<std::string_view>> identifiers)
+        : projects_(projects), stage_(stage), provided_(provided), identifiers_(std::move(identifiers)) {
         will_install_.reserve(projects.size());
-        for (const lock::Project& project : projects) {
-            identifiers_.push_back(installed_identifier(project, stage));
-            will_install_.push_back(needs_install(project, provided, identifiers_.back()));
-        }
+        for (std::size_t position = 0; position < projects.size(); ++position)
+            will_install_.push_back(needs_install(projects[position], provided, identifiers_[position]));
     }
 
     std::optional<std::string_view> identifier(std::size_t position) const {
@@ -323,20 +383,14 @@ private:
     std::optional<env::CopyWorkers> own_workers_; // last: gone first, waiting for the copies above
 };
 
-SyncError env_write_error(env::LocalEnvError error) {
-    return SyncError(SyncError::EnvWrite{platform::make_error<env::LocalEnvError>(std::move(error))});
-}
-
-SyncError manifest_write_error(platform::fs::FsIoError error) {
-    return env_write_error(env::LocalEnvError(env::LocalEnvError::Io{std::move(error)}));
-}
-
-// Writes what the installs changed. When that fails, nothing they did is recorded, so they
-// leave the outcome too.
+// Writes what the installs changed, once their files are on the disk. When that fails, nothing
+// they did is recorded, so they leave the outcome too.
 std::expected<void, SyncError> commit_installs(env::EnvManifestStage& stage, SyncOutcome& outcome,
                                                std::size_t installed_before) {
     if (!stage.changed()) return {};
-    if (auto written = stage.commit(); !written) {
+    auto written = env::flush_installed_files(stage);
+    if (written) written = stage.commit();
+    if (!written) {
         outcome.installed.resize(installed_before);
         return std::unexpected(manifest_write_error(std::move(written.error())));
     }
@@ -455,7 +509,9 @@ std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>
     platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
-    InstalledProjects installed_projects(projects, stage, provided);
+    auto identifiers = checked_installed_identifiers(projects, stage, provided);
+    if (!identifiers) return std::unexpected(std::move(identifiers.error()));
+    InstalledProjects installed_projects(projects, stage, provided, std::move(*identifiers));
     DownloadWindow downloads(expected_downloads(projects, installed_projects, storages, begun));
     if (auto released = stage.release(foreseen_replacements(projects, stage, installed_projects)); !released)
         return std::unexpected(manifest_write_error(std::move(released.error())));

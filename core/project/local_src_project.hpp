@@ -65,6 +65,7 @@ ProjectResult<void> local_src_write_source(const LocalSrcProject& project, std::
     if (auto copied = copy_source(reader, file); !copied)
         return std::unexpected(ProjectError(ProjectError::Io{
             platform::fs::FsIoError(platform::fs::FsIoError::Kind::WriteFile, host_path, copied.error())}));
+    file.start_writeback();
     return {};
 }
 

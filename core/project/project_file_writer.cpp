@@ -41,6 +41,7 @@ write_private_copy_file(const std::string& path, const ProjectFileTexts& texts,
     if (auto written = file.write_all("\n"); !written)
         return std::unexpected(
             project_file_write_failure(texts, path, FsIoError(FsIoError::Kind::WriteFile, path, written.error())));
+    file.start_writeback(); // flushed with the whole copy before it is recorded
     return {};
 }
 

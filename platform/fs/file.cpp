@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <span>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::fs {
@@ -28,6 +29,10 @@ File& File::operator=(File&& other) noexcept {
         fd_ = other.release();
     }
     return *this;
+}
+
+void File::start_writeback() const {
+    if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 File::~File() {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/env/env_manifest.hpp"
+#include "core/env/env_manifest_stage.hpp"
+#include "platform/fs/fs_io_error.hpp"
+#include "platform/fs/held_dir.hpp"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bundra::env {
+
+// Why the directory `relative` beneath the open directory `dir` is no installed copy, judged
+// cheaply: it must be a directory (no link followed on the way) holding `.project.json` and
+// `.meta.json`, each a regular file neither empty nor past the records' size limit, whose first
+// bytes read and open a JSON object. Nothing when it passes. Sources are never looked at, so an
+// emptied or changed source file passes. `relative` is `/`-separated and plain (no `.`, `..` or
+// empty component).
+std::optional<std::string> installed_copy_damage(int dir, std::string_view relative);
+
+// Asks the check above of recorded entries in an environment: one directly in `lib` through the
+// stage's held `lib`, any other beneath the environment directory, opened at its first such entry.
+class InstalledEntryCheck {
+public:
+    explicit InstalledEntryCheck(EnvManifestStage& stage) : stage_(stage) {}
+
+    // Why the non-editable `entry`'s directory does not bear out its record, if it does not. Fails
+    // only where the directory the entries lie in cannot be held (`lib` leading outside the
+    // project, for one).
+    std::expected<std::optional<std::string>, platform::fs::FsIoError> damage(const EnvProject& entry);
+
+private:
+    std::expected<std::optional<std::string>, platform::fs::FsIoError> damage_outside_lib(const EnvProject& entry);
+
+    EnvManifestStage& stage_;
+    int lib_ = -1; // the stage's held `lib`, once asked for
+    std::optional<platform::fs::HeldDir> root_{};
+};
+
+} // namespace bundra::env
