@@ -2,6 +2,7 @@
 
 #include "core/env/env_entry_dir_check.hpp"
 #include "core/env/env_lib_placement.hpp"
+#include "core/env/held_env_dir.hpp"
 #include "core/model/project_file_limit.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/fs/path.hpp"
@@ -184,9 +185,9 @@ std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage
     if (const auto refusal = env_entry_dir_refusal(env.root, entry.path)) return std::string(*refusal);
     if (entry.path.contains('\0')) return "the entry's path holds a NUL character";
     if (!root_) {
-        auto held = hold_env_root_dir(env);
+        auto held = held_env_dir(env);
         if (!held) return std::unexpected(std::move(held.error()));
-        root_.emplace(std::move(*held));
+        root_ = std::move(*held);
     }
     std::string relative;
     for (const platform::fs::Component& component : platform::fs::components(entry.path))

@@ -6,6 +6,7 @@
 #include "platform/fs/held_dir.hpp"
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ private:
 
     EnvManifestStage& stage_;
     int lib_ = -1; // the stage's held `lib`, once asked for
-    std::optional<platform::fs::HeldDir> root_{};
+    std::shared_ptr<const platform::fs::HeldDir> root_{}; // the environment directory, once asked for
 };
 
 } // namespace bundra::env
