@@ -91,12 +91,12 @@ SyncCallOutcome sync_released(const std::string& path, const std::optional<std::
     auto policy = build_auth_policy_from_python(spec);
     if (!policy) return raised(std::move(policy.error()));
 
-    operations::SyncOutcome outcome;
-    auto synced = operations::run_sync(*lock, located->project_root, *located->env,
-                                       std::make_shared<project::AuthFetcher>(*policy, *client), runtime, projects,
-                                       located->workspace ? &*located->workspace : nullptr, sync_options, outcome);
-    if (!synced) return std::unexpected(sync_failure(synced.error(), std::move(outcome)));
-    return SyncResult{std::move(outcome), located->env->manifest.project};
+    const operations::SyncRequest request{*lock, located->project_root,
+                                          located->workspace ? &*located->workspace : nullptr, sync_options};
+    const operations::RemoteSyncStorage remote{std::make_shared<project::AuthFetcher>(*policy, *client), runtime};
+    auto synced = operations::run_sync(request, {*located->env, remote, projects});
+    if (!synced.result) return std::unexpected(sync_failure(synced.result.error(), std::move(synced.outcome)));
+    return SyncResult{std::move(synced.outcome), located->env->manifest.project};
 }
 
 SyncCallOutcome sync_project_for_python(const std::string& path, const std::optional<std::string>& lock_text,

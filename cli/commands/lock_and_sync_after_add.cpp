@@ -2,10 +2,12 @@
 
 #include "cli/commands/env/env_create.hpp"
 #include "cli/commands/lock_command.hpp"
-#include "cli/commands/sync_command.hpp"
+#include "cli/commands/sync_cli_result.hpp"
 #include "core/operations/config_overrides.hpp"
 #include "core/operations/project_lock.hpp"
 #include "core/operations/provided_projects.hpp"
+#include "core/operations/run_fetcher.hpp"
+#include "core/operations/run_sync.hpp"
 
 namespace bundra::cli {
 
@@ -28,10 +30,11 @@ CliResult sync_env_after_usage_change(const lock::Lock& lock, const operations::
     if (context.workspace) workspace_root = context.workspace->root;
     auto env = open_found_or_create_env(std::move(context.env), workspace_root, project_dir, context.current_dir);
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
-    bundra::operations::SyncOutcome outcome;
     const auto provided = operations::provided_projects_table(include_std);
     const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
-    auto synced = cli_sync_command(lock, project_dir, *env, resources, provided, workspace, sync_options, outcome);
+    const operations::SyncRequest request{lock, project_dir, workspace, sync_options};
+    auto synced =
+        sync_cli_result(operations::run_sync(request, {*env, operations::run_sync_remote(resources), provided}));
     context.env = std::move(*env);
     return synced;
 }

@@ -14,7 +14,7 @@
 #include "cli/commands/publish_command.hpp"
 #include "cli/commands/source_edit_commands.hpp"
 #include "cli/commands/sources_commands.hpp"
-#include "cli/commands/sync_entry.hpp"
+#include "cli/commands/sync_command.hpp"
 #include "cli/commands/usage_change_entry.hpp"
 #include "platform/error/internal_error.hpp"
 
@@ -56,7 +56,7 @@ struct Dispatcher {
         return cli_index_command(index.command, state.context.current_dir);
     }
     CliResult operator()(command_args::Sync& sync) const {
-        return cli_sync_entry(sync, state.config, state.context, state.resources);
+        return cli_sync_command(sync, state.config, state.context, state.resources);
     }
     CliResult operator()(command_args::Info& info) const {
         return cli_info_entry(std::move(info), state.config, state.context, state.resources);

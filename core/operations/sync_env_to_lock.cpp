@@ -12,6 +12,7 @@
 #include "core/operations/log_targets.hpp"
 #include "core/operations/sync_downloads_ahead.hpp"
 #include "core/operations/sync_source_kind.hpp"
+#include "core/operations/sync_will_install.hpp"
 #include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/interrupt/interrupted_error.hpp"
 #include "platform/log/logger.hpp"
@@ -32,64 +33,7 @@ namespace {
 using env::SyncError;
 using lock::Source;
 
-// Whether an entry recorded the checksum an install from `source` records (an archive's digest
-// as `kpar_cksum`, a source tree's as `src_cksum`), compared in place: every kept project of
-// every sync passes here.
-bool records_expected_checksum(const env::EnvProjectChecksum& recorded, const Source& source) {
-    using Kind = env::EnvProjectChecksum::Kind;
-    return std::visit(
-        [&](const auto& s) {
-            if constexpr (requires { s.kpar_digest; })
-                return recorded.kind == Kind::Kpar && s.kpar_digest == recorded.value;
-            else if constexpr (requires { s.checksum; })
-                return recorded.kind == Kind::Src && s.checksum == recorded.value;
-            else
-                return false; // editable and git sources record no checksum
-        },
-        source.variant);
-}
-
-// The identifier under which the project is already installed with a checksum its lockfile
-// recorded. Only the first entry of the identifier and version is compared.
-std::optional<std::string_view> installed_identifier(const lock::Project& project, const env::EnvManifestStage& stage) {
-    for (const std::string& id : project.identifiers) {
-        const auto position = stage.find(id, project.version);
-        if (!position) continue;
-        const env::EnvProject& entry = stage.entries()[*position];
-        if (!entry.checksum) continue;
-        for (const Source& source : project.sources)
-            if (records_expected_checksum(*entry.checksum, source)) return id;
-    }
-    return std::nullopt;
-}
-
-// Nothing when the project is not provided; otherwise whether its locked version is.
-std::optional<std::expected<std::string_view, SyncError>> provided_check(const lock::Project& project,
-                                                                         const ProvidedProjects& provided) {
-    for (const std::string& id : project.identifiers) {
-        const auto found = provided.find(id);
-        if (found == provided.end()) continue;
-        std::vector<std::string> versions;
-        for (const model::ProjectContents& p : found->second) {
-            auto version = model::project_contents_read_version(p);
-            if (!version) continue;
-            if (*version == project.version) return std::string_view(id);
-            versions.push_back(std::move(*version));
-        }
-        return std::unexpected(SyncError(SyncError::InvalidProvidedVersion{project.version, id, std::move(versions)}));
-    }
-    return std::nullopt;
-}
-
 bool is_user_entry(const env::EnvProject& entry) { return entry.editable || entry.workspace; }
-
-// Whether the sync installs `project`, given the identifier it is installed under, if any.
-bool needs_install(const lock::Project& project, const ProvidedProjects& provided,
-                   std::optional<std::string_view> installed) {
-    if (project.identifiers.empty() || project.sources.empty()) return false;
-    if (!provided.empty() && provided_check(project, provided)) return false;
-    return !installed;
-}
 
 // Whether each locked project is installed already, and so whether the sync installs it: asked
 // of every project by the predictions (downloads, replacements, copies ahead) and again at its
@@ -442,23 +386,24 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
 
 } // namespace
 
-bool sync_will_install(const lock::Project& project, const env::EnvManifestStage& stage,
-                       const ProvidedProjects& provided) {
-    return needs_install(project, provided, installed_identifier(project, stage));
-}
-
-std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
-                                                env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
-                                                const ProvidedProjects& provided, const SyncOptions& options,
-                                                SyncOutcome& outcome, InstallsDuringLock* begun,
-                                                bool* left_alone) {
+EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::LocalDirectoryEnvironment& env,
+                               const SyncSources& sources, const SyncOptions& options) {
+    const SyncStorages& storages = sources.storages;
+    const ProvidedProjects& provided = sources.provided;
+    InstallsDuringLock* begun = sources.begun;
+    EnvSyncReport report;
+    SyncOutcome& outcome = report.outcome;
+    const auto failed = [&](SyncError error) {
+        report.result = std::unexpected(std::move(error));
+        return std::move(report);
+    };
     platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
     InstalledProjects installed_projects(projects, stage, provided);
     DownloadWindow downloads(expected_downloads(projects, installed_projects, storages, begun));
     if (auto released = stage.release(foreseen_replacements(projects, stage, installed_projects)); !released)
-        return std::unexpected(manifest_write_error(std::move(released.error())));
+        return failed(manifest_write_error(std::move(released.error())));
     InstallsAhead ahead(projects, storages, begun);
     bool changed = false;
     for (std::size_t position = 0; position < projects.size(); ++position) {
@@ -471,20 +416,21 @@ std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>
         if (!installed) {
             // What was installed before the failure stays installed and recorded.
             (void)commit_installs(stage, outcome, installed_before);
-            return std::unexpected(std::move(installed.error()));
+            return failed(std::move(installed.error()));
         }
         if (*installed) installed_projects.manifest_changed();
         changed = changed || *installed;
     }
-    if (auto committed = commit_installs(stage, outcome, installed_before); !committed) return committed;
+    if (auto committed = commit_installs(stage, outcome, installed_before); !committed)
+        return failed(std::move(committed.error()));
     if (!options.no_prune) {
         auto removed = prune(projects, stage, outcome);
-        if (!removed) return std::unexpected(std::move(removed.error()));
+        if (!removed) return failed(std::move(removed.error()));
         changed = changed || *removed;
     }
     if (!changed) platform::log::info(log_targets::sync, "{:12} nothing to do: env is already up to date", "");
-    if (left_alone) *left_alone = stage.left_alone();
-    return {};
+    report.left_alone = stage.left_alone();
+    return report;
 }
 
 } // namespace bundra::operations
