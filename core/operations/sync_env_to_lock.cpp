@@ -98,10 +98,20 @@ std::expected<void, SyncError> install_copied(const std::string& iri, const lock
                                     std::move(copied), stage);
 }
 
+// What every project's turn of one sync works with: whether each locked project is installed, the
+// manifest the sync changes, where its projects come from, and the outcome it fills.
+struct SyncPass {
+    const InstalledProjects& installed_projects;
+    env::EnvManifestStage& stage;
+    const SyncSources& sources;
+    SyncOutcome& outcome;
+};
+
 template <class S>
-std::expected<void, SyncError> install_from(const S& source, const lock::Project& project,
-                                            env::EnvManifestStage& stage, const SyncStorages& storages,
+std::expected<void, SyncError> install_from(const S& source, const lock::Project& project, SyncPass& pass,
                                             CopiedAhead* ahead) {
+    env::EnvManifestStage& stage = pass.stage;
+    const SyncStorages& storages = pass.sources.storages;
     using K = SyncSourceKind<S>;
     if (project.identifiers.empty()) return std::unexpected(K::missing_iri(source));
     const std::string& iri = project.identifiers.front();
@@ -123,10 +133,11 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
 SyncedProject synced(const lock::Project& project) { return {project.identifiers.front(), project.version}; }
 
 // Syncs one locked project, with its copy when one was made ahead; true when it was installed.
-std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Project& project,
-                                            const InstalledProjects& installed_projects, env::EnvManifestStage& stage,
-                                            const SyncStorages& storages, const ProvidedProjects& provided,
-                                            SyncOutcome& outcome, CopiedAhead* ahead) {
+std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Project& project, SyncPass& pass,
+                                            CopiedAhead* ahead) {
+    const InstalledProjects& installed_projects = pass.installed_projects;
+    const ProvidedProjects& provided = pass.sources.provided;
+    SyncOutcome& outcome = pass.outcome;
     // Ctrl-C: the installs done stay recorded, those to come are not begun.
     if (platform::interrupt::interrupt_requested())
         return std::unexpected(SyncError(SyncError::ProjectRead{platform::make_error<platform::interrupt::InterruptedError>()}));
@@ -156,7 +167,7 @@ std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Pr
                 if constexpr (std::is_same_v<S, Source::Editable>)
                     return {};
                 else
-                    return install_from(s, project, stage, storages, ahead);
+                    return install_from(s, project, pass, ahead);
             },
             source.variant);
         if (!installed) return std::unexpected(std::move(installed.error()));
@@ -164,7 +175,6 @@ std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Pr
     outcome.installed.push_back(synced(project));
     return true;
 }
-
 
 // The installed entries the installs are expected to replace in place: for each locked project
 // that is neither provided nor present and installs from a source, the first entry of its IRI
@@ -330,22 +340,28 @@ PositionsByIri locked_by_iri(const std::vector<lock::Project>& projects) {
     return locked;
 }
 
+// The versions the lock names for one IRI: `positions` of its locked projects in `projects`,
+// absent when the lock does not name the IRI.
+struct LockedVersions {
+    const std::vector<lock::Project>& projects;
+    const env::AscendingPositions* positions;
+
+    bool contain(const std::string& version) const {
+        return positions &&
+               std::ranges::any_of(positions->view(), [&](std::size_t p) { return projects[p].version == version; });
+    }
+};
+
 // The entries of `iri` that pruning removes, ascending. Each entry is judged on its own: the
 // user's workspace entries stay for the caller's rebuild, an entry this sync kept or installed
-// stays, and so does one of a version the lock names for `iri` (`locked`: the positions of the
-// locked projects of `iri`, absent when the lock does not name it). Another entry's fate never
+// stays, and so does one of a version the lock names for `iri`. Another entry's fate never
 // carries over through a shared version.
 std::vector<std::size_t> prunable_entries(const env::EnvManifestStage& stage, std::string_view iri,
-                                          SyncedEntries& synced, const std::vector<lock::Project>& projects,
-                                          const env::AscendingPositions* locked) {
-    const auto version_locked = [&](const std::string& version) {
-        return locked &&
-               std::ranges::any_of(locked->view(), [&](std::size_t p) { return projects[p].version == version; });
-    };
+                                          SyncedEntries& synced, const LockedVersions& locked) {
     std::vector<std::size_t> positions;
     for (const std::size_t position : stage.index().positions(iri)) {
         const env::EnvProject& e = stage.entries()[position];
-        if (e.workspace || version_locked(e.version) || synced.contains(e)) continue;
+        if (e.workspace || locked.contain(e.version) || synced.contains(e)) continue;
         positions.push_back(position);
     }
     return positions;
@@ -366,7 +382,7 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
         const env::AscendingPositions* locked_positions = locked.find(iri);
         if (!locked_positions)
             platform::log::debug(log_targets::sync, "deleting project `{}` from env: not present in lock", iri);
-        const auto positions = prunable_entries(stage, iri, synced, projects, locked_positions);
+        const auto positions = prunable_entries(stage, iri, synced, {projects, locked_positions});
         if (positions.empty()) continue;
         for (const std::size_t position : positions) {
             const std::string& version = stage.entries()[position].version;
@@ -405,14 +421,14 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
     if (auto released = stage.release(foreseen_replacements(projects, stage, installed_projects)); !released)
         return failed(manifest_write_error(std::move(released.error())));
     InstallsAhead ahead(projects, storages, begun);
+    SyncPass pass{installed_projects, stage, sources, outcome};
     bool changed = false;
     for (std::size_t position = 0; position < projects.size(); ++position) {
         const lock::Project& project = projects[position];
         downloads.reach(position);
         ahead.fill(position, installed_projects);
         const auto copied = ahead.take(position);
-        auto installed =
-            sync_project(position, project, installed_projects, stage, storages, provided, outcome, copied.get());
+        auto installed = sync_project(position, project, pass, copied.get());
         if (!installed) {
             // What was installed before the failure stays installed and recorded.
             (void)commit_installs(stage, outcome, installed_before);
