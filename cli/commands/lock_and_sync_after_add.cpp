@@ -19,20 +19,19 @@ CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionO
                                  operations::workspace_iris_of_member_dir(context, project_dir));
     if (!lock) return std::unexpected(std::move(lock.error()));
     if (no_sync) return {};
-    return sync_env_after_usage_change(*lock, {.no_prune = no_prune}, options.include_std, project_dir, context,
-                                       resources);
+    const operations::SyncRequest request{
+        *lock, project_dir, context.workspace ? &*context.workspace : nullptr, {.no_prune = no_prune}};
+    return sync_env_after_usage_change(request, options.include_std, context, resources);
 }
 
-CliResult sync_env_after_usage_change(const lock::Lock& lock, const operations::SyncOptions& sync_options,
-                                      bool include_std, const std::string& project_dir, operations::RunContext& context,
-                                      const operations::RunResources& resources) {
+CliResult sync_env_after_usage_change(const operations::SyncRequest& request, bool include_std,
+                                      operations::RunContext& context, const operations::RunResources& resources) {
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
-    auto env = open_found_or_create_env(std::move(context.env), workspace_root, project_dir, context.current_dir);
+    auto env =
+        open_found_or_create_env(std::move(context.env), workspace_root, request.project_root, context.current_dir);
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     const auto provided = operations::provided_projects_table(include_std);
-    const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
-    const operations::SyncRequest request{lock, project_dir, workspace, sync_options};
     auto synced =
         sync_cli_result(operations::run_sync(request, {*env, operations::run_sync_remote(resources), provided}));
     context.env = std::move(*env);
