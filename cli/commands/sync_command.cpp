@@ -27,7 +27,7 @@ struct SyncRun {
 };
 
 // What the sync takes from the lock it reads or makes: the projects provided for it, and the
-// installs begun while a new lock was computed, which hold `provided` and go first.
+// installs begun while a new lock was computed (they hold `provided`, so they are declared after it).
 struct SyncSupply {
     operations::ProvidedProjects provided;
     std::unique_ptr<operations::InstallsDuringLock> begun;
