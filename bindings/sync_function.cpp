@@ -33,6 +33,16 @@ struct SyncResult {
 
 using SyncCallOutcome = std::expected<SyncResult, OperationFailure>;
 
+// The arguments of `do_sync_py`, as read from Python.
+struct SyncCall {
+    std::string path;
+    std::optional<std::string> lock_text;
+    ResolutionSpec resolution;
+    auth::AuthSpec auth;
+    std::vector<ProvidedSpec> provided;
+    operations::SyncOptions options;
+};
+
 pyapi::PythonError invalid_lockfile(const platform::Error& error) {
     return raise_project_error_with_lock(fmt::format("invalid lockfile: {}", platform::format_error_chain(error)));
 }
@@ -71,14 +81,13 @@ OperationFailure sync_failure(const operations::SyncRunError& error, operations:
         error);
 }
 
-SyncCallOutcome sync_released(const std::string& path, const std::optional<std::string>& lock_text,
-                              const ResolutionSpec& resolution, const auth::AuthSpec& spec, const ProvidedMap& provided,
-                              const operations::SyncOptions& sync_options) {
-    auto located = locate_project_and_env(path);
+SyncCallOutcome sync_released(const SyncCall& call, const ProvidedMap& provided) {
+    auto located = locate_project_and_env(call.path);
     if (!located) return raised(std::move(located.error()));
-    auto lock = read_lock(lock_text, located->project_root);
+    auto lock = read_lock(call.lock_text, located->project_root);
     if (!lock) return raised(std::move(lock.error()));
-    const operations::ProvidedProjects projects = with_standard_libraries(provided, resolution.options.include_std);
+    const operations::ProvidedProjects projects =
+        with_standard_libraries(provided, call.resolution.options.include_std);
     if (!located->env) {
         auto created = env::create_or_join_local_env(environment_dir(*located));
         if (!created)
@@ -88,26 +97,23 @@ SyncCallOutcome sync_released(const std::string& path, const std::optional<std::
     auto client = new_http_client_for_python();
     if (!client) return raised(std::move(client.error()));
     project::RuntimeHandle runtime = project::make_runtime();
-    auto policy = build_auth_policy_from_python(spec);
+    auto policy = build_auth_policy_from_python(call.auth);
     if (!policy) return raised(std::move(policy.error()));
 
-    operations::SyncOutcome outcome;
-    auto synced = operations::run_sync(*lock, located->project_root, *located->env,
-                                       std::make_shared<project::AuthFetcher>(*policy, *client), runtime, projects,
-                                       located->workspace ? &*located->workspace : nullptr, sync_options, outcome);
-    if (!synced) return std::unexpected(sync_failure(synced.error(), std::move(outcome)));
-    return SyncResult{std::move(outcome), located->env->manifest.project};
+    const operations::SyncRequest request{*lock, located->project_root,
+                                          located->workspace ? &*located->workspace : nullptr, call.options};
+    const operations::RemoteSyncStorage remote{std::make_shared<project::AuthFetcher>(*policy, *client), runtime};
+    auto synced = operations::run_sync(request, {*located->env, remote, projects});
+    if (!synced.result) return std::unexpected(sync_failure(synced.result.error(), std::move(synced.outcome)));
+    return SyncResult{std::move(synced.outcome), located->env->manifest.project};
 }
 
-SyncCallOutcome sync_project_for_python(const std::string& path, const std::optional<std::string>& lock_text,
-                                        const ResolutionSpec& resolution, const auth::AuthSpec& spec,
-                                        std::vector<ProvidedSpec> provided,
-                                        const operations::SyncOptions& sync_options) {
+SyncCallOutcome sync_project_for_python(SyncCall call) {
     install_python_log_bridge();
-    auto provided_map = build_provided_map(std::move(provided));
+    auto provided_map = build_provided_map(std::move(call.provided));
     if (!provided_map) return raised(std::move(provided_map.error()));
     pyapi::ReleaseGil released;
-    return sync_released(path, lock_text, resolution, spec, *provided_map, sync_options);
+    return sync_released(call, *provided_map);
 }
 
 // (SyncOutcome dict, list of environment-entry dicts).
@@ -123,14 +129,15 @@ pyapi::PyResult<pyapi::Ref> sync_result_to_python(const SyncResult& result) {
 
 PyObject* do_sync_py(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return run_python_function(sync_signature, args, nargs, kwnames, [](const CallArguments& arguments) {
-        std::string path = arguments.text(0);
-        std::optional<std::string> lock_text = arguments.optional_text(1);
-        ResolutionSpec resolution = arguments.convert(2, resolution_spec_from_python);
-        auth::AuthSpec spec = arguments.raw(3) == Py_None ? no_auth_spec() : arguments.convert(3, auth_spec_from_python);
-        std::vector<ProvidedSpec> provided = pyapi::value_or_raise(provided_list_from_python(arguments.raw(4)));
-        const operations::SyncOptions sync_options{.no_prune = arguments.flag(5)};
-        SyncCallOutcome outcome =
-            sync_project_for_python(path, lock_text, resolution, spec, std::move(provided), sync_options);
+        SyncCall call{
+            .path = arguments.text(0),
+            .lock_text = arguments.optional_text(1),
+            .resolution = arguments.convert(2, resolution_spec_from_python),
+            .auth = arguments.raw(3) == Py_None ? no_auth_spec() : arguments.convert(3, auth_spec_from_python),
+            .provided = pyapi::value_or_raise(provided_list_from_python(arguments.raw(4))),
+            .options = {.no_prune = arguments.flag(5)},
+        };
+        SyncCallOutcome outcome = sync_project_for_python(std::move(call));
         if (!outcome) lock_outcome_to_python(std::move(outcome.error())).raise();
         return pyapi::value_or_raise(sync_result_to_python(*outcome));
     });

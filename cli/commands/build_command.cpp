@@ -16,7 +16,7 @@ CliResult cli_build_project(std::string output_path, const operations::KparBuild
     return std::unexpected(platform::error_ptr(std::move(built.error())));
 }
 
-CliResult cli_build_command(const std::string& output_dir, const operations::KparBuildOptions& options,
+CliResult cli_build_workspace(const std::string& output_dir, const operations::KparBuildOptions& options,
                             const config::LocalWorkspace& workspace) {
     platform::log::warn(log_targets::build,
                         "Workspaces are an experimental feature\nand their behavior may change even with minor\n"

@@ -15,7 +15,7 @@ CliResult cli_build_project(std::string output_path, const operations::KparBuild
                             project::LocalSrcProject project);
 
 // Builds every project of the workspace into `output_dir`, in order; the first failure stops.
-CliResult cli_build_command(const std::string& output_dir, const operations::KparBuildOptions& options,
+CliResult cli_build_workspace(const std::string& output_dir, const operations::KparBuildOptions& options,
                             const config::LocalWorkspace& workspace);
 
 } // namespace bundra::cli

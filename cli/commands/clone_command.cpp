@@ -4,7 +4,7 @@
 #include "cli/commands/clone_project_selection.hpp"
 #include "cli/commands/env/env_create.hpp"
 #include "cli/commands/log_targets.hpp"
-#include "cli/commands/sync_command.hpp"
+#include "cli/commands/sync_cli_result.hpp"
 #include "cli/commands/target_location_warning.hpp"
 #include "core/env/clear_dir_contents.hpp"
 #include "core/lock/lockfile_io.hpp"
@@ -14,6 +14,8 @@
 #include "core/operations/command_resolver_lock.hpp"
 #include "core/operations/config_overrides.hpp"
 #include "core/operations/provided_projects.hpp"
+#include "core/operations/run_fetcher.hpp"
+#include "core/operations/run_sync.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
@@ -103,8 +105,8 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
 
     auto env = open_or_create_env(std::nullopt, std::nullopt, target, context.current_dir);
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
-    bundra::operations::SyncOutcome outcome;
-    return cli_sync_command(canonical, target, *env, resources, provided, nullptr, {.no_prune = false}, outcome);
+    const operations::SyncRequest request{canonical, target, nullptr, {.no_prune = false}};
+    return sync_cli_result(operations::run_sync(request, {*env, operations::run_sync_remote(resources), provided}));
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "cli/commands/env/env_create.hpp"
 #include "cli/commands/lock_command.hpp"
-#include "cli/commands/sync_command.hpp"
+#include "cli/commands/sync_cli_result.hpp"
 #include "core/operations/config_overrides.hpp"
 #include "core/operations/project_lock.hpp"
 #include "core/operations/provided_projects.hpp"
+#include "core/operations/run_fetcher.hpp"
+#include "core/operations/run_sync.hpp"
 
 namespace bundra::cli {
 
@@ -17,21 +19,21 @@ CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionO
                                  operations::workspace_iris_of_member_dir(context, project_dir));
     if (!lock) return std::unexpected(std::move(lock.error()));
     if (no_sync) return {};
-    return sync_env_after_usage_change(*lock, {.no_prune = no_prune}, options.include_std, project_dir, context,
-                                       resources);
+    const operations::SyncRequest request{
+        *lock, project_dir, context.workspace ? &*context.workspace : nullptr, {.no_prune = no_prune}};
+    return sync_env_after_usage_change(request, options.include_std, context, resources);
 }
 
-CliResult sync_env_after_usage_change(const lock::Lock& lock, const operations::SyncOptions& sync_options,
-                                      bool include_std, const std::string& project_dir, operations::RunContext& context,
-                                      const operations::RunResources& resources) {
+CliResult sync_env_after_usage_change(const operations::SyncRequest& request, bool include_std,
+                                      operations::RunContext& context, const operations::RunResources& resources) {
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
-    auto env = open_found_or_create_env(std::move(context.env), workspace_root, project_dir, context.current_dir);
+    auto env =
+        open_found_or_create_env(std::move(context.env), workspace_root, request.project_root, context.current_dir);
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
-    bundra::operations::SyncOutcome outcome;
     const auto provided = operations::provided_projects_table(include_std);
-    const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
-    auto synced = cli_sync_command(lock, project_dir, *env, resources, provided, workspace, sync_options, outcome);
+    auto synced =
+        sync_cli_result(operations::run_sync(request, {*env, operations::run_sync_remote(resources), provided}));
     context.env = std::move(*env);
     return synced;
 }

@@ -5,7 +5,7 @@
 #include "core/config/config.hpp"
 #include "core/lock/lock.hpp"
 #include "core/operations/run_context.hpp"
-#include "core/operations/sync_options.hpp"
+#include "core/operations/sync_request.hpp"
 
 #include <string>
 
@@ -19,11 +19,10 @@ CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionO
                                   const config::Config& config, const std::string& project_dir, operations::RunContext& context,
                                   const operations::RunResources& resources);
 
-// Syncs the environment (found at start-up, or created in `.bundra` under the workspace root,
-// else the project directory) to `lock`, after a usage of the project in `project_dir` was
-// added or removed.
-CliResult sync_env_after_usage_change(const lock::Lock& lock, const operations::SyncOptions& sync_options,
-                                      bool include_std, const std::string& project_dir, operations::RunContext& context,
-                                      const operations::RunResources& resources);
+// Runs `request` after a usage of the project at its root was added or removed, the standard
+// libraries provided unless `include_std`: into the environment found at start-up, or created
+// in `.bundra` under the workspace root, else the project directory.
+CliResult sync_env_after_usage_change(const operations::SyncRequest& request, bool include_std,
+                                      operations::RunContext& context, const operations::RunResources& resources);
 
 } // namespace bundra::cli

@@ -68,8 +68,9 @@ CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_p
             *update);
     }
     if (no_sync) return {};
-    return sync_env_after_usage_change(*lock, {.no_prune = no_prune}, options.include_std, project_root, context,
-                                       resources);
+    const operations::SyncRequest request{
+        *lock, project_root, context.workspace ? &*context.workspace : nullptr, {.no_prune = no_prune}};
+    return sync_env_after_usage_change(request, options.include_std, context, resources);
 }
 
 } // namespace

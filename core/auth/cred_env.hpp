@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/auth/env_credentials.hpp"
 #include "core/auth/glob_credentials.hpp"
 #include "core/auth/http_credential.hpp"
+#include "platform/error/error.hpp"
 
 #include <expected>
 #include <map>
@@ -11,6 +11,22 @@
 #include <vector>
 
 namespace bundra::auth {
+
+// One variable of the process environment, by name.
+struct EnvVar {
+    std::string name;
+    std::string value;
+};
+
+// Why the `BUNDRA_CRED_*` variables could not be read; the message says which to fix.
+class EnvCredentialError final : public platform::Error {
+public:
+    explicit EnvCredentialError(std::string text) : text_(std::move(text)) {}
+    std::string message() const override { return text_; }
+
+private:
+    std::string text_;
+};
 
 // What a `BUNDRA_CRED_<NAME>...` variable gives its credential NAME.
 enum class CredEnvKind { BasicUser, BasicPass, BearerToken, Url };

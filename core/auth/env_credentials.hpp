@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/auth_policy.hpp"
+#include "core/auth/cred_env.hpp"
 #include "core/auth/glob_credentials.hpp"
 
 #include "platform/error/error.hpp"
@@ -11,21 +12,6 @@
 #include <vector>
 
 namespace bundra::auth {
-
-struct EnvVar {
-    std::string name;
-    std::string value;
-};
-
-// Why the `BUNDRA_CRED_*` variables could not be read; the message says which to fix.
-class EnvCredentialError final : public platform::Error {
-public:
-    explicit EnvCredentialError(std::string text) : text_(std::move(text)) {}
-    std::string message() const override { return text_; }
-
-private:
-    std::string text_;
-};
 
 // The process's variables whose names begin with `BUNDRA_CRED` (the unlabelled `BUNDRA_CRED`
 // itself included), in no particular order; variables that are not UTF-8 are left out.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/env/env_put_project.hpp"
 #include "core/env/local_directory_env.hpp"
+#include "core/env/project_copy_dir.hpp"
 #include "core/project/copy_project_tree.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/fs/held_dir.hpp"

@@ -3,10 +3,9 @@
 #include "core/env/env_entry_dir_removal.hpp"
 #include "core/env/env_entry_for_project.hpp"
 #include "core/env/env_lib_placement.hpp"
-#include "core/env/held_env_dir.hpp"
-#include "core/env/env_put_project.hpp"
 #include "core/env/env_removal.hpp"
 #include "core/env/env_toml_writer.hpp"
+#include "core/env/held_env_dir.hpp"
 #include "platform/error/internal_error.hpp"
 
 #include <ranges>

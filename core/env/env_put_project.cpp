@@ -2,18 +2,18 @@
 
 #include "core/env/entry_replace_refusal.hpp"
 #include "core/env/env_entry_descent.hpp"
-#include "core/env/env_lib_placement.hpp"
 #include "core/env/env_entry_dir_check.hpp"
 #include "core/env/env_entry_dir_name.hpp"
 #include "core/env/env_entry_for_project.hpp"
+#include "core/env/env_lib_placement.hpp"
 #include "core/env/env_stage.hpp"
 #include "core/env/env_toml_writer.hpp"
 #include "core/env/held_env_dir.hpp"
 #include "core/env/installed_files_flush.hpp"
 #include "core/env/local_env_error.hpp"
 #include "core/project/copy_project_tree.hpp"
-#include "platform/fs/beneath_walk.hpp"
 #include "platform/fs/fs_ops.hpp"
+#include "platform/fs/held_dir.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/fs/temp_dir.hpp"
 #include "platform/iri/iri.hpp"
@@ -177,31 +177,6 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
 }
 
 } // namespace
-
-ProjectCopyDir::~ProjectCopyDir() {
-    // Anything left (a copy not placed, or the entry it replaced) goes with `temp`.
-    if (!temp.path().empty() && ::rmdir(temp.path().c_str()) == 0) (void)temp.release();
-}
-
-void read_copied_records(ProjectCopyDir& copy_dir) {
-    auto files = project::LocalSrcProject::at(copy_dir.dir).read_project();
-    if (!files || !files->first) return;
-    const auto by_resource = [](const model::InterchangeProjectUsageRaw& usage) {
-        return std::holds_alternative<model::InterchangeProjectUsageRaw::Resource>(usage.form);
-    };
-    if (std::ranges::all_of(files->first->usage, by_resource))
-        copy_dir.records = env_entry_of_info(std::move(*files->first));
-}
-
-std::expected<ProjectCopyDir, EnvPutError> make_project_copy_dir(std::string_view parent) {
-    auto temp = platform::fs::TempDir::create(parent);
-    if (!temp) return io_failure(std::move(temp.error()));
-    // The copy becomes the entry's directory, so it is made with the usual mode rather than as
-    // the private temporary directory itself.
-    std::string dir = platform::fs::join(temp->path(), "project");
-    if (auto made = platform::fs::fs_create_dir(dir); !made) return io_failure(std::move(made.error()));
-    return ProjectCopyDir{std::move(*temp), std::move(dir)};
-}
 
 PutResult env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
                                 std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy) {

@@ -5,7 +5,6 @@
 #include "core/env/log_targets.hpp"
 #include "core/env/obsolete_env_dir.hpp"
 #include "core/env/project_env_open.hpp"
-#include "platform/fs/beneath_walk.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/held_dir.hpp"
 #include "platform/fs/path.hpp"

@@ -1,6 +1,5 @@
 #include "core/env/obsolete_env_dir.hpp"
 
-#include "core/env/local_directory_env.hpp"
 #include "core/env/log_targets.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"

@@ -1,5 +1,6 @@
 #include "core/operations/installs_during_lock.hpp"
 
+#include "core/operations/sync_will_install.hpp"
 #include "core/project/kpar_download.hpp"
 #include "platform/log/logger.hpp"
 

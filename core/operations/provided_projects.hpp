@@ -1,11 +1,16 @@
 #pragma once
 
 #include "core/lock/lock.hpp"
-#include "core/operations/sync_env_to_lock.hpp"
+#include "core/model/project_contents.hpp"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace bundra::operations {
+
+// The projects the caller's tooling already provides, by IRI; each carries its version.
+using ProvidedProjects = std::unordered_map<std::string, std::vector<model::ProjectContents>>;
 
 // The projects the tooling provides: none with `--include-std`, else the embedded standard
 // libraries under their IRIs. The command line adds no others.

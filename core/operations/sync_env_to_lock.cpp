@@ -14,6 +14,7 @@
 #include "core/operations/log_targets.hpp"
 #include "core/operations/sync_downloads_ahead.hpp"
 #include "core/operations/sync_source_kind.hpp"
+#include "core/operations/sync_will_install.hpp"
 #include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/interrupt/interrupted_error.hpp"
 #include "platform/log/logger.hpp"
@@ -43,72 +44,7 @@ SyncError manifest_write_error(platform::fs::FsIoError error) {
     return env_write_error(env::LocalEnvError(env::LocalEnvError::Io{std::move(error)}));
 }
 
-// Whether an entry recorded the checksum an install from `source` records (an archive's digest
-// as `kpar_cksum`, a source tree's as `src_cksum`), compared in place: every kept project of
-// every sync passes here.
-bool records_expected_checksum(const env::EnvProjectChecksum& recorded, const Source& source) {
-    using Kind = env::EnvProjectChecksum::Kind;
-    return std::visit(
-        [&](const auto& s) {
-            if constexpr (requires { s.kpar_digest; })
-                return recorded.kind == Kind::Kpar && s.kpar_digest == recorded.value;
-            else if constexpr (requires { s.checksum; })
-                return recorded.kind == Kind::Src && s.checksum == recorded.value;
-            else
-                return false; // editable and git sources record no checksum
-        },
-        source.variant);
-}
-
-struct InstalledEntry {
-    std::string_view identifier;
-    std::size_t position;
-};
-
-// The entry under which the project is already installed with a checksum its lockfile recorded.
-// Only the first entry of the identifier and version is compared.
-std::optional<InstalledEntry> installed_entry(const lock::Project& project, const env::EnvManifestStage& stage) {
-    for (const std::string& id : project.identifiers) {
-        const auto position = stage.find(id, project.version);
-        if (!position) continue;
-        const env::EnvProject& entry = stage.entries()[*position];
-        if (!entry.checksum) continue;
-        for (const Source& source : project.sources)
-            if (records_expected_checksum(*entry.checksum, source)) return InstalledEntry{id, *position};
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string_view> installed_identifier(const lock::Project& project, const env::EnvManifestStage& stage) {
-    const auto entry = installed_entry(project, stage);
-    return entry ? std::optional(entry->identifier) : std::nullopt;
-}
-
-// Nothing when the project is not provided; otherwise whether its locked version is.
-std::optional<std::expected<std::string_view, SyncError>> provided_check(const lock::Project& project,
-                                                                         const ProvidedProjects& provided) {
-    for (const std::string& id : project.identifiers) {
-        const auto found = provided.find(id);
-        if (found == provided.end()) continue;
-        std::vector<std::string> versions;
-        for (const model::ProjectContents& p : found->second) {
-            auto version = model::project_contents_read_version(p);
-            if (!version) continue;
-            if (*version == project.version) return std::string_view(id);
-            versions.push_back(std::move(*version));
-        }
-        return std::unexpected(SyncError(SyncError::InvalidProvidedVersion{project.version, id, std::move(versions)}));
-    }
-    return std::nullopt;
-}
-
 bool is_user_entry(const env::EnvProject& entry) { return entry.editable || entry.workspace; }
-
-// Whether the sync may keep an installed entry for `project` rather than install it.
-bool may_keep_installed(const lock::Project& project, const ProvidedProjects& provided) {
-    if (project.identifiers.empty() || project.sources.empty()) return false;
-    return provided.empty() || !provided_check(project, provided);
-}
 
 // Whether the entry that stands for `project` is borne out by its directory (`InstalledEntryCheck`).
 // One that is not loses its recorded checksum, so the sync installs it again in its place; a line
@@ -145,12 +81,6 @@ checked_installed_identifiers(const std::vector<lock::Project>& projects, env::E
         identifiers.push_back(installed ? std::optional(installed->identifier) : std::nullopt);
     }
     return identifiers;
-}
-
-// Whether the sync installs `project`, given the identifier it is installed under, if any.
-bool needs_install(const lock::Project& project, const ProvidedProjects& provided,
-                   std::optional<std::string_view> installed) {
-    return may_keep_installed(project, provided) && !installed;
 }
 
 // Whether each locked project is installed already, and so whether the sync installs it: asked
@@ -214,10 +144,20 @@ std::expected<void, SyncError> install_copied(const std::string& iri, const lock
                                     std::move(copied), stage);
 }
 
+// What every project's turn of one sync works with: whether each locked project is installed, the
+// manifest the sync changes, where its projects come from, and the outcome it fills.
+struct SyncPass {
+    const InstalledProjects& installed_projects;
+    env::EnvManifestStage& stage;
+    const SyncSources& sources;
+    SyncOutcome& outcome;
+};
+
 template <class S>
-std::expected<void, SyncError> install_from(const S& source, const lock::Project& project,
-                                            env::EnvManifestStage& stage, const SyncStorages& storages,
+std::expected<void, SyncError> install_from(const S& source, const lock::Project& project, SyncPass& pass,
                                             CopiedAhead* ahead) {
+    env::EnvManifestStage& stage = pass.stage;
+    const SyncStorages& storages = pass.sources.storages;
     using K = SyncSourceKind<S>;
     if (project.identifiers.empty()) return std::unexpected(K::missing_iri(source));
     const std::string& iri = project.identifiers.front();
@@ -239,10 +179,11 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
 SyncedProject synced(const lock::Project& project) { return {project.identifiers.front(), project.version}; }
 
 // Syncs one locked project, with its copy when one was made ahead; true when it was installed.
-std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Project& project,
-                                            const InstalledProjects& installed_projects, env::EnvManifestStage& stage,
-                                            const SyncStorages& storages, const ProvidedProjects& provided,
-                                            SyncOutcome& outcome, CopiedAhead* ahead) {
+std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Project& project, SyncPass& pass,
+                                            CopiedAhead* ahead) {
+    const InstalledProjects& installed_projects = pass.installed_projects;
+    const ProvidedProjects& provided = pass.sources.provided;
+    SyncOutcome& outcome = pass.outcome;
     // Ctrl-C: the installs done stay recorded, those to come are not begun.
     if (platform::interrupt::interrupt_requested())
         return std::unexpected(SyncError(SyncError::ProjectRead{platform::make_error<platform::interrupt::InterruptedError>()}));
@@ -272,7 +213,7 @@ std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Pr
                 if constexpr (std::is_same_v<S, Source::Editable>)
                     return {};
                 else
-                    return install_from(s, project, stage, storages, ahead);
+                    return install_from(s, project, pass, ahead);
             },
             source.variant);
         if (!installed) return std::unexpected(std::move(installed.error()));
@@ -280,7 +221,6 @@ std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Pr
     outcome.installed.push_back(synced(project));
     return true;
 }
-
 
 // The installed entries the installs are expected to replace in place: for each locked project
 // that is neither provided nor present and installs from a source, the first entry of its IRI
@@ -440,22 +380,28 @@ PositionsByIri locked_by_iri(const std::vector<lock::Project>& projects) {
     return locked;
 }
 
+// The versions the lock names for one IRI: `positions` of its locked projects in `projects`,
+// absent when the lock does not name the IRI.
+struct LockedVersions {
+    const std::vector<lock::Project>& projects;
+    const env::AscendingPositions* positions;
+
+    bool contain(const std::string& version) const {
+        return positions &&
+               std::ranges::any_of(positions->view(), [&](std::size_t p) { return projects[p].version == version; });
+    }
+};
+
 // The entries of `iri` that pruning removes, ascending. Each entry is judged on its own: the
 // user's workspace entries stay for the caller's rebuild, an entry this sync kept or installed
-// stays, and so does one of a version the lock names for `iri` (`locked`: the positions of the
-// locked projects of `iri`, absent when the lock does not name it). Another entry's fate never
+// stays, and so does one of a version the lock names for `iri`. Another entry's fate never
 // carries over through a shared version.
 std::vector<std::size_t> prunable_entries(const env::EnvManifestStage& stage, std::string_view iri,
-                                          SyncedEntries& synced, const std::vector<lock::Project>& projects,
-                                          const env::AscendingPositions* locked) {
-    const auto version_locked = [&](const std::string& version) {
-        return locked &&
-               std::ranges::any_of(locked->view(), [&](std::size_t p) { return projects[p].version == version; });
-    };
+                                          SyncedEntries& synced, const LockedVersions& locked) {
     std::vector<std::size_t> positions;
     for (const std::size_t position : stage.index().positions(iri)) {
         const env::EnvProject& e = stage.entries()[position];
-        if (e.workspace || version_locked(e.version) || synced.contains(e)) continue;
+        if (e.workspace || locked.contain(e.version) || synced.contains(e)) continue;
         positions.push_back(position);
     }
     return positions;
@@ -476,7 +422,7 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
         const env::AscendingPositions* locked_positions = locked.find(iri);
         if (!locked_positions)
             platform::log::debug(log_targets::sync, "deleting project `{}` from env: not present in lock", iri);
-        const auto positions = prunable_entries(stage, iri, synced, projects, locked_positions);
+        const auto positions = prunable_entries(stage, iri, synced, {projects, locked_positions});
         if (positions.empty()) continue;
         for (const std::size_t position : positions) {
             const std::string& version = stage.entries()[position].version;
@@ -496,51 +442,53 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
 
 } // namespace
 
-bool sync_will_install(const lock::Project& project, const env::EnvManifestStage& stage,
-                       const ProvidedProjects& provided) {
-    return needs_install(project, provided, installed_identifier(project, stage));
-}
-
-std::expected<void, SyncError> sync_env_to_lock(const std::vector<lock::Project>& projects,
-                                                env::LocalDirectoryEnvironment& env, const SyncStorages& storages,
-                                                const ProvidedProjects& provided, const SyncOptions& options,
-                                                SyncOutcome& outcome, InstallsDuringLock* begun,
-                                                bool* left_alone) {
+EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::LocalDirectoryEnvironment& env,
+                               const SyncSources& sources, const SyncOptions& options) {
+    const SyncStorages& storages = sources.storages;
+    const ProvidedProjects& provided = sources.provided;
+    InstallsDuringLock* begun = sources.begun;
+    EnvSyncReport report;
+    SyncOutcome& outcome = report.outcome;
+    const auto failed = [&](SyncError error) {
+        report.result = std::unexpected(std::move(error));
+        return std::move(report);
+    };
     platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
     auto identifiers = checked_installed_identifiers(projects, stage, provided);
-    if (!identifiers) return std::unexpected(std::move(identifiers.error()));
+    if (!identifiers) return failed(std::move(identifiers.error()));
     InstalledProjects installed_projects(projects, stage, provided, std::move(*identifiers));
     DownloadWindow downloads(expected_downloads(projects, installed_projects, storages, begun));
     if (auto released = stage.release(foreseen_replacements(projects, stage, installed_projects)); !released)
-        return std::unexpected(manifest_write_error(std::move(released.error())));
+        return failed(manifest_write_error(std::move(released.error())));
     InstallsAhead ahead(projects, storages, begun);
+    SyncPass pass{installed_projects, stage, sources, outcome};
     bool changed = false;
     for (std::size_t position = 0; position < projects.size(); ++position) {
         const lock::Project& project = projects[position];
         downloads.reach(position);
         ahead.fill(position, installed_projects);
         const auto copied = ahead.take(position);
-        auto installed =
-            sync_project(position, project, installed_projects, stage, storages, provided, outcome, copied.get());
+        auto installed = sync_project(position, project, pass, copied.get());
         if (!installed) {
             // What was installed before the failure stays installed and recorded.
             (void)commit_installs(stage, outcome, installed_before);
-            return std::unexpected(std::move(installed.error()));
+            return failed(std::move(installed.error()));
         }
         if (*installed) installed_projects.manifest_changed();
         changed = changed || *installed;
     }
-    if (auto committed = commit_installs(stage, outcome, installed_before); !committed) return committed;
+    if (auto committed = commit_installs(stage, outcome, installed_before); !committed)
+        return failed(std::move(committed.error()));
     if (!options.no_prune) {
         auto removed = prune(projects, stage, outcome);
-        if (!removed) return std::unexpected(std::move(removed.error()));
+        if (!removed) return failed(std::move(removed.error()));
         changed = changed || *removed;
     }
     if (!changed) platform::log::info(log_targets::sync, "{:12} nothing to do: env is already up to date", "");
-    if (left_alone) *left_alone = stage.left_alone();
-    return {};
+    report.left_alone = stage.left_alone();
+    return report;
 }
 
 } // namespace bundra::operations

@@ -1,4 +1,6 @@
-#include "platform/fs/beneath_walk.hpp"
+// `BeneathWalk`, declared beside `HeldDir` (held_dir.hpp): the two are one concept, the walk kept
+// in a file of its own for its size.
+#include "platform/fs/held_dir.hpp"
 
 #include "platform/fs/path.hpp"
 

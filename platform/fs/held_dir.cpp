@@ -1,6 +1,5 @@
 #include "platform/fs/held_dir.hpp"
 
-#include "platform/fs/beneath_walk.hpp"
 #include "platform/fs/path.hpp"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "platform/fs/held_within_roots.hpp"
 
-#include "platform/fs/beneath_walk.hpp"
+#include "platform/fs/held_dir.hpp"
 #include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 

@@ -1,6 +1,6 @@
 #include "platform/fs/stage_dir.hpp"
 
-#include "platform/fs/beneath_walk.hpp"
+#include "platform/fs/held_dir.hpp"
 #include "platform/fs/path.hpp"
 
 #include <array>

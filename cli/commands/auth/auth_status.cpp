@@ -8,6 +8,7 @@
 #include "cli/output/terminal_styles.hpp"
 #include "core/auth/cred_env.hpp"
 #include "core/auth/credential_store.hpp"
+#include "core/auth/env_credentials.hpp"
 #include "core/auth/stored_credentials.hpp"
 #include "core/operations/auth/credential_coverage.hpp"
 #include "core/operations/auth/index_credential_key.hpp"

@@ -5,7 +5,7 @@
 #include "cli/commands/env/env_command_bodies.hpp"
 #include "cli/commands/env/env_install_preparation.hpp"
 #include "cli/commands/env/std_library_note.hpp"
-#include "cli/commands/sync_command.hpp"
+#include "cli/commands/sync_cli_result.hpp"
 #include "cli/commands/unresolved_usage.hpp"
 #include "core/env/env_checksum.hpp"
 #include "core/env/env_install.hpp"
@@ -14,6 +14,8 @@
 #include "core/operations/command_resolver_lock.hpp"
 #include "core/operations/open_unicode.hpp"
 #include "core/operations/provided_projects.hpp"
+#include "core/operations/run_fetcher.hpp"
+#include "core/operations/run_sync.hpp"
 #include "core/project/local_project.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/semver/version_req.hpp"
@@ -41,10 +43,12 @@ project::LockContext install_roots(const operations::RunContext& context, const 
 }
 
 CliResult sync_installed(const lock::Lock& lock, const std::string& sync_base, operations::RunContext& context,
-                         const bundra::operations::ProvidedProjects& provided, const operations::RunResources& resources) {
-    bundra::operations::SyncOutcome outcome;
+                         const bundra::operations::ProvidedProjects& provided,
+                         const operations::RunResources& resources) {
     const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
-    return cli_sync_command(lock, sync_base, *context.env, resources, provided, workspace, {.no_prune = true}, outcome);
+    const operations::SyncRequest request{lock, sync_base, workspace, {.no_prune = true}};
+    return sync_cli_result(
+        operations::run_sync(request, {*context.env, operations::run_sync_remote(resources), provided}));
 }
 
 // With dependencies: the usage is locked in memory (no lockfile) and the environment synced to it

@@ -110,10 +110,9 @@ protected:
     bool sync_once() {
         auto env = env::open_project_env(env_dir);
         if (!env || !*env) return false; // refused, or found moved away for a moment
-        SyncOutcome outcome;
-        auto synced = run_sync(lock, project, **env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
-                               {.no_prune = false}, outcome);
-        return synced && !outcome.pruned.empty();
+        auto synced = run_sync({lock, project, nullptr, {.no_prune = false}},
+                               {**env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
+        return synced.result && !synced.outcome.pruned.empty();
     }
 
     // Syncs `kRuns` times while `pick`'s name is swapped for a link to `outside`; answers how

@@ -50,8 +50,10 @@ TEST(SiblingUsageSync, LocksAndSyncsPathsBesideTheProject) {
     ASSERT_TRUE(lockfile) << lockfile.error().message();
     auto env = env::create_local_env(join(app, ".bundra")).value();
     const auto sync = [&](SyncOutcome& outcome) {
-        return run_sync(*lockfile, app, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
-                        {.no_prune = false}, outcome);
+        auto report = run_sync({*lockfile, app, nullptr, {.no_prune = false}},
+                               {env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
+        outcome = std::move(report.outcome);
+        return report.result;
     };
     SyncOutcome first;
     auto synced = sync(first);

@@ -49,8 +49,10 @@ protected:
     std::string manifest() const { return read_file(join(env_dir, "env.toml")); }
     std::string entry_dir(std::string_view name) const { return join(env_dir, fmt::format("lib/acme.{}_1.0.0", name)); }
     std::expected<void, SyncRunError> run(SyncOutcome& outcome) {
-        return run_sync(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
-                        {.no_prune = false}, outcome);
+        auto report = run_sync({lock, world.root, nullptr, {.no_prune = false}},
+                               {env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
+        outcome = std::move(report.outcome);
+        return std::move(report.result);
     }
 };
 

@@ -64,10 +64,11 @@ Synced sync_with(const ServedArchives& archives, const lock::Lock& lock, const s
     env::LocalDirectoryEnvironment env = env::create_local_env(join(archives.world.root, name)).value();
     Synced synced;
     LogCapture log;
-    auto result =
-        sync_env_to_lock(lock.projects, env, sync_storages_over(archives.world.root, fetcher, project::make_runtime()),
-                         {}, {.no_prune = false}, synced.outcome);
-    synced.result = chain_of(result);
+    auto report = sync_env_to_lock(lock.projects, env,
+                                   {sync_storages_over(archives.world.root, fetcher, project::make_runtime()), {}},
+                                   {.no_prune = false});
+    synced.outcome = std::move(report.outcome);
+    synced.result = chain_of(report.result);
     synced.manifest = read_file(join(env.root, "env.toml"));
     for (std::string& line : log.lines())
         if (!line.starts_with("DEBUG") && !line.starts_with("TRACE")) synced.records.push_back(std::move(line));

@@ -38,8 +38,10 @@ protected:
 
     std::string manifest() const { return read_file(join(env_dir, "env.toml")); }
     std::expected<void, SyncRunError> run(SyncOutcome& outcome) {
-        return run_sync(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
-                        {.no_prune = false}, outcome);
+        auto report = run_sync({lock, world.root, nullptr, {.no_prune = false}},
+                               {env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
+        outcome = std::move(report.outcome);
+        return report.result;
     }
 };
 
@@ -194,12 +196,11 @@ TEST_F(SyncTest, AFailureLeavesTheEnvironmentAsItWas) {
         env::LocalDirectoryEnvironment fresh = env::create_local_env(join(world.root, "env-" + c.name)).value();
         const std::string before_first = read_file(join(fresh.root, "env.toml"));
         LogCapture log;
-        SyncOutcome outcome;
         const std::vector<lock::Project> projects = {lock.projects[0], c.project};
-        auto synced = sync_env_to_lock(projects, fresh, c.storages, {}, {.no_prune = false}, outcome);
-        ASSERT_FALSE(synced);
-        EXPECT_EQ(platform::format_error_chain(synced.error()), c.message);
-        EXPECT_EQ(outcome, (SyncOutcome{.installed = {{"urn:acme:local", "1.0.0"}}, .pruned = {}, .kept = {}}));
+        auto synced = sync_env_to_lock(projects, fresh, {c.storages, {}}, {.no_prune = false});
+        ASSERT_FALSE(synced.result);
+        EXPECT_EQ(platform::format_error_chain(synced.result.error()), c.message);
+        EXPECT_EQ(synced.outcome, (SyncOutcome{.installed = {{"urn:acme:local", "1.0.0"}}, .pruned = {}, .kept = {}}));
         ASSERT_EQ(fresh.manifest.project.size(), 1u);
         EXPECT_EQ(read_file(join(fresh.root, "env.toml")), env::write_env_toml(fresh.manifest));
         EXPECT_NE(read_file(join(fresh.root, "env.toml")), before_first);
@@ -244,11 +245,10 @@ TEST_F(SyncTest, LocalSourcesCarryTheLockEntrysIdentity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SyncOutcome outcome;
-        auto synced = sync_env_to_lock({c.project}, env, world.storages(), {}, {.no_prune = false}, outcome);
-        ASSERT_FALSE(synced);
-        EXPECT_EQ(platform::format_error_chain(synced.error()), c.message);
-        EXPECT_EQ(outcome, SyncOutcome{});
+        auto synced = sync_env_to_lock({c.project}, env, {world.storages(), {}}, {.no_prune = false});
+        ASSERT_FALSE(synced.result);
+        EXPECT_EQ(platform::format_error_chain(synced.result.error()), c.message);
+        EXPECT_EQ(synced.outcome, SyncOutcome{});
         EXPECT_EQ(manifest(), manifest_header);
     }
 }
@@ -270,18 +270,17 @@ TEST_F(SyncTest, ProvidedProjectsAreSkippedOnlyInTheirVersion) {
     const std::vector<lock::Project> projects = {lock.projects[0]};
     {
         LogCapture log;
-        SyncOutcome outcome;
-        ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), provided_as({"0.9.0", "1.0.0"}),
-                                     {.no_prune = true}, outcome));
-        EXPECT_EQ(outcome, SyncOutcome{});
+        auto synced =
+            sync_env_to_lock(projects, env, {world.storages(), provided_as({"0.9.0", "1.0.0"})}, {.no_prune = true});
+        ASSERT_TRUE(synced.result);
+        EXPECT_EQ(synced.outcome, SyncOutcome{});
         EXPECT_EQ(manifest(), manifest_header);
         EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line, nothing_line}));
     }
-    SyncOutcome outcome;
     auto synced =
-        sync_env_to_lock(projects, env, world.storages(), provided_as({"0.9.0", "2.0.0"}), {.no_prune = true}, outcome);
-    ASSERT_FALSE(synced);
-    EXPECT_EQ(synced.error().message(),
+        sync_env_to_lock(projects, env, {world.storages(), provided_as({"0.9.0", "2.0.0"})}, {.no_prune = true});
+    ASSERT_FALSE(synced.result);
+    EXPECT_EQ(synced.result.error().message(),
               "tried to install a non-provided version 1.0.0 of `urn:acme:local`, which is\nan IRI marked as being "
               "provided by your tooling; provided versions are:\n[\"0.9.0\", \"2.0.0\"]");
 }
@@ -290,8 +289,7 @@ TEST_F(SyncTest, ProvidedProjectsAreSkippedOnlyInTheirVersion) {
 // for another; workspace entries are the user's and stay. With `no_prune` nothing goes.
 TEST_F(SyncTest, PruningRemovesWhatTheLockDoesNotName) {
     const std::vector<lock::Project> projects = {lock.projects[0]};
-    SyncOutcome first;
-    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = true}, first));
+    ASSERT_TRUE(sync_env_to_lock(projects, env, {world.storages(), {}}, {.no_prune = true}).result);
     auto extra = [&](std::string name, std::string version, std::string iri, std::string path) {
         env::EnvProject e = env::testing::env_entry(std::move(name), std::move(version), path, {std::move(iri)});
         if (path.starts_with("lib/"))
@@ -307,14 +305,14 @@ TEST_F(SyncTest, PruningRemovesWhatTheLockDoesNotName) {
     ASSERT_TRUE(env::write_env_toml_file(env));
     {
         LogCapture log;
-        SyncOutcome kept;
-        ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = true}, kept));
+        ASSERT_TRUE(sync_env_to_lock(projects, env, {world.storages(), {}}, {.no_prune = true}).result);
         EXPECT_EQ(env.manifest.project.size(), 5u);
         EXPECT_EQ(info_lines(log), (std::vector<std::string>{syncing_line, nothing_line}));
     }
     LogCapture log;
-    SyncOutcome outcome;
-    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = false}, outcome));
+    const auto synced = sync_env_to_lock(projects, env, {world.storages(), {}}, {.no_prune = false});
+    ASSERT_TRUE(synced.result);
+    const SyncOutcome& outcome = synced.outcome;
     EXPECT_EQ(
         outcome,
         (SyncOutcome{.installed = {},
@@ -334,8 +332,7 @@ TEST_F(SyncTest, PruningRemovesWhatTheLockDoesNotName) {
 // IRI leaves it; every other entry of the unlocked IRI goes, also one of the kept entry's version.
 TEST_F(SyncTest, PruningKeepsAnEntryTheSyncKept) {
     const std::vector<lock::Project> projects = {lock.projects[0]};
-    SyncOutcome first;
-    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = true}, first));
+    ASSERT_TRUE(sync_env_to_lock(projects, env, {world.storages(), {}}, {.no_prune = true}).result);
     env.manifest.project.front().identifiers.push_back("urn:acme:old");
     for (const auto& [version, path] : {std::pair{"0.9.0", "lib/old09"}, std::pair{"1.0.0", "lib/old10"}}) {
         env.manifest.project.push_back(env::testing::env_entry("old", version, path, {"urn:acme:old"}));
@@ -344,8 +341,9 @@ TEST_F(SyncTest, PruningKeepsAnEntryTheSyncKept) {
     ASSERT_TRUE(env::write_env_toml_file(env));
 
     LogCapture log;
-    SyncOutcome outcome;
-    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = false}, outcome));
+    const auto synced = sync_env_to_lock(projects, env, {world.storages(), {}}, {.no_prune = false});
+    ASSERT_TRUE(synced.result);
+    const SyncOutcome& outcome = synced.outcome;
     EXPECT_EQ(outcome, (SyncOutcome{.installed = {},
                                     .pruned = {{"urn:acme:old", "0.9.0"}, {"urn:acme:old", "1.0.0"}},
                                     .kept = {{"urn:acme:local", "1.0.0"}}}));
@@ -363,8 +361,7 @@ TEST_F(SyncTest, PruningKeepsAnEntryTheSyncKept) {
 // first met it.
 TEST_F(SyncTest, PruningTakesAnEntryUnderAnyOfItsIris) {
     const std::vector<lock::Project> projects = {lock.projects[0]};
-    SyncOutcome first;
-    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = true}, first));
+    ASSERT_TRUE(sync_env_to_lock(projects, env, {world.storages(), {}}, {.no_prune = true}).result);
     const struct {
         const char* version;
         const char* path;
@@ -378,8 +375,9 @@ TEST_F(SyncTest, PruningTakesAnEntryUnderAnyOfItsIris) {
     }
     ASSERT_TRUE(env::write_env_toml_file(env));
 
-    SyncOutcome outcome;
-    ASSERT_TRUE(sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = false}, outcome));
+    const auto synced = sync_env_to_lock(projects, env, {world.storages(), {}}, {.no_prune = false});
+    ASSERT_TRUE(synced.result);
+    const SyncOutcome& outcome = synced.outcome;
     EXPECT_EQ(outcome.pruned,
               (std::vector<SyncedProject>{{"urn:acme:x", "1.0.0"}, {"urn:acme:x", "2.0.0"}, {"urn:acme:x", "3.0.0"}}));
     ASSERT_EQ(env.manifest.project.size(), 1u);

@@ -77,8 +77,9 @@ SyncedAhead sync_at(const LocalArchives& archives, const lock::Lock& lock, const
         platform::log::ScopedLoggerForTesting scope(logger, level);
         const SyncStorages storages = begun ? begun->storages() : archives.world.storages();
         if (begun) begun->lock_done();
-        auto result = sync_env_to_lock(lock.projects, env, storages, {}, {.no_prune = false}, synced.outcome, begun);
-        synced.result = chain_of(result);
+        auto report = sync_env_to_lock(lock.projects, env, {storages, {}, begun}, {.no_prune = false});
+        synced.outcome = std::move(report.outcome);
+        synced.result = chain_of(report.result);
     }
     synced.manifest = read_file(join(env.root, "env.toml"));
     for (const auto& e : logger->entries())
@@ -250,11 +251,10 @@ TEST(SyncInstallsAhead, ADownloadBegunDuringTheLockIsTheSyncsOwn) {
             begun.entry_locked(entry);
         begun.lock_done();
         EXPECT_EQ(remote_requests(), 1);
-        SyncOutcome outcome;
-        auto synced = run_sync(lock, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
-                               {.no_prune = false}, outcome, &begun);
-        ASSERT_TRUE(synced) << chain_of(synced);
-        EXPECT_EQ(outcome.installed.size(), 3u);
+        auto synced = run_sync({lock, world.root, nullptr, {.no_prune = false}},
+                               {env, {SyncWorld::fetcher(), project::make_runtime()}, {}, &begun});
+        ASSERT_TRUE(synced.result) << chain_of(synced.result);
+        EXPECT_EQ(synced.outcome.installed.size(), 3u);
     }
     EXPECT_EQ(remote_requests(), 1);
     InstallsDuringLock again(world.storages(), env, env_dir, kNoneProvidedDuringLock);

@@ -92,7 +92,9 @@ protected:
     }
 
     std::expected<void, env::SyncError> sync(const std::vector<lock::Project>& projects, SyncOutcome& outcome) {
-        return sync_env_to_lock(projects, env, world.storages(), {}, {.no_prune = false}, outcome);
+        auto report = sync_env_to_lock(projects, env, {world.storages(), {}}, {.no_prune = false});
+        outcome = std::move(report.outcome);
+        return report.result;
     }
 
     // What `env.toml` on disk names that is not complete: an entry whose directory is missing or
@@ -192,10 +194,10 @@ TEST_F(SyncManifestTest, TheNextSyncRemovesATemporaryManifestAKilledSyncLeft) {
     write_file(env_dir, ".env.toml.tmpK1ll3d", "# half a manif");
     auto held = platform::fs::HeldDir::open(env_dir).value();
     auto live = platform::fs::AtomicFileWriter::open_in(std::move(held), "env.toml", join(env_dir, "env.toml")).value();
-    SyncOutcome outcome;
-    auto synced = run_sync(lock::Lock{}, world.root, env, SyncWorld::fetcher(), project::make_runtime(), {}, nullptr,
-                           {.no_prune = false}, outcome);
-    ASSERT_TRUE(synced) << chain_of(synced);
+    const lock::Lock none;
+    auto synced = run_sync({none, world.root, nullptr, {.no_prune = false}},
+                           {env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
+    ASSERT_TRUE(synced.result) << chain_of(synced.result);
     std::vector<std::string> temporaries;
     for (const auto& entry : std::filesystem::directory_iterator(env_dir))
         if (entry.path().filename().string().starts_with(".env.toml.tmp"))

@@ -1,4 +1,4 @@
-#include "cli/commands/info/info_entry.hpp"
+#include "cli/commands/info/info_locator.hpp"
 
 #include "cli/commands/info/info_commands.hpp"
 #include "cli/commands/info/info_local_command.hpp"
@@ -68,8 +68,8 @@ CliResult info_current(command_args::Info info, const InfoLookup& lookup, const 
 
 // Index locations and overrides come first, so that a broken index URL or `project` entry fails
 // even `info` on the current project.
-CliResult cli_info_entry(command_args::Info info, const config::Config& config, const operations::RunContext& context,
-                         const operations::RunResources& resources) {
+CliResult cli_info_at_locator(command_args::Info info, const config::Config& config,
+                              const operations::RunContext& context, const operations::RunResources& resources) {
     auto lookup = info_lookup(info, config, context, resources);
     if (!lookup) return std::unexpected(std::move(lookup.error()));
     if (info.iri) {

@@ -1,4 +1,4 @@
-#include "cli/commands/usage_change_entry.hpp"
+#include "cli/commands/usage_locator.hpp"
 
 #include "cli/commands/add_command.hpp"
 #include "cli/commands/file_iri.hpp"
@@ -17,16 +17,16 @@ std::expected<platform::iri::Iri, platform::ErrorPtr> usage_iri(const AddProject
 
 } // namespace
 
-CliResult cli_add_entry(const command_args::Add& add, const config::Config& config, const GlobalOptions& globals,
-                        const operations::RunContext& context, const operations::RunResources& resources) {
+CliResult cli_add_at_locator(const command_args::Add& add, const config::Config& config, const GlobalOptions& globals,
+                             const operations::RunContext& context, const operations::RunResources& resources) {
     auto iri = usage_iri(add.locator);
     if (!iri) return std::unexpected(std::move(iri.error()));
     return cli_add_command(std::move(*iri), add, config, globals, context, resources);
 }
 
-CliResult cli_remove_entry(const command_args::Remove& remove, const config::Config& config,
-                           const GlobalOptions& globals, const operations::RunContext& context,
-                           const operations::RunResources& resources) {
+CliResult cli_remove_at_locator(const command_args::Remove& remove, const config::Config& config,
+                                const GlobalOptions& globals, const operations::RunContext& context,
+                                const operations::RunResources& resources) {
     auto iri = usage_iri(remove.locator);
     if (!iri) return std::unexpected(std::move(iri.error()));
     return cli_remove_command(std::move(*iri), remove, context, config, globals, resources);

@@ -1,4 +1,4 @@
-#include "cli/commands/build_entry.hpp"
+#include "cli/commands/build_current.hpp"
 
 #include "cli/commands/build_command.hpp"
 #include "cli/commands/build_output_path.hpp"
@@ -22,7 +22,7 @@ CliResult ensure_directory(const std::string& dir) {
 CliResult build_workspace(const command_args::Build& build, const config::LocalWorkspace& workspace) {
     const std::string output_dir = build.path ? build.path->string() : platform::fs::join(workspace.root, "output");
     if (auto ready = ensure_directory(output_dir); !ready) return ready;
-    return cli_build_command(output_dir, build.build_options, workspace);
+    return cli_build_workspace(output_dir, build.build_options, workspace);
 }
 
 CliResult build_project(const command_args::Build& build, const operations::RunContext& context) {
@@ -39,7 +39,7 @@ CliResult build_project(const command_args::Build& build, const operations::RunC
 
 } // namespace
 
-CliResult cli_build_entry(const command_args::Build& build, const operations::RunContext& context) {
+CliResult cli_build_current(const command_args::Build& build, const operations::RunContext& context) {
     if (context.project) return build_project(build, context);
     if (context.workspace) return build_workspace(build, *context.workspace);
     return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
