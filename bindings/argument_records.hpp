@@ -2,7 +2,7 @@
 
 #include "bindings/auth_from_python.hpp"
 #include "core/auth/auth_spec.hpp"
-#include "core/operations/resolution_options.hpp"
+#include "core/operations/lock/resolution_options.hpp"
 #include "pyapi/python_error.hpp"
 
 #include <string>

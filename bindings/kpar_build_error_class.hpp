@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/operations/kpar_build_error.hpp"
+#include "core/operations/build/kpar_build_error.hpp"
 #include "pyapi/python.hpp"
 
 namespace bundra::py {

@@ -11,7 +11,7 @@
 #include "bindings/registered_errors.hpp"
 #include "core/lock/lockfile_io.hpp"
 #include "core/lock/lockfile_writer.hpp"
-#include "core/operations/project_lock.hpp"
+#include "core/operations/lock/project_lock.hpp"
 #include "core/project/project_file_writer.hpp"
 #include "core/project/runtime.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/operations/sync_outcome.hpp"
+#include "core/operations/sync/sync_outcome.hpp"
 #include "core/solve/solver_conflict.hpp"
 #include "pyapi/python_error.hpp"
 

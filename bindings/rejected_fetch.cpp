@@ -3,7 +3,7 @@
 #include "core/index/discovery_error.hpp"
 #include "core/index/index_protocol_error.hpp"
 #include "core/index/json_fetch_error.hpp"
-#include "core/operations/command_resolver.hpp"
+#include "core/operations/lock/command_resolver.hpp"
 #include "core/resolve/combined_resolver_error.hpp"
 #include "core/resolve/infallible.hpp"
 #include "core/resolve/priority_resolve_error.hpp"

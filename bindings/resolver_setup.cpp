@@ -2,7 +2,7 @@
 
 #include "bindings/call_resources.hpp"
 #include "bindings/registered_errors.hpp"
-#include "core/operations/command_resolver.hpp"
+#include "core/operations/lock/command_resolver.hpp"
 #include "core/project/auth_fetcher.hpp"
 #include "core/resolve/standard_resolver.hpp"
 

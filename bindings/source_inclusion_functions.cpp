@@ -5,8 +5,8 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
-#include "core/operations/exclude_sources.hpp"
-#include "core/operations/include_sources.hpp"
+#include "core/operations/usage/exclude_sources.hpp"
+#include "core/operations/usage/include_sources.hpp"
 #include "core/symbols/source_format.hpp"
 #include "pyapi/python_error.hpp"
 

@@ -14,8 +14,8 @@
 #include "core/env/local_env_create.hpp"
 #include "core/lock/lockfile_io.hpp"
 #include "core/lock/lockfile_reader.hpp"
-#include "core/operations/run_sync.hpp"
-#include "core/operations/sync_options.hpp"
+#include "core/operations/sync/run_sync.hpp"
+#include "core/operations/sync/sync_options.hpp"
 #include "core/project/auth_fetcher.hpp"
 
 #include <fmt/format.h>

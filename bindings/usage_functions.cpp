@@ -9,8 +9,8 @@
 #include "bindings/registered_errors.hpp"
 #include "core/project/set_usage_constraint.hpp"
 #include "core/model/validation_error.hpp"
-#include "core/operations/add_usage.hpp"
-#include "core/operations/remove_usage.hpp"
+#include "core/operations/usage/add_usage.hpp"
+#include "core/operations/usage/remove_usage.hpp"
 #include "core/project/local_src_project.hpp"
 
 namespace bundra::py {

@@ -1,7 +1,7 @@
 #include "cli/commands/build_command.hpp"
 
 #include "cli/commands/log_targets.hpp"
-#include "core/operations/build_project_kpar.hpp"
+#include "core/operations/build/build_project_kpar.hpp"
 #include "platform/log/logger.hpp"
 
 namespace bundra::cli {

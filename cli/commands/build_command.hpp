@@ -2,7 +2,7 @@
 
 #include "cli/commands/cli_result.hpp"
 #include "core/config/workspace_info.hpp"
-#include "core/operations/kpar_build_options.hpp"
+#include "core/operations/build/kpar_build_options.hpp"
 #include "core/project/local_src_project.hpp"
 
 #include <string>

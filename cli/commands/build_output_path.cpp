@@ -1,6 +1,6 @@
 #include "cli/commands/build_output_path.hpp"
 
-#include "core/operations/kpar_file_name.hpp"
+#include "core/operations/build/kpar_file_name.hpp"
 
 #include <filesystem>
 

@@ -1,9 +1,9 @@
 #include "cli/commands/index_command.hpp"
 
-#include "core/operations/index_add.hpp"
-#include "core/operations/index_init.hpp"
-#include "core/operations/index_remove.hpp"
-#include "core/operations/index_yank.hpp"
+#include "core/operations/index/index_add.hpp"
+#include "core/operations/index/index_init.hpp"
+#include "core/operations/index/index_remove.hpp"
+#include "core/operations/index/index_yank.hpp"
 #include "platform/error/internal_error.hpp"
 
 namespace bundra::cli {

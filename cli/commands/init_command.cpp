@@ -3,7 +3,7 @@
 #include "cli/commands/cli_error.hpp"
 #include "cli/commands/command_error.hpp"
 #include "cli/commands/target_location_warning.hpp"
-#include "core/operations/init_project.hpp"
+#include "core/operations/init/init_project.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 

@@ -3,11 +3,11 @@
 #include "cli/commands/env/env_create.hpp"
 #include "cli/commands/lock_command.hpp"
 #include "cli/commands/sync_cli_result.hpp"
-#include "core/operations/config_overrides.hpp"
-#include "core/operations/project_lock.hpp"
-#include "core/operations/provided_projects.hpp"
-#include "core/operations/run_fetcher.hpp"
-#include "core/operations/run_sync.hpp"
+#include "core/operations/lock/config_overrides.hpp"
+#include "core/operations/lock/project_lock.hpp"
+#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/lock/run_fetcher.hpp"
+#include "core/operations/sync/run_sync.hpp"
 
 namespace bundra::cli {
 

@@ -5,7 +5,7 @@
 #include "core/config/config.hpp"
 #include "core/lock/lock.hpp"
 #include "core/operations/run_context.hpp"
-#include "core/operations/sync_request.hpp"
+#include "core/operations/sync/sync_request.hpp"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "core/lock/lock.hpp"
 #include "core/lock/locked_entry_observer.hpp"
 #include "core/operations/run_context.hpp"
-#include "core/operations/sync_env_to_lock.hpp"
+#include "core/operations/sync/sync_env_to_lock.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>

@@ -7,8 +7,8 @@
 #include "cli/commands/log_targets.hpp"
 #include "cli/commands/publish_error_hint.hpp"
 #include "cli/output/terminal_styles.hpp"
-#include "core/operations/publish_to_index.hpp"
-#include "core/operations/validate_kpar_for_publish.hpp"
+#include "core/operations/publish/publish_to_index.hpp"
+#include "core/operations/publish/validate_kpar_for_publish.hpp"
 
 #include "platform/fs/fs_ops.hpp"
 #include "platform/log/logger.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/operations/publish_error.hpp"
+#include "core/operations/publish/publish_error.hpp"
 #include "platform/error/error.hpp"
 
 #include <string_view>

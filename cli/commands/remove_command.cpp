@@ -8,11 +8,11 @@
 #include "cli/output/terminal_styles.hpp"
 #include "core/model/backticked_list.hpp"
 #include "core/model/project_iri.hpp"
-#include "core/operations/provided_projects.hpp"
-#include "core/operations/removal_lock_update.hpp"
-#include "core/operations/remove_usage.hpp"
+#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/usage/removal_lock_update.hpp"
+#include "core/operations/usage/remove_usage.hpp"
 
-#include "core/operations/project_lock.hpp"
+#include "core/operations/lock/project_lock.hpp"
 #include "platform/log/logger.hpp"
 
 #include <fmt/format.h>

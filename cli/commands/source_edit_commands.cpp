@@ -2,8 +2,8 @@
 
 #include "cli/commands/cli_error.hpp"
 #include "cli/commands/source_paths.hpp"
-#include "core/operations/exclude_sources.hpp"
-#include "core/operations/include_sources.hpp"
+#include "core/operations/usage/exclude_sources.hpp"
+#include "core/operations/usage/include_sources.hpp"
 
 namespace bundra::cli {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/env/env_entry_queries.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/model/project_info_conversion.hpp"
-#include "core/operations/env_dependency_projects.hpp"
-#include "core/operations/list_project_sources.hpp"
+#include "core/operations/sources/env_dependency_projects.hpp"
+#include "core/operations/sources/list_project_sources.hpp"
 
 #include "platform/log/logger.hpp"
 #include "platform/semver/version.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/commands/cli_result.hpp"
-#include "core/operations/run_sync.hpp"
+#include "core/operations/sync/run_sync.hpp"
 
 namespace bundra::cli {
 

@@ -5,12 +5,12 @@
 #include "cli/commands/project_root_or_current.hpp"
 #include "cli/commands/sync_cli_result.hpp"
 #include "core/lock/lockfile_io.hpp"
-#include "core/operations/config_overrides.hpp"
-#include "core/operations/installs_during_lock.hpp"
-#include "core/operations/project_lock.hpp"
-#include "core/operations/provided_projects.hpp"
-#include "core/operations/run_fetcher.hpp"
-#include "core/operations/run_sync.hpp"
+#include "core/operations/lock/config_overrides.hpp"
+#include "core/operations/sync/installs_during_lock.hpp"
+#include "core/operations/lock/project_lock.hpp"
+#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/lock/run_fetcher.hpp"
+#include "core/operations/sync/run_sync.hpp"
 
 #include <memory>
 

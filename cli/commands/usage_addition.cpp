@@ -9,7 +9,7 @@
 #include "core/model/project_file_limit.hpp"
 #include "core/project/project_file_reader.hpp"
 #include "core/project/project_file_writer.hpp"
-#include "core/operations/add_usage.hpp"
+#include "core/operations/usage/add_usage.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"

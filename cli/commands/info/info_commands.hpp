@@ -3,7 +3,7 @@
 #include "cli/commands/cli_result.hpp"
 #include "cli/tree/subcommands/field_operation.hpp"
 #include "core/index/index_location.hpp"
-#include "core/operations/config_overrides.hpp"
+#include "core/operations/lock/config_overrides.hpp"
 #include "core/operations/run_context.hpp"
 #include "core/project/local_src_project.hpp"
 #include "platform/iri/iri.hpp"

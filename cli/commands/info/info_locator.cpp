@@ -5,7 +5,7 @@
 #include "cli/commands/info/info_numbered.hpp"
 #include "cli/commands/project_root_or_current.hpp"
 #include "cli/commands/stdlib_iris.hpp"
-#include "core/operations/command_resolver.hpp"
+#include "core/operations/lock/command_resolver.hpp"
 #include "platform/semver/version.hpp"
 #include "platform/spdx/expression.hpp"
 

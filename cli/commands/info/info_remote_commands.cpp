@@ -5,9 +5,9 @@
 #include "cli/commands/info/info_field_print.hpp"
 #include "cli/commands/info/info_operation_refusal.hpp"
 #include "cli/commands/info/info_summary_print.hpp"
-#include "core/operations/command_resolver.hpp"
+#include "core/operations/lock/command_resolver.hpp"
 #include "core/operations/open_unicode.hpp"
-#include "core/operations/run_fetcher.hpp"
+#include "core/operations/lock/run_fetcher.hpp"
 #include "core/resolve/info_lookup.hpp"
 #include "core/resolve/standard_resolver.hpp"
 

@@ -12,9 +12,9 @@
 #include "cli/tree/subcommands/info_command.hpp"
 #include "cli/tree/values/index_location_text.hpp"
 #include "cli/tree/values/value_choices.hpp"
-#include "core/operations/init_options.hpp"
-#include "core/operations/kpar_build_options.hpp"
-#include "core/operations/sync_options.hpp"
+#include "core/operations/init/init_options.hpp"
+#include "core/operations/build/kpar_build_options.hpp"
+#include "core/operations/sync/sync_options.hpp"
 #include "platform/iri/iri.hpp"
 
 #include <filesystem>

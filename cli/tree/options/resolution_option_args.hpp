@@ -3,7 +3,7 @@
 #include "cli/parser/command.hpp"
 #include "cli/parser/matches.hpp"
 #include "cli/parser/parse_error.hpp"
-#include "core/operations/resolution_options.hpp"
+#include "core/operations/lock/resolution_options.hpp"
 
 #include <expected>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "cli/parser/possible_value.hpp"
 #include "cli/parser/value_parser.hpp"
-#include "core/operations/dependency_scope.hpp"
-#include "core/operations/kpar_compression.hpp"
+#include "core/operations/sources/dependency_scope.hpp"
+#include "core/operations/build/kpar_compression.hpp"
 #include "platform/error/internal_error.hpp"
 
 #include <string>

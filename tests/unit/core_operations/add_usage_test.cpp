@@ -1,5 +1,5 @@
-#include "core/operations/add_usage.hpp"
-#include "core/operations/project_usages_edit.hpp"
+#include "core/operations/usage/add_usage.hpp"
+#include "core/operations/usage/project_usages_edit.hpp"
 
 #include "usage_edit_test_support.hpp"
 

@@ -1,5 +1,5 @@
-#include "core/operations/build_project_kpar.hpp"
-#include "core/operations/kpar_file_name.hpp"
+#include "core/operations/build/build_project_kpar.hpp"
+#include "core/operations/build/kpar_file_name.hpp"
 
 #include "operations_test_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/operations/build_kpar.hpp"
+#include "core/operations/build/build_kpar.hpp"
 #include "tests/support/release_files.hpp"
 
 #include "operations_test_support.hpp"

@@ -1,4 +1,4 @@
-#include "core/operations/dependency_scope.hpp"
+#include "core/operations/sources/dependency_scope.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/operations/run_sync.hpp"
+#include "core/operations/sync/run_sync.hpp"
 
 #include "tests/unit/core_operations/sync_test_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/operations/exclude_sources.hpp"
+#include "core/operations/usage/exclude_sources.hpp"
 
 #include "operations_test_support.hpp"
 

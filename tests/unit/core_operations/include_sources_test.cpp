@@ -1,4 +1,4 @@
-#include "core/operations/include_sources.hpp"
+#include "core/operations/usage/include_sources.hpp"
 #include "tests/support/release_files.hpp"
 
 #include "operations_test_support.hpp"

@@ -3,8 +3,8 @@
 #include "core/index/index_files.hpp"
 #include "core/index/index_init_error.hpp"
 #include "core/model/project_file_limit.hpp"
-#include "core/operations/index_add_error.hpp"
-#include "core/operations/index_yank.hpp"
+#include "core/operations/index/index_add_error.hpp"
+#include "core/operations/index/index_yank.hpp"
 
 #include <fmt/format.h>
 

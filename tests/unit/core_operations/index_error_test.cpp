@@ -1,4 +1,4 @@
-#include "core/operations/index_error.hpp"
+#include "core/operations/index/index_error.hpp"
 
 #include "platform/fs/fs_io_error.hpp"
 

@@ -5,8 +5,8 @@
 #include "tests/support/release_files.hpp"
 #include "tests/unit/core_operations/kpar_fixture.hpp"
 
-#include "core/operations/index_add.hpp"
-#include "core/operations/index_init.hpp"
+#include "core/operations/index/index_add.hpp"
+#include "core/operations/index/index_init.hpp"
 #include "platform/log/capture_logger.hpp"
 
 #include <gtest/gtest.h>

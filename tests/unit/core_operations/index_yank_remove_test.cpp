@@ -1,9 +1,9 @@
 #include "tests/unit/core_operations/index_test_support.hpp"
 
 #include "core/index/index_files.hpp"
-#include "core/operations/index_remove.hpp"
-#include "core/operations/index_status_error.hpp"
-#include "core/operations/index_yank.hpp"
+#include "core/operations/index/index_remove.hpp"
+#include "core/operations/index/index_status_error.hpp"
+#include "core/operations/index/index_yank.hpp"
 
 namespace bundra::operations {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/operations/init_project.hpp"
+#include "core/operations/init/init_project.hpp"
 
 #include "operations_test_support.hpp"
 

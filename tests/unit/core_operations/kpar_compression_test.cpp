@@ -1,4 +1,4 @@
-#include "core/operations/kpar_compression.hpp"
+#include "core/operations/build/kpar_compression.hpp"
 
 #include <gtest/gtest.h>
 

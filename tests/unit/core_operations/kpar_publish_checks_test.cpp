@@ -1,7 +1,7 @@
 #include "tests/support/release_files.hpp"
 #include "tests/unit/core_operations/kpar_fixture.hpp"
 
-#include "core/operations/validate_kpar_for_publish.hpp"
+#include "core/operations/publish/validate_kpar_for_publish.hpp"
 #include "platform/log/capture_logger.hpp"
 #include "tests/support/zip_header_patch.hpp"
 

@@ -1,5 +1,5 @@
-#include "core/operations/dependency_sources.hpp"
-#include "core/operations/list_project_sources.hpp"
+#include "core/operations/sources/dependency_sources.hpp"
+#include "core/operations/sources/list_project_sources.hpp"
 #include "tests/support/release_files.hpp"
 
 #include "tests/unit/core_project/project_test_support.hpp"

@@ -1,4 +1,4 @@
-#include "core/operations/prune_index_symbols.hpp"
+#include "core/operations/sources/prune_index_symbols.hpp"
 
 #include "operations_test_support.hpp"
 

@@ -3,8 +3,8 @@
 
 #include "core/auth/glob_credentials.hpp"
 #include "core/operations/auth/upload_request.hpp"
-#include "core/operations/publish_to_index.hpp"
-#include "core/operations/validate_kpar_for_publish.hpp"
+#include "core/operations/publish/publish_to_index.hpp"
+#include "core/operations/publish/validate_kpar_for_publish.hpp"
 #include "platform/log/capture_logger.hpp"
 #include "tests/support/http_fixture.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/operations/refresh_editable_entries.hpp"
+#include "core/operations/sync/refresh_editable_entries.hpp"
 
 #include "tests/unit/core_lock/lock_fixtures.hpp"
 

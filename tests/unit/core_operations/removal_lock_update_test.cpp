@@ -1,4 +1,4 @@
-#include "core/operations/removal_lock_update.hpp"
+#include "core/operations/usage/removal_lock_update.hpp"
 
 #include "core/lock/lockfile_reader.hpp"
 #include "core/lock/lockfile_writer.hpp"

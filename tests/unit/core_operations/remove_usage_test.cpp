@@ -1,5 +1,5 @@
-#include "core/operations/add_usage.hpp"
-#include "core/operations/remove_usage.hpp"
+#include "core/operations/usage/add_usage.hpp"
+#include "core/operations/usage/remove_usage.hpp"
 
 #include "usage_edit_test_support.hpp"
 

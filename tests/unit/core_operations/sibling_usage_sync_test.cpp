@@ -1,7 +1,7 @@
 // A project that uses projects beside it (`../lib`, `../archives/packed.kpar`): locked relative to
 // the project, written and read back as a lockfile, then synced into the project's environment.
 
-#include "core/operations/run_sync.hpp"
+#include "core/operations/sync/run_sync.hpp"
 
 #include "tests/unit/core_operations/sync_test_support.hpp"
 

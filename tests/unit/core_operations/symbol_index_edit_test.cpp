@@ -1,4 +1,4 @@
-#include "core/operations/symbol_index_edit.hpp"
+#include "core/operations/sources/symbol_index_edit.hpp"
 
 #include <gtest/gtest.h>
 

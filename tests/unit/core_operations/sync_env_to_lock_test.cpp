@@ -1,5 +1,5 @@
-#include "core/operations/run_sync.hpp"
-#include "core/operations/sync_env_to_lock.hpp"
+#include "core/operations/sync/run_sync.hpp"
+#include "core/operations/sync/sync_env_to_lock.hpp"
 
 #include "tests/unit/core_operations/sync_test_support.hpp"
 

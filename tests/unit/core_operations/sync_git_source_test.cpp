@@ -1,4 +1,4 @@
-#include "core/operations/sync_storages.hpp"
+#include "core/operations/sync/sync_storages.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/operations/sync_env_to_lock.hpp"
+#include "core/operations/sync/sync_env_to_lock.hpp"
 
 #include "tests/unit/core_operations/sync_test_support.hpp"
 
 #include "core/env/local_env_create.hpp"
-#include "core/operations/installs_during_lock.hpp"
+#include "core/operations/sync/installs_during_lock.hpp"
 #include "platform/log/capture_logger.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/operations/sync_env_to_lock.hpp"
+#include "core/operations/sync/sync_env_to_lock.hpp"
 
 #include "tests/unit/core_operations/sync_test_support.hpp"
 

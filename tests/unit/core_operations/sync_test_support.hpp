@@ -6,8 +6,8 @@
 #include "tests/support/http_fixture.hpp"
 #include "tests/unit/core_env/install_test_support.hpp"
 
-#include "core/operations/run_sync.hpp"
-#include "core/operations/sync_env_to_lock.hpp"
+#include "core/operations/sync/run_sync.hpp"
+#include "core/operations/sync/sync_env_to_lock.hpp"
 #include "core/project/client_fetcher.hpp"
 #include "core/project/local_src_project.hpp"
 #include "platform/crypto/sha256.hpp"

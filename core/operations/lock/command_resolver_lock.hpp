@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/lock/compute_lock.hpp"
+#include "core/lock/lock.hpp"
+#include "core/lock/lock_local_project.hpp"
+#include "core/lock/locked_entry_observer.hpp"
+#include "core/model/lock_projects_error.hpp"
+#include "core/model/project_usage.hpp"
+#include "core/operations/lock/command_resolver.hpp"
+#include "core/operations/sync/sync_env_to_lock.hpp"
+#include "core/project/lock_source.hpp"
+
+#include <expected>
+#include <optional>
+#include <vector>
+
+namespace bundra::operations {
+
+// The lock pipeline over the command resolver. The solver and the lock assembly over its stacked
+// resolver types are instantiated here once: they are the slowest code of the tree to compile.
+
+// The input project's entry first, then one entry per project its usages solve to; `observer`
+// hears of each of the latter as soon as it is in the lock.
+std::expected<lock::Lock, model::LockProjectsError>
+lock_input_project(const std::optional<lock::LockInputProject>& input, CommandResolver resolver,
+                   const ProvidedProjects& provided, const project::LockContext& roots,
+                   lock::LockedEntryObserver* observer = nullptr);
+
+// `lock` with one entry appended per project that `usages` solve to.
+std::expected<lock::Lock, lock::ComputeLockError> lock_usages(lock::Lock lock,
+                                                              std::vector<model::InterchangeProjectUsage> usages,
+                                                              CommandResolver resolver, const ProvidedProjects& provided,
+                                                              const project::LockContext& roots);
+
+} // namespace bundra::operations

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/config/config.hpp"
+#include "core/lock/lock.hpp"
+#include "core/lock/locked_entry_observer.hpp"
+#include "core/operations/lock/resolution_options.hpp"
+#include "core/operations/run_context.hpp"
+#include "core/operations/sync/sync_env_to_lock.hpp"
+#include "platform/error/error.hpp"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bundra::operations {
+
+// The lock of the project at `project_root` under the identifiers `workspace_iris`, resolved
+// afresh with `provided` answering first, in canonical order; nothing is written. `observer` hears
+// of each project the lock appends as soon as its entry is known.
+std::expected<lock::Lock, platform::ErrorPtr>
+lock_project_under(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
+                   const RunContext& context, const RunResources& resources, ProvidedProjects provided,
+                   std::optional<std::vector<std::string>> workspace_iris,
+                   lock::LockedEntryObserver* observer = nullptr);
+
+// The same under the identifiers the workspace lists for the current project. The command line's
+// `lock` and the Python lock function compute their lock here.
+std::expected<lock::Lock, platform::ErrorPtr>
+compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
+                     const RunContext& context, const RunResources& resources, ProvidedProjects provided);
+
+// The IRIs the workspace lists for the current project as `lock` locks it: those of the member
+// whose path is the project's nominal path, `.`.
+std::optional<std::vector<std::string>> workspace_iris_of_current_project(const RunContext& context);
+
+// The IRIs the workspace lists for the project at `project_root`: those of the member whose path,
+// taken from the workspace root, is that directory. Nothing outside a workspace or for a project
+// it does not list.
+std::optional<std::vector<std::string>> workspace_iris_of_project(const RunContext& context,
+                                                                  const std::string& project_root);
+
+// The IRIs the workspace lists for the project in `project_dir` as `add` relocks it: those of the
+// first member whose path is the trailing part of that directory (`projects/a` names
+// `/ws/projects/a`; `.` names the workspace root). Nothing outside a workspace or for a directory
+// it does not list.
+std::optional<std::vector<std::string>> workspace_iris_of_member_dir(const RunContext& context,
+                                                                     const std::string& project_dir);
+
+} // namespace bundra::operations

@@ -1,0 +1,34 @@
+#include "core/operations/lock/provided_projects.hpp"
+
+#include "core/model/stdlib_projects.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+namespace bundra::operations {
+
+ProvidedProjects provided_projects_table(bool include_std) {
+    if (include_std) return {};
+    return model::stdlib_projects();
+}
+
+ProvidedProjects provided_projects_for_lock(bool include_std, const std::vector<lock::Project>& projects) {
+    if (include_std) return {};
+    const std::span<const model::StdlibText> texts = model::stdlib_texts();
+    std::unordered_set<std::string_view> stdlib_iris;
+    for (const model::StdlibText& text : texts)
+        stdlib_iris.insert(text.iri);
+    std::unordered_set<std::string_view> named;
+    for (const lock::Project& project : projects) {
+        for (const std::string& id : project.identifiers)
+            if (stdlib_iris.contains(id)) named.insert(id);
+    }
+    if (named.empty()) return {};
+    std::vector<model::StdlibText> wanted;
+    std::copy_if(texts.begin(), texts.end(), std::back_inserter(wanted),
+                 [&](const model::StdlibText& text) { return named.contains(text.iri); });
+    return model::parse_stdlib_table(wanted);
+}
+
+} // namespace bundra::operations

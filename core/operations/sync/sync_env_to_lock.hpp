@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/env/local_directory_env.hpp"
+#include "core/env/sync_error.hpp"
+#include "core/lock/lock.hpp"
+#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/sync/sync_options.hpp"
+#include "core/operations/sync/sync_report.hpp"
+#include "core/operations/sync/sync_storages.hpp"
+
+#include <vector>
+
+namespace bundra::operations {
+
+class InstallsDuringLock;
+
+// Where the projects of a sync come from: the storages that open each kind of source, the
+// projects the tooling provides instead, and the installs begun during a lock the sync made
+// first. Each outlives the sync.
+struct SyncSources {
+    const SyncStorages& storages;
+    const ProvidedProjects& provided;
+    InstallsDuringLock* begun = nullptr;
+};
+
+using EnvSyncReport = SyncReport<env::SyncError>;
+
+// Makes the environment hold what the lock names. In lock order: a provided project is left
+// alone, one installed with a recorded checksum is kept, an editable one is left where it is,
+// any other is installed from each of its sources in turn after its checksum is checked. Then,
+// unless `options.no_prune`, installed versions the lock does not name are removed. Every
+// install and removal writes `env.toml` itself, and the report's outcome grows as the sync goes,
+// so the first failure ends the sync with everything before it in place and recorded.
+//
+// An editable or workspace entry of the same IRI and version is the user's own directory: it
+// is dropped from the manifest (its files stay) before an install takes its place, and pruning
+// leaves workspace entries alone. Callers rebuild both kinds after the sync.
+//
+// `sources.begun`, when the sync locked first, holds the installs begun during that lock; the
+// sync takes them over at their projects' turns as if it had begun them itself.
+//
+// The report's `left_alone` tells whether the sync left the manifest as it found it and wrote
+// no `env.toml`.
+EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::LocalDirectoryEnvironment& env,
+                               const SyncSources& sources, const SyncOptions& options);
+
+} // namespace bundra::operations
