@@ -1,5 +1,7 @@
 #include "platform/fs/atomic_temporaries.hpp"
 
+#include "platform/fs/swept_names.hpp"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,12 +17,6 @@ namespace {
 
 constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t kSuffixLength = 6;
-// A directory holding more entries than this is not read further for abandoned temporaries.
-constexpr std::size_t kMaxSweptEntries = 100000;
-
-struct ListingCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 std::string temp_prefix(std::string_view name) {
     std::string prefix = ".";
@@ -29,31 +25,6 @@ std::string temp_prefix(std::string_view name) {
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Whether `name` in `dir` is still the file open as `fd` (not removed, not replaced).
-bool still_named(const HeldDir& dir, const std::string& name, int fd) {
-    struct stat by_name {};
-    struct stat held {};
-    return ::fstatat(dir.fd(), name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 &&
-           same_file(by_name, held);
-}
-
-std::vector<std::string> temporaries_in(const HeldDir& dir, std::string_view name) {
-    std::vector<std::string> names;
-    const int listed = ::openat(dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0) return names;
-    const std::unique_ptr<DIR, ListingCloser> listing(::fdopendir(listed));
-    if (!listing) {
-        ::close(listed);
-        return names;
-    }
-    std::size_t seen = 0;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        if (++seen > kMaxSweptEntries) break;
-        if (is_atomic_temp_name(entry->d_name, name)) names.emplace_back(entry->d_name);
-    }
-    return names;
-}
 
 } // namespace
 
@@ -93,7 +64,8 @@ std::optional<File> lock_atomic_temp(const HeldDir& dir, const std::string& temp
 }
 
 void remove_abandoned_temporaries(const HeldDir& dir, std::string_view name) {
-    for (const std::string& temp : temporaries_in(dir, name)) {
+    const auto temporary = [name](std::string_view entry) { return is_atomic_temp_name(entry, name); };
+    for (const std::string& temp : swept_names_in(dir, temporary)) {
         const int fd = ::openat(dir.fd(), temp.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         const File file(fd);

@@ -2,6 +2,7 @@
 
 #include "platform/fs/held_dir.hpp"
 #include "platform/fs/path.hpp"
+#include "platform/fs/swept_names.hpp"
 
 #include <array>
 #include <cerrno>
@@ -25,13 +26,6 @@ constexpr std::string_view kStageNameAlphabet = "abcdefghijklmnopqrstuvwxyzABCDE
 constexpr std::size_t kStageSuffixLength = 6;
 // Names taken by other stages (or lost to a sweep) before giving up, as mkdtemp would.
 constexpr int kStageNameAttempts = 100;
-// A directory holding more entries than this is not read further for abandoned stages.
-constexpr std::size_t kMaxSweptEntries = 100000;
-
-struct StageListingCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 std::string random_stage_name(std::string_view prefix) {
     std::array<unsigned char, kStageSuffixLength> bytes{};
     if (::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) != static_cast<ssize_t>(bytes.size())) {
@@ -56,31 +50,6 @@ bool is_stage_name(std::string_view name, std::string_view prefix) {
 // The directory `name` in `parent` for locking: a link or anything but a directory is refused.
 int open_stage(const HeldDir& parent, const std::string& name) {
     return ::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// Whether `name` in `parent` is still the directory open as `fd` (not removed, not replaced).
-bool still_named(const HeldDir& parent, const std::string& name, int fd) {
-    struct stat by_name {};
-    struct stat held {};
-    return ::fstatat(parent.fd(), name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 &&
-           by_name.st_dev == held.st_dev && by_name.st_ino == held.st_ino;
-}
-
-std::vector<std::string> stage_names_in(const HeldDir& parent, std::string_view prefix) {
-    std::vector<std::string> names;
-    const int listed = ::openat(parent.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0) return names;
-    const std::unique_ptr<DIR, StageListingCloser> listing(::fdopendir(listed));
-    if (!listing) {
-        ::close(listed);
-        return names;
-    }
-    std::size_t seen = 0;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        if (++seen > kMaxSweptEntries) break;
-        if (is_stage_name(entry->d_name, prefix)) names.emplace_back(entry->d_name);
-    }
-    return names;
 }
 
 } // namespace
@@ -149,7 +118,8 @@ void StageDir::remove() noexcept {
 }
 
 void remove_abandoned_stages(const HeldDir& parent, std::string_view prefix) {
-    for (const std::string& name : stage_names_in(parent, prefix)) {
+    const auto stage = [prefix](std::string_view entry) { return is_stage_name(entry, prefix); };
+    for (const std::string& name : swept_names_in(parent, stage)) {
         const int fd = open_stage(parent, name);
         if (fd < 0) continue;
         const File stage(fd);
