@@ -1,6 +1,7 @@
 #include "platform/http/client.hpp"
 #include "platform/interrupt/interrupt_flag.hpp"
 
+#include "body_take_case.hpp"
 #include "loopback_connections.hpp"
 
 #include <gtest/gtest.h>
@@ -35,15 +36,8 @@ TEST(HttpInterruptedTransfer, CtrlCEndsTheWaitAndTheClientServesOnAfterwards) {
         while (!server.stopping())
             std::this_thread::sleep_for(10ms);
     });
-    struct Case {
-        const char* name;
-        std::string url;
-        std::function<std::expected<std::string, HttpError>(const Client&, const std::string&)> take;
-    };
-    const auto body_of = [](std::expected<Response, HttpError> response) -> std::expected<std::string, HttpError> {
-        if (!response) return std::unexpected(response.error());
-        return read_whole_body(*response);
-    };
+    using Case = test_support::BodyTakeCase;
+    using test_support::body_of;
     const Case cases[] = {
         {"no head", server.url("/silent"),
          [&](const Client& c, const std::string& url) { return body_of(c.send(interrupted_get(url))); }},

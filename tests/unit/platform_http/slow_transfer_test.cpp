@@ -1,5 +1,6 @@
 #include "platform/http/client.hpp"
 
+#include "body_take_case.hpp"
 #include "loopback_connections.hpp"
 #include "tests/support/http_fixture.hpp"
 
@@ -43,15 +44,8 @@ TEST(HttpSlowTransfer, ADripFailsAsTooSlow) {
 
     LoopbackConnections server(drip);
     const std::string with_user = server.url("/drip").insert(7, "user:pw@");
-    struct Case {
-        const char* name;
-        std::string url;
-        std::function<std::expected<std::string, HttpError>(const Client&, const std::string&)> take;
-    };
-    const auto body_of = [](std::expected<Response, HttpError> response) -> std::expected<std::string, HttpError> {
-        if (!response) return std::unexpected(response.error());
-        return read_whole_body(*response);
-    };
+    using Case = test_support::BodyTakeCase;
+    using test_support::body_of;
     const Case cases[] = {
         {"send", with_user, [&](const Client& c, const std::string& url) { return body_of(c.send(get_request(url))); }},
         {"send_streaming", server.url("/stream"),
