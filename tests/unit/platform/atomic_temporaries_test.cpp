@@ -22,17 +22,6 @@ protected:
 
     HeldDir env() const { return HeldDir::open(at("env")).value(); }
 
-    std::vector<std::string> names_in(std::string_view relative) const {
-        std::vector<std::string> names;
-        DIR* dir = ::opendir(at(relative).c_str());
-        while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
-            if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
-                names.emplace_back(entry->d_name);
-        if (dir) ::closedir(dir);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     void write(std::string_view relative, std::string_view text = "x") const {
         ASSERT_TRUE(fs_write(at(relative), text).has_value()) << relative;
     }

@@ -3,8 +3,10 @@
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/temp_dir.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::fs {
 
@@ -35,6 +38,17 @@ protected:
     bool exists(std::string_view name) const {
         struct stat st {};
         return ::lstat(at(name).c_str(), &st) == 0;
+    }
+    // The names in the folder `relative`, sorted, without `.` and `..`.
+    std::vector<std::string> names_in(std::string_view relative) const {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(at(relative).c_str());
+        while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
+            if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
+                names.emplace_back(entry->d_name);
+        if (dir) ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::optional<TempDir> tmp_;

@@ -25,17 +25,6 @@ protected:
         return std::move(*held);
     }
 
-    std::vector<std::string> names_in(std::string_view relative) const {
-        std::vector<std::string> names;
-        DIR* dir = ::opendir(at(relative).c_str());
-        while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
-            if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
-                names.emplace_back(entry->d_name);
-        if (dir) ::closedir(dir);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     void write(std::string_view relative) const { ASSERT_TRUE(fs_write(at(relative), "x").has_value()) << relative; }
 };
 
