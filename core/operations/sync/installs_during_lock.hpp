@@ -7,7 +7,7 @@
 #include "core/lock/lock.hpp"
 #include "core/lock/locked_entry_observer.hpp"
 #include "core/operations/sync/copied_ahead.hpp"
-#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "core/operations/sync/sync_storages.hpp"
 
 #include <cstdint>

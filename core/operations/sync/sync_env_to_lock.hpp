@@ -3,7 +3,7 @@
 #include "core/env/local_directory_env.hpp"
 #include "core/env/sync_error.hpp"
 #include "core/lock/lock.hpp"
-#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "core/operations/sync/sync_options.hpp"
 #include "core/operations/sync/sync_report.hpp"
 #include "core/operations/sync/sync_storages.hpp"

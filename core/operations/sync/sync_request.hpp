@@ -3,7 +3,7 @@
 #include "core/config/workspace_info.hpp"
 #include "core/env/local_directory_env.hpp"
 #include "core/lock/lock.hpp"
-#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "core/operations/sync/sync_options.hpp"
 #include "core/operations/sync/sync_storages.hpp"
 

@@ -3,7 +3,7 @@
 #include "core/env/env_manifest_stage.hpp"
 #include "core/env/sync_error.hpp"
 #include "core/lock/lock.hpp"
-#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 
 #include <cstddef>
 #include <expected>

@@ -1,4 +1,4 @@
-#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 
 #include "core/model/stdlib_projects.hpp"
 
