@@ -42,18 +42,16 @@ bool dir_name_needs_unicode(std::string_view iri, std::string_view version) {
 
 namespace bundra::env {
 
-std::expected<void, SyncError> sync_install_copied(const std::string& iri, std::string_view version,
-                                                   std::optional<EnvProjectChecksum> recorded,
-                                                   std::expected<ProjectCopyDir, EnvPutError> copy_dir,
-                                                   std::expected<void, CopyProjectError> copied,
+std::expected<void, SyncError> sync_install_copied(const SyncInstallName& name, CopiedInstall copy,
                                                    EnvManifestStage& stage) {
     const auto failure = [&](EnvPutError error) {
-        return detail::sync_install_failure(iri, model::InstallError(model::InstallError::Installation{std::move(error)}));
+        return detail::sync_install_failure(name.iri,
+                                            model::InstallError(model::InstallError::Installation{std::move(error)}));
     };
-    log_install_progress(iri, version);
-    if (!copy_dir) return std::unexpected(failure(std::move(copy_dir.error())));
-    auto put = env_put_copied_files(stage, iri, version, std::move(recorded), *copy_dir,
-                                    [&copied](std::string_view) { return std::move(copied); });
+    log_install_progress(name.iri, name.version);
+    if (!copy.copy_dir) return std::unexpected(failure(std::move(copy.copy_dir.error())));
+    auto put = env_put_copied_files(stage, name.iri, name.version, std::move(copy.recorded), *copy.copy_dir,
+                                    [&copy](std::string_view) { return std::move(copy.copied); });
     if (!put) return std::unexpected(failure(std::move(put.error())));
     return {};
 }

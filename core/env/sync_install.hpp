@@ -72,26 +72,38 @@ sync_checked_checksum(std::string_view iri, std::string_view version, std::optio
     return env_checksum_of(*checked);
 }
 
+// The entry a sync installs a locked project as: the identifier and version it takes.
+struct SyncInstallName {
+    std::string iri;
+    std::string_view version;
+};
+
 // Installs one locked project during a sync: the checksum check above, then an install like
 // `env install` with overwriting and multiple versions allowed, whose entry records the
 // checksum. `env` is the environment, or a stage of it whose commit is the caller's.
 template <SyncInstallSource P, class Target>
-std::expected<void, SyncError> sync_install_project(std::string iri, std::string_view version,
+std::expected<void, SyncError> sync_install_project(const SyncInstallName& name,
                                                     std::optional<project::StoredChecksum> expected, const P& project,
                                                     Target& env) {
-    auto recorded = sync_checked_checksum(iri, version, std::move(expected), project);
+    auto recorded = sync_checked_checksum(name.iri, name.version, std::move(expected), project);
     if (!recorded) return std::unexpected(std::move(recorded.error()));
-    if (auto installed = env_install_project(iri, version, project, std::move(*recorded), env, true, true); !installed)
-        return std::unexpected(detail::sync_install_failure(iri, installed.error()));
+    if (auto installed = env_install_project(name.iri, name.version, project, std::move(*recorded), env, true, true);
+        !installed)
+        return std::unexpected(detail::sync_install_failure(name.iri, installed.error()));
     return {};
 }
 
-// The same install for a project whose checksum was checked and whose files were copied into
-// `copy_dir` ahead (`copied` says how that went): the progress line, then the copy put in place.
-std::expected<void, SyncError> sync_install_copied(const std::string& iri, std::string_view version,
-                                                   std::optional<EnvProjectChecksum> recorded,
-                                                   std::expected<ProjectCopyDir, EnvPutError> copy_dir,
-                                                   std::expected<void, CopyProjectError> copied,
+// What a copy made ahead brings to its install: the checksum its entry records, the directory
+// the files were copied into, and how that copy went.
+struct CopiedInstall {
+    std::optional<EnvProjectChecksum> recorded;
+    std::expected<ProjectCopyDir, EnvPutError> copy_dir;
+    std::expected<void, CopyProjectError> copied;
+};
+
+// The same install for a project whose checksum was checked and whose files were copied ahead:
+// the progress line, then the copy put in place.
+std::expected<void, SyncError> sync_install_copied(const SyncInstallName& name, CopiedInstall copy,
                                                    EnvManifestStage& stage);
 
 } // namespace bundra::env

@@ -140,8 +140,8 @@ std::expected<void, SyncError> install_copied(const std::string& iri, const lock
     if (!ahead.recorded) return std::unexpected(std::move(ahead.recorded.error()));
     std::expected<void, env::CopyProjectError> copied{};
     if (ahead.copied.valid()) copied = ahead.copied.get();
-    return env::sync_install_copied(iri, project.version, std::move(*ahead.recorded), std::move(*ahead.copy_dir),
-                                    std::move(copied), stage);
+    return env::sync_install_copied({iri, project.version},
+                                    {std::move(*ahead.recorded), std::move(*ahead.copy_dir), std::move(copied)}, stage);
 }
 
 // What every project's turn of one sync works with: whether each locked project is installed, the
@@ -169,7 +169,7 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
     K::log_trying(iri, source);
     const auto dropped = drop_user_entries(stage, iri, project.version);
     auto installed = ahead ? install_copied(iri, project, *ahead, stage)
-                           : env::sync_install_project(iri, project.version, K::expected(source), *opened, stage);
+                           : env::sync_install_project({iri, project.version}, K::expected(source), *opened, stage);
     if (!installed)
         for (const std::size_t position : dropped)
             stage.restore(position);

@@ -65,7 +65,7 @@ TEST_F(SyncInstallTest, InstallsEachKindWithTheCheckedChecksum) {
     project_test::ScopedTmpdir tmpdir; // counts what the installs leave behind
     const auto install = [&](std::string iri, std::optional<StoredChecksum> expected, const auto& project) {
         SCOPED_TRACE(iri);
-        auto installed = sync_install_project(iri, "1.0.0", expected, project, env);
+        auto installed = sync_install_project({iri, "1.0.0"}, expected, project, env);
         EXPECT_TRUE(installed) << chain_of(installed);
     };
     install("urn:sync:src", source_checksum(), project::LocalSrcProject::at(source));
@@ -113,28 +113,28 @@ TEST_F(SyncInstallTest, ACheckFailureWritesNothing) {
     const std::vector<Case> cases = {
         {"directory",
          [&](auto& env) {
-             return sync_install_project("urn:sync:src", "1.0.0", StoredChecksum::project(zeros),
+             return sync_install_project({"urn:sync:src", "1.0.0"}, StoredChecksum::project(zeros),
                                          project::LocalSrcProject::at(source), env);
          },
          "incorrect checksum for project with `urn:sync:src` in lockfile:\nexpected `src:" + zeros +
              "`, but the actual is\n`src:" + source_checksum().hex + "`"},
         {"archive",
          [&](auto& env) {
-             return sync_install_project("urn:sync:kpar", "1.0.0", StoredChecksum::kpar(zeros),
+             return sync_install_project({"urn:sync:kpar", "1.0.0"}, StoredChecksum::kpar(zeros),
                                          project::LocalKparProject(archive), env);
          },
          "incorrect checksum for project with `urn:sync:kpar` in lockfile:\nexpected `kpar:" + zeros +
              "`, but the actual is\n`kpar:" + archive_checksum().hex + "`"},
         {"archive checksum for a directory",
          [&](auto& env) {
-             return sync_install_project("urn:sync:src", "1.0.0", StoredChecksum::kpar(source_checksum().hex),
+             return sync_install_project({"urn:sync:src", "1.0.0"}, StoredChecksum::kpar(source_checksum().hex),
                                          project::LocalSrcProject::at(source), env);
          },
          "incorrect checksum for project with `urn:sync:src` in lockfile:\nexpected `kpar:" + source_checksum().hex +
              "`, but the actual is\n`src:" + source_checksum().hex + "`"},
         {"directory without .meta.json",
          [&](auto& env) {
-             return sync_install_project("urn:sync:src", "1.0.0", StoredChecksum::project(zeros),
+             return sync_install_project({"urn:sync:src", "1.0.0"}, StoredChecksum::project(zeros),
                                          project::LocalSrcProject::at(no_meta), env);
          },
          "project read error: project is missing `.project.json` and/or `.meta.json` files"},
@@ -159,7 +159,7 @@ TEST_F(SyncInstallTest, AnInstallFailureNamesTheProject) {
     EnvDir dir;
     LocalDirectoryEnvironment env = dir.open();
     auto result =
-        sync_install_project("no scheme", "1.0.0", source_checksum(), project::LocalSrcProject::at(source), env);
+        sync_install_project({"no scheme", "1.0.0"}, source_checksum(), project::LocalSrcProject::at(source), env);
     ASSERT_FALSE(result);
     EXPECT_EQ(
         result.error().message(),

@@ -1,5 +1,5 @@
 #include "core/operations/lock/project_lock.hpp"
-#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 
 #include "core/lock/lockfile_writer.hpp"
 #include "platform/error/error.hpp"
