@@ -5,7 +5,7 @@
 #include "cli/commands/sync_cli_result.hpp"
 #include "core/operations/lock/config_overrides.hpp"
 #include "core/operations/lock/project_lock.hpp"
-#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "core/operations/lock/run_fetcher.hpp"
 #include "core/operations/sync/run_sync.hpp"
 

@@ -3,7 +3,7 @@
 #include "core/lock/lockfile_io.hpp"
 #include "core/lock/lockfile_writer.hpp"
 #include "core/operations/lock/project_lock.hpp"
-#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 
 namespace bundra::cli {
 

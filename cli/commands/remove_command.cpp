@@ -8,7 +8,7 @@
 #include "cli/output/terminal_styles.hpp"
 #include "core/model/backticked_list.hpp"
 #include "core/model/project_iri.hpp"
-#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "core/operations/usage/removal_lock_update.hpp"
 #include "core/operations/usage/remove_usage.hpp"
 

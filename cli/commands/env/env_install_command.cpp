@@ -13,7 +13,7 @@
 #include "core/operations/lock/command_resolver.hpp"
 #include "core/operations/lock/command_resolver_lock.hpp"
 #include "core/operations/open_unicode.hpp"
-#include "core/operations/lock/provided_projects.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "core/operations/lock/run_fetcher.hpp"
 #include "core/operations/sync/run_sync.hpp"
 #include "core/project/local_project.hpp"
