@@ -43,6 +43,16 @@ std::string duration_text(std::chrono::milliseconds duration) {
     return fmt::format("{} milliseconds", duration.count());
 }
 
+// Where libcurl has a CA bundle file, it trusts that file alone, not also the hashed directory
+// built from the same certificates: only then does it keep the parsed bundle for the connections
+// that follow, rather than parse the whole bundle again for every TLS connection (tens of
+// milliseconds of the one thread that drives every transfer, with OpenSSL 3).
+void trust_the_bundle_alone(CURL* curl) {
+    char* bundle = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle != nullptr && *bundle != '\0')
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+}
+
 } // namespace
 
 struct CurlTransfer::Handles {
@@ -144,6 +154,7 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_SHARE, share);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    trust_the_bundle_alone(curl);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer->error_buffer_);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -97,10 +97,10 @@ def _nginx_program():
     return "/usr/sbin/nginx"
 
 
-def _nginx_site(port, directory, tls, http2, upstream):
+def _nginx_site(port, directory, tls, http2, upstream, directives=""):
     """The `server` block (and its upstream) of one nginx: files from `directory`, or every
-    request passed to `upstream` over connections nginx keeps."""
-    listen = f"listen 127.0.0.1:{port}" + (" ssl" if tls else "") + (" http2" if http2 else "") + ";"
+    request passed to `upstream` over connections nginx keeps; `directives` go in the block."""
+    listen = f"listen 127.0.0.1:{port}" + (" ssl" if tls else "") + (" http2" if http2 else "") + ";" + directives
     certificate = f"ssl_certificate {tls[0]}; ssl_certificate_key {tls[1]};" if tls else ""
     if upstream is None:
         return f"server {{ {listen} {certificate} root {directory}; }}"
@@ -113,11 +113,12 @@ def _nginx_site(port, directory, tls, http2, upstream):
 
 
 @contextlib.contextmanager
-def nginx(directory, tls=None, http2=False, upstream=None, log=None):
+def nginx(directory, tls=None, http2=False, upstream=None, log=None, directives=""):
     """nginx serving `directory` with keep-alive (its defaults otherwise: two workers here). With
     `tls`, a (certificate, key) pair, over HTTPS, offering HTTP/2 too when `http2`; with `upstream`
     (a URL) it passes every request there rather than reading `directory`; with `log` it appends
-    each request's connection number (unique over the server's life) and path to that file."""
+    each request's connection number (unique over the server's life) and path to that file;
+    `directives` (e.g. `keepalive_requests 7;`) go in its `server` block."""
     program = _nginx_program()
     port = free_port()
     with tempfile.TemporaryDirectory(prefix="quarve-nginx-") as prefix:
@@ -143,7 +144,7 @@ http {{
     fastcgi_temp_path {temp('fastcgi')};
     uwsgi_temp_path {temp('uwsgi')};
     scgi_temp_path {temp('scgi')};
-    {_nginx_site(port, directory, tls, http2, upstream)}
+    {_nginx_site(port, directory, tls, http2, upstream, directives)}
 }}
 """)
         with _running([program, "-p", prefix, "-c", str(conf)], port, "https" if tls else "http") as url:
