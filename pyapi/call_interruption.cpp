@@ -4,6 +4,9 @@
 #include "pyapi/ref.hpp"
 
 #include <csignal>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace pyapi {
 namespace {
@@ -12,16 +15,21 @@ namespace {
 int calls_under_way = 0;
 PyObject* exit_request = nullptr; // owned; the first a callback raised
 
+// Python runs its signal handlers on the thread that started the interpreter, the process's
+// first thread in every program we serve. Asked of the system, not of `threading`: importing that
+// module (and `signal`) on every call would cost more than the work of a quick call. A program
+// that starts Python elsewhere keeps Python's own handling.
 bool on_main_thread() {
-    Ref threading = Ref::steal(PyImport_ImportModule("threading"));
-    if (!threading) return false;
-    Ref main = Ref::steal(PyObject_CallMethod(threading.get(), "main_thread", nullptr));
-    Ref current = Ref::steal(PyObject_CallMethod(threading.get(), "current_thread", nullptr));
-    return main && current && main.get() == current.get();
+#ifdef __APPLE__
+    return pthread_main_np() != 0;
+#else
+    return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();
+#endif
 }
 
+// `_signal` is built into the interpreter: importing it runs no Python code.
 bool sigint_has_default_handler() {
-    Ref signal = Ref::steal(PyImport_ImportModule("signal"));
+    Ref signal = Ref::steal(PyImport_ImportModule("_signal"));
     if (!signal) return false;
     Ref handler = Ref::steal(PyObject_CallMethod(signal.get(), "getsignal", "i", SIGINT));
     Ref raising = Ref::steal(PyObject_GetAttrString(signal.get(), "default_int_handler"));
