@@ -35,25 +35,13 @@ std::string damage_line(std::string_view name, std::string_view damage) {
                        log_targets::sync, name, name, damage);
 }
 
-class SyncDamagedEntriesTest : public ::testing::Test {
+class SyncDamagedEntriesTest : public SyncWorldTest {
 protected:
-    SyncWorld world;
-    test_support::HttpFixture server{{test_support::HttpFixture::files_route(world.served)}};
-    lock::Lock lock = world.lock_of(server);
-    std::string env_dir = join(world.root, ".bundra");
-    env::LocalDirectoryEnvironment env = env::create_local_env(env_dir).value();
     // Beside the project, never to be read or changed through a link planted in the environment.
     platform::fs::TempDir outside_temp = platform::fs::TempDir::create().value();
     std::string outside = platform::fs::fs_canonicalize(outside_temp.path()).value();
 
-    std::string manifest() const { return read_file(join(env_dir, "env.toml")); }
     std::string entry_dir(std::string_view name) const { return join(env_dir, fmt::format("lib/acme.{}_1.0.0", name)); }
-    std::expected<void, SyncRunError> run(SyncOutcome& outcome) {
-        auto report = run_sync({lock, world.root, nullptr, {.no_prune = false}},
-                               {env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
-        outcome = std::move(report.outcome);
-        return std::move(report.result);
-    }
 };
 
 // Each damage to an installed copy that `env.toml` still records is noticed by the next sync,

@@ -28,22 +28,7 @@ std::string sync_line(std::string_view text) { return fmt::format("INFO {}: {}",
 const std::string syncing_line = sync_line("     Syncing env");
 const std::string nothing_line = sync_line("             nothing to do: env is already up to date");
 
-class SyncTest : public ::testing::Test {
-protected:
-    SyncWorld world;
-    test_support::HttpFixture server{{test_support::HttpFixture::files_route(world.served)}};
-    lock::Lock lock = world.lock_of(server);
-    std::string env_dir = join(world.root, ".bundra");
-    env::LocalDirectoryEnvironment env = env::create_local_env(env_dir).value();
-
-    std::string manifest() const { return read_file(join(env_dir, "env.toml")); }
-    std::expected<void, SyncRunError> run(SyncOutcome& outcome) {
-        auto report = run_sync({lock, world.root, nullptr, {.no_prune = false}},
-                               {env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
-        outcome = std::move(report.outcome);
-        return report.result;
-    }
-};
+using SyncTest = SyncWorldTest;
 
 // Every kind lands in a fresh environment with its checked checksum, the editable project gets
 // its entry at the user's path, and a second sync changes nothing and fetches nothing.

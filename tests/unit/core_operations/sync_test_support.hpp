@@ -6,6 +6,7 @@
 #include "tests/support/http_fixture.hpp"
 #include "tests/unit/core_env/install_test_support.hpp"
 
+#include "core/env/local_env_create.hpp"
 #include "core/operations/sync/run_sync.hpp"
 #include "core/operations/sync/sync_env_to_lock.hpp"
 #include "core/project/client_fetcher.hpp"
@@ -14,6 +15,7 @@
 #include "platform/http/client.hpp"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <expected>
 #include <filesystem>
@@ -105,6 +107,25 @@ public:
     }
 
     SyncStorages storages() const { return sync_storages_over(root, fetcher(), project::make_runtime()); }
+};
+
+// A fresh environment beside a `SyncWorld` whose archive is served on loopback, and one sync of
+// its lock into it.
+class SyncWorldTest : public ::testing::Test {
+protected:
+    SyncWorld world;
+    test_support::HttpFixture server{{test_support::HttpFixture::files_route(world.served)}};
+    lock::Lock lock = world.lock_of(server);
+    std::string env_dir = join(world.root, ".bundra");
+    env::LocalDirectoryEnvironment env = env::create_local_env(env_dir).value();
+
+    std::string manifest() const { return read_file(join(env_dir, "env.toml")); }
+    std::expected<void, SyncRunError> run(SyncOutcome& outcome) {
+        auto report = run_sync({lock, world.root, nullptr, {.no_prune = false}},
+                               {env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
+        outcome = std::move(report.outcome);
+        return std::move(report.result);
+    }
 };
 
 } // namespace bundra::operations::sync_test
