@@ -57,7 +57,7 @@ PyObject* do_env_projects_py(PyObject*, PyObject* const* args, Py_ssize_t nargs,
 template <class P>
 void put_project(env::LocalDirectoryEnvironment& env, const std::string& iri, const std::string& version,
                  const project::StoredChecksum& checksum, const P& project) {
-    value_or_runtime_error(env::env_put_project(env, iri, version, env::env_checksum_of(checksum), project));
+    value_or_runtime_error(env::env_put_project(env, {iri, version, env::env_checksum_of(checksum)}, project));
 }
 
 void install_directory(env::LocalDirectoryEnvironment& env, const std::string& iri, const std::string& location) {

@@ -19,21 +19,21 @@ bool contains(const std::vector<std::string>& texts, std::string_view text) {
 
 } // namespace
 
-std::expected<void, InstallError> env_install_admission(const LocalDirectoryEnvironment& env, std::string_view iri,
-                                                        std::string_view version, bool allow_overwrite,
-                                                        bool allow_multiple) {
-    if (allow_overwrite && allow_multiple) return {};
+std::expected<void, InstallError> env_install_admission(const LocalDirectoryEnvironment& env,
+                                                        const EnvInstallRequest& request) {
+    const std::string& iri = request.iri;
+    if (request.allow_overwrite && request.allow_multiple) return {};
     if (!contains(env_installed_iris(env), iri)) return {};
-    if (!allow_overwrite && !allow_multiple)
-        return std::unexpected(InstallError(InstallError::AlreadyInstalled{std::string(iri)}));
-    if (contains(env_iri_versions(env.manifest.project, iri), version)) {
-        if (!allow_overwrite)
+    if (!request.allow_overwrite && !request.allow_multiple)
+        return std::unexpected(InstallError(InstallError::AlreadyInstalled{iri}));
+    if (contains(env_iri_versions(env.manifest.project, iri), request.version)) {
+        if (!request.allow_overwrite)
             return std::unexpected(
-                InstallError(InstallError::AlreadyInstalledVersion{std::string(iri), std::string(version)}));
+                InstallError(InstallError::AlreadyInstalledVersion{iri, std::string(request.version)}));
         return {};
     }
-    if (!allow_multiple)
-        return std::unexpected(InstallError(InstallError::AlreadyInstalledUnknownVersion{std::string(iri)}));
+    if (!request.allow_multiple)
+        return std::unexpected(InstallError(InstallError::AlreadyInstalledUnknownVersion{iri}));
     return {};
 }
 

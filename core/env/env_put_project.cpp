@@ -47,8 +47,14 @@ std::optional<std::string> replace_refusal(const LocalDirectoryEnvironment& env,
     return std::nullopt;
 }
 
-std::expected<void, EnvPutError> copy_into(const CopyIntoDir& copy, const std::string& dir) {
-    if (auto copied = copy(dir); !copied)
+// Where a put's files go first, and what fills that directory.
+struct PutCopy {
+    const ProjectCopyDir& dir;
+    const CopyIntoDir& fill;
+};
+
+std::expected<void, EnvPutError> copy_into(const PutCopy& copy) {
+    if (auto copied = copy.fill(copy.dir.dir); !copied)
         return std::unexpected(EnvPutError(EnvPutError::Callback{std::move(copied.error())}));
     return {};
 }
@@ -103,19 +109,17 @@ std::expected<void, EnvPutError> move_into_place(EnvManifestStage& stage, const 
 
 // The copy replaces the entry's directory only once `env.toml` no longer names the entry, so an
 // interrupted replacement never leaves it naming a directory that is half old, half new.
-PutResult replace_entry(EnvManifestStage& stage, std::size_t position, std::string_view iri,
-                        std::optional<EnvProjectChecksum> checksum, const ProjectCopyDir& copy_dir,
-                        const CopyIntoDir& copy) {
+PutResult replace_entry(EnvManifestStage& stage, std::size_t position, EnvPutEntry put, const PutCopy& copy) {
     const LocalDirectoryEnvironment& env = stage.env();
     const EnvProject& found = stage.entries()[position];
     if (auto reason = replace_refusal(env, found)) {
         return std::unexpected(EnvPutError(EnvPutError::Write{platform::make_error<EntryReplaceRefusal>(
-            std::string(iri), found.version, found.path, std::move(*reason))}));
+            std::string(put.iri), found.version, found.path, std::move(*reason))}));
     }
-    if (auto copied = copy_into(copy, copy_dir.dir); !copied) return std::unexpected(std::move(copied.error()));
+    if (auto copied = copy_into(copy); !copied) return std::unexpected(std::move(copied.error()));
     if (auto released = stage.release({&position, 1}); !released) return io_failure(std::move(released.error()));
     const std::string dir = platform::fs::join(env.root, found.path);
-    if (auto moved = move_into_place(stage, copy_dir, found.path); !moved) {
+    if (auto moved = move_into_place(stage, copy.dir, found.path); !moved) {
         stage.keep(position); // the move was undone
         return std::unexpected(std::move(moved.error()));
     }
@@ -140,34 +144,34 @@ PutResult replace_entry(EnvManifestStage& stage, std::size_t position, std::stri
     entry.usages.clear();
     for (const auto& usage : info->usage)
         if (auto usage_iri = usage_env_iri(usage)) entry.usages.push_back(std::move(*usage_iri));
-    entry.checksum = std::move(checksum);
+    entry.checksum = std::move(put.checksum);
     stage.keep(position);
     return installed;
 }
 
 // An added copy whose `.project.json` states the version of an entry that already carries the
 // IRI joins that entry.
-PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_view version,
-                    std::optional<EnvProjectChecksum> checksum, const ProjectCopyDir& copy_dir, const CopyIntoDir& copy) {
-    if (auto copied = copy_into(copy, copy_dir.dir); !copied) return std::unexpected(std::move(copied.error()));
-    auto parsed = platform::iri::Iri::parse(iri);
+PutResult add_entry(EnvManifestStage& stage, EnvPutEntry put, const PutCopy& copy) {
+    if (auto copied = copy_into(copy); !copied) return std::unexpected(std::move(copied.error()));
+    auto parsed = platform::iri::Iri::parse(put.iri);
     if (!parsed)
-        return std::unexpected(EnvPutError(EnvPutError::IriParse{std::string(iri), std::move(parsed.error())}));
+        return std::unexpected(EnvPutError(EnvPutError::IriParse{std::string(put.iri), std::move(parsed.error())}));
     std::string relative = env_project_dir_name(
-        [&stage](std::string_view name) { return stage.index().lib_name_taken(name); }, *parsed, version);
+        [&stage](std::string_view name) { return stage.index().lib_name_taken(name); }, *parsed, put.version);
     if (auto lib = stage.held_lib(); !lib) return io_failure(std::move(lib.error()));
     const std::string dir = platform::fs::join(stage.env().root, relative);
-    if (auto moved = move_into_place(stage, copy_dir, relative); !moved) return std::unexpected(std::move(moved.error()));
+    if (auto moved = move_into_place(stage, copy.dir, relative); !moved)
+        return std::unexpected(std::move(moved.error()));
 
     auto installed = project::LocalSrcProject::at(dir);
     installed.nominal_path = std::move(relative);
-    auto entry = copy_dir.records ? std::expected<EnvProject, LocalEnvError>(*copy_dir.records)
+    auto entry = copy.dir.records ? std::expected<EnvProject, LocalEnvError>(*copy.dir.records)
                                   : read_env_entry_of_project(installed, std::nullopt);
     if (!entry) return write_failure(std::move(entry.error()));
     entry->path = *installed.nominal_path;
-    entry->checksum = std::move(checksum);
-    const std::vector<std::string> identifiers{std::string(iri)};
-    if (const auto existing = stage.find(iri, entry->version)) {
+    entry->checksum = std::move(put.checksum);
+    const std::vector<std::string> identifiers{std::string(put.iri)};
+    if (const auto existing = stage.find(put.iri, entry->version)) {
         stage.add_identifiers(*existing, identifiers);
     } else {
         entry->identifiers = identifiers;
@@ -178,30 +182,27 @@ PutResult add_entry(EnvManifestStage& stage, std::string_view iri, std::string_v
 
 } // namespace
 
-PutResult env_put_project_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
-                                std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy) {
+PutResult env_put_project_files(EnvManifestStage& stage, EnvPutEntry entry, const CopyIntoDir& copy) {
     auto copy_dir = make_project_copy_dir();
     if (!copy_dir) return std::unexpected(std::move(copy_dir.error()));
-    return env_put_copied_files(stage, iri, version, std::move(checksum), *copy_dir, copy);
+    return env_put_copied_files(stage, std::move(entry), *copy_dir, copy);
 }
 
-PutResult env_put_copied_files(EnvManifestStage& stage, std::string_view iri, std::string_view version,
-                               std::optional<EnvProjectChecksum> checksum, const ProjectCopyDir& copy_dir,
+PutResult env_put_copied_files(EnvManifestStage& stage, EnvPutEntry entry, const ProjectCopyDir& copy_dir,
                                const CopyIntoDir& copy) {
     // Once `lib` is held, what it was checked to be is where the copies go.
     if (!stage.holds_lib())
         if (auto confined = env_lib_dir_confined(stage.env()); !confined)
             return io_failure(std::move(confined.error()));
-    if (const auto same = stage.find(iri, version))
-        return replace_entry(stage, *same, iri, std::move(checksum), copy_dir, copy);
-    return add_entry(stage, iri, version, std::move(checksum), copy_dir, copy);
+    if (const auto same = stage.find(entry.iri, entry.version))
+        return replace_entry(stage, *same, std::move(entry), {copy_dir, copy});
+    return add_entry(stage, std::move(entry), {copy_dir, copy});
 }
 
-PutResult env_put_project_files(LocalDirectoryEnvironment& env, std::string_view iri, std::string_view version,
-                                std::optional<EnvProjectChecksum> checksum, const CopyIntoDir& copy) {
+PutResult env_put_project_files(LocalDirectoryEnvironment& env, EnvPutEntry entry, const CopyIntoDir& copy) {
     const auto staged = open_env_stage(env);
     EnvManifestStage stage(env);
-    auto installed = env_put_project_files(stage, iri, version, std::move(checksum), copy);
+    auto installed = env_put_project_files(stage, std::move(entry), copy);
     if (!installed) {
         stage.settle();
         return installed;

@@ -87,8 +87,8 @@ std::expected<void, SyncError> sync_install_project(const SyncInstallName& name,
                                                     Target& env) {
     auto recorded = sync_checked_checksum(name.iri, name.version, std::move(expected), project);
     if (!recorded) return std::unexpected(std::move(recorded.error()));
-    if (auto installed = env_install_project(name.iri, name.version, project, std::move(*recorded), env, true, true);
-        !installed)
+    EnvInstallRequest request{name.iri, name.version, std::move(*recorded), true, true};
+    if (auto installed = env_install_project(std::move(request), project, env); !installed)
         return std::unexpected(detail::sync_install_failure(name.iri, installed.error()));
     return {};
 }

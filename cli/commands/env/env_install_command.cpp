@@ -51,6 +51,13 @@ CliResult sync_installed(const lock::Lock& lock, const std::string& sync_base, o
         operations::run_sync(request, {*context.env, operations::run_sync_remote(resources), provided}));
 }
 
+// The install of the project `args` name, as `version`, its entry recording `checksum`.
+env::EnvInstallRequest install_request(const EnvInstall& args, std::string_view version,
+                                       std::optional<env::EnvProjectChecksum> checksum) {
+    return {args.iri.as_str(), version, std::move(checksum), args.install_options.allow_overwrite,
+            args.install_options.allow_multiple};
+}
+
 // With dependencies: the usage is locked in memory (no lockfile) and the environment synced to it
 // without pruning.
 CliResult install_with_dependencies(const EnvInstall& args, operations::CommandResolver resolver, const std::string& sync_base,
@@ -103,10 +110,9 @@ CliResult install_single_candidate(const EnvInstall& args, const operations::Com
             }
             std::optional<env::EnvProjectChecksum> checksum;
             if (*stored) checksum = env::env_checksum_of(**stored);
-            auto done = env::env_install_project(args.iri.as_str(), chosen->version.to_string(), project,
-                                                 std::move(checksum), *context.env,
-                                                 args.install_options.allow_overwrite,
-                                                 args.install_options.allow_multiple);
+            const std::string version = chosen->version.to_string();
+            auto done =
+                env::env_install_project(install_request(args, version, std::move(checksum)), project, *context.env);
             if (!done) installed = std::unexpected(platform::error_ptr(std::move(done.error())));
         },
         [&](const auto& error) { installed = std::unexpected(message_error(error.message())); });
@@ -144,8 +150,8 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
     if (!stored) return std::unexpected(platform::error_ptr(std::move(stored.error())));
     std::optional<env::EnvProjectChecksum> checksum;
     if (*stored) checksum = env::env_checksum_of(**stored);
-    if (auto done = env::env_install_project(args.iri.as_str(), version, project, std::move(checksum), *context.env,
-                                             args.install_options.allow_overwrite, args.install_options.allow_multiple);
+    if (auto done =
+            env::env_install_project(install_request(args, version, std::move(checksum)), project, *context.env);
         !done)
         return std::unexpected(platform::error_ptr(std::move(done.error())));
     if (args.install_options.no_deps) return {};

@@ -42,8 +42,8 @@ TEST_F(EnvInstallTest, InstallsADirectoryAndAnArchiveAsNewEntries) {
     testing::LogCapture log;
     project_test::ScopedTmpdir tmpdir; // counts what the installs leave behind
 
-    auto first = env_install_project(std::string(demo_iri), "1.0.0", project::LocalSrcProject::at(demo("1.0.0", "A1")),
-                                     src_checksum("c1"), env, false, false);
+    auto first = env_install_project({std::string(demo_iri), "1.0.0", src_checksum("c1"), false, false},
+                                     project::LocalSrcProject::at(demo("1.0.0", "A1")), env);
     ASSERT_TRUE(first) << chain_of(first);
 
     const std::string base = join(work.path(), "base");
@@ -54,8 +54,8 @@ TEST_F(EnvInstallTest, InstallsADirectoryAndAnArchiveAsNewEntries) {
     write_file(base, "b.sysml", "package B;\n");
     write_file(base, "README.md", "# base\n");
     const std::string archive = zip_dir(base, join(work.path(), "base.kpar"));
-    auto second = env_install_project("urn:kpar:base", "2.0.0", project::LocalKparProject(archive), kpar_checksum("c2"),
-                                      env, false, false);
+    auto second = env_install_project({"urn:kpar:base", "2.0.0", kpar_checksum("c2"), false, false},
+                                      project::LocalKparProject(archive), env);
     ASSERT_TRUE(second) << chain_of(second);
 
     EXPECT_EQ(tree_of(dir.path("lib/acme-demo_1.0.0")), demo_tree("1.0.0", "A1"));
@@ -126,8 +126,8 @@ TEST_F(EnvInstallTest, AdmissionByWhatIsInstalledAndTheFlags) {
         LocalDirectoryEnvironment env = dir.open();
         const std::string before = dir.manifest_text();
         testing::LogCapture log;
-        auto result = env_install_project(iri, "1.0.0", project::LocalSrcProject::at(project_dir), std::nullopt, env,
-                                          c.allow_overwrite, c.allow_multiple);
+        auto result = env_install_project({iri, "1.0.0", std::nullopt, c.allow_overwrite, c.allow_multiple},
+                                          project::LocalSrcProject::at(project_dir), env);
         if (c.outcome != "replaced" && c.outcome != "added") {
             ASSERT_FALSE(result);
             EXPECT_EQ(result.error().message(), c.outcome);
@@ -169,7 +169,8 @@ TEST_F(EnvInstallTest, ReplacingRefreshesTheEntryInPlace) {
     const std::string project_dir = join(work.path(), "next");
     write_demo(project_dir, "1.0.1", "next",
                R"([{"resource":"urn:kpar:base"},{"kparPath":"w.kpar","publisher":"acme","name":"widgets"}])");
-    auto put = env_put_project(env, demo_iri, "1.0.0", kpar_checksum("new"), project::LocalSrcProject::at(project_dir));
+    auto put =
+        env_put_project(env, {demo_iri, "1.0.0", kpar_checksum("new")}, project::LocalSrcProject::at(project_dir));
     ASSERT_TRUE(put) << chain_of(put);
     EXPECT_EQ(put->project_path, dir.path("lib/demo-dir"));
     EXPECT_EQ(put->nominal_path, std::nullopt);
@@ -198,8 +199,8 @@ TEST_F(EnvInstallTest, AnAddedCopyOfAnInstalledStatedVersionJoinsThatEntry) {
     const EnvProject stated = env_entry("demo", "1.0.1", "lib/stated", {std::string(demo_iri)});
     EnvDir dir({stated});
     LocalDirectoryEnvironment env = dir.open();
-    auto result = env_install_project(std::string(demo_iri), "1.0.0", project::LocalSrcProject::at(demo("1.0.1", "x")),
-                                      std::nullopt, env, true, true);
+    auto result = env_install_project({std::string(demo_iri), "1.0.0", std::nullopt, true, true},
+                                      project::LocalSrcProject::at(demo("1.0.1", "x")), env);
     ASSERT_TRUE(result) << chain_of(result);
     EXPECT_EQ(env.manifest.project, std::vector<EnvProject>{stated});
     EXPECT_EQ(tree_of(dir.path("lib/acme-demo_1.0.0")), demo_tree("1.0.1", "x"));
@@ -210,8 +211,8 @@ TEST_F(EnvInstallTest, AnAddedCopyOfAnInstalledStatedVersionJoinsThatEntry) {
 TEST_F(EnvInstallTest, AFailureLeavesThePreviousCopyAndTheManifest) {
     EnvDir dir;
     LocalDirectoryEnvironment env = dir.open();
-    ASSERT_TRUE(env_install_project(std::string(demo_iri), "1.0.0", project::LocalSrcProject::at(demo("1.0.0", "v1")),
-                                    src_checksum("c1"), env, false, false));
+    ASSERT_TRUE(env_install_project({std::string(demo_iri), "1.0.0", src_checksum("c1"), false, false},
+                                    project::LocalSrcProject::at(demo("1.0.0", "v1")), env));
     const std::string manifest_before = dir.manifest_text();
     const EnvManifest memory_before = env.manifest;
     const auto tree_before = tree_of(dir.path("lib"));
@@ -245,8 +246,8 @@ TEST_F(EnvInstallTest, AFailureLeavesThePreviousCopyAndTheManifest) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto result = env_install_project(c.iri, "1.0.0", project::LocalSrcProject::at(c.project_dir),
-                                          src_checksum("c2"), env, true, true);
+        auto result = env_install_project({c.iri, "1.0.0", src_checksum("c2"), true, true},
+                                          project::LocalSrcProject::at(c.project_dir), env);
         ASSERT_FALSE(result);
         EXPECT_EQ(platform::format_error_chain(result.error()), c.message);
         EXPECT_EQ(dir.manifest_text(), manifest_before);
@@ -263,8 +264,8 @@ TEST_F(EnvInstallTest, AFailedManifestWriteIsReportedAfterTheMove) {
     LocalDirectoryEnvironment env = dir.open();
     std::filesystem::remove(dir.path("env.toml"));
     write_file(dir.path("env.toml"), "blocker", "");
-    auto result = env_install_project(std::string(demo_iri), "1.0.0", project::LocalSrcProject::at(demo("1.0.0", "x")),
-                                      std::nullopt, env, false, false);
+    auto result = env_install_project({std::string(demo_iri), "1.0.0", std::nullopt, false, false},
+                                      project::LocalSrcProject::at(demo("1.0.0", "x")), env);
     ASSERT_FALSE(result);
     EXPECT_EQ(platform::format_error_chain(result.error()),
               "project installation error: " + platform::fs::FsIoError(platform::fs::FsIoError::Kind::WriteFile,
@@ -279,8 +280,8 @@ TEST_F(EnvInstallTest, AFailedManifestWriteIsReportedAfterTheMove) {
 TEST_F(EnvInstallTest, AnUnparsableIriMakesNoLibDirectory) {
     EnvDir dir;
     LocalDirectoryEnvironment env = dir.open();
-    auto result = env_install_project("no scheme", "1.0.0", project::LocalSrcProject::at(demo("1.0.0", "x")),
-                                      std::nullopt, env, false, false);
+    auto result = env_install_project({"no scheme", "1.0.0", std::nullopt, false, false},
+                                      project::LocalSrcProject::at(demo("1.0.0", "x")), env);
     ASSERT_FALSE(result);
     EXPECT_TRUE(std::holds_alternative<EnvPutError::IriParse>(
         std::get<model::InstallError::Installation>(result.error().variant()).error.variant()));
@@ -321,8 +322,8 @@ TEST_F(EnvInstallTest, RefusesToReplaceAnEntryThatIsNotItsOwnCopy) {
         const auto lib_before = tree_of(dir.path("lib"));
         LocalDirectoryEnvironment env = dir.open();
 
-        auto result =
-            env_install_project(iri, "1.0.0", project::LocalSrcProject::at(project_dir), std::nullopt, env, true, true);
+        auto result = env_install_project({iri, "1.0.0", std::nullopt, true, true},
+                                          project::LocalSrcProject::at(project_dir), env);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message(),
                   "project installation error: refusing to replace the entry of `pkg:bundra/acme/demo` version "
@@ -351,9 +352,8 @@ TEST_F(EnvInstallTest, WritesThroughALibLinkOnlyInsideTheProject) {
         const std::string manifest_before = dir.manifest_text();
         LocalDirectoryEnvironment env = dir.open();
 
-        auto result =
-            env_install_project(std::string(demo_iri), "1.0.0", project::LocalSrcProject::at(project_dir), std::nullopt,
-                                env, true, true);
+        auto result = env_install_project({std::string(demo_iri), "1.0.0", std::nullopt, true, true},
+                                          project::LocalSrcProject::at(project_dir), env);
         if (c.inside) {
             ASSERT_TRUE(result) << chain_of(result);
             EXPECT_EQ(tree_of(join(target, "acme-demo_1.0.0")), demo_tree("1.0.0", "x"));

@@ -59,8 +59,8 @@ public:
 
     // Installs the project in `dir` under `iri` in `version`, beside what is there.
     void install(const std::string& dir, std::string_view version, std::string iri = std::string(demo_iri)) {
-        auto installed = bundra::env::env_install_project(
-            std::move(iri), version, bundra::project::LocalSrcProject::at(dir), std::nullopt, env_, false, true);
+        auto installed = bundra::env::env_install_project({std::move(iri), version, std::nullopt, false, true},
+                                                          bundra::project::LocalSrcProject::at(dir), env_);
         ASSERT_TRUE(installed.has_value()) << platform::format_error_chain(installed.error());
     }
 
