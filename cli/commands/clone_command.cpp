@@ -79,7 +79,7 @@ std::expected<operations::CommandResolver, platform::ErrorPtr> clone_lock_resolv
                                                                       const operations::RunResources& resources) {
     const config::Config indexes_only{config.index, {}};
     const operations::RunContext without_env{context.current_dir, std::nullopt, std::nullopt, std::nullopt};
-    return operations::build_command_resolver(options, indexes_only, target, without_env, provided, resources);
+    return operations::build_command_resolver(options, indexes_only, target, {without_env, resources, provided});
 }
 
 CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptions& options,
@@ -93,7 +93,7 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
     auto resolver = clone_lock_resolver(options, config, target, context, provided, resources);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
     auto locked = operations::lock_input_project(lock::LockInputProject{std::move(identifiers), std::cref(input)},
-                                                 std::move(*resolver), provided, project::LockContext{std::nullopt, target});
+                                                 {std::move(*resolver), provided, {std::nullopt, target}});
     if (!locked) return std::unexpected(platform::error_ptr(std::move(locked.error())));
     note_provided_dependencies(*locked, provided);
 

@@ -14,9 +14,10 @@ namespace bundra::cli {
 CliResult lock_and_sync_after_add(bool no_sync, bool no_prune, const ResolutionOptions& options,
                                   const config::Config& config, const std::string& project_dir, operations::RunContext& context,
                                   const operations::RunResources& resources) {
-    auto lock = cli_lock_command(options, config, project_dir, context, resources,
-                                 operations::provided_projects_table(options.include_std),
-                                 operations::workspace_iris_of_member_dir(context, project_dir));
+    const auto provided = operations::provided_projects_table(options.include_std);
+    auto lock = write_project_lock(
+        {options, config, project_dir, operations::workspace_iris_of_member_dir(context, project_dir)},
+        {context, resources, provided});
     if (!lock) return std::unexpected(std::move(lock.error()));
     if (no_sync) return {};
     const operations::SyncRequest request{

@@ -55,9 +55,10 @@ CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_p
     using Update = bundra::operations::RemovalLockUpdate;
     std::optional<lock::Lock> lock;
     if (std::holds_alternative<Update::NoLockfile>(*update)) {
-        auto locked = cli_lock_command(options, config, project_root, context, resources,
-                                       operations::provided_projects_table(options.include_std),
-                                       operations::workspace_iris_of_project(context, project_root));
+        const auto provided = operations::provided_projects_table(options.include_std);
+        auto locked = write_project_lock(
+            {options, config, project_root, operations::workspace_iris_of_project(context, project_root)},
+            {context, resources, provided});
         if (!locked) return std::unexpected(std::move(locked.error()));
         lock = std::move(*locked);
     } else {

@@ -69,9 +69,9 @@ std::expected<lock::Lock, platform::ErrorPtr> lock_for_sync(const SyncRun& run, 
     if (!lock.error().absent()) return std::unexpected(platform::error_ptr(std::move(lock.error())));
     supply.provided = operations::provided_projects_table(include_std);
     supply.begun = installs_during_sync_lock(run, supply.provided);
-    return cli_lock_command(run.args.resolution_options, run.config, run.root, run.context, run.resources,
-                            supply.provided, operations::workspace_iris_of_current_project(run.context),
-                            supply.begun.get());
+    return write_project_lock({run.args.resolution_options, run.config, run.root,
+                               operations::workspace_iris_of_current_project(run.context)},
+                              {run.context, run.resources, supply.provided, supply.begun.get()});
 }
 
 } // namespace

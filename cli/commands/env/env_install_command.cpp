@@ -33,7 +33,8 @@ std::expected<operations::CommandResolver, platform::ErrorPtr> install_resolver(
                                                                    const bundra::operations::ProvidedProjects& provided,
                                                                    const operations::RunResources& resources) {
     context.env.reset();
-    return operations::build_command_resolver(args.resolution_options, config, sync_base, context, provided, resources);
+    return operations::build_command_resolver(args.resolution_options, config, sync_base,
+                                              {context, resources, provided});
 }
 
 project::LockContext install_roots(const operations::RunContext& context, const std::string& sync_base) {
@@ -71,8 +72,8 @@ CliResult install_with_dependencies(const EnvInstall& args, operations::CommandR
         constraint = std::move(*parsed);
     }
     std::vector<Usage> usages{Usage{Usage::Resource{args.iri, std::move(constraint)}}};
-    auto computed = operations::lock_usages(lock::new_lock(), std::move(usages), std::move(resolver), provided,
-                                            install_roots(context, sync_base));
+    auto computed = operations::lock_usages(lock::new_lock(), std::move(usages),
+                                            {std::move(resolver), provided, install_roots(context, sync_base)});
     if (!computed) return std::unexpected(platform::error_ptr(std::move(computed.error())));
     const bool uses_provided = std::ranges::any_of(computed->projects, [&](const lock::Project& project) {
         return std::ranges::any_of(project.identifiers, [&](const auto& iri) { return provided.contains(iri); });
@@ -162,7 +163,7 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
     if (!canonical) return std::unexpected(std::move(canonical.error()));
     const lock::LockInputProject input{std::vector<std::string>{args.iri.as_str()}, std::cref(*canonical)};
     auto locked =
-        operations::lock_input_project(input, std::move(*resolver), provided, install_roots(context, sync_base));
+        operations::lock_input_project(input, {std::move(*resolver), provided, install_roots(context, sync_base)});
     if (!locked) return std::unexpected(platform::error_ptr(std::move(locked.error())));
     // The project itself is installed already: only its dependencies are synced.
     auto& projects = locked->projects;

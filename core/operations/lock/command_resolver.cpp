@@ -26,13 +26,13 @@ override_table(const config::Config& config, const std::string& project_root, co
     return table;
 }
 
-ProvidedResolver::Map provided_table(ProvidedProjects provided) {
+ProvidedResolver::Map provided_table(const ProvidedProjects& provided) {
     ProvidedResolver::Map table;
-    for (auto& [iri, projects] : provided) {
+    for (const auto& [iri, projects] : provided) {
         std::vector<project::MemoryProject> copies;
         copies.reserve(projects.size());
-        for (auto& project : projects)
-            copies.push_back(project::MemoryProject{std::move(project)});
+        for (const auto& project : projects)
+            copies.push_back(project::MemoryProject{project});
         table.emplace(iri, std::move(copies));
     }
     return table;
@@ -51,8 +51,8 @@ command_index_locations(const ResolutionOptions& options, const config::Config& 
 
 std::expected<CommandResolver, platform::ErrorPtr>
 build_command_resolver(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                       const RunContext& context, ProvidedProjects provided,
-                       const RunResources& resources) {
+                       const LockServices& services) {
+    const RunResources& resources = services.resources;
     // What it resolves is compared by identifiers and checksums, through the Unicode services.
     if (auto unicode = open_unicode_for_operation(); !unicode) return std::unexpected(std::move(unicode.error()));
     auto indexes = command_index_locations(options, config);
@@ -60,11 +60,11 @@ build_command_resolver(const ResolutionOptions& options, const config::Config& c
     auto overrides = override_table(config, project_root, resources);
     if (!overrides) return std::unexpected(std::move(overrides.error()));
     std::optional<resolve::LocalEnvResolver> local;
-    if (context.env) local = resolve::LocalEnvResolver{*context.env};
+    if (services.context.env) local = resolve::LocalEnvResolver{*services.context.env};
     auto standard = resolve::build_standard_resolver(std::move(local), run_fetcher(resources), std::move(*indexes),
                                                      resources.runtime);
     return CommandResolver{{OverrideResolver(std::move(*overrides)),
-                            {ProvidedResolver(provided_table(std::move(provided))), std::move(standard)}}};
+                            {ProvidedResolver(provided_table(services.provided)), std::move(standard)}}};
 }
 
 } // namespace bundra::operations

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/config.hpp"
+#include "core/operations/lock/lock_request.hpp"
 #include "core/operations/lock/override_project.hpp"
 #include "core/operations/lock/resolution_options.hpp"
 #include "core/operations/run_context.hpp"
@@ -31,9 +32,9 @@ command_index_locations(const ResolutionOptions& options, const config::Config& 
 
 // The resolver of `lock`, of the lock of `sync`, `add` and `remove`. Reads no file and opens no
 // connection; fails on a bad index location, override source or override identifier.
+// Configured override paths are read against `project_root`.
 std::expected<CommandResolver, platform::ErrorPtr>
 build_command_resolver(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                       const RunContext& context, ProvidedProjects provided,
-                       const RunResources& resources);
+                       const LockServices& services);
 
 } // namespace bundra::operations

@@ -2,20 +2,18 @@
 
 namespace bundra::operations {
 
-std::expected<lock::Lock, model::LockProjectsError>
-lock_input_project(const std::optional<lock::LockInputProject>& input, CommandResolver resolver,
-                   const ProvidedProjects& provided, const project::LockContext& roots,
-                   lock::LockedEntryObserver* observer) {
-    auto locked = lock::lock_local_project(input, std::move(resolver), provided, roots, observer);
+std::expected<lock::Lock, model::LockProjectsError> lock_input_project(const std::optional<lock::LockInputProject>& input,
+                                                                       CommandLockBasis basis,
+                                                                       lock::LockedEntryObserver* observer) {
+    auto locked = lock::lock_local_project(input, std::move(basis.resolver), basis.provided, basis.roots, observer);
     if (!locked) return std::unexpected(std::move(locked.error()));
     return std::move(locked->lock);
 }
 
-std::expected<lock::Lock, lock::ComputeLockError> lock_usages(lock::Lock lock,
-                                                              std::vector<model::InterchangeProjectUsage> usages,
-                                                              CommandResolver resolver, const ProvidedProjects& provided,
-                                                              const project::LockContext& roots) {
-    auto computed = lock::compute_lock(std::move(lock), std::move(usages), std::move(resolver), provided, roots);
+std::expected<lock::Lock, lock::ComputeLockError>
+lock_usages(lock::Lock lock, std::vector<model::InterchangeProjectUsage> usages, CommandLockBasis basis) {
+    auto computed =
+        lock::compute_lock(std::move(lock), std::move(usages), std::move(basis.resolver), basis.provided, basis.roots);
     if (!computed) return std::unexpected(std::move(computed.error()));
     return std::move(computed->lock);
 }

@@ -19,17 +19,23 @@ namespace bundra::operations {
 // The lock pipeline over the command resolver. The solver and the lock assembly over its stacked
 // resolver types are instantiated here once: they are the slowest code of the tree to compile.
 
+// What a command's lock is computed over: the resolver that answers for the usages, the projects
+// the tooling provides (locked without sources), and the roots the lock's local paths are read
+// against.
+struct CommandLockBasis {
+    CommandResolver resolver;
+    const ProvidedProjects& provided;
+    project::LockContext roots;
+};
+
 // The input project's entry first, then one entry per project its usages solve to; `observer`
 // hears of each of the latter as soon as it is in the lock.
-std::expected<lock::Lock, model::LockProjectsError>
-lock_input_project(const std::optional<lock::LockInputProject>& input, CommandResolver resolver,
-                   const ProvidedProjects& provided, const project::LockContext& roots,
-                   lock::LockedEntryObserver* observer = nullptr);
+std::expected<lock::Lock, model::LockProjectsError> lock_input_project(const std::optional<lock::LockInputProject>& input,
+                                                                       CommandLockBasis basis,
+                                                                       lock::LockedEntryObserver* observer = nullptr);
 
 // `lock` with one entry appended per project that `usages` solve to.
-std::expected<lock::Lock, lock::ComputeLockError> lock_usages(lock::Lock lock,
-                                                              std::vector<model::InterchangeProjectUsage> usages,
-                                                              CommandResolver resolver, const ProvidedProjects& provided,
-                                                              const project::LockContext& roots);
+std::expected<lock::Lock, lock::ComputeLockError>
+lock_usages(lock::Lock lock, std::vector<model::InterchangeProjectUsage> usages, CommandLockBasis basis);
 
 } // namespace bundra::operations

@@ -26,20 +26,17 @@ platform::ErrorPtr canonicalization_error(platform::fs::FsIoError error) {
 
 } // namespace
 
-std::expected<lock::Lock, platform::ErrorPtr>
-lock_project_under(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                   const RunContext& context, const RunResources& resources, ProvidedProjects provided,
-                   std::optional<std::vector<std::string>> workspace_iris, lock::LockedEntryObserver* observer) {
-    auto resolver = build_command_resolver(options, config, project_root, context, provided, resources);
+std::expected<lock::Lock, platform::ErrorPtr> lock_project_under(LockRequest request, const LockServices& services) {
+    auto resolver = build_command_resolver(request.options, request.config, request.project_root, services);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
-    auto root = platform::fs::fs_canonicalize(project_root);
+    auto root = platform::fs::fs_canonicalize(request.project_root);
     if (!root) return std::unexpected(canonicalization_error(std::move(root.error())));
     const project::EditableProject input{project::LocalSrcProject::at(*root), ".", false};
     std::optional<std::string> workspace_root;
-    if (context.workspace) workspace_root = context.workspace->root;
-    const project::LockContext roots{workspace_root, *root};
-    auto locked = lock_input_project(lock::LockInputProject{std::move(workspace_iris), std::cref(input)},
-                                     std::move(*resolver), provided, roots, observer);
+    if (services.context.workspace) workspace_root = services.context.workspace->root;
+    auto locked = lock_input_project(lock::LockInputProject{std::move(request.workspace_iris), std::cref(input)},
+                                     {std::move(*resolver), services.provided, {workspace_root, *root}},
+                                     services.observer);
     if (!locked) return std::unexpected(platform::make_error<model::LockProjectsError>(std::move(locked.error())));
     return lock::canonicalize_lock(std::move(*locked));
 }
@@ -47,8 +44,8 @@ lock_project_under(const ResolutionOptions& options, const config::Config& confi
 std::expected<lock::Lock, platform::ErrorPtr>
 compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
                      const RunContext& context, const RunResources& resources, ProvidedProjects provided) {
-    return lock_project_under(options, config, project_root, context, resources, std::move(provided),
-                              workspace_iris_of_current_project(context));
+    return lock_project_under({options, config, project_root, workspace_iris_of_current_project(context)},
+                              {context, resources, provided});
 }
 
 std::optional<std::vector<std::string>> workspace_iris_of_current_project(const RunContext& context) {

@@ -3,6 +3,7 @@
 #include "core/config/config.hpp"
 #include "core/lock/lock.hpp"
 #include "core/lock/locked_entry_observer.hpp"
+#include "core/operations/lock/lock_request.hpp"
 #include "core/operations/lock/resolution_options.hpp"
 #include "core/operations/run_context.hpp"
 #include "core/operations/sync/sync_env_to_lock.hpp"
@@ -15,16 +16,11 @@
 
 namespace bundra::operations {
 
-// The lock of the project at `project_root` under the identifiers `workspace_iris`, resolved
-// afresh with `provided` answering first, in canonical order; nothing is written. `observer` hears
-// of each project the lock appends as soon as its entry is known.
-std::expected<lock::Lock, platform::ErrorPtr>
-lock_project_under(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                   const RunContext& context, const RunResources& resources, ProvidedProjects provided,
-                   std::optional<std::vector<std::string>> workspace_iris,
-                   lock::LockedEntryObserver* observer = nullptr);
+// The lock `request` asks for, in canonical order; nothing is written.
+std::expected<lock::Lock, platform::ErrorPtr> lock_project_under(LockRequest request, const LockServices& services);
 
-// The same under the identifiers the workspace lists for the current project. The command line's
+// The lock of the project at `project_root` under the identifiers the workspace lists for the
+// current project, with `provided` answering first. The command line's
 // `lock` and the Python lock function compute their lock here.
 std::expected<lock::Lock, platform::ErrorPtr>
 compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
