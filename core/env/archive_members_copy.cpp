@@ -61,21 +61,28 @@ bool copy_member(platform::zip::ZipReader& zip, const ProjectDirWriter& writer, 
     return read && written;
 }
 
-// Takes runs of members from `next` until none are left or one failed anywhere; Ctrl-C fails it.
-void copy_taken_members(platform::zip::ZipReader& zip, const ProjectDirWriter& writer,
-                        const std::vector<PlannedMember>& members, std::atomic<std::size_t>& next,
-                        std::atomic<bool>& failed) {
-    while (!failed.load(std::memory_order_relaxed)) {
+// The members the threads of one copy share out: each takes the run after `next`, and `failed`
+// tells all of them when one failed anywhere.
+struct SharedMembers {
+    const std::vector<PlannedMember>& members;
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> failed = false;
+};
+
+// Takes runs of the shared members until none are left or one failed anywhere; Ctrl-C fails it.
+void copy_taken_members(platform::zip::ZipReader& zip, const ProjectDirWriter& writer, SharedMembers& shared) {
+    const std::vector<PlannedMember>& members = shared.members;
+    while (!shared.failed.load(std::memory_order_relaxed)) {
         if (platform::interrupt::interrupt_requested()) {
-            failed.store(true);
+            shared.failed.store(true);
             return;
         }
-        const std::size_t start = next.fetch_add(kMembersPerTake);
+        const std::size_t start = shared.next.fetch_add(kMembersPerTake);
         if (start >= members.size()) return;
         const std::size_t end = std::min(start + kMembersPerTake, members.size());
         for (std::size_t i = start; i < end; ++i) {
             if (!copy_member(zip, writer, members[i])) {
-                failed.store(true);
+                shared.failed.store(true);
                 return;
             }
         }
@@ -99,20 +106,19 @@ bool copy_archive_members_split(const project::KparArchive& archive, ProjectDirW
         if (!reader) break;
         readers.push_back(std::move(*reader));
     }
-    std::atomic<std::size_t> next = 0;
-    std::atomic<bool> failed = false;
+    SharedMembers shared{*members};
     {
         std::vector<std::jthread> helpers;
         for (platform::zip::ZipReader& reader : readers) {
             try {
-                helpers.emplace_back([&] { copy_taken_members(reader, writer, *members, next, failed); });
+                helpers.emplace_back([&] { copy_taken_members(reader, writer, shared); });
             } catch (const std::system_error&) {
                 break; // the threads started take the rest
             }
         }
-        copy_taken_members(**zip, writer, *members, next, failed);
+        copy_taken_members(**zip, writer, shared);
     }
-    if (failed) return false;
+    if (shared.failed) return false;
     std::uint64_t unpacked = 0;
     for (const PlannedMember& member : *members)
         unpacked += member.size;
