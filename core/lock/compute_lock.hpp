@@ -3,6 +3,7 @@
 #include "core/lock/compute_lock_error.hpp"
 #include "core/lock/lock.hpp"
 #include "core/lock/lock_assembly.hpp"
+#include "core/lock/lock_basis.hpp"
 #include "core/lock/lock_entry.hpp"
 #include "core/lock/locked_entry_observer.hpp"
 #include "core/model/project_info_conversion.hpp"
@@ -75,11 +76,11 @@ std::expected<Project, ComputeLockError> solved_lock_entry(const std::string& ir
         if (!listed) return read_failure(std::move(listed.error()));
         sources = std::move(*listed);
     }
-    return lock_entry_from_records(**raw_info, *info, **meta, {iri}, std::move(sources));
+    return lock_entry_from_records({**raw_info, *info, **meta}, {iri}, std::move(sources));
 }
 
 // Solves `usages` (the input entries' usages, each with the directory its path form is read
-// from) over `resolver` and appends one entry per chosen project to `lock`, which holds the input
+// from) over the basis's resolver and appends one entry per chosen project to `lock`, which holds the input
 // entries. A chosen project whose IRI is an input entry's first identifier is read but not added
 // again. No symbol name may be exported twice in the result. The first failure ends the
 // computation; a failed solve is reported before anything else is looked at. Nothing is written
@@ -87,9 +88,9 @@ std::expected<Project, ComputeLockError> solved_lock_entry(const std::string& ir
 // later projects' files are still being read.
 template <solve::SolverResolver R, ProvidedProjectKeys Provided>
 std::expected<ComputedLock<typename R::Candidate>, ComputeLockError>
-compute_lock_with_bases(Lock lock, std::vector<solve::ResolutionInfo> usages, R resolver, const Provided& provided,
-                        const project::LockContext& roots, LockedEntryObserver* observer = nullptr) {
-    auto solution = solve::solve_usages(std::move(usages), std::move(resolver));
+compute_lock_with_bases(Lock lock, std::vector<solve::ResolutionInfo> usages, LockBasis<R, Provided> basis,
+                        LockedEntryObserver* observer = nullptr) {
+    auto solution = solve::solve_usages(std::move(usages), std::move(basis.resolver));
     if (!solution) return std::unexpected(ComputeLockError(ComputeLockError::Solver{std::move(solution.error())}));
     auto assembly = LockAssembly::over(std::move(lock));
     if (!assembly) return std::unexpected(std::move(assembly.error()));
@@ -110,7 +111,7 @@ compute_lock_with_bases(Lock lock, std::vector<solve::ResolutionInfo> usages, R 
     for (std::size_t position = 0; position < chosen.size(); ++position) {
         if (position + projects_ahead < chosen.size()) project::prefetch_files(chosen[position + projects_ahead]->second);
         auto& [iri, project] = *chosen[position];
-        auto entry = solved_lock_entry(iri, project, provided.contains(iri), roots);
+        auto entry = solved_lock_entry(iri, project, basis.provided.contains(iri), basis.roots);
         if (!entry) return std::unexpected(std::move(entry.error()));
         if (assembly->has_input_identifier(iri)) {
             log_already_locked(iri, entry->version);
@@ -125,13 +126,12 @@ compute_lock_with_bases(Lock lock, std::vector<solve::ResolutionInfo> usages, R 
     return computed;
 }
 
-// The same with every path form read against `solve_base_path(roots)`.
+// The same with every path form read against `solve_base_path` of the basis's roots.
 template <solve::SolverResolver R, ProvidedProjectKeys Provided>
 std::expected<ComputedLock<typename R::Candidate>, ComputeLockError>
-compute_lock(Lock lock, std::vector<model::InterchangeProjectUsage> usages, R resolver, const Provided& provided,
-             const project::LockContext& roots) {
-    return compute_lock_with_bases(std::move(lock), solve::with_base_path(std::move(usages), solve_base_path(roots)),
-                                   std::move(resolver), provided, roots);
+compute_lock(Lock lock, std::vector<model::InterchangeProjectUsage> usages, LockBasis<R, Provided> basis) {
+    auto based = solve::with_base_path(std::move(usages), solve_base_path(basis.roots));
+    return compute_lock_with_bases(std::move(lock), std::move(based), std::move(basis));
 }
 
 } // namespace bundra::lock

@@ -5,10 +5,9 @@
 
 namespace bundra::lock {
 
-Project lock_entry_from_records(const model::InterchangeProjectInfoRaw& raw_info,
-                                const model::InterchangeProjectInfo& info,
-                                const model::InterchangeProjectMetadataRaw& meta, std::vector<std::string> identifiers,
+Project lock_entry_from_records(const ProjectRecords& records, std::vector<std::string> identifiers,
                                 std::vector<Source> sources) {
+    const auto& [raw_info, info, meta] = records;
     Project entry;
     entry.publisher = raw_info.publisher;
     entry.name = raw_info.name;

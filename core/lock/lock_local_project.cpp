@@ -102,7 +102,7 @@ std::expected<InputLock, model::LockProjectsError> input_lock(const std::optiona
     auto sources = list_sources(input->project, roots);
     if (!sources) return std::unexpected(std::move(sources.error()));
     start.lock.projects.push_back(lock_entry_from_records(
-        *raw_info, *info, *meta, input->identifiers.value_or(std::vector<std::string>{}), std::move(*sources)));
+        {*raw_info, *info, *meta}, input->identifiers.value_or(std::vector<std::string>{}), std::move(*sources)));
     start.usages = solve::with_base_path(std::move(info->usage), usage_base_path(input->project, roots));
     return start;
 }

@@ -46,16 +46,16 @@ std::expected<InputLock, model::LockProjectsError> input_lock(const std::optiona
                                                               const project::LockContext& roots);
 
 // Locks the input project: its entry comes first, then one entry per project its usages solve
-// to, through `resolver`. Without an input project the lock has no entries. `observer` hears of
-// each entry appended after the input project's.
+// to, through the basis's resolver. Without an input project the lock has no entries. `observer`
+// hears of each entry appended after the input project's.
 template <solve::SolverResolver R, ProvidedProjectKeys Provided>
 std::expected<ComputedLock<typename R::Candidate>, model::LockProjectsError>
-lock_local_project(const std::optional<LockInputProject>& input, R resolver, const Provided& provided,
-                   const project::LockContext& roots, LockedEntryObserver* observer = nullptr) {
-    auto start = input_lock(input, roots);
+lock_local_project(const std::optional<LockInputProject>& input, LockBasis<R, Provided> basis,
+                   LockedEntryObserver* observer = nullptr) {
+    auto start = input_lock(input, basis.roots);
     if (!start) return std::unexpected(std::move(start.error()));
-    auto computed = compute_lock_with_bases(std::move(start->lock), std::move(start->usages), std::move(resolver),
-                                            provided, roots, observer);
+    auto computed =
+        compute_lock_with_bases(std::move(start->lock), std::move(start->usages), std::move(basis), observer);
     if (!computed) return std::unexpected(lock_projects_error(std::move(computed.error())));
     return std::move(*computed);
 }

@@ -2,6 +2,7 @@
 
 #include "core/lock/compute_lock.hpp"
 #include "core/lock/lock.hpp"
+#include "core/lock/lock_basis.hpp"
 #include "core/lock/lock_local_project.hpp"
 #include "core/lock/locked_entry_observer.hpp"
 #include "core/model/lock_projects_error.hpp"
@@ -19,14 +20,8 @@ namespace bundra::operations {
 // The lock pipeline over the command resolver. The solver and the lock assembly over its stacked
 // resolver types are instantiated here once: they are the slowest code of the tree to compile.
 
-// What a command's lock is computed over: the resolver that answers for the usages, the projects
-// the tooling provides (locked without sources), and the roots the lock's local paths are read
-// against.
-struct CommandLockBasis {
-    CommandResolver resolver;
-    const ProvidedProjects& provided;
-    project::LockContext roots;
-};
+// What a command's lock is computed over: the command resolver, the provided projects and the roots.
+using CommandLockBasis = lock::LockBasis<CommandResolver, ProvidedProjects>;
 
 // The input project's entry first, then one entry per project its usages solve to; `observer`
 // hears of each of the latter as soon as it is in the lock.

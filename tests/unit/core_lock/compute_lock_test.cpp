@@ -85,7 +85,7 @@ TEST(ComputeLock, AppendsOneEntryPerSolvedProject) {
     });
     const Provided provided{{"urn:x:base", 0}};
     auto computed = compute_lock(lock_of({input_entry("app", {"App"}, {"urn:x:lib"})}), {uses("urn:x:lib")},
-                                 std::move(resolver), provided, project::LockContext{});
+                                 LockBasis{std::move(resolver), provided, project::LockContext{}});
     ASSERT_TRUE(computed.has_value()) << computed.error().message();
     EXPECT_EQ(solved_iris(*computed), (std::set<std::string>{"urn:x:base", "urn:x:git", "urn:x:lib"}));
     ASSERT_EQ(computed->lock.projects.size(), 4u);
@@ -158,7 +158,7 @@ sources = [
 // Without usages nothing is solved: the input entries come back as they were.
 TEST(ComputeLock, NoUsagesGiveTheInputEntriesBack) {
     const Lock input = lock_of({input_entry("app", {"A"}), input_entry("doc", {})});
-    auto computed = compute_lock(input, {}, Resolver{}, Provided{}, project::LockContext{});
+    auto computed = compute_lock(input, {}, LockBasis{Resolver{}, Provided{}, project::LockContext{}});
     ASSERT_TRUE(computed.has_value());
     EXPECT_EQ(computed->lock, input);
     EXPECT_TRUE(computed->solved.empty());
@@ -172,8 +172,8 @@ TEST(ComputeLock, LeavesOutProjectsTheInputAlreadyHolds) {
     auto resolver =
         resolver_of({{"urn:x:app", release("app", "2.0.0", {"A"})}, {"urn:x:alias", release("alias", "1.0.0", {"Z"})}});
     CapturedLog log;
-    auto computed = compute_lock(lock_of({app}), {uses("urn:x:app"), uses("urn:x:alias")}, std::move(resolver),
-                                 Provided{}, project::LockContext{});
+    auto computed = compute_lock(lock_of({app}), {uses("urn:x:app"), uses("urn:x:alias")},
+                                 LockBasis{std::move(resolver), Provided{}, project::LockContext{}});
     ASSERT_TRUE(computed.has_value()) << computed.error().message();
     EXPECT_EQ(solved_iris(*computed), (std::set<std::string>{"urn:x:alias", "urn:x:app"}));
     ASSERT_EQ(computed->lock.projects.size(), 2u);
@@ -237,8 +237,8 @@ TEST(ComputeLock, RefusesSymbolsExportedTwice) {
         std::vector<Usage> usages;
         for (const auto& iri : c.requested)
             usages.push_back(uses(iri));
-        auto computed = compute_lock(lock_of(c.inputs), std::move(usages), resolver_of(c.solvable), c.provided,
-                                     project::LockContext{});
+        auto computed = compute_lock(lock_of(c.inputs), std::move(usages),
+                                     LockBasis{resolver_of(c.solvable), c.provided, project::LockContext{}});
         ASSERT_FALSE(computed.has_value()) << c.name;
         EXPECT_EQ(collision_summary(computed.error()), c.expected) << c.name;
     }
@@ -271,9 +271,10 @@ TEST(LockAssembly, NamesAnEntryThatListsASymbolTwiceOnItsOwn) {
 
 // The collision's text shows both whole entries, the new one as it would be written.
 TEST(ComputeLock, CollisionTextShowsBothEntries) {
-    auto computed = compute_lock(lock_of({input_entry("app", {"S"})}), {uses("urn:x:lib")},
-                                 resolver_of({{"urn:x:lib", release("lib", "1.0.0", {"S"}, {}, {remote_git("g")})}}),
-                                 Provided{}, project::LockContext{});
+    auto computed =
+        compute_lock(lock_of({input_entry("app", {"S"})}), {uses("urn:x:lib")},
+                     LockBasis{resolver_of({{"urn:x:lib", release("lib", "1.0.0", {"S"}, {}, {remote_git("g")})}}),
+                               Provided{}, project::LockContext{}});
     ASSERT_FALSE(computed.has_value());
     EXPECT_EQ(
         platform::format_error_chain(computed.error()),
@@ -297,8 +298,9 @@ TEST(ComputeLock, RefusesIncompleteAndInvalidDependencies) {
                       "`.project.json`) `no scheme`\n  caused by: no scheme found in an absolute IRI\n"},
     };
     for (const auto& [dependency, text] : cases) {
-        auto computed = compute_lock(lock_of({input_entry("app", {})}), {uses("urn:x:lib")},
-                                     resolver_of({{"urn:x:lib", dependency}}), Provided{}, project::LockContext{});
+        auto computed =
+            compute_lock(lock_of({input_entry("app", {})}), {uses("urn:x:lib")},
+                         LockBasis{resolver_of({{"urn:x:lib", dependency}}), Provided{}, project::LockContext{}});
         ASSERT_FALSE(computed.has_value()) << text;
         EXPECT_EQ(platform::format_error_chain(computed.error()), text);
     }
@@ -316,9 +318,9 @@ TEST(ComputeLock, ASolvedProjectWithoutInformationIsIncomplete) {
 TEST(ComputeLock, PassesTheSolverFailureThrough) {
     auto computed =
         compute_lock(lock_of({}), {uses("urn:x:lib")},
-                     resolver_of({{"urn:x:lib", release("lib", "1.0.0", {}, {raw_uses("urn:x:base", "^2")})},
-                                  {"urn:x:base", release("base", "1.0.0")}}),
-                     Provided{}, project::LockContext{});
+                     LockBasis{resolver_of({{"urn:x:lib", release("lib", "1.0.0", {}, {raw_uses("urn:x:base", "^2")})},
+                                            {"urn:x:base", release("base", "1.0.0")}}),
+                               Provided{}, project::LockContext{}});
     ASSERT_FALSE(computed.has_value());
     const auto* solver = std::get_if<ComputeLockError::Solver>(&computed.error().variant());
     ASSERT_NE(solver, nullptr);

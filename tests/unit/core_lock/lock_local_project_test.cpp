@@ -74,7 +74,7 @@ protected:
 TEST_F(LockLocalProjectTest, LocksTheWorkingProjectAndItsDependencies) {
     const auto input = editable_app();
     auto locked = lock_local_project(LockInputProject{std::vector<std::string>{"urn:x:app"}, std::cref(input)},
-                                     resolve::FileResolver{}, Provided{}, roots());
+                                     LockBasis{resolve::FileResolver{}, Provided{}, roots()});
     ASSERT_TRUE(locked.has_value()) << platform::format_error_chain(locked.error());
     ASSERT_EQ(locked->lock.projects.size(), 3u);
     EXPECT_EQ(locked->lock.projects.front().name, "app");
@@ -148,7 +148,7 @@ TEST_F(LockLocalProjectTest, RecordsTheInputProjectsSourcesByKind) {
         {{std::nullopt, std::cref(local)}, {Source{Source::LocalSrc{".", own}}}},
     };
     for (const auto& [input, sources] : cases) {
-        auto locked = lock_local_project(input, resolve::FileResolver{}, Provided{}, roots());
+        auto locked = lock_local_project(input, LockBasis{resolve::FileResolver{}, Provided{}, roots()});
         ASSERT_TRUE(locked.has_value()) << platform::format_error_chain(locked.error());
         const Project& entry = locked->lock.projects.front();
         EXPECT_EQ(entry.name, "app");
@@ -158,8 +158,8 @@ TEST_F(LockLocalProjectTest, RecordsTheInputProjectsSourcesByKind) {
 }
 
 TEST(LockLocalProject, WithoutAnInputProjectTheLockIsEmpty) {
-    auto locked = lock_local_project(std::nullopt, resolve::MemoryResolver<project::MemoryProject>{}, Provided{},
-                                     project::LockContext{});
+    auto locked = lock_local_project(
+        std::nullopt, LockBasis{resolve::MemoryResolver<project::MemoryProject>{}, Provided{}, project::LockContext{}});
     ASSERT_TRUE(locked.has_value());
     EXPECT_EQ(locked->lock, new_lock());
     EXPECT_TRUE(locked->solved.empty());
@@ -201,8 +201,9 @@ TEST_F(LockLocalProjectTest, RefusesAnIncompleteOrInvalidWorkingProject) {
         if (c.info) write_file(dir, ".project.json", *c.info);
         if (c.meta) write_file(dir, ".meta.json", *c.meta);
         const project::EditableProject input{project::LocalSrcProject::at(dir), ".", false};
-        auto locked = lock_local_project(LockInputProject{c.identifiers, std::cref(input)}, resolve::FileResolver{},
-                                         Provided{}, project::LockContext{std::nullopt, dir});
+        auto locked =
+            lock_local_project(LockInputProject{c.identifiers, std::cref(input)},
+                               LockBasis{resolve::FileResolver{}, Provided{}, project::LockContext{std::nullopt, dir}});
         ASSERT_FALSE(locked.has_value()) << c.name;
         EXPECT_TRUE(std::holds_alternative<E::LockError>(locked.error().variant())) << c.name;
         EXPECT_EQ(platform::format_error_chain(locked.error()), c.text) << c.name;
@@ -220,8 +221,8 @@ TEST_F(LockLocalProjectTest, ReportsUnreadableFilesAsTheInputProjectsFailure) {
         const auto input = editable_app();
         const auto expected = input.project.read_project();
         ASSERT_FALSE(expected.has_value()) << file;
-        auto locked = lock_local_project(LockInputProject{std::nullopt, std::cref(input)}, resolve::FileResolver{},
-                                         Provided{}, roots());
+        auto locked = lock_local_project(LockInputProject{std::nullopt, std::cref(input)},
+                                         LockBasis{resolve::FileResolver{}, Provided{}, roots()});
         ASSERT_FALSE(locked.has_value()) << file;
         EXPECT_TRUE(std::holds_alternative<E::InputProjectError>(locked.error().variant())) << file;
         EXPECT_EQ(platform::format_error_chain(locked.error()), platform::format_error_chain(expected.error())) << file;
@@ -234,8 +235,8 @@ TEST_F(LockLocalProjectTest, ReportsDependencyFailuresAsLockErrors) {
     const std::string lib_iri = model::project_iri_from_publisher_name("acme", "lib");
     const auto input = editable_app();
     const auto lock_with = [&] {
-        return lock_local_project(LockInputProject{std::nullopt, std::cref(input)}, resolve::FileResolver{}, Provided{},
-                                  roots());
+        return lock_local_project(LockInputProject{std::nullopt, std::cref(input)},
+                                  LockBasis{resolve::FileResolver{}, Provided{}, roots()});
     };
 
     // A checksum entry whose file is gone cannot be listed as a source.

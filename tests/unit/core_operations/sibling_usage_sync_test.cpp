@@ -38,8 +38,9 @@ TEST(SiblingUsageSync, LocksAndSyncsPathsBesideTheProject) {
     const std::vector<ProjectUsage> usages = {
         ProjectUsage{ProjectUsage::Directory{"../lib", "acme", "lib"}},
         ProjectUsage{ProjectUsage::KparPath{"../archives/packed.kpar", "acme", "packed"}}};
-    auto computed = lock::compute_lock(lock::new_lock(), usages, resolve::FileResolver{}, provided,
-                                       project::LockContext{.project_root = app});
+    auto computed = lock::compute_lock(
+        lock::new_lock(), usages,
+        lock::LockBasis{resolve::FileResolver{}, provided, project::LockContext{.project_root = app}});
     ASSERT_TRUE(computed) << computed.error().message();
     const std::string text = lock::lock_to_toml(lock::canonicalize_lock(computed->lock)).value();
     EXPECT_TRUE(text.contains("src_path = \"../lib\"")) << text;
