@@ -167,10 +167,17 @@ TEST(OriginLimit, APauseOfTheClientIsNoOverload) {
     EXPECT_EQ(limit.limit(), OriginLimit::kTop);
 }
 
+// A server that serves `capacity` requests at a time: its answers take the quickest time while
+// no more are under way, and longer in proportion past that, the others waiting in its queue.
+OriginLimit::Duration answer_time(std::size_t under_way, std::size_t capacity) {
+    using namespace std::chrono_literals;
+    return OriginLimit::Duration(20ms) * std::max(under_way, capacity) / capacity;
+}
+
 // A client that keeps as many transfers under way as it wants and its limit lets it, each answered
 // `answer_time(under_way)` after it started, so that a change of level shows in the answers only
-// an answer's time later (as at a real server, unlike `run_answers`). Gives the lowest limit seen
-// while it ran.
+// an answer's time later (as at a real server, unlike `run_answers`). `run_for` gives the lowest
+// limit seen meanwhile.
 class LaggingClient {
 public:
     explicit LaggingClient(OriginLimit& limit) : limit_(limit) {}
@@ -223,20 +230,18 @@ TEST(OriginLimit, ALullOfTheClientsDoesNotTakeTheLimitDown) {
     };
     const std::vector<Lull> lulls = {{200ms, 8, 400ms}, {200ms, 16, 100ms}, {400ms, 4, 400ms}, {0ms, 0, 800ms}};
     for (const std::size_t capacity : {std::size_t{1000}, std::size_t{40}}) {
-        const auto answer_time = [capacity](std::size_t under_way) {
-            return OriginLimit::Duration(20ms) * std::max(under_way, capacity) / capacity;
-        };
+        const auto at_capacity = [capacity](std::size_t under_way) { return answer_time(under_way, capacity); };
         for (const auto& [few_for, few, chain_for] : lulls) {
             SCOPED_TRACE(std::to_string(capacity) + " at a time, " + std::to_string(few) + " for a while");
             OriginLimit limit;
             LaggingClient client(limit);
-            client.run_for(1s, 1000, answer_time);
+            client.run_for(1s, 1000, at_capacity);
             const std::size_t grown = limit.limit();
             ASSERT_GE(grown, std::min(capacity, OriginLimit::kTop));
             for (int lull = 0; lull < 3; ++lull) {
-                client.run_for(few_for, few, answer_time);
-                client.run_for(chain_for, 1, answer_time);
-                EXPECT_GE(client.run_for(1s, 1000, answer_time), std::min(grown, capacity)) << "after lull " << lull;
+                client.run_for(few_for, few, at_capacity);
+                client.run_for(chain_for, 1, at_capacity);
+                EXPECT_GE(client.run_for(1s, 1000, at_capacity), std::min(grown, capacity)) << "after lull " << lull;
             }
             EXPECT_EQ(limit.epoch(), 0u);
         }
@@ -278,13 +283,6 @@ TEST(OriginLimit, StaysAtItsTopAndGrowsByTwoPerRoundForAServerThatClosesConnecti
     EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
     keep_up_for(limit, 100);
     EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
-}
-
-// A server that serves `capacity` requests at a time: its answers take the quickest time while
-// no more are under way, and longer in proportion past that, the others waiting in its queue.
-OriginLimit::Duration answer_time(std::size_t under_way, std::size_t capacity) {
-    using namespace std::chrono_literals;
-    return OriginLimit::Duration(20ms) * std::max(under_way, capacity) / capacity;
 }
 
 // `rounds` rounds in which the origin's whole limit is under way at a server of that `capacity`.
