@@ -100,6 +100,7 @@ void OriginLimit::under_way(std::size_t count, Clock::time_point at) {
 
 void OriginLimit::add_under_way(Clock::time_point at) {
     if (at <= under_way_since_) return;
+    if (!busy(under_way_)) round_had_lull_ = true;
     round_transfer_seconds_ +=
         static_cast<double>(under_way_) * std::chrono::duration<double>(at - under_way_since_).count();
     under_way_since_ = at;
@@ -116,7 +117,8 @@ void OriginLimit::count_answer(Clock::time_point at) {
     add_under_way(at);
     const double seconds = std::chrono::duration<double>(elapsed).count();
     // Once a closing server has overflowed, the count of those waiting there tells more.
-    if (!short_queue()) judge({round_transfer_seconds_ / seconds, static_cast<double>(round_answers_) / seconds});
+    if (!short_queue() && !std::exchange(round_had_lull_, false))
+        judge({round_transfer_seconds_ / seconds, static_cast<double>(round_answers_) / seconds});
     round_start_ = at;
     round_answers_ = 0;
     round_transfer_seconds_ = 0;

@@ -35,7 +35,12 @@ namespace platform::http::detail {
 // such rounds the limit goes back to the reference's level to measure it afresh, since the
 // reference may stem from a moment the server was quicker, and is judged again from there. Two
 // rounds in a row with far fewer answers per second than the reference show the server
-// overloaded: the limit is cut back to the reference's level.
+// overloaded: the limit is cut back to the reference's level. Only a round with at least half the
+// limit in use all through it is judged, as only such answers count towards growth: an answer
+// shows the level it was asked at an answer's time later, so a round that spans a lull of the
+// client's (a chain of one request at a time, say) counts answers of the level before. A burst
+// after the lull would read as more under way bringing fewer answers, the drain into it as a gain
+// that later rounds fall short of.
 //
 // A server that closes its connections pays an accept for each request, and what overflows first
 // is the queue of connections it has not accepted yet (five for Python's `http.server`), not the
@@ -136,6 +141,7 @@ private:
     std::size_t under_way_ = 0;
     Clock::time_point under_way_since_{};
     Clock::time_point round_start_{}; // the first transfer started, or the last round's end
+    bool round_had_lull_ = false; // less than half the limit was in use for a while in the round
     std::size_t round_answers_ = 0;
     double round_transfer_seconds_ = 0; // the transfers under way over the round's time
     std::optional<Throughput> reference_;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::http::detail {
@@ -165,6 +167,87 @@ TEST(OriginLimit, APauseOfTheClientIsNoOverload) {
     EXPECT_EQ(limit.limit(), OriginLimit::kTop);
 }
 
+// A server that serves `capacity` requests at a time: its answers take the quickest time while
+// no more are under way, and longer in proportion past that, the others waiting in its queue.
+OriginLimit::Duration answer_time(std::size_t under_way, std::size_t capacity) {
+    using namespace std::chrono_literals;
+    return OriginLimit::Duration(20ms) * std::max(under_way, capacity) / capacity;
+}
+
+// A client that keeps as many transfers under way as it wants and its limit lets it, each answered
+// `answer_time(under_way)` after it started, so that a change of level shows in the answers only
+// an answer's time later (as at a real server, unlike `run_answers`). `run_for` gives the lowest
+// limit seen meanwhile.
+class LaggingClient {
+public:
+    explicit LaggingClient(OriginLimit& limit) : limit_(limit) {}
+
+    template <class AnswerTime>
+    std::size_t run_for(OriginLimit::Duration length, std::size_t wanted, AnswerTime answer_time) {
+        const Clock::time_point until = now_ + length;
+        std::size_t least = limit_.limit();
+        start_up_to(wanted, answer_time);
+        while (!ends_.empty() && ends_.top().first <= until) {
+            const auto [end, took] = ends_.top();
+            ends_.pop();
+            now_ = end;
+            const std::size_t under_way = ends_.size() + 1;
+            limit_.kept_up(limit_.busy(under_way), took, under_way, now_);
+            limit_.under_way(ends_.size(), now_);
+            start_up_to(wanted, answer_time);
+            least = std::min(least, limit_.limit());
+        }
+        now_ = until;
+        return least;
+    }
+
+private:
+    template <class AnswerTime> void start_up_to(std::size_t wanted, AnswerTime answer_time) {
+        while (ends_.size() < std::min(wanted, limit_.limit())) {
+            const OriginLimit::Duration took = answer_time(ends_.size() + 1);
+            ends_.emplace(now_ + took, took);
+            limit_.under_way(ends_.size(), now_);
+        }
+    }
+
+    using End = std::pair<Clock::time_point, OriginLimit::Duration>;
+    OriginLimit& limit_;
+    Clock::time_point now_{};
+    std::priority_queue<End, std::vector<End>, std::greater<>> ends_;
+};
+
+// A client that now and then asks a few at a time for a while, then one at a time (a chain in
+// which each answer names the next request), and then many again: a round that spans the change
+// counts the answers of the level before it, answers per second that have nothing to do with how
+// many it then has under way. Such lulls are the client's, not the server's: the limit stays where
+// the server's answers per second put it.
+TEST(OriginLimit, ALullOfTheClientsDoesNotTakeTheLimitDown) {
+    using namespace std::chrono_literals;
+    struct Lull {
+        OriginLimit::Duration few_for;
+        std::size_t few;
+        OriginLimit::Duration chain_for;
+    };
+    const std::vector<Lull> lulls = {{200ms, 8, 400ms}, {200ms, 16, 100ms}, {400ms, 4, 400ms}, {0ms, 0, 800ms}};
+    for (const std::size_t capacity : {std::size_t{1000}, std::size_t{40}}) {
+        const auto at_capacity = [capacity](std::size_t under_way) { return answer_time(under_way, capacity); };
+        for (const auto& [few_for, few, chain_for] : lulls) {
+            SCOPED_TRACE(std::to_string(capacity) + " at a time, " + std::to_string(few) + " for a while");
+            OriginLimit limit;
+            LaggingClient client(limit);
+            client.run_for(1s, 1000, at_capacity);
+            const std::size_t grown = limit.limit();
+            ASSERT_GE(grown, std::min(capacity, OriginLimit::kTop));
+            for (int lull = 0; lull < 3; ++lull) {
+                client.run_for(few_for, few, at_capacity);
+                client.run_for(chain_for, 1, at_capacity);
+                EXPECT_GE(client.run_for(1s, 1000, at_capacity), std::min(grown, capacity)) << "after lull " << lull;
+            }
+            EXPECT_EQ(limit.epoch(), 0u);
+        }
+    }
+}
+
 // New connections to a server that closes each one are spread over half its quickest answer,
 // the limit's worth at a time; a keep-alive server's are not paced.
 TEST(OriginLimit, PacesNewConnectionsOnlyToAServerThatClosesThem) {
@@ -200,13 +283,6 @@ TEST(OriginLimit, StaysAtItsTopAndGrowsByTwoPerRoundForAServerThatClosesConnecti
     EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
     keep_up_for(limit, 100);
     EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
-}
-
-// A server that serves `capacity` requests at a time: its answers take the quickest time while
-// no more are under way, and longer in proportion past that, the others waiting in its queue.
-OriginLimit::Duration answer_time(std::size_t under_way, std::size_t capacity) {
-    using namespace std::chrono_literals;
-    return OriginLimit::Duration(20ms) * std::max(under_way, capacity) / capacity;
 }
 
 // `rounds` rounds in which the origin's whole limit is under way at a server of that `capacity`.
