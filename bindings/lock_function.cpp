@@ -45,8 +45,9 @@ LockOutcome lock_released(const std::string& path, const ResolutionSpec& resolut
     const operations::RunContext context{located->path, located->workspace,
                                   project::LocalSrcProject::at(located->project_root), located->env};
     const operations::RunResources resources{std::move(*client), runtime, *policy};
-    auto lock = operations::compute_project_lock(resolution.options, *config, located->project_root, context, resources,
-                                          with_standard_libraries(provided, resolution.options.include_std));
+    const auto offered = with_standard_libraries(provided, resolution.options.include_std);
+    auto lock =
+        operations::compute_project_lock(resolution.options, *config, located->project_root, {context, resources, offered});
     if (!lock) return std::unexpected(classify_lock_failure(*lock.error(), spec, **policy));
     auto text = lock::lock_to_toml(*lock);
     if (!text) return raised(raise_project_error_with_lock(platform::format_error_chain(text.error())));

@@ -13,6 +13,7 @@
 #include "core/operations/lock/command_resolver.hpp"
 #include "core/operations/lock/command_resolver_lock.hpp"
 #include "core/operations/lock/config_overrides.hpp"
+#include "core/operations/lock/lock_request.hpp"
 #include "core/operations/provided_projects.hpp"
 #include "core/operations/lock/run_fetcher.hpp"
 #include "core/operations/sync/run_sync.hpp"
@@ -69,17 +70,15 @@ void note_provided_dependencies(const lock::Lock& lock, const bundra::operations
                         platform::log::Style::bold_green().apply("note"));
 }
 
-// The clone's resolver for locking: the provided projects, then the standard resolver over the
-// indexes of the copy; neither configured overrides nor a local environment take part.
-std::expected<operations::CommandResolver, platform::ErrorPtr> clone_lock_resolver(const ResolutionOptions& options,
-                                                                      const config::Config& config,
-                                                                      const std::string& target,
-                                                                      const operations::RunContext& context,
-                                                                      const bundra::operations::ProvidedProjects& provided,
-                                                                      const operations::RunResources& resources) {
-    const config::Config indexes_only{config.index, {}};
-    const operations::RunContext without_env{context.current_dir, std::nullopt, std::nullopt, std::nullopt};
-    return operations::build_command_resolver(options, indexes_only, target, {without_env, resources, provided});
+// The clone's resolver for locking as `request` asks: the provided projects, then the standard
+// resolver over the indexes of the copy; neither configured overrides nor a local environment
+// take part.
+std::expected<operations::CommandResolver, platform::ErrorPtr> clone_lock_resolver(const operations::LockRequest& request,
+                                                                                   const operations::LockServices& services) {
+    const config::Config indexes_only{request.config.index, {}};
+    const operations::RunContext without_env{services.context.current_dir, std::nullopt, std::nullopt, std::nullopt};
+    return operations::build_command_resolver(request.options, indexes_only, request.project_root,
+                                              {without_env, services.resources, services.provided});
 }
 
 CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptions& options,
@@ -89,10 +88,11 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
     std::optional<std::vector<std::string>> identifiers;
     if (const auto* iri = std::get_if<platform::iri::Iri>(&cloned.locator))
         identifiers = std::vector<std::string>{iri->as_str()};
+    operations::LockRequest lock_request{options, config, target, std::move(identifiers)};
     const project::EditableProject input{cloned.target, ".", false};
-    auto resolver = clone_lock_resolver(options, config, target, context, provided, resources);
+    auto resolver = clone_lock_resolver(lock_request, {context, resources, provided});
     if (!resolver) return std::unexpected(std::move(resolver.error()));
-    auto locked = operations::lock_input_project(lock::LockInputProject{std::move(identifiers), std::cref(input)},
+    auto locked = operations::lock_input_project(lock::LockInputProject{std::move(lock_request.workspace_iris), std::cref(input)},
                                                  {std::move(*resolver), provided, {std::nullopt, target}});
     if (!locked) return std::unexpected(platform::error_ptr(std::move(locked.error())));
     note_provided_dependencies(*locked, provided);

@@ -45,20 +45,17 @@ void cli_remove_report(const std::vector<Usage>& removed) {
                             removed_usage_text(usage));
 }
 
-// The lockfile without the projects only the removed usage reached (or a new lock when there
-// was none), then the environment synced to it unless `no_sync`.
-CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_prune, const ResolutionOptions& options,
-                                 const config::Config& config, const std::string& project_root, operations::RunContext& context,
-                                 const operations::RunResources& resources) {
-    auto update = bundra::operations::update_lockfile_after_removal(project_root, iri);
+// The lockfile without the projects only the removed usage `iri` reached (or a new lock as
+// `relock` asks when there was none), then the environment synced to it as `relock` says.
+CliResult cli_remove_update_lock(const std::string& iri, const UsageChangeRelock& relock,
+                                 operations::RunContext& context, const operations::RunResources& resources) {
+    auto update = bundra::operations::update_lockfile_after_removal(relock.lock.project_root, iri);
     if (!update) return std::unexpected(platform::error_ptr(std::move(update.error())));
     using Update = bundra::operations::RemovalLockUpdate;
     std::optional<lock::Lock> lock;
     if (std::holds_alternative<Update::NoLockfile>(*update)) {
-        const auto provided = operations::provided_projects_table(options.include_std);
-        auto locked = write_project_lock(
-            {options, config, project_root, operations::workspace_iris_of_project(context, project_root)},
-            {context, resources, provided});
+        const auto provided = operations::provided_projects_table(relock.lock.options.include_std);
+        auto locked = write_project_lock(relock.lock, {context, resources, provided});
         if (!locked) return std::unexpected(std::move(locked.error()));
         lock = std::move(*locked);
     } else {
@@ -68,10 +65,16 @@ CliResult cli_remove_update_lock(const std::string& iri, bool no_sync, bool no_p
             },
             *update);
     }
-    if (no_sync) return {};
-    const operations::SyncRequest request{
-        *lock, project_root, context.workspace ? &*context.workspace : nullptr, {.no_prune = no_prune}};
-    return sync_env_after_usage_change(request, options.include_std, context, resources);
+    return sync_after_usage_change(*lock, relock, context, resources);
+}
+
+// How a removal `args` asks for relocks the project at `project_root` under `config` and syncs.
+template <class RemoveArgs>
+UsageChangeRelock removal_relock(const RemoveArgs& args, const config::Config& config, const std::string& project_root,
+                                 const operations::RunContext& context) {
+    return {{args.resolution_options, config, project_root, operations::workspace_iris_of_project(context, project_root)},
+            args.no_sync,
+            args.no_prune};
 }
 
 } // namespace
@@ -86,8 +89,8 @@ CliResult cli_remove_command(platform::iri::Iri iri, const command_args::Remove&
     if (!removed) return std::unexpected(platform::error_ptr(std::move(removed.error())));
     cli_remove_report(*removed);
     if (!args.no_lock) {
-        auto updated = cli_remove_update_lock(iri.as_str(), args.no_sync, args.no_prune, args.resolution_options,
-                                              config, project_root, context, resources);
+        auto updated =
+            cli_remove_update_lock(iri.as_str(), removal_relock(args, config, project_root, context), context, resources);
         if (!updated) return updated;
     }
     if (!config_file) return {};
@@ -105,8 +108,8 @@ CliResult cli_remove_by_name_command(const ExperimentalRemove& args, operations:
     if (!removed) return std::unexpected(platform::error_ptr(std::move(removed.error())));
     cli_remove_report(*removed);
     if (args.no_lock) return {};
-    return cli_remove_update_lock(model::project_iri_from_publisher_name(args.publisher, args.name), args.no_sync,
-                                  args.no_prune, args.resolution_options, config, project_root, context, resources);
+    return cli_remove_update_lock(model::project_iri_from_publisher_name(args.publisher, args.name),
+                                  removal_relock(args, config, project_root, context), context, resources);
 }
 
 } // namespace bundra::cli

@@ -7,6 +7,7 @@
 #include "cli/commands/stdlib_iris.hpp"
 #include "core/lock/lockfile_io.hpp"
 #include "core/model/project_file_limit.hpp"
+#include "core/operations/lock/project_lock.hpp"
 #include "core/project/project_file_reader.hpp"
 #include "core/project/project_file_writer.hpp"
 #include "core/operations/usage/add_usage.hpp"
@@ -29,10 +30,9 @@ void note_stdlib_usage(const model::InterchangeProjectUsageRaw& usage) {
 
 } // namespace
 
-CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, bool note_stdlib,
-                               UsageAdditionSwitches switches,
-                               const ResolutionOptions& options, const config::Config& config, operations::RunContext context,
+CliResult add_usage_and_relock(const UsageAdditionRequest& request, operations::RunContext context,
                                const operations::RunResources& resources) {
+    const auto& [usage, note_stdlib, switches, options, config] = request;
     if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const project::LocalSrcProject project = *context.project;
     if (switches.no_lock) {
@@ -52,8 +52,12 @@ CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, b
     if (!*added) return {};
     if (note_stdlib && !options.include_std) note_stdlib_usage(usage);
 
-    auto relocked = lock_and_sync_after_add(switches.no_sync, switches.no_prune, options, config,
-                                            project.project_path, context, resources);
+    const UsageChangeRelock relock{
+        {options, config, project.project_path,
+         operations::workspace_iris_of_member_dir(context, project.project_path)},
+        switches.no_sync,
+        switches.no_prune};
+    auto relocked = lock_and_sync_after_add(relock, context, resources);
     if (relocked) return {};
     if (auto restored = project::replace_file_content(info_path, *before); !restored)
         return std::unexpected(platform::error_ptr(std::move(restored.error())));

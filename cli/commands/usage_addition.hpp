@@ -15,13 +15,21 @@ struct UsageAdditionSwitches {
     bool no_prune = false;
 };
 
-// Adds `usage` to the current project's `.project.json`, then (unless `no_lock`, and only when
-// the file changed) locks and syncs. A failed lock or sync puts `.project.json` and the lockfile
-// back byte for byte (no lockfile when there was none); the environment keeps what was done. With `note_stdlib`, a usage of a
+// What `add` and `experimental add` ask: `usage` added to the current project's `.project.json`,
+// then (unless `switches.no_lock`, and only when the file changed) the project locked with
+// `options` under `config` and synced as the switches say. With `note_stdlib`, a usage of a
 // standard library (without `--include-std`) gets the note that sync leaves it to the tooling.
-CliResult add_usage_and_relock(const model::InterchangeProjectUsageRaw& usage, bool note_stdlib,
-                               UsageAdditionSwitches switches,
-                               const ResolutionOptions& options, const config::Config& config, operations::RunContext context,
+struct UsageAdditionRequest {
+    const model::InterchangeProjectUsageRaw& usage;
+    bool note_stdlib = false;
+    UsageAdditionSwitches switches;
+    const ResolutionOptions& options;
+    const config::Config& config;
+};
+
+// Runs `request`. A failed lock or sync puts `.project.json` and the lockfile back byte for byte
+// (no lockfile when there was none); the environment keeps what was done.
+CliResult add_usage_and_relock(const UsageAdditionRequest& request, operations::RunContext context,
                                const operations::RunResources& resources);
 
 } // namespace bundra::cli

@@ -32,7 +32,7 @@ std::expected<HeldDir, FsIoError> hold_env_dir_at(std::string_view path, bool ma
     // The directory holding the environment is the caller's own choice, its links followed.
     auto parent = HeldDir::open(platform::fs::parent(path).value_or(""));
     if (!parent) return std::unexpected(FsIoError(FsIoError::Kind::OpenFile, std::string(path), parent.error().error()));
-    return platform::fs::hold_dir_within_roots(*parent, *name, std::string(path), roots_of(path), make);
+    return platform::fs::hold_dir_within_roots({*parent, *name, std::string(path)}, {roots_of(path)}, make);
 }
 
 std::expected<std::shared_ptr<const HeldDir>, FsIoError> held_env_dir(const LocalDirectoryEnvironment& env) {
@@ -51,12 +51,12 @@ std::expected<const HeldDir*, FsIoError> hold_env_dir(LocalDirectoryEnvironment&
 
 std::expected<HeldDir, FsIoError> hold_env_subdir(const HeldDir& dir, std::string_view root, std::string_view name,
                                                   bool make) {
-    return platform::fs::hold_dir_within_roots(dir, name, platform::fs::join(root, name), roots_of(root), make);
+    return platform::fs::hold_dir_within_roots({dir, name, platform::fs::join(root, name)}, {roots_of(root)}, make);
 }
 
 std::expected<platform::fs::File, FsIoError> open_env_file(const HeldDir& dir, std::string_view root,
                                                            std::string_view name) {
-    return platform::fs::open_file_within_roots(dir, name, platform::fs::join(root, name), roots_of(root));
+    return platform::fs::open_file_within_roots({dir, name, platform::fs::join(root, name)}, {roots_of(root)});
 }
 
 } // namespace bundra::env

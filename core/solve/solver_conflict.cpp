@@ -72,25 +72,27 @@ bool usage_selects_set(const Snapshots& snapshots, const DiscreteHashSet& set, c
     });
 }
 
-// The usage by which `dependant` (at `dependant_versions`) asks for `dependency` (at
-// `versions`). Several usages may name the dependency: the one whose constraint gave exactly
-// `versions` is preferred, then the first, then the dependency's own usage.
-const CoalescingUsage& requiring_usage(const SolverError& error, const DependencyIdentifier& dependant,
-                                       const DiscreteHashSet& dependant_versions, const CoalescingUsage& dependency,
-                                       const DiscreteHashSet& versions, const Snapshots& dependency_snapshots) {
+using DependencyFact = pubgrub::FromDependencyOf<DependencyIdentifier, DiscreteHashSet>;
+
+// The usage by which the fact's package (at its versions) asks for `dependency` (at the fact's
+// dependency versions, among `dependency_snapshots`). Several usages may name the dependency: the
+// one whose constraint gave exactly those versions is preferred, then the first, then the
+// dependency's own usage.
+const CoalescingUsage& requiring_usage(const SolverError& error, const DependencyFact& fact,
+                                       const CoalescingUsage& dependency, const Snapshots& dependency_snapshots) {
     std::vector<const std::vector<CoalescingUsage>*> searched;
-    if (const auto* remote = dependant.remote()) {
+    if (const auto* remote = fact.package.remote()) {
         for (const auto& snapshot : snapshots_of(error, remote->id)) {
-            if (dependant_versions.contains(snapshot.index)) searched.push_back(&snapshot.usages);
+            if (fact.versions.contains(snapshot.index)) searched.push_back(&snapshot.usages);
         }
     } else {
-        searched.push_back(&std::get<DependencyIdentifier::Requested>(dependant.variant).usages);
+        searched.push_back(&std::get<DependencyIdentifier::Requested>(fact.package.variant).usages);
     }
     const CoalescingUsage* first = nullptr;
     for (const auto* usages : searched) {
         for (const auto& entry : *usages) {
             if (entry.id != dependency.id) continue;
-            if (usage_selects_set(dependency_snapshots, versions, entry)) return entry;
+            if (usage_selects_set(dependency_snapshots, fact.dependency_versions, entry)) return entry;
             if (!first) first = &entry;
         }
     }
@@ -124,14 +126,14 @@ struct FactRecorder {
                                                       std::nullopt, usage_defaulted(*package, snapshots)}});
     }
 
-    void operator()(const pubgrub::FromDependencyOf<DependencyIdentifier, DiscreteHashSet>& fact) const {
+    void operator()(const DependencyFact& fact) const {
         const auto* dependency = fact.dependency.remote();
         if (!dependency) return;
         std::optional<std::string> required_by;
         if (const auto* dependant = fact.package.remote()) required_by = dependant->id;
         const Snapshots& snapshots = snapshots_of(error, dependency->id);
         const CoalescingUsage& usage =
-            requiring_usage(error, fact.package, fact.versions, *dependency, fact.dependency_versions, snapshots);
+            requiring_usage(error, fact, *dependency, snapshots);
         if (fact.dependency_versions == DiscreteHashSet::empty()) {
             append(conflicts,
                    {SolverConflict::NoVersions{dependency->id, usage_constraint_text(usage), found_versions(snapshots),

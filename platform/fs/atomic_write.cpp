@@ -81,8 +81,8 @@ std::expected<AtomicFileWriter, FsIoError> AtomicFileWriter::open_in(HeldDir dir
         auto lock = lock_atomic_temp(dir, temp, *file);
         if (!lock) continue;
         if (*status && (*status)->is_file()) ::fchmod(file->fd(), (*status)->mode);
-        return AtomicFileWriter(std::move(dir), std::move(name), std::move(target), std::move(temp), std::move(*file),
-                                std::move(*lock));
+        return AtomicFileWriter(std::move(dir), std::move(name), std::move(target),
+                                {std::move(temp), std::move(*file), std::move(*lock)});
     }
     return std::unexpected(atomic_write_failure(target, IoError::from_errno(EEXIST)));
 }

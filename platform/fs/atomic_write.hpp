@@ -39,9 +39,16 @@ public:
     std::expected<void, FsIoError> commit_unflushed();
 
 private:
-    AtomicFileWriter(HeldDir dir, std::string name, std::string target, std::string temp, File file, File lock)
-        : dir_(std::move(dir)), name_(std::move(name)), target_(std::move(target)), temp_(std::move(temp)),
-          file_(std::move(file)), lock_(std::move(lock)) {}
+    // The temporary entry made beside the target, open for writing, and its lock.
+    struct Temporary {
+        std::string name;
+        File file;
+        File lock;
+    };
+
+    AtomicFileWriter(HeldDir dir, std::string name, std::string target, Temporary temp)
+        : dir_(std::move(dir)), name_(std::move(name)), target_(std::move(target)), temp_(std::move(temp.name)),
+          file_(std::move(temp.file)), lock_(std::move(temp.lock)) {}
     FsIoError fail(IoError error) const;
     std::expected<void, FsIoError> close_and_rename();
 

@@ -75,16 +75,16 @@ FsIoError outside_refusal(Kind kind, const std::string& shown, const std::string
                                                        where_path_leads(destination), scope)));
 }
 
-// The link `name` in `from` followed within `roots`: where it ends, held, or why not.
-std::expected<HeldEntry, FsIoError> follow_within_roots(const HeldDir& from, const std::string& name,
-                                                        const std::string& shown, const LinkRootsOf& roots,
-                                                        BeneathWalk::Goal goal, Kind kind, std::string_view scope) {
-    auto destination = link_destination(from, name);
-    if (!destination) return failure(Kind::OpenFile, shown, destination.error());
-    auto walked = walk_within_roots(*destination, roots(), goal);
+// The link `at` names followed within the bounds: where it ends, held, or why not (a refusal is a
+// `kind` failure).
+std::expected<HeldEntry, FsIoError> follow_within_roots(const NameInHeldDir& at, const LinkBounds& bounds,
+                                                        BeneathWalk::Goal goal, Kind kind) {
+    auto destination = link_destination(at.from, std::string(at.name));
+    if (!destination) return failure(Kind::OpenFile, at.shown, destination.error());
+    auto walked = walk_within_roots(*destination, bounds.roots(), goal);
     if (walked) return std::move(*walked);
-    if (walked.error() == EXDEV) return std::unexpected(outside_refusal(kind, shown, *destination, scope));
-    return failure(Kind::OpenFile, shown, walked.error());
+    if (walked.error() == EXDEV) return std::unexpected(outside_refusal(kind, at.shown, *destination, bounds.scope));
+    return failure(Kind::OpenFile, at.shown, walked.error());
 }
 
 // Whether an open of a name that was just looked at failed because it changed meanwhile.
@@ -102,10 +102,10 @@ std::expected<File, FsIoError> only_regular(File file, const std::string& shown)
 
 } // namespace
 
-std::expected<HeldDir, FsIoError> hold_dir_within_roots(const HeldDir& from, std::string_view name, std::string shown,
-                                                        const LinkRootsOf& roots, bool make,
-                                                        std::string_view scope) {
-    const std::string text(name);
+std::expected<HeldDir, FsIoError> hold_dir_within_roots(NameInHeldDir at, const LinkBounds& bounds, bool make) {
+    const HeldDir& from = at.from;
+    const std::string& shown = at.shown;
+    const std::string text(at.name);
     for (int attempt = 0; attempt < kRaceAttempts; ++attempt) {
         struct stat st {};
         if (::fstatat(from.fd(), text.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -115,23 +115,24 @@ std::expected<HeldDir, FsIoError> hold_dir_within_roots(const HeldDir& from, std
         }
         if (S_ISDIR(st.st_mode)) {
             const int fd = ::openat(from.fd(), text.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) return BeneathWalk::hold(File(fd), std::move(shown));
+            if (fd >= 0) return BeneathWalk::hold(File(fd), std::move(at.shown));
             if (changed_meanwhile(errno)) continue;
             return failure(Kind::OpenFile, shown, errno);
         }
         if (!S_ISLNK(st.st_mode)) return failure(Kind::OpenFile, shown, ENOTDIR);
-        auto followed = follow_within_roots(from, text, shown, roots, BeneathWalk::Goal::Directory, Kind::WriteFile, scope);
+        auto followed = follow_within_roots(at, bounds, BeneathWalk::Goal::Directory, Kind::WriteFile);
         if (!followed) return std::unexpected(std::move(followed.error()));
         const int fd = ::fcntl(followed->dir.fd(), F_DUPFD_CLOEXEC, 0);
         if (fd < 0) return failure(Kind::OpenFile, shown, errno);
-        return BeneathWalk::hold(File(fd), std::move(shown));
+        return BeneathWalk::hold(File(fd), std::move(at.shown));
     }
     return failure(Kind::OpenFile, shown, ELOOP);
 }
 
-std::expected<File, FsIoError> open_file_within_roots(const HeldDir& from, std::string_view name, std::string shown,
-                                                      const LinkRootsOf& roots, std::string_view scope) {
-    const std::string text(name);
+std::expected<File, FsIoError> open_file_within_roots(const NameInHeldDir& at, const LinkBounds& bounds) {
+    const HeldDir& from = at.from;
+    const std::string& shown = at.shown;
+    const std::string text(at.name);
     // Non-blocking: a pipe planted there is refused, not waited on.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     for (int attempt = 0; attempt < kRaceAttempts; ++attempt) {
@@ -143,7 +144,7 @@ std::expected<File, FsIoError> open_file_within_roots(const HeldDir& from, std::
             if (changed_meanwhile(errno)) continue;
             return failure(Kind::OpenFile, shown, errno);
         }
-        auto followed = follow_within_roots(from, text, shown, roots, BeneathWalk::Goal::Entry, Kind::ReadFile, scope);
+        auto followed = follow_within_roots(at, bounds, BeneathWalk::Goal::Entry, Kind::ReadFile);
         if (!followed) return std::unexpected(std::move(followed.error()));
         const int fd = ::openat(followed->dir.fd(), followed->name.c_str(), kFlags);
         if (fd >= 0) return only_regular(File(fd), shown);

@@ -160,7 +160,7 @@ private:
             }
             const IncompatibilityId cause = solution_.assignment(satisfier->package, satisfier->history_index).cause;
             current = incompatibilities_.store(
-                prior_cause(incompatibility, current, incompatibilities_[cause], cause, satisfier->package));
+                prior_cause(incompatibility, incompatibilities_[cause], DerivedCause{current, cause}, satisfier->package));
         }
     }
 

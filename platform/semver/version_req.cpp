@@ -20,16 +20,24 @@ Op parse_op(Cursor& cursor, bool& explicit_op) {
     return Op::Caret;
 }
 
+// A comparator as its numbers are read: whether its operator was written, and whether a wildcard
+// was met.
+struct ComparatorInProgress {
+    Comparator& comparator;
+    bool explicit_op = false;
+    bool seen_wildcard = false;
+};
+
 // The minor or patch number after a dot, or none for a wildcard. A wildcard without an
 // explicit operator makes the comparator a wildcard comparator.
-std::expected<std::optional<std::uint64_t>, SemverError> parse_component(Cursor& cursor, Position pos, Comparator& c,
-                                                                         bool explicit_op, bool& seen_wildcard) {
+std::expected<std::optional<std::uint64_t>, SemverError> parse_component(Cursor& cursor, Position pos,
+                                                                         ComparatorInProgress& state) {
     if (cursor.wildcard() != '\0') {
-        seen_wildcard = true;
-        if (!explicit_op) c.op = Op::Wildcard;
+        state.seen_wildcard = true;
+        if (!state.explicit_op) state.comparator.op = Op::Wildcard;
         return std::nullopt;
     }
-    if (seen_wildcard) return std::unexpected(SemverError::unexpected_after_wildcard());
+    if (state.seen_wildcard) return std::unexpected(SemverError::unexpected_after_wildcard());
     auto number = cursor.number(pos);
     if (!number) return std::unexpected(number.error());
     return *number;
@@ -56,18 +64,17 @@ std::expected<void, SemverError> parse_suffixes(Cursor& cursor, Comparator& c, P
 // One comparator; `pos` ends as the part read last, for the message about what follows.
 std::expected<Comparator, SemverError> parse_comparator(Cursor& cursor, Position& pos) {
     Comparator c;
-    bool explicit_op = false;
-    c.op = parse_op(cursor, explicit_op);
+    ComparatorInProgress state{c};
+    c.op = parse_op(cursor, state.explicit_op);
     cursor.skip_spaces();
     pos = Position::Major;
     auto major = cursor.number(pos);
     if (!major) return std::unexpected(major.error());
     c.major = *major;
-    bool seen_wildcard = false;
     for (auto [slot, part] : {std::pair{&c.minor, Position::Minor}, std::pair{&c.patch, Position::Patch}}) {
         if (!cursor.eat('.')) break;
         pos = part;
-        auto value = parse_component(cursor, pos, c, explicit_op, seen_wildcard);
+        auto value = parse_component(cursor, pos, state);
         if (!value) return std::unexpected(value.error());
         *slot = *value;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/toml/node.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,13 @@ struct KeySegment {
     Span span;
 };
 using DottedKey = std::vector<KeySegment>;
+
+// Where a key/value pair written in a table section sits: its lines, and the path of that table,
+// which a duplicate key names. A pair in an inline table has neither.
+struct KeyValuePlace {
+    std::optional<KeyValueLines> lines;
+    const std::vector<std::string>* section_path = nullptr;
+};
 
 class Parser {
 public:
@@ -42,8 +50,7 @@ private:
     NodeId descend_for_header(const DottedKey& key);
     NodeId open_header_table(const DottedKey& key, Span header);
     NodeId open_array_entry(const DottedKey& key, Span header);
-    void insert_key_value(NodeId table, const DottedKey& key, NodeId value, std::optional<KeyValueLines> lines,
-                          const std::vector<std::string>* section_path);
+    void insert_key_value(NodeId table, const DottedKey& key, NodeId value, const KeyValuePlace& place);
     NodeId add_table(TableKind kind, std::optional<Span> span);
     void add_entry(NodeId table, EntryNode entry);
 

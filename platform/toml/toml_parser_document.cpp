@@ -85,7 +85,7 @@ void Parser::parse_key_value_line() {
 
     const KeyValueLines lines{block_start, line_start, pos_};
     const std::vector<std::string> section_path = table(section_).path;
-    insert_key_value(section_, key, value, lines, &section_path);
+    insert_key_value(section_, key, value, {lines, &section_path});
     table(section_).body_end = pos_;
     item_end_ = pos_;
     seen_item_ = true;
@@ -216,8 +216,7 @@ NodeId Parser::open_array_entry(const DottedKey& key, Span header) {
 
 // Dotted keys create tables of their own, and may only go on through tables that dotted keys
 // created: a table defined elsewhere is closed to them.
-void Parser::insert_key_value(NodeId current, const DottedKey& key, NodeId value, std::optional<KeyValueLines> lines,
-                              const std::vector<std::string>* section_path) {
+void Parser::insert_key_value(NodeId current, const DottedKey& key, NodeId value, const KeyValuePlace& place) {
     for (std::size_t i = 0; i + 1 < key.size(); ++i) {
         const NodeId child = child_or_new_table(current, key[i], TableKind::Dotted);
         const Node& next = node(child);
@@ -227,8 +226,8 @@ void Parser::insert_key_value(NodeId current, const DottedKey& key, NodeId value
         current = child;
     }
     const KeySegment& last = key.back();
-    if (table(current).find(last.name)) fail_over(duplicate_key(last.name, section_path), last.span);
-    add_entry(current, EntryNode{last.name, last.span, value, lines});
+    if (table(current).find(last.name)) fail_over(duplicate_key(last.name, place.section_path), last.span);
+    add_entry(current, EntryNode{last.name, last.span, value, place.lines});
 }
 
 // The value under `segment`, or a new table of `kind` when the key is not there yet.

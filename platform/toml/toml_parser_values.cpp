@@ -255,7 +255,7 @@ NodeId Parser::parse_inline_table() {
             const auto [key, value] = parse_key_and_value(decor_start);
             skip_blanks();
             node(value).decorated = Span{decor_start, pos_};
-            insert_key_value(created, key, value, std::nullopt, nullptr);
+            insert_key_value(created, key, value, {});
             if (peek() == ',') {
                 ++pos_;
             } else if (peek() == '}') {

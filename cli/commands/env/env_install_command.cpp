@@ -25,31 +25,38 @@
 namespace bundra::cli {
 namespace {
 
+// Where and with what an install runs: the base that overrides' paths and the lock's local paths
+// count from, the run's context (whose environment receives the projects), the projects the
+// tooling provides and the run's resources.
+struct InstallRun {
+    const std::string& sync_base;
+    operations::RunContext& context;
+    const bundra::operations::ProvidedProjects& provided;
+    const operations::RunResources& resources;
+};
+
 // The stack of the install: configured overrides (paths against the sync base), the provided
 // projects, then the standard resolver without the local environment.
 std::expected<operations::CommandResolver, platform::ErrorPtr> install_resolver(const EnvInstall& args,
-                                                                   const config::Config& config,
-                                                                   const std::string& sync_base, operations::RunContext context,
-                                                                   const bundra::operations::ProvidedProjects& provided,
-                                                                   const operations::RunResources& resources) {
-    context.env.reset();
-    return operations::build_command_resolver(args.resolution_options, config, sync_base,
-                                              {context, resources, provided});
+                                                                                const config::Config& config,
+                                                                                const InstallRun& run) {
+    operations::RunContext without_env = run.context;
+    without_env.env.reset();
+    return operations::build_command_resolver(args.resolution_options, config, run.sync_base,
+                                              {without_env, run.resources, run.provided});
 }
 
-project::LockContext install_roots(const operations::RunContext& context, const std::string& sync_base) {
+project::LockContext install_roots(const InstallRun& run) {
     std::optional<std::string> workspace_root;
-    if (context.workspace) workspace_root = context.workspace->root;
-    return project::LockContext{std::move(workspace_root), sync_base};
+    if (run.context.workspace) workspace_root = run.context.workspace->root;
+    return project::LockContext{std::move(workspace_root), run.sync_base};
 }
 
-CliResult sync_installed(const lock::Lock& lock, const std::string& sync_base, operations::RunContext& context,
-                         const bundra::operations::ProvidedProjects& provided,
-                         const operations::RunResources& resources) {
-    const config::LocalWorkspace* workspace = context.workspace ? &*context.workspace : nullptr;
-    const operations::SyncRequest request{lock, sync_base, workspace, {.no_prune = true}};
+CliResult sync_installed(const lock::Lock& lock, const InstallRun& run) {
+    const config::LocalWorkspace* workspace = run.context.workspace ? &*run.context.workspace : nullptr;
+    const operations::SyncRequest request{lock, run.sync_base, workspace, {.no_prune = true}};
     return sync_cli_result(
-        operations::run_sync(request, {*context.env, operations::run_sync_remote(resources), provided}));
+        operations::run_sync(request, {*run.context.env, operations::run_sync_remote(run.resources), run.provided}));
 }
 
 // The install of the project `args` name, as `version`, its entry recording `checksum`.
@@ -61,9 +68,7 @@ env::EnvInstallRequest install_request(const EnvInstall& args, std::string_view 
 
 // With dependencies: the usage is locked in memory (no lockfile) and the environment synced to it
 // without pruning.
-CliResult install_with_dependencies(const EnvInstall& args, operations::CommandResolver resolver, const std::string& sync_base,
-                                    operations::RunContext& context, const bundra::operations::ProvidedProjects& provided,
-                                    const operations::RunResources& resources) {
+CliResult install_with_dependencies(const EnvInstall& args, operations::CommandResolver resolver, const InstallRun& run) {
     using Usage = model::InterchangeProjectUsage;
     std::optional<platform::semver::VersionReq> constraint;
     if (args.version) {
@@ -73,13 +78,13 @@ CliResult install_with_dependencies(const EnvInstall& args, operations::CommandR
     }
     std::vector<Usage> usages{Usage{Usage::Resource{args.iri, std::move(constraint)}}};
     auto computed = operations::lock_usages(lock::new_lock(), std::move(usages),
-                                            {std::move(resolver), provided, install_roots(context, sync_base)});
+                                            {std::move(resolver), run.provided, install_roots(run)});
     if (!computed) return std::unexpected(platform::error_ptr(std::move(computed.error())));
     const bool uses_provided = std::ranges::any_of(computed->projects, [&](const lock::Project& project) {
-        return std::ranges::any_of(project.identifiers, [&](const auto& iri) { return provided.contains(iri); });
+        return std::ranges::any_of(project.identifiers, [&](const auto& iri) { return run.provided.contains(iri); });
     });
-    if (!provided.empty() && uses_provided) note_std_not_installed();
-    return sync_installed(*computed, sync_base, context, provided, resources);
+    if (!run.provided.empty() && uses_provided) note_std_not_installed();
+    return sync_installed(*computed, run);
 }
 
 // Without dependencies: the greatest acceptable candidate alone.
@@ -138,8 +143,7 @@ std::expected<project::LocalProject, platform::ErrorPtr> canonical_local_project
 
 // The local project installed, then its dependencies locked and synced unless `--no-deps`.
 CliResult install_local_project(const EnvInstall& args, const project::LocalProject& project,
-                                const config::Config& config, const std::string& sync_base, operations::RunContext& context,
-                                const bundra::operations::ProvidedProjects& provided, const operations::RunResources& resources) {
+                                const config::Config& config, const InstallRun& run) {
     auto files = project.read_project();
     if (!files) return std::unexpected(platform::error_ptr(std::move(files.error())));
     if (!files->first) return std::unexpected(message_error("missing project info"));
@@ -152,18 +156,18 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
     std::optional<env::EnvProjectChecksum> checksum;
     if (*stored) checksum = env::env_checksum_of(**stored);
     if (auto done =
-            env::env_install_project(install_request(args, version, std::move(checksum)), project, *context.env);
+            env::env_install_project(install_request(args, version, std::move(checksum)), project, *run.context.env);
         !done)
         return std::unexpected(platform::error_ptr(std::move(done.error())));
     if (args.install_options.no_deps) return {};
 
-    auto resolver = install_resolver(args, config, sync_base, context, provided, resources);
+    auto resolver = install_resolver(args, config, run);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
     auto canonical = canonical_local_project(args.path->string());
     if (!canonical) return std::unexpected(std::move(canonical.error()));
     const lock::LockInputProject input{std::vector<std::string>{args.iri.as_str()}, std::cref(*canonical)};
     auto locked =
-        operations::lock_input_project(input, {std::move(*resolver), provided, install_roots(context, sync_base)});
+        operations::lock_input_project(input, {std::move(*resolver), run.provided, install_roots(run)});
     if (!locked) return std::unexpected(platform::error_ptr(std::move(locked.error())));
     // The project itself is installed already: only its dependencies are synced.
     auto& projects = locked->projects;
@@ -171,7 +175,7 @@ CliResult install_local_project(const EnvInstall& args, const project::LocalProj
         if (projects.size() > 1) projects.front() = std::move(projects.back());
         projects.pop_back();
     }
-    return sync_installed(*locked, sync_base, context, provided, resources);
+    return sync_installed(*locked, run);
 }
 
 } // namespace
@@ -184,10 +188,11 @@ CliResult cli_env_install(const EnvInstall& args, const config::Config& config, 
     if (auto env = ensure_install_env(context); !env) return env;
     if (refuse_stdlib_install(args.iri.as_str(), args.resolution_options.include_std)) return {};
     const auto provided = operations::provided_projects_table(args.resolution_options.include_std);
-    auto resolver = install_resolver(args, config, sync_base, context, provided, resources);
+    const InstallRun run{sync_base, context, provided, resources};
+    auto resolver = install_resolver(args, config, run);
     if (!resolver) return std::unexpected(std::move(resolver.error()));
     if (args.install_options.no_deps) return install_single_candidate(args, *resolver, context);
-    return install_with_dependencies(args, std::move(*resolver), sync_base, context, provided, resources);
+    return install_with_dependencies(args, std::move(*resolver), run);
 }
 
 CliResult cli_env_install_path(const EnvInstall& args, const config::Config& config, operations::RunContext context,
@@ -202,7 +207,7 @@ CliResult cli_env_install_path(const EnvInstall& args, const config::Config& con
     if (auto indexes = operations::command_index_locations(args.resolution_options, config); !indexes)
         return std::unexpected(std::move(indexes.error()));
     const auto provided = operations::provided_projects_table(args.resolution_options.include_std);
-    return install_local_project(args, *project, config, sync_base, context, provided, resources);
+    return install_local_project(args, *project, config, {sync_base, context, provided, resources});
 }
 
 } // namespace bundra::cli

@@ -43,9 +43,9 @@ std::expected<lock::Lock, platform::ErrorPtr> lock_project_under(LockRequest req
 
 std::expected<lock::Lock, platform::ErrorPtr>
 compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                     const RunContext& context, const RunResources& resources, ProvidedProjects provided) {
-    return lock_project_under({options, config, project_root, workspace_iris_of_current_project(context)},
-                              {context, resources, provided});
+                     const LockServices& services) {
+    return lock_project_under({options, config, project_root, workspace_iris_of_current_project(services.context)},
+                              services);
 }
 
 std::optional<std::vector<std::string>> workspace_iris_of_current_project(const RunContext& context) {

@@ -20,11 +20,11 @@ namespace bundra::operations {
 std::expected<lock::Lock, platform::ErrorPtr> lock_project_under(LockRequest request, const LockServices& services);
 
 // The lock of the project at `project_root` under the identifiers the workspace lists for the
-// current project, with `provided` answering first. The command line's
+// current project, with the services' provided projects answering first. The command line's
 // `lock` and the Python lock function compute their lock here.
 std::expected<lock::Lock, platform::ErrorPtr>
 compute_project_lock(const ResolutionOptions& options, const config::Config& config, const std::string& project_root,
-                     const RunContext& context, const RunResources& resources, ProvidedProjects provided);
+                     const LockServices& services);
 
 // The IRIs the workspace lists for the current project as `lock` locks it: those of the member
 // whose path is the project's nominal path, `.`.

@@ -126,11 +126,12 @@ const VS& dependency_versions(const Incompatibility<VS>& incompatibility, const 
 
 // Resolution of two incompatibilities on `package`: if the first needs `t1` and the second
 // `t2` for that package, some selection of it satisfies one of them unless `t1 ∪ t2` fails,
-// so the rest of both, together with `t1 ∪ t2`, is impossible too.
+// so the rest of both, together with `t1 ∪ t2`, is impossible too. `derivation` names the two as
+// they are stored.
 template <VersionSet VS>
-Incompatibility<VS> prior_cause(const Incompatibility<VS>& conflict, IncompatibilityId conflict_id,
-                                const Incompatibility<VS>& cause, IncompatibilityId cause_id, PackageId package) {
-    Incompatibility<VS> result{{}, DerivedCause{conflict_id, cause_id}};
+Incompatibility<VS> prior_cause(const Incompatibility<VS>& conflict, const Incompatibility<VS>& cause,
+                                DerivedCause derivation, PackageId package) {
+    Incompatibility<VS> result{{}, derivation};
     std::optional<Term<VS>> resolved;
     int resolved_count = 0; // a side without a term on `package` accepts any selection of it
     result.terms.reserve(conflict.terms.size() + cause.terms.size());

@@ -93,8 +93,8 @@ Outcome lock_with(const HttpFixture& server, const std::string& project_dir, std
 
     auto logger = std::make_shared<platform::log::CaptureLogger>();
     platform::log::ScopedLoggerForTesting scope(logger, platform::log::LevelFilter::Trace);
-    auto lock = compute_project_lock(options, config::Config{}, project_dir, context, resources,
-                                     provided_projects_table(false));
+    const auto provided = provided_projects_table(false);
+    auto lock = compute_project_lock(options, config::Config{}, project_dir, {context, resources, provided});
     Outcome outcome;
     outcome.lockfile_or_error = lock ? lock::lock_to_toml(*lock).value() : platform::format_error_chain(*lock.error());
     for (const auto& entry : logger->entries())

@@ -33,13 +33,13 @@ protected:
     }
     // Where a held directory is, below the project; the failure's text otherwise.
     std::string held_at(std::string_view name, bool make = false) const {
-        auto held = hold_dir_within_roots(proj(), name, at("proj/") + std::string(name), roots(), make);
+        auto held = hold_dir_within_roots({proj(), name, at("proj/") + std::string(name)}, {roots()}, make);
         if (!held) return held.error().message();
         return held->location().value().substr(at("proj").size());
     }
     // What the file reads, or the failure's text.
     std::string read(std::string_view name) const {
-        auto file = open_file_within_roots(proj(), name, at("proj/") + std::string(name), roots());
+        auto file = open_file_within_roots({proj(), name, at("proj/") + std::string(name)}, {roots()});
         if (!file) return file.error().message();
         return file->read_to_end(1024).value_or("unreadable");
     }
