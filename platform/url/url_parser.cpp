@@ -5,7 +5,6 @@
 #include "platform/url/percent_encoding.hpp"
 #include "platform/url/scheme.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -16,7 +15,10 @@ bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string remove_tabs_and_newlines(std::string_view input) {
-    if (std::none_of(input.begin(), input.end(), is_tab_or_newline)) return std::string(input);
+    bool found = false;
+    for (const char c : input)
+        found |= is_tab_or_newline(c);
+    if (!found) return std::string(input);
     std::string out;
     out.reserve(input.size());
     for (const char c : input)
