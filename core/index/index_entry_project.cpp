@@ -18,9 +18,8 @@ std::expected<IndexEntryProject, IndexEntryError>
 IndexEntryProject::create(const platform::url::Url& kpar_url, platform::url::Url info_url, platform::url::Url meta_url,
                           std::shared_ptr<const CheckedVersionEntry> entry,
                           std::shared_ptr<const project::RemoteFetcher> sender) {
-    auto archive = project::index_kpar_project_from_url(kpar_url.href(), sender, entry->kpar_size, entry->kpar_digest);
-    if (!archive) return std::unexpected(IndexEntryError::Downloaded{std::move(archive.error())});
-    return IndexEntryProject(std::move(*archive), std::move(entry), std::move(info_url), std::move(meta_url),
+    auto archive = project::index_kpar_project_from_url(kpar_url, sender, entry->kpar_size, entry->kpar_digest);
+    return IndexEntryProject(std::move(archive), std::move(entry), std::move(info_url), std::move(meta_url),
                              std::move(sender));
 }
 

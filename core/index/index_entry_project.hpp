@@ -33,8 +33,8 @@ public:
     using Error = IndexEntryError;
 
     // The archive, `.project.json` and `.meta.json` URLs of the version, the entry, and the one
-    // sender used for all three files. Nothing is fetched; only an archive URL that does not
-    // parse is refused. The entry is shared, not copied: one version may list many usages.
+    // sender used for all three files. Nothing is fetched, and the URLs come parsed. The entry is
+    // shared, not copied: one version may list many usages.
     static std::expected<IndexEntryProject, IndexEntryError>
     create(const platform::url::Url& kpar_url, platform::url::Url info_url, platform::url::Url meta_url,
            std::shared_ptr<const CheckedVersionEntry> entry, std::shared_ptr<const project::RemoteFetcher> sender);
