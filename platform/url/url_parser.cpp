@@ -15,10 +15,10 @@ bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string remove_tabs_and_newlines(std::string_view input) {
-    bool found = false;
-    for (const char c : input)
-        found |= is_tab_or_newline(c);
-    if (!found) return std::string(input);
+    // Three searches of the whole text: far cheaper than a test per byte.
+    if (input.find('\t') == std::string_view::npos && input.find('\n') == std::string_view::npos &&
+        input.find('\r') == std::string_view::npos)
+        return std::string(input);
     std::string out;
     out.reserve(input.size());
     for (const char c : input)
