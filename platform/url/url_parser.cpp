@@ -5,6 +5,7 @@
 #include "platform/url/percent_encoding.hpp"
 #include "platform/url/scheme.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -322,6 +323,9 @@ void UrlParser::path_start(bool state_override) {
 }
 
 void UrlParser::path(bool state_override) {
+    // Room for a segment per slash to come, so that the list grows once.
+    url_.path_.reserve(url_.path_.size() + 1 +
+                       static_cast<std::size_t>(std::count(in_.begin() + static_cast<std::ptrdiff_t>(pos_), in_.end(), '/')));
     for (;;) {
         const std::size_t end = segment_end(state_override);
         const std::string_view raw = std::string_view(in_).substr(pos_, end - pos_);
