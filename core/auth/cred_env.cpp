@@ -1,5 +1,6 @@
 #include "core/auth/cred_env.hpp"
 
+#include "core/auth/env_credentials.hpp"
 #include "core/auth/log_targets.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/url/url.hpp"

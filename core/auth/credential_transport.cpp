@@ -20,6 +20,8 @@ void warn_userinfo_not_sent(std::string_view url) {
 }
 
 std::string url_for_transport(const std::string& url) {
+    // User information ends at an `@`: a URL without one has none to leave out, parsed or not.
+    if (url.find('@') == std::string::npos) return url;
     auto parsed = platform::url::Url::parse(url);
     if (!parsed || (parsed->username().empty() && parsed->password().empty()) || may_carry_credentials(*parsed))
         return url;

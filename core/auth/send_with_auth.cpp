@@ -16,8 +16,8 @@ bool ends_phase(const SendResult& result) { return !result || !is_client_error(r
 // Several URL globs match: each candidate in glob order until one is not refused; when all
 // are, the first candidate's response stands.
 SendResult send_glob_candidates(const CredentialMatch<HttpCredential>& match, const platform::http::Client& client,
-                                const RequestBuilder& first, const RequestFactory& factory,
-                                const std::string& shown_url) {
+                                const RequestBuilder& first, const RequestFactory& factory) {
+    const std::string shown_url = platform::url::redact_url_userinfo(first.url());
     std::string globs;
     for (const auto& candidate : match.many)
         globs += "\n" + candidate.pattern;
@@ -32,15 +32,14 @@ SendResult send_glob_candidates(const CredentialMatch<HttpCredential>& match, co
 }
 
 SendResult send_url_glob_phase(const AuthPolicy& policy, const platform::http::Client& client,
-                               const RequestBuilder& first, const RequestFactory& factory,
-                               const std::string& shown_url) {
+                               const RequestBuilder& first, const RequestFactory& factory) {
     const auto match = match_env_credentials(policy.url_credentials(), first.url());
     switch (match.kind) {
     case CredentialMatch<HttpCredential>::Kind::None: return send_no_auth(first);
     case CredentialMatch<HttpCredential>::Kind::One:
         return send_basic_auth_with_fallback(*match.one, client, first, factory);
     case CredentialMatch<HttpCredential>::Kind::Many:
-        return send_glob_candidates(match, client, first, factory, shown_url);
+        return send_glob_candidates(match, client, first, factory);
     }
     return send_no_auth(first);
 }
@@ -76,14 +75,14 @@ SendResult send_with_auth(const AuthPolicy& policy, const platform::http::Client
                           const RequestFactory& factory) {
     const RequestBuilder first = factory(client);
     if (auto built = first.build(); !built) return std::unexpected(built.error());
-    const std::string shown_url = platform::url::redact_url_userinfo(first.url());
 
-    SendResult phase = send_url_glob_phase(policy, client, first, factory, shown_url);
+    SendResult phase = send_url_glob_phase(policy, client, first, factory);
     if (!phase || !is_client_error(phase->status) || phase->status == 429) return phase;
 
     const auto match = match_stored_credentials(policy.stored_credentials(), first.url());
     if (match.kind == CredentialMatch<StoredCredential>::Kind::None) return phase;
     const auto candidates = distinct_secrets(match);
+    const std::string shown_url = platform::url::redact_url_userinfo(first.url());
     if (candidates.size() == 1)
         platform::log::debug(log_targets::auth, "stored credential matches `{}`; retrying with forced bearer auth",
                              shown_url);

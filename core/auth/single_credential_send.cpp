@@ -21,15 +21,18 @@ namespace {
 SendResult send_logged(const RequestBuilder& builder, std::string_view kind) {
     auto request = builder.build();
     if (!request) return std::unexpected(request.error());
-    platform::log::debug(log_targets::auth, "{} ({}) `{}`", method_name(request->method), kind,
-                         platform::url::redact_url_userinfo(request->url));
+    // The lines' texts are made only where they are shown: a lock sends thousands of requests.
+    const bool shown = platform::log::enabled(platform::log::Level::Debug, log_targets::auth);
+    if (shown)
+        platform::log::debug(log_targets::auth, "{} ({}) `{}`", method_name(request->method), kind,
+                             platform::url::redact_url_userinfo(request->url));
     const platform::http::BodySink* sink = builder.body_sink();
     const platform::http::StartSink no_start;
     const platform::http::StartSink* start = builder.start_sink() != nullptr ? builder.start_sink() : &no_start;
     auto response = builder.leaves_body_unread() ? builder.client().open(*request)
                      : sink != nullptr           ? builder.client().send_streaming(*request, *sink, *start)
                                                  : builder.client().send(*request);
-    if (!response) return response;
+    if (!response || !shown) return response;
     platform::log::debug(log_targets::auth, "response to ({}) `{}`: status {}, content type {}", kind,
                          platform::url::redact_url_userinfo(response->url),
                          platform::http::status_text(response->status),

@@ -6,8 +6,8 @@ namespace bundra::index {
 namespace {
 
 template <class T>
-std::expected<T, IndexEntryError> fetch_required(const project::RemoteFetcher& sender, const platform::url::Url& url) {
-    auto value = fetch_json<T>(sender, url.href(), FetchMode::RequirePresent);
+std::expected<T, IndexEntryError> fetch_required(const project::RemoteFetcher& sender, const std::string& url) {
+    auto value = fetch_json<T>(sender, url, FetchMode::RequirePresent);
     if (!value) return std::unexpected(IndexEntryError::Fetch{std::move(value.error())});
     return std::move(**value);
 }
@@ -18,16 +18,15 @@ std::expected<IndexEntryProject, IndexEntryError>
 IndexEntryProject::create(const platform::url::Url& kpar_url, platform::url::Url info_url, platform::url::Url meta_url,
                           std::shared_ptr<const CheckedVersionEntry> entry,
                           std::shared_ptr<const project::RemoteFetcher> sender) {
-    auto archive = project::index_kpar_project_from_url(kpar_url.href(), sender, entry->kpar_size, entry->kpar_digest);
-    if (!archive) return std::unexpected(IndexEntryError::Downloaded{std::move(archive.error())});
-    return IndexEntryProject(std::move(*archive), std::move(entry), std::move(info_url), std::move(meta_url),
+    auto archive = project::index_kpar_project_from_url(kpar_url, sender, entry->kpar_size, entry->kpar_digest);
+    return IndexEntryProject(std::move(archive), std::move(entry), std::move(info_url), std::move(meta_url),
                              std::move(sender));
 }
 
 void IndexEntryProject::prefetch_files() const {
     if (fetched_) return;
-    sender_->prefetch(info_url_.href(), project::project_file_accept);
-    sender_->prefetch(meta_url_.href(), project::project_file_accept);
+    sender_->prefetch(urls_->info_text, project::project_file_accept);
+    sender_->prefetch(urls_->meta_text, project::project_file_accept);
 }
 
 // Both requests run together, yet their answers are taken in turn: `.project.json` first, and
@@ -35,12 +34,12 @@ void IndexEntryProject::prefetch_files() const {
 std::expected<const IndexEntryProject::Files*, IndexEntryError> IndexEntryProject::ensure_fetched() const {
     if (fetched_) return &*fetched_;
     prefetch_files();
-    auto info = fetch_required<model::InterchangeProjectInfoRaw>(*sender_, info_url_);
+    auto info = fetch_required<model::InterchangeProjectInfoRaw>(*sender_, urls_->info_text);
     if (!info) {
-        sender_->abandon_prefetch(meta_url_.href());
+        sender_->abandon_prefetch(urls_->meta_text);
         return std::unexpected(std::move(info.error()));
     }
-    auto meta = fetch_required<model::InterchangeProjectMetadataRaw>(*sender_, meta_url_);
+    auto meta = fetch_required<model::InterchangeProjectMetadataRaw>(*sender_, urls_->meta_text);
     if (!meta) return std::unexpected(std::move(meta.error()));
     fetched_.emplace(std::move(*info), std::move(*meta));
     return &*fetched_;

@@ -33,8 +33,8 @@ public:
     using Error = IndexEntryError;
 
     // The archive, `.project.json` and `.meta.json` URLs of the version, the entry, and the one
-    // sender used for all three files. Nothing is fetched; only an archive URL that does not
-    // parse is refused. The entry is shared, not copied: one version may list many usages.
+    // sender used for all three files. Nothing is fetched, and the URLs come parsed. The entry is
+    // shared, not copied: one version may list many usages.
     static std::expected<IndexEntryProject, IndexEntryError>
     create(const platform::url::Url& kpar_url, platform::url::Url info_url, platform::url::Url meta_url,
            std::shared_ptr<const CheckedVersionEntry> entry, std::shared_ptr<const project::RemoteFetcher> sender);
@@ -47,8 +47,8 @@ public:
 
     const project::IndexKparProject& archive() const { return archive_; }
     const CheckedVersionEntry& entry() const { return *entry_; }
-    const platform::url::Url& info_url() const { return info_url_; }
-    const platform::url::Url& meta_url() const { return meta_url_; }
+    const platform::url::Url& info_url() const { return urls_->info; }
+    const platform::url::Url& meta_url() const { return urls_->meta; }
 
     // Both files, fetched on first use and kept once both arrived; always present on success.
     std::expected<model::ProjectFiles, IndexEntryError> read_project() const;
@@ -76,19 +76,27 @@ public:
 
 private:
     using Files = std::pair<model::InterchangeProjectInfoRaw, model::InterchangeProjectMetadataRaw>;
+    // The two files' URLs with their texts, made once and shared by the value's copies: a
+    // candidate passes through many hands before the solver keeps it.
+    struct FileUrls {
+        platform::url::Url info;
+        platform::url::Url meta;
+        std::string info_text = info.href();
+        std::string meta_text = meta.href();
+    };
 
     IndexEntryProject(project::IndexKparProject archive, std::shared_ptr<const CheckedVersionEntry> entry,
-                      platform::url::Url info_url,
-                      platform::url::Url meta_url, std::shared_ptr<const project::RemoteFetcher> sender)
-        : archive_(std::move(archive)), entry_(std::move(entry)), info_url_(std::move(info_url)),
-          meta_url_(std::move(meta_url)), sender_(std::move(sender)) {}
+                      platform::url::Url info_url, platform::url::Url meta_url,
+                      std::shared_ptr<const project::RemoteFetcher> sender)
+        : archive_(std::move(archive)), entry_(std::move(entry)),
+          urls_(std::make_shared<const FileUrls>(FileUrls{std::move(info_url), std::move(meta_url)})),
+          sender_(std::move(sender)) {}
 
     std::expected<const Files*, IndexEntryError> ensure_fetched() const;
 
     project::IndexKparProject archive_;
     std::shared_ptr<const CheckedVersionEntry> entry_;
-    platform::url::Url info_url_;
-    platform::url::Url meta_url_;
+    std::shared_ptr<const FileUrls> urls_;
     std::shared_ptr<const project::RemoteFetcher> sender_;
     // Filled only when both files arrived; a failure keeps nothing, so the next read fetches both.
     mutable std::optional<Files> fetched_;

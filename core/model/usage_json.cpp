@@ -113,14 +113,54 @@ void write_members(json::Writer& writer, const Raw::Unknown& usage) {
     }
 }
 
+// The usual usage, `resource` with an optional `versionConstraint` (a string or null) and nothing
+// else, read straight into its form; anything else is refused here and read by `classify`, which
+// gives the same form for what this accepts.
+json::Result<Raw> read_plain_resource(json::Decoder& d) {
+    std::optional<std::string> resource;
+    std::optional<std::optional<std::string>> constraint;
+    const auto other_form = [] { return std::unexpected(json::Error::data("not a plain resource usage")); };
+    auto visited = d.object("a map", [&](json::MapAccess& map) -> json::Result<void> {
+        std::string key;
+        for (;;) {
+            auto more = map.next_key(key);
+            if (!more) return std::unexpected(more.error());
+            if (!*more) return {};
+            if (auto colon = map.begin_value(); !colon) return colon;
+            if (key == "resource" && !resource) {
+                auto text = d.string();
+                if (!text) return std::unexpected(text.error());
+                resource = std::move(*text);
+            } else if (key == "versionConstraint" && !constraint) {
+                auto null = d.null();
+                if (!null) return std::unexpected(null.error());
+                if (*null) {
+                    constraint.emplace();
+                    continue;
+                }
+                auto text = d.string();
+                if (!text) return std::unexpected(text.error());
+                constraint.emplace(std::move(*text));
+            } else {
+                return other_form();
+            }
+        }
+    });
+    if (!visited) return std::unexpected(visited.error());
+    if (!resource) return other_form();
+    return Raw{Raw::Resource{std::move(*resource), constraint ? std::move(*constraint) : std::nullopt}};
+}
+
 } // namespace
 
 json::Result<Raw> decode_usage(json::Decoder& d) {
-    return json::decode_untagged<Raw>(d, "InterchangeProjectUsageG", {[](json::Decoder& entry) -> json::Result<Raw> {
-                                          auto read = read_object(entry);
-                                          if (!read) return std::unexpected(read.error());
-                                          return classify(std::move(*read));
-                                      }});
+    return json::decode_untagged<Raw>(d, "InterchangeProjectUsageG",
+                                      {[](json::Decoder& entry) { return read_plain_resource(entry); },
+                                       [](json::Decoder& entry) -> json::Result<Raw> {
+                                           auto read = read_object(entry);
+                                           if (!read) return std::unexpected(read.error());
+                                           return classify(std::move(*read));
+                                       }});
 }
 
 Raw usage_from_json_object(const json::Object& object) { return classify(ReadObject{object, {}}); }

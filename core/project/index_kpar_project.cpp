@@ -14,6 +14,11 @@ index_kpar_project_from_url(std::string_view url, std::shared_ptr<const RemoteFe
     return IndexKparProject(std::move(*parsed), std::move(fetcher), expected_size, std::move(expected_digest));
 }
 
+IndexKparProject index_kpar_project_from_url(const platform::url::Url& url, std::shared_ptr<const RemoteFetcher> fetcher,
+                                             std::uint64_t expected_size, std::string expected_digest) {
+    return IndexKparProject(url.href(), std::move(fetcher), expected_size, std::move(expected_digest));
+}
+
 std::expected<std::vector<Source>, KparDownloadError> IndexKparProject::lock_sources(const LockContext&) const {
     return std::vector<Source>{Source{Source::IndexKpar{url(), size_, digest_}}};
 }

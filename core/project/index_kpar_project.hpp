@@ -3,6 +3,7 @@
 #include "core/project/kpar_download_cell.hpp"
 #include "core/project/lock_source.hpp"
 #include "core/project/stored_checksum.hpp"
+#include "platform/url/url.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -42,6 +43,8 @@ public:
 private:
     friend std::expected<IndexKparProject, KparDownloadError>
         index_kpar_project_from_url(std::string_view, std::shared_ptr<const RemoteFetcher>, std::uint64_t, std::string);
+    friend IndexKparProject index_kpar_project_from_url(const platform::url::Url&, std::shared_ptr<const RemoteFetcher>,
+                                                        std::uint64_t, std::string);
     IndexKparProject(std::string url, std::shared_ptr<const RemoteFetcher> fetcher, std::uint64_t size,
                      std::string digest);
 
@@ -54,5 +57,8 @@ private:
 std::expected<IndexKparProject, KparDownloadError>
 index_kpar_project_from_url(std::string_view url, std::shared_ptr<const RemoteFetcher> fetcher,
                             std::uint64_t expected_size, std::string expected_digest);
+// The same of a URL parsed already, which is taken as it is.
+IndexKparProject index_kpar_project_from_url(const platform::url::Url& url, std::shared_ptr<const RemoteFetcher> fetcher,
+                                             std::uint64_t expected_size, std::string expected_digest);
 
 } // namespace bundra::project

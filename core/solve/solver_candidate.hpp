@@ -21,16 +21,16 @@ struct SolverCandidate {
     Project project;
 };
 
-// What the dependency provider sees of a candidate: copies, without the project.
+// What the dependency provider weighs of a candidate to choose among them: a copy of its version
+// and source, without its usages (read from the kept list) or project.
 struct CandidateView {
     platform::semver::Version version;
-    std::vector<CoalescingUsage> usages;
     bool source_may_offer_multiple_versions = false;
 };
 
 template <class Project>
 CandidateView candidate_view(const SolverCandidate<Project>& candidate) {
-    return CandidateView{candidate.version, candidate.usages, candidate.source_may_offer_multiple_versions};
+    return CandidateView{candidate.version, candidate.source_may_offer_multiple_versions};
 }
 
 // Every package's candidates, in the order the resolver produced them; a candidate's position

@@ -164,7 +164,9 @@ CurlTransfer::start(const Request& request, const ClientSettings& settings, CURL
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
-    if (bypasses_proxy(request)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    // Requests made ahead never carry credentials (the client sends those when asked), so only
+    // the others may have to pass the proxy by.
+    if (!ahead && bypasses_proxy(request)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     if (changes_server(request.method)) {
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);

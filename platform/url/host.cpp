@@ -60,7 +60,8 @@ std::optional<std::string> ascii_fast_path(std::string_view domain) {
 }
 
 std::expected<Host, ParseErrorKind> parse_domain(std::string_view input) {
-    const std::string decoded = text::to_utf8_lossy(percent_decode(input));
+    std::string decoded = percent_decode(input);
+    if (!text::is_valid_utf8(decoded)) decoded = text::to_utf8_lossy(decoded);
     std::optional<std::string> ascii = ascii_fast_path(decoded);
     if (!ascii && !unicode::open_unicode_services()) return std::unexpected(ParseErrorKind::UnicodeUnavailable);
     if (!ascii) ascii = unicode::domain_to_ascii(decoded);

@@ -5,7 +5,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <charconv>
 
 namespace platform::url {
 namespace {
@@ -38,40 +39,52 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view text) {
     return value;
 }
 
-std::vector<std::string_view> split_dots(std::string_view text) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t dot; (dot = text.find('.', start)) != std::string_view::npos; start = dot + 1)
-        parts.push_back(text.substr(start, dot - start));
-    parts.push_back(text.substr(start));
-    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
-    return parts;
+// The dot-separated parts of `text` into `parts`, a trailing empty part dropped; the count, or
+// nullopt when there are more than fit.
+template <std::size_t N>
+std::optional<std::size_t> split_dots(std::string_view text, std::array<std::string_view, N>& parts) {
+    std::size_t count = 0;
+    for (std::size_t start = 0;;) {
+        const std::size_t dot = text.find('.', start);
+        if (count == N) return std::nullopt;
+        if (dot == std::string_view::npos) {
+            parts[count++] = text.substr(start);
+            break;
+        }
+        parts[count++] = text.substr(start, dot - start);
+        start = dot + 1;
+    }
+    if (count > 1 && parts[count - 1].empty()) --count;
+    return count;
 }
 
 } // namespace
 
 bool ends_in_a_number(std::string_view domain) {
-    const std::vector<std::string_view> parts = split_dots(domain);
-    const std::string_view last = parts.back();
+    if (domain.ends_with('.')) domain.remove_suffix(1);
+    const std::size_t dot = domain.rfind('.');
+    const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
     if (last.empty()) return false;
     if (std::all_of(last.begin(), last.end(), text::is_ascii_digit)) return true;
     return parse_ipv4_number(last).has_value();
 }
 
 std::optional<std::uint32_t> parse_ipv4(std::string_view text) {
-    const std::vector<std::string_view> parts = split_dots(text);
-    if (parts.size() > 4) return std::nullopt;
-    std::vector<std::uint64_t> numbers;
-    for (const std::string_view part : parts) {
-        const auto number = parse_ipv4_number(part);
+    std::array<std::string_view, 5> parts; // room for a trailing empty part
+    const auto split = split_dots(text, parts);
+    if (!split || *split > 4) return std::nullopt;
+    const std::size_t count = *split;
+    std::array<std::uint64_t, 4> numbers{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto number = parse_ipv4_number(parts[i]);
         if (!number) return std::nullopt;
-        numbers.push_back(*number);
+        numbers[i] = *number;
     }
-    for (std::size_t i = 0; i + 1 < numbers.size(); ++i)
+    for (std::size_t i = 0; i + 1 < count; ++i)
         if (numbers[i] > 255) return std::nullopt;
-    const std::size_t leading = numbers.size() - 1;
-    if (numbers.back() >= (std::uint64_t{1} << (8 * (4 - leading)))) return std::nullopt;
-    std::uint64_t address = numbers.back();
+    const std::size_t leading = count - 1;
+    if (numbers[leading] >= (std::uint64_t{1} << (8 * (4 - leading)))) return std::nullopt;
+    std::uint64_t address = numbers[leading];
     for (std::size_t i = 0; i < leading; ++i)
         address += numbers[i] << (8 * (3 - i));
     return static_cast<std::uint32_t>(address);
@@ -153,7 +166,13 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view text) {
 }
 
 std::string serialize_ipv4(std::uint32_t address) {
-    return fmt::format("{}.{}.{}.{}", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
+    char text[16];
+    char* end = text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        if (shift != 24) *end++ = '.';
+        end = std::to_chars(end, text + sizeof text, (address >> shift) & 0xFF).ptr;
+    }
+    return std::string(text, end);
 }
 
 namespace {

@@ -1,27 +1,19 @@
 #include "platform/url/percent_encoding.hpp"
 
+#include <array>
 #include <optional>
 
 namespace platform::url {
 namespace {
 
-bool in_fragment_only(unsigned char b) { return b == ' ' || b == '"' || b == '<' || b == '>' || b == '`'; }
-bool in_query(unsigned char b) { return b == ' ' || b == '"' || b == '#' || b == '<' || b == '>'; }
-bool in_path_only(unsigned char b) { return b == '?' || b == '`' || b == '{' || b == '}'; }
-bool in_userinfo_only(unsigned char b) {
+constexpr bool in_fragment_only(unsigned char b) { return b == ' ' || b == '"' || b == '<' || b == '>' || b == '`'; }
+constexpr bool in_query(unsigned char b) { return b == ' ' || b == '"' || b == '#' || b == '<' || b == '>'; }
+constexpr bool in_path_only(unsigned char b) { return b == '?' || b == '`' || b == '{' || b == '}'; }
+constexpr bool in_userinfo_only(unsigned char b) {
     return b == '/' || b == ':' || b == ';' || b == '=' || b == '@' || (b >= '[' && b <= '^') || b == '|';
 }
 
-std::optional<unsigned> hex_value(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-    return std::nullopt;
-}
-
-} // namespace
-
-bool in_encode_set(unsigned char b, EncodeSet set) {
+constexpr bool encodes(unsigned char b, EncodeSet set) {
     if (b < 0x20 || b > 0x7E) return true;
     switch (set) {
     case EncodeSet::C0Control: return false;
@@ -36,18 +28,40 @@ bool in_encode_set(unsigned char b, EncodeSet set) {
     return true;
 }
 
+// Every set as a table of the 256 bytes: a lookup per byte of every URL parsed.
+constexpr std::size_t kSetCount = static_cast<std::size_t>(EncodeSet::Userinfo) + 1;
+constexpr auto kEncodeTables = [] {
+    std::array<std::array<bool, 256>, kSetCount> tables{};
+    for (std::size_t set = 0; set < kSetCount; ++set)
+        for (std::size_t b = 0; b < 256; ++b)
+            tables[set][b] = encodes(static_cast<unsigned char>(b), static_cast<EncodeSet>(set));
+    return tables;
+}();
+
+std::optional<unsigned> hex_value(char c) {
+    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool in_encode_set(unsigned char b, EncodeSet set) { return kEncodeTables[static_cast<std::size_t>(set)][b]; }
+
+// Runs of bytes that stay as they are go in whole.
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (!in_encode_set(b, set)) {
-            out += c;
-            continue;
-        }
-        out += '%';
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (!in_encode_set(b, set)) continue;
+        out.append(bytes.substr(run, i - run));
+        const char escape[] = {'%', digits[b >> 4], digits[b & 0xF]};
+        out.append(escape, sizeof escape);
+        run = i + 1;
     }
+    out.append(bytes.substr(run));
 }
 
 std::string percent_encode(std::string_view bytes, EncodeSet set) {
@@ -58,6 +72,7 @@ std::string percent_encode(std::string_view bytes, EncodeSet set) {
 }
 
 std::string percent_decode(std::string_view text) {
+    if (text.find('%') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

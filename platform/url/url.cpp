@@ -4,7 +4,7 @@
 #include "platform/url/scheme.hpp"
 #include "platform/url/url_parser.hpp"
 
-#include <fmt/format.h>
+#include <charconv>
 
 namespace platform::url {
 
@@ -30,7 +30,10 @@ std::string Url::href() const {
             out += '@';
         }
         out += host_->text;
-        if (port_) out += fmt::format(":{}", *port_);
+        if (port_) {
+            char digits[8] = {':'};
+            out.append(digits, std::to_chars(digits + 1, digits + sizeof digits, *port_).ptr);
+        }
     } else if (!opaque_ && path_.size() > 1 && path_.front().empty()) {
         out += "/."; // keeps `//` at the start of the path from reading as an authority
     }

@@ -5,6 +5,7 @@
 #include "platform/url/percent_encoding.hpp"
 #include "platform/url/scheme.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -15,6 +16,10 @@ bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string remove_tabs_and_newlines(std::string_view input) {
+    // Three searches of the whole text: far cheaper than a test per byte.
+    if (input.find('\t') == std::string_view::npos && input.find('\n') == std::string_view::npos &&
+        input.find('\r') == std::string_view::npos)
+        return std::string(input);
     std::string out;
     out.reserve(input.size());
     for (const char c : input)
@@ -318,6 +323,9 @@ void UrlParser::path_start(bool state_override) {
 }
 
 void UrlParser::path(bool state_override) {
+    // Room for a segment per slash to come, so that the list grows once.
+    url_.path_.reserve(url_.path_.size() + 1 +
+                       static_cast<std::size_t>(std::count(in_.begin() + static_cast<std::ptrdiff_t>(pos_), in_.end(), '/')));
     for (;;) {
         const std::size_t end = segment_end(state_override);
         const std::string_view raw = std::string_view(in_).substr(pos_, end - pos_);

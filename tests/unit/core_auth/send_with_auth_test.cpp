@@ -162,6 +162,20 @@ TEST_F(SendWithAuthTest, CredentialsAreRefusedOverPlainHttpToOtherHosts) {
         EXPECT_EQ(may_carry_credentials(platform::url::Url::parse(url).value()), allowed) << url;
 }
 
+TEST_F(SendWithAuthTest, UserInformationIsLeftOutOnlyOverPlainHttpToOtherHosts) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"https://u:p@index.example/x", "https://u:p@index.example/x"},
+        {"http://u:p@127.0.0.1:8080/x", "http://u:p@127.0.0.1:8080/x"},
+        {"http://u:p@index.example/x", "http://index.example/x"},
+        {"http://index.example/a b", "http://index.example/a b"},
+        {"not a url", "not a url"},
+    };
+    for (const auto& [url, sent] : cases)
+        EXPECT_EQ(url_for_transport(url), sent) << url;
+    EXPECT_EQ(messages(platform::log::Level::Warn),
+              (std::vector<std::string>{"not sending the user information of `http://<redacted>@index.example/x` over plain HTTP"}));
+}
+
 TEST_F(SendWithAuthTest, NoGlobAnd401FallsBackToTheStoredCredential) {
     const std::string secret = "stored-" + std::string(kSecretMark);
     ScriptedAuthServer server(accepting("Bearer " + secret));

@@ -31,6 +31,9 @@ std::string written(const Raw& usage) {
 
 TEST(UsageJson, FormsAreTriedInOrder) {
     EXPECT_EQ(read_usage(R"({"resource":"urn:x","versionConstraint":null})"), (Raw{Raw::Resource{"urn:x", {}}}));
+    EXPECT_EQ(read_usage(R"({"resource":"urn:x"})"), (Raw{Raw::Resource{"urn:x", {}}}));
+    EXPECT_EQ(read_usage(R"({"versionConstraint":"^1","resource":"urn:\u0078"})"),
+              (Raw{Raw::Resource{"urn:x", "^1"}}));
     EXPECT_EQ(read_usage(R"({"dir":"d","resource":"urn:x"})"), (Raw{Raw::Resource{"urn:x", {}}}));
     EXPECT_EQ(read_usage(R"({"name":"n","dir":"d","publisher":"p","x":1})"), (Raw{Raw::Directory{"d", "p", "n"}}));
     EXPECT_EQ(read_usage(R"({"kparPath":"a.kpar","publisher":"p","name":"n"})"),
@@ -43,6 +46,7 @@ TEST(UsageJson, ObjectsOfNoKnownFormAreKeptWholeAndRefusedWhenChecked) {
         {R"({"resource":"urn:x","versionConstraint":2})", "`resource`, `versionConstraint`"},
         {R"({"dir":"d","publisher":"p"})", "`dir`, `publisher`"},
         {R"({"resource":"urn:a","resource":"urn:b"})", "`resource`"},
+        {R"({"resource":"urn:a","versionConstraint":"1","versionConstraint":"2"})", "`resource`, `versionConstraint`"},
         {R"({"dir":"d","publisher":"p","name":"n","name":"m"})", "`dir`, `publisher`, `name`"},
         {"{}", "no keys"},
     };
