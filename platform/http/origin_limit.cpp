@@ -69,8 +69,7 @@ void OriginLimit::kept_up(bool while_busy, std::optional<Duration> first_byte, s
     if (!while_busy || held() || remeasuring_) return;
     // One per transfer doubles it each round; after that two per round.
     std::size_t needed = probing_ ? 1 : std::max<std::size_t>(1, window_ / 2);
-    if (epoch_ > 0 && 4 * (window_ + 1) > 3 * overloaded_at_)
-        needed *= kRoundsPerStepPastOverload << repeated_overloads_;
+    if (epoch_ > 0 && past_overload(window_ + 1)) needed *= kRoundsPerStepPastOverload << repeated_overloads_;
     if (++kept_up_ < needed) return;
     kept_up_ = 0;
     window_ = std::min(window_ + 1, top());
@@ -81,6 +80,12 @@ void OriginLimit::note_waiting(Duration first_byte, std::size_t under_way) {
     const double beyond_quickest =
         static_cast<double>((first_byte - quickest_answer_).count()) / static_cast<double>(first_byte.count());
     waiting_ += kWaitingWeight * (static_cast<double>(under_way) * beyond_quickest - waiting_);
+}
+
+// A short queue's waiting count holds the growth before it overflows again, up to the level where
+// it did; elsewhere nothing does, past three quarters of the level of the last overload.
+bool OriginLimit::past_overload(std::size_t level) const {
+    return short_queue() ? level >= overloaded_at_ : 4 * level > 3 * overloaded_at_;
 }
 
 bool OriginLimit::held() const { return held_ && !short_queue() && window_ >= held_top(); }
@@ -157,6 +162,7 @@ void OriginLimit::judge(Throughput round) {
 }
 
 void OriginLimit::overloaded(std::uint64_t started_in) {
+    dropped_connection_ = true;
     if (started_in == epoch_) cut(window_ / 2);
 }
 
@@ -166,6 +172,8 @@ void OriginLimit::cut(std::size_t towards) {
     window_ = std::clamp<std::size_t>(towards, 1, window_);
     probing_ = false;
     kept_up_ = 0;
+    waiting_ = 0;
+    long_queue_for_ = 0;
     ++epoch_;
 }
 

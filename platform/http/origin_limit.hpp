@@ -50,17 +50,19 @@ namespace platform::http::detail {
 // the connections as fast as it answers them but never in one burst. Pacing holds only requests
 // made ahead; a request the caller waits on is never held.
 //
-// Once such a server has overflowed, its accept queue is known to be short, and the answers
-// show it filling before it overflows again: a connection is complete once the kernel queues it,
-// so the time it then waits to be accepted adds to the first byte of its answer. By Little's law,
-// the transfers under way times the share of an answer's time beyond the quickest answer is about
-// how many wait at the server rather than being served. Smoothed over the answers, that count
-// holds the growth once one waits, and takes the limit down by one after a round of answers in
-// which two or more waited, so that the limit settles where the server is busy but its queue
-// short, below the next drop; the rounds of answers per second are not judged there. Before the
-// first overload the count is not kept: answers that are slow for the client's own reasons (it
-// reads them between its own work) look the same, and would hold a server with a deep queue far
-// below what it serves.
+// Once a connection to such a server was dropped, its accept queue is known to be short (fewer
+// answers per second alone do not show that), and the answers show it filling before it overflows
+// again: a connection is complete once the kernel queues it, so the time it then waits to be
+// accepted adds to the first byte of its answer. By Little's law, the transfers under way times the
+// share of an answer's time beyond the quickest answer is about how many wait at the server rather
+// than being served. Smoothed over the answers, that count holds the growth once one waits, and
+// takes the limit down by one after a round of answers in which two or more waited, so that the
+// limit settles where the server is busy but its queue short, below the next drop. There the count
+// rules: the rounds of answers per second are not judged, the limit grows back by two per round up
+// to just below where the queue overflowed (slowly only past that), and a cut starts the count
+// afresh (the queue it showed is the one the cut answered). Before a first drop the count is not kept:
+// answers that are slow for the client's own reasons (it reads them between its own work) look the
+// same, and would hold a server with a deep queue far below what it serves.
 class OriginLimit {
 public:
     using Clock = std::chrono::steady_clock;
@@ -90,7 +92,8 @@ public:
     // About how many transfers wait at a server that closes its connections and has overflowed
     // (smoothed).
     double waiting() const { return waiting_; }
-    // A transfer started in `started_in` showed a sign of overload.
+    // A transfer started in `started_in` showed a sign of overload: its connection was dropped,
+    // refused or reset.
     void overloaded(std::uint64_t started_in);
     // The server closes its connections (HTTP/1.0, `Connection: close`): growth by two per round
     // from the start, and new connections paced.
@@ -109,9 +112,12 @@ public:
 
 private:
     std::size_t top() const { return closing_ ? kClosingTop : kTop; }
-    // The server closes its connections and has overflowed: its queue is short.
-    bool short_queue() const { return closing_ && epoch_ > 0; }
+    // The server closes its connections and a connection to it was dropped: its queue is short.
+    // Fewer answers per second alone tell nothing of its queue.
+    bool short_queue() const { return closing_ && dropped_connection_; }
     void note_waiting(Duration first_byte, std::size_t under_way);
+    // Whether growing to `level` takes many rounds per step (`kept_up`).
+    bool past_overload(std::size_t level) const;
     // Answers per second over a round of answers, with the transfers under way on average.
     struct Throughput {
         double under_way = 0;
@@ -131,7 +137,8 @@ private:
     std::size_t repeated_overloads_ = 0;   // cuts in a row at that level or below
     bool probing_ = true;                  // no overload seen yet: grow by doubling
     bool closing_ = false;
-    std::size_t kept_up_ = 0; // transfers that kept up since the window last grew
+    bool dropped_connection_ = false; // a connection to it was dropped, refused or reset
+    std::size_t kept_up_ = 0;         // transfers that kept up since the window last grew
     Duration quickest_answer_ = Duration::max();
     Duration quickest_connect_ = Duration::max();
     double waiting_ = 0;             // transfers waiting at a closing server, smoothed

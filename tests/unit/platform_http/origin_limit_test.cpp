@@ -327,6 +327,50 @@ TEST(OriginLimit, SettlesWhereAServerThatClosesConnectionsAndOverflowedStartsToQ
     }
 }
 
+// A short queue that overflowed is not held at three quarters of that level: while nobody waits
+// there the limit grows back by two per round to just below it, and past it only slowly, however
+// many the server could serve. The cut itself starts the count of those waiting afresh: the queue
+// it showed is the one the cut answered.
+TEST(OriginLimit, GrowsBackToWhereAShortQueueOverflowedWhileNobodyWaitsThere) {
+    OriginLimit limit;
+    limit.closes_connections();
+    limit.kept_up(false, answer_time(1, 1), 1, kNoTime);
+    keep_up_for(limit, 6);
+    ASSERT_EQ(limit.limit(), 16u);
+    overload(limit);
+    ASSERT_EQ(limit.limit(), 8u);
+    for (const auto& [capacity, highest] : std::vector<std::pair<std::size_t, std::size_t>>{{14, 15}, {30, 16}}) {
+        serve_rounds(limit, capacity, 100);
+        EXPECT_GE(limit.limit(), 14u) << capacity << " at a time";
+        EXPECT_LE(limit.limit(), highest) << capacity << " at a time";
+    }
+    EXPECT_EQ(limit.epoch(), 1u);
+    limit.kept_up(true, answer_time(64, 16), limit.limit(), kNoTime); // the server slowed
+    ASSERT_GT(limit.waiting(), 0.0);
+    overload(limit);
+    EXPECT_EQ(limit.waiting(), 0.0);
+}
+
+// Fewer answers per second as more are under way cut the limit of a server that closes its
+// connections as they cut any other's, but show nothing of its accept queue: answers slowed while
+// nothing was dropped count nobody as waiting, as before any cut.
+TEST(OriginLimit, FewerAnswersPerSecondShowNoShortQueue) {
+    using namespace std::chrono_literals;
+    const auto thrashing = [](int, std::size_t under_way) {
+        constexpr std::size_t best = 16;
+        const auto over = static_cast<OriginLimit::Duration::rep>(std::max(under_way, best));
+        return OriginLimit::Duration(20ms) * over * over * over /
+               static_cast<OriginLimit::Duration::rep>(best * best * best);
+    };
+    OriginLimit limit;
+    limit.closes_connections();
+    Clock::time_point now{};
+    run_answers(limit, now, 2'000, thrashing);
+    ASSERT_GT(limit.epoch(), 0u);
+    serve_rounds(limit, 4, 100);
+    EXPECT_EQ(limit.waiting(), 0.0);
+}
+
 // A connection to a server that closes its connections is overdue once it waited far longer than
 // its connections take (and at least 30 ms): the kernel then waits for its retry.
 // Nothing is overdue before a first connection was made, nor at a keep-alive server.
