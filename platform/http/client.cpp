@@ -155,6 +155,11 @@ public:
             return std::unexpected(HttpError(HttpError::Kind::BodyRejected, url, "the receiver refused the body"));
         return finished;
     }
+    // Feeds the body as it arrives, then gives the outcome.
+    std::expected<void, HttpError> run(const std::string& url) {
+        transfer_.consume_with([this](std::string_view chunk) { return take(chunk); });
+        return outcome(transfer_.finish(), url);
+    }
 
 private:
     detail::CurlTransfer& transfer_;
@@ -164,13 +169,6 @@ private:
     bool started_ = false;
     bool refused_ = false;
 };
-
-std::expected<void, HttpError> stream_to_sink(detail::CurlTransfer& transfer, int status, const BodySink& sink,
-                                              const StartSink* start, const std::string& url) {
-    SinkFeed feed(transfer, status, sink, start);
-    transfer.consume_with([&feed](std::string_view chunk) { return feed.take(chunk); });
-    return feed.outcome(transfer.finish(), url);
-}
 
 // Gathers a body into `body`, refusing it once it would grow past `max_bytes`.
 detail::CurlTransfer::Consumer bounded_gatherer(std::string& body, bool& too_large, std::uint64_t max_bytes) {
@@ -304,8 +302,10 @@ bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::o
     auto pool = state_->shared_pool_here();
     if (!pool || state_->prefetched.contains(request.url)) return true;
     if (!state_->make_room_ahead()) return false;
-    auto transfer = detail::CurlTransfer::start(request, state_->settings, share,
-                                                state_->settings.follow_redirects, std::move(pool), true);
+    auto transfer = detail::CurlTransfer::start(
+        request,
+        {.settings = state_->settings, .share = share, .follow = state_->settings.follow_redirects, .ahead = true},
+        std::move(pool));
     if (!transfer) return true; // sent again when it is asked for, failing there
     auto entry = std::make_unique<Prefetched>(
         Prefetched{request, std::move(*transfer), max_bytes, {}, false, state_->taken_ahead, std::move(spool)});
@@ -439,7 +439,8 @@ std::expected<Response, HttpError> Client::perform_once(const Request& request, 
         if (!own) return std::unexpected(own.error());
         pool = std::move(*own);
     }
-    auto transfer = detail::CurlTransfer::start(request, state_->settings, share, follow, std::move(pool));
+    auto transfer =
+        detail::CurlTransfer::start(request, {.settings = state_->settings, .share = share, .follow = follow}, std::move(pool));
     if (!transfer) return std::unexpected(transfer.error());
     auto response = (*transfer)->receive_head();
     if (!response) return response;
@@ -447,8 +448,7 @@ std::expected<Response, HttpError> Client::perform_once(const Request& request, 
     switch (body.mode) {
     case BodyHandling::Mode::Open: response->body_stream = std::move(*transfer); break;
     case BodyHandling::Mode::Sink:
-        if (auto streamed = stream_to_sink(**transfer, response->status, *body.sink, body.start, request.url);
-            !streamed)
+        if (auto streamed = SinkFeed(**transfer, response->status, *body.sink, body.start).run(request.url); !streamed)
             return std::unexpected(streamed.error());
         break;
     case BodyHandling::Mode::Memory: {

@@ -144,15 +144,17 @@ CurlTransfer::CurlTransfer(const Request& request, bool follow, std::shared_ptr<
 CurlTransfer::~CurlTransfer() { pool_->remove(*this); }
 
 std::expected<std::unique_ptr<CurlTransfer>, HttpError>
-CurlTransfer::start(const Request& request, const ClientSettings& settings, CURLSH* share, bool follow,
-                    std::shared_ptr<TransferPool> pool, bool ahead) {
+CurlTransfer::start(const Request& request, const Setup& setup, std::shared_ptr<TransferPool> pool) {
+    const ClientSettings& settings = setup.settings;
+    const bool follow = setup.follow;
+    const bool ahead = setup.ahead;
     std::unique_ptr<CurlTransfer> transfer(new CurlTransfer(request, follow, std::move(pool)));
     Handles& handles = *transfer->handles_;
     CURL* curl = handles.curl;
     if (curl == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, request.url, "out of memory"));
     curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer.get());
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_SHARE, share);
+    curl_easy_setopt(curl, CURLOPT_SHARE, setup.share);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     trust_the_bundle_alone(curl);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer->error_buffer_);

@@ -28,11 +28,18 @@ public:
     // Receives a body chunk as it arrives; returning false stops the transfer.
     using Consumer = std::function<bool(std::string_view chunk)>;
 
-    // `follow` lets libcurl follow redirects itself. A transfer started `ahead` of need waits in
-    // the pool's queue until the pool has room or it is waited for.
+    // How a transfer is made: the client's settings and shared handles, whether libcurl follows
+    // redirects itself, and whether it starts ahead of need (it then waits in the pool's queue
+    // until the pool has room or it is waited for).
+    struct Setup {
+        const ClientSettings& settings;
+        CURLSH* share;
+        bool follow;
+        bool ahead = false;
+    };
+
     static std::expected<std::unique_ptr<CurlTransfer>, HttpError>
-    start(const Request& request, const ClientSettings& settings, CURLSH* share, bool follow,
-          std::shared_ptr<TransferPool> pool, bool ahead = false);
+    start(const Request& request, const Setup& setup, std::shared_ptr<TransferPool> pool);
     ~CurlTransfer() override;
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
