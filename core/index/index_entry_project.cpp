@@ -24,7 +24,7 @@ IndexEntryProject::create(const platform::url::Url& kpar_url, platform::url::Url
 }
 
 void IndexEntryProject::prefetch_files() const {
-    if (fetched_) return;
+    if (fetched_ || failed_ahead_) return;
     sender_->prefetch(urls_->info_text, project::project_file_accept);
     sender_->prefetch(urls_->meta_text, project::project_file_accept);
 }
@@ -32,7 +32,9 @@ void IndexEntryProject::prefetch_files() const {
 // Both requests run together, yet their answers are taken in turn: `.project.json` first, and
 // when it fails its error is reported and the `.meta.json` request is abandoned unread.
 std::expected<const IndexEntryProject::Files*, IndexEntryError> IndexEntryProject::ensure_fetched() const {
+    if (!records_ahead_.empty()) records_ahead_.write();
     if (fetched_) return &*fetched_;
+    if (failed_ahead_) return std::unexpected(*std::exchange(failed_ahead_, std::nullopt));
     prefetch_files();
     auto info = fetch_required<model::InterchangeProjectInfoRaw>(*sender_, urls_->info_text);
     if (!info) {
@@ -43,6 +45,21 @@ std::expected<const IndexEntryProject::Files*, IndexEntryError> IndexEntryProjec
     if (!meta) return std::unexpected(std::move(meta.error()));
     fetched_.emplace(std::move(*info), std::move(*meta));
     return &*fetched_;
+}
+
+bool IndexEntryProject::ask_files_ahead() const {
+    if (fetched_ || failed_ahead_) return false;
+    const std::string_view accept = project::project_file_accept;
+    if (!sender_->starts_ahead(urls_->info_text, accept) || !sender_->prefetch(urls_->info_text, accept)) return false;
+    return sender_->prefetch(urls_->meta_text, accept);
+}
+
+bool IndexEntryProject::read_files_answered_ahead() const {
+    if (fetched_ || failed_ahead_) return true;
+    if (!sender_->answered_ahead(urls_->info_text) || !sender_->answered_ahead(urls_->meta_text)) return false;
+    const platform::log::RecordHold hold(records_ahead_);
+    if (auto files = ensure_fetched(); !files) failed_ahead_.emplace(std::move(files.error()));
+    return true;
 }
 
 std::expected<model::ProjectFiles, IndexEntryError> IndexEntryProject::read_project() const {

@@ -10,6 +10,7 @@
 #include "core/project/remote_fetcher.hpp"
 #include "core/project/stored_checksum.hpp"
 #include "platform/fs/file.hpp"
+#include "platform/log/record_hold.hpp"
 #include "platform/url/url.hpp"
 
 #include <expected>
@@ -57,6 +58,12 @@ public:
 
     // Starts fetching both files, to be read later; does nothing once they are here.
     void prefetch_files() const;
+    // Starts fetching both files, as `prefetch_files` does, and tells whether both requests were
+    // started ahead, so that their answers will come in without a read.
+    bool ask_files_ahead() const;
+    // Reads both files now when the answers `prefetch_files` asked for are in, and tells whether
+    // nothing is left to wait for. A failure met is kept for the next read, which reports it.
+    bool read_files_answered_ahead() const;
 
     // From the entry; never fail, never fetch.
     std::expected<std::optional<std::string>, IndexEntryError> read_version() const;
@@ -100,6 +107,10 @@ private:
     std::shared_ptr<const project::RemoteFetcher> sender_;
     // Filled only when both files arrived; a failure keeps nothing, so the next read fetches both.
     mutable std::optional<Files> fetched_;
+    // A failure read ahead of need, reported by the next read alone; the records of the read
+    // ahead, written at that next read.
+    mutable std::optional<IndexEntryError> failed_ahead_;
+    mutable platform::log::HeldRecords records_ahead_;
 };
 
 } // namespace bundra::index

@@ -31,6 +31,8 @@ public:
     auto lock_sources(const LockContext& context) const { return inner_.lock_sources(context); }
     auto stored_checksum_hex() const { return inner_.stored_checksum_hex(); }
     void prefetch_files() const { project::prefetch_files(inner_); }
+    bool ask_files_ahead() const { return project::ask_files_ahead(inner_); }
+    bool read_files_answered_ahead() const { return project::read_files_answered_ahead(inner_); }
 
     // The reader keeps its own share of the runtime.
     auto read_source(std::string_view path) const {

@@ -81,6 +81,12 @@ public:
     void prefetch_files() const {
         std::visit([](const auto& k) { project::prefetch_files(k.reader()); }, kind());
     }
+    bool ask_files_ahead() const {
+        return std::visit([](const auto& k) { return project::ask_files_ahead(k.reader()); }, kind());
+    }
+    bool read_files_answered_ahead() const {
+        return std::visit([](const auto& k) { return project::read_files_answered_ahead(k.reader()); }, kind());
+    }
     std::expected<std::optional<std::string>, project::CanonicalizationError<E>> checksum_canonical_hex() const {
         return project::canonical_checksum_async(static_cast<const Self&>(*this));
     }

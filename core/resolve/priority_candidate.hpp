@@ -106,6 +106,13 @@ public:
     void prefetch_files() const {
         std::visit([](const auto& side) { project::prefetch_files(side.candidate); }, this->variant());
     }
+    bool ask_files_ahead() const {
+        return std::visit([](const auto& side) { return project::ask_files_ahead(side.candidate); }, this->variant());
+    }
+    bool read_files_answered_ahead() const {
+        return std::visit([](const auto& side) { return project::read_files_answered_ahead(side.candidate); },
+                          this->variant());
+    }
 
 private:
     template <std::size_t Index, class E>

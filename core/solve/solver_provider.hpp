@@ -7,6 +7,7 @@
 #include "core/solve/followed_choices.hpp"
 #include "core/index/reading_ahead.hpp"
 #include "core/solve/lookahead_queue.hpp"
+#include "core/solve/records_ahead.hpp"
 #include "core/solve/solver_candidate.hpp"
 #include "platform/http/answers_ahead_watch.hpp"
 #include "platform/log/record_hold.hpp"
@@ -105,6 +106,7 @@ public:
         }
         const auto& listed = cache_.at(usage->id);
         if (version >= listed.size()) throw platform::InternalError("internal solver error");
+        records_ahead_.decided(usage->id, listed[version].project);
         return dependencies_of(listed[version].usages);
     }
 
@@ -121,6 +123,7 @@ public:
         asked_ahead_.clear();
         asked_order_.clear();
         read_ahead_.clear();
+        records_ahead_.clear();
         return std::exchange(cache_, {});
     }
 
@@ -199,7 +202,10 @@ private:
         const std::uint64_t asked_at = asked->second;
         std::expected<std::vector<CandidateView>, Error> candidates;
         {
-            const platform::http::AnswersAheadWatch watch([this] { read_arrived_ahead(); });
+            const platform::http::AnswersAheadWatch watch([this] {
+                read_arrived_ahead();
+                records_ahead_.read_arrived();
+            });
             candidates = solver_fetch_candidates(resolver_, cache_, usage);
         }
         if (!candidates) {
@@ -209,6 +215,7 @@ private:
         asked_ahead_.erase(usage.id);
         ++wait_;
         read_ahead_asked_before(asked_at);
+        records_ahead_.read_arrived();
         return candidates;
     }
 
@@ -285,6 +292,7 @@ private:
     // Candidate lists read ahead, kept in place while their usages may wait in the queue.
     std::deque<std::vector<SolverCandidate<Project>>> read_ahead_;
     FollowedChoices followed_;
+    RecordsAhead<Project> records_ahead_;
 };
 
 } // namespace bundra::solve
