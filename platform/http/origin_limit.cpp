@@ -33,6 +33,9 @@ constexpr int kHeldRoundsBeforeRetry = 4;
 // connections and drops the ones past them.
 constexpr double kWaitingHolds = 1.0;
 constexpr double kWaitingTooMany = 2.0;
+// How far below the level where a short queue overflowed the limit grows back quickly: an eighth
+// of that level, and at least this.
+constexpr std::size_t kLeastShortQueueMargin = 2;
 // A connection still unanswered after this long, and after this many times the quickest one,
 // waits for the kernel's retry: a server that accepts it answers within a round trip.
 constexpr std::chrono::milliseconds kLeastOverdueConnect{30};
@@ -82,10 +85,13 @@ void OriginLimit::note_waiting(Duration first_byte, std::size_t under_way) {
     waiting_ += kWaitingWeight * (static_cast<double>(under_way) * beyond_quickest - waiting_);
 }
 
-// A short queue's waiting count holds the growth before it overflows again, up to the level where
-// it did; elsewhere nothing does, past three quarters of the level of the last overload.
+// A short queue's waiting count holds the growth before it overflows again, up to a little below
+// the level where it did: it overflows again near there as its server's pace varies, and each
+// overflow drops a burst of connections. Elsewhere nothing does, past three quarters of the level
+// of the last overload.
 bool OriginLimit::past_overload(std::size_t level) const {
-    return short_queue() ? level >= overloaded_at_ : 4 * level > 3 * overloaded_at_;
+    if (short_queue()) return level + std::max(kLeastShortQueueMargin, overloaded_at_ / 8) > overloaded_at_;
+    return 4 * level > 3 * overloaded_at_;
 }
 
 bool OriginLimit::held() const { return held_ && !short_queue() && window_ >= held_top(); }

@@ -59,7 +59,8 @@ namespace platform::http::detail {
 // takes the limit down by one after a round of answers in which two or more waited, so that the
 // limit settles where the server is busy but its queue short, below the next drop. There the count
 // rules: the rounds of answers per second are not judged, the limit grows back by two per round up
-// to just below where the queue overflowed (slowly only past that), and a cut starts the count
+// to an eighth below where the queue overflowed (slowly only past that: it overflows again near
+// there as the server's pace varies), and a cut starts the count
 // afresh (the queue it showed is the one the cut answered). Before a first drop the count is not kept:
 // answers that are slow for the client's own reasons (it reads them between its own work) look the
 // same, and would hold a server with a deep queue far below what it serves.
