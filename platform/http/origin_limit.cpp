@@ -17,6 +17,8 @@ constexpr std::size_t kMostRepeatsCounted = 4;
 // A round of answers is at least this many, and lasts at least the quickest answer: fewer, or a
 // shorter time, measure the client's turns rather than the server.
 constexpr std::size_t kLeastRoundAnswers = 4;
+// The quickest answers' times a round lasts at least at a server that closes its connections.
+constexpr int kClosingRoundAnswerTimes = 4;
 // A round is judged against the reference once this many times as many transfers were under way;
 // below that the difference is lost in the noise of a round.
 constexpr double kClearlyMore = 1.5;
@@ -123,7 +125,7 @@ void OriginLimit::count_answer(Clock::time_point at) {
     ++round_answers_;
     const auto elapsed = at - round_start_;
     if (round_answers_ < std::max(kLeastRoundAnswers, window_ / 2) || elapsed <= Duration::zero() ||
-        (quickest_answer_ != Duration::max() && elapsed < quickest_answer_))
+        (quickest_answer_ != Duration::max() && elapsed < least_round_time()))
         return;
     add_under_way(at);
     const double seconds = std::chrono::duration<double>(elapsed).count();
@@ -133,6 +135,14 @@ void OriginLimit::count_answer(Clock::time_point at) {
     round_start_ = at;
     round_answers_ = 0;
     round_transfer_seconds_ = 0;
+}
+
+// A server that closes its connections accepts each before it answers, and its answers come in
+// bursts as its accept loop takes turns with the threads serving them: over a round of one answer's
+// time its answers per second swing to twice as many and back, and only several such times measure
+// its pace.
+OriginLimit::Duration OriginLimit::least_round_time() const {
+    return closing_ ? kClosingRoundAnswerTimes * quickest_answer_ : quickest_answer_;
 }
 
 void OriginLimit::judge(Throughput round) {

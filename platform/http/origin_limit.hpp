@@ -127,6 +127,8 @@ private:
     // Adds the transfers under way since the last change, up to `at`, to the round.
     void add_under_way(Clock::time_point at);
     void count_answer(Clock::time_point at);
+    // The least time a round of answers lasts.
+    Duration least_round_time() const;
     void judge(Throughput round);
     // The highest the limit goes while held: a step above the reference.
     std::size_t held_top() const;

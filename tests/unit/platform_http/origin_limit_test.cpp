@@ -150,6 +150,24 @@ TEST(OriginLimit, FollowsAnswersPerSecondNotTheSpreadOfAnswerTimes) {
     EXPECT_LE(run_answers(limit, now, 20'000, thrashing), 2.0 * 16 + 2);
 }
 
+// A server that closes its connections accepts each before it answers, and its answers come in
+// bursts as its accept loop takes turns with the threads serving them: a round of one answer's time
+// may hold a stall and read as far fewer answers per second. Such a server that keeps up with all
+// asked of it is given its top, not held or cut on those stalls.
+TEST(OriginLimit, TheBurstsOfAServerThatClosesConnectionsAreNoOverload) {
+    using namespace std::chrono_literals;
+    const auto bursts = [](int i, std::size_t under_way) {
+        const auto answer = OriginLimit::Duration(20ms);
+        return i % 16 == 15 ? answer * static_cast<OriginLimit::Duration::rep>(under_way) : answer;
+    };
+    OriginLimit limit;
+    limit.closes_connections();
+    Clock::time_point now{};
+    run_answers(limit, now, 20'000, bursts);
+    EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
+    EXPECT_EQ(limit.epoch(), 0u);
+}
+
 // A round only counts the time in which the client had transfers under way as time at that
 // level: a pause in which it asked for nothing is no fall in what the server serves.
 TEST(OriginLimit, APauseOfTheClientIsNoOverload) {
