@@ -27,7 +27,8 @@ namespace platform::http::detail {
 // for reasons that cost the server no capacity (threads that take turns, the client's own work
 // between its reads), and reading that spread as a queue would hold a server far below what it
 // serves. The answers are counted in rounds of at least half the limit's worth and the quickest
-// answer's time, each giving answers per second and the transfers under way over its time (a
+// answer's time (four of those at a server that closes its connections, whose answers come in
+// bursts as it accepts each), each giving answers per second and the transfers under way over its time (a
 // pause of the client's lowers both alike). A round with at least half as many again under way
 // as the reference round before it must bring answers per second that rise by a third of that
 // share or more; then it is the new reference. When it does not, the server serves about what it
