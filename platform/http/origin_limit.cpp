@@ -17,6 +17,8 @@ constexpr std::size_t kMostRepeatsCounted = 4;
 // A round of answers is at least this many, and lasts at least the quickest answer: fewer, or a
 // shorter time, measure the client's turns rather than the server.
 constexpr std::size_t kLeastRoundAnswers = 4;
+// The quickest answers' times a round lasts at least at a server that closes its connections.
+constexpr int kClosingRoundAnswerTimes = 4;
 // A round is judged against the reference once this many times as many transfers were under way;
 // below that the difference is lost in the noise of a round.
 constexpr double kClearlyMore = 1.5;
@@ -33,6 +35,9 @@ constexpr int kHeldRoundsBeforeRetry = 4;
 // connections and drops the ones past them.
 constexpr double kWaitingHolds = 1.0;
 constexpr double kWaitingTooMany = 2.0;
+// How far below the level where a short queue overflowed the limit grows back quickly: an eighth
+// of that level, and at least this.
+constexpr std::size_t kLeastShortQueueMargin = 2;
 // A connection still unanswered after this long, and after this many times the quickest one,
 // waits for the kernel's retry: a server that accepts it answers within a round trip.
 constexpr std::chrono::milliseconds kLeastOverdueConnect{30};
@@ -82,10 +87,13 @@ void OriginLimit::note_waiting(Duration first_byte, std::size_t under_way) {
     waiting_ += kWaitingWeight * (static_cast<double>(under_way) * beyond_quickest - waiting_);
 }
 
-// A short queue's waiting count holds the growth before it overflows again, up to the level where
-// it did; elsewhere nothing does, past three quarters of the level of the last overload.
+// A short queue's waiting count holds the growth before it overflows again, up to a little below
+// the level where it did: it overflows again near there as its server's pace varies, and each
+// overflow drops a burst of connections. Elsewhere nothing does, past three quarters of the level
+// of the last overload.
 bool OriginLimit::past_overload(std::size_t level) const {
-    return short_queue() ? level >= overloaded_at_ : 4 * level > 3 * overloaded_at_;
+    if (short_queue()) return level + std::max(kLeastShortQueueMargin, overloaded_at_ / 8) > overloaded_at_;
+    return 4 * level > 3 * overloaded_at_;
 }
 
 bool OriginLimit::held() const { return held_ && !short_queue() && window_ >= held_top(); }
@@ -117,7 +125,7 @@ void OriginLimit::count_answer(Clock::time_point at) {
     ++round_answers_;
     const auto elapsed = at - round_start_;
     if (round_answers_ < std::max(kLeastRoundAnswers, window_ / 2) || elapsed <= Duration::zero() ||
-        (quickest_answer_ != Duration::max() && elapsed < quickest_answer_))
+        (quickest_answer_ != Duration::max() && elapsed < least_round_time()))
         return;
     add_under_way(at);
     const double seconds = std::chrono::duration<double>(elapsed).count();
@@ -127,6 +135,14 @@ void OriginLimit::count_answer(Clock::time_point at) {
     round_start_ = at;
     round_answers_ = 0;
     round_transfer_seconds_ = 0;
+}
+
+// A server that closes its connections accepts each before it answers, and its answers come in
+// bursts as its accept loop takes turns with the threads serving them: over a round of one answer's
+// time its answers per second swing to twice as many and back, and only several such times measure
+// its pace.
+OriginLimit::Duration OriginLimit::least_round_time() const {
+    return closing_ ? kClosingRoundAnswerTimes * quickest_answer_ : quickest_answer_;
 }
 
 void OriginLimit::judge(Throughput round) {

@@ -27,7 +27,8 @@ namespace platform::http::detail {
 // for reasons that cost the server no capacity (threads that take turns, the client's own work
 // between its reads), and reading that spread as a queue would hold a server far below what it
 // serves. The answers are counted in rounds of at least half the limit's worth and the quickest
-// answer's time, each giving answers per second and the transfers under way over its time (a
+// answer's time (four of those at a server that closes its connections, whose answers come in
+// bursts as it accepts each), each giving answers per second and the transfers under way over its time (a
 // pause of the client's lowers both alike). A round with at least half as many again under way
 // as the reference round before it must bring answers per second that rise by a third of that
 // share or more; then it is the new reference. When it does not, the server serves about what it
@@ -59,7 +60,8 @@ namespace platform::http::detail {
 // takes the limit down by one after a round of answers in which two or more waited, so that the
 // limit settles where the server is busy but its queue short, below the next drop. There the count
 // rules: the rounds of answers per second are not judged, the limit grows back by two per round up
-// to just below where the queue overflowed (slowly only past that), and a cut starts the count
+// to an eighth below where the queue overflowed (slowly only past that: it overflows again near
+// there as the server's pace varies), and a cut starts the count
 // afresh (the queue it showed is the one the cut answered). Before a first drop the count is not kept:
 // answers that are slow for the client's own reasons (it reads them between its own work) look the
 // same, and would hold a server with a deep queue far below what it serves.
@@ -126,6 +128,8 @@ private:
     // Adds the transfers under way since the last change, up to `at`, to the round.
     void add_under_way(Clock::time_point at);
     void count_answer(Clock::time_point at);
+    // The least time a round of answers lasts.
+    Duration least_round_time() const;
     void judge(Throughput round);
     // The highest the limit goes while held: a step above the reference.
     std::size_t held_top() const;

@@ -150,6 +150,24 @@ TEST(OriginLimit, FollowsAnswersPerSecondNotTheSpreadOfAnswerTimes) {
     EXPECT_LE(run_answers(limit, now, 20'000, thrashing), 2.0 * 16 + 2);
 }
 
+// A server that closes its connections accepts each before it answers, and its answers come in
+// bursts as its accept loop takes turns with the threads serving them: a round of one answer's time
+// may hold a stall and read as far fewer answers per second. Such a server that keeps up with all
+// asked of it is given its top, not held or cut on those stalls.
+TEST(OriginLimit, TheBurstsOfAServerThatClosesConnectionsAreNoOverload) {
+    using namespace std::chrono_literals;
+    const auto bursts = [](int i, std::size_t under_way) {
+        const auto answer = OriginLimit::Duration(20ms);
+        return i % 16 == 15 ? answer * static_cast<OriginLimit::Duration::rep>(under_way) : answer;
+    };
+    OriginLimit limit;
+    limit.closes_connections();
+    Clock::time_point now{};
+    run_answers(limit, now, 20'000, bursts);
+    EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
+    EXPECT_EQ(limit.epoch(), 0u);
+}
+
 // A round only counts the time in which the client had transfers under way as time at that
 // level: a pause in which it asked for nothing is no fall in what the server serves.
 TEST(OriginLimit, APauseOfTheClientIsNoOverload) {
@@ -328,27 +346,38 @@ TEST(OriginLimit, SettlesWhereAServerThatClosesConnectionsAndOverflowedStartsToQ
 }
 
 // A short queue that overflowed is not held at three quarters of that level: while nobody waits
-// there the limit grows back by two per round to just below it, and past it only slowly, however
-// many the server could serve. The cut itself starts the count of those waiting afresh: the queue
-// it showed is the one the cut answered.
-TEST(OriginLimit, GrowsBackToWhereAShortQueueOverflowedWhileNobodyWaitsThere) {
-    OriginLimit limit;
-    limit.closes_connections();
-    limit.kept_up(false, answer_time(1, 1), 1, kNoTime);
-    keep_up_for(limit, 6);
-    ASSERT_EQ(limit.limit(), 16u);
-    overload(limit);
-    ASSERT_EQ(limit.limit(), 8u);
-    for (const auto& [capacity, highest] : std::vector<std::pair<std::size_t, std::size_t>>{{14, 15}, {30, 16}}) {
-        serve_rounds(limit, capacity, 100);
-        EXPECT_GE(limit.limit(), 14u) << capacity << " at a time";
-        EXPECT_LE(limit.limit(), highest) << capacity << " at a time";
+// there the limit grows back by two per round to an eighth (two at least) below it, where the
+// queue is less likely to overflow again as the server's pace varies, and past that only slowly,
+// however many the server could serve. The cut itself starts the count of those waiting afresh:
+// the queue it showed is the one the cut answered.
+TEST(OriginLimit, GrowsBackToJustBelowWhereAShortQueueOverflowedWhileNobodyWaitsThere) {
+    struct Case {
+        int rounds; // of growth before the overflow
+        std::size_t overflowed_at;
+        std::size_t grows_to;
+    };
+    for (const auto& [rounds, overflowed_at, grows_to] :
+         std::vector<Case>{{2, 8, 6}, {6, 16, 14}, {11, 26, 23}, {18, 40, 35}}) {
+        SCOPED_TRACE("overflowed at " + std::to_string(overflowed_at));
+        OriginLimit limit;
+        limit.closes_connections();
+        limit.kept_up(false, answer_time(1, 1), 1, kNoTime);
+        keep_up_for(limit, rounds);
+        ASSERT_EQ(limit.limit(), overflowed_at);
+        overload(limit);
+        ASSERT_EQ(limit.limit(), overflowed_at / 2);
+        for (const auto& [capacity, highest] :
+             std::vector<std::pair<std::size_t, std::size_t>>{{grows_to, grows_to + 1}, {64, grows_to}}) {
+            serve_rounds(limit, capacity, 30);
+            EXPECT_GE(limit.limit(), grows_to) << capacity << " at a time";
+            EXPECT_LE(limit.limit(), highest) << capacity << " at a time";
+        }
+        EXPECT_EQ(limit.epoch(), 1u);
+        limit.kept_up(true, answer_time(64, limit.limit()), limit.limit(), kNoTime); // the server slowed
+        ASSERT_GT(limit.waiting(), 0.0);
+        overload(limit);
+        EXPECT_EQ(limit.waiting(), 0.0);
     }
-    EXPECT_EQ(limit.epoch(), 1u);
-    limit.kept_up(true, answer_time(64, 16), limit.limit(), kNoTime); // the server slowed
-    ASSERT_GT(limit.waiting(), 0.0);
-    overload(limit);
-    EXPECT_EQ(limit.waiting(), 0.0);
 }
 
 // Fewer answers per second as more are under way cut the limit of a server that closes its
