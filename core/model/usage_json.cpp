@@ -29,19 +29,13 @@ struct ReadObject {
 
 json::Result<ReadObject> read_object(json::Decoder& d) {
     ReadObject read;
-    auto visited = d.object("a map", [&](json::MapAccess& map) -> json::Result<void> {
-        std::string key;
-        for (;;) {
-            auto more = map.next_key(key);
-            if (!more) return std::unexpected(more.error());
-            if (!*more) return {};
-            if (auto colon = map.begin_value(); !colon) return colon;
-            auto value = d.value();
-            if (!value) return std::unexpected(value.error());
-            const std::size_t index = form_key_index(key);
-            if (index < kFormKeys.size() && read.object.contains(key)) read.repeated.set(index);
-            read.object.insert_or_assign(std::move(key), std::move(*value));
-        }
+    auto visited = json::decode_members(d, [&](std::string& key) -> json::Result<void> {
+        auto value = d.value();
+        if (!value) return std::unexpected(value.error());
+        const std::size_t index = form_key_index(key);
+        if (index < kFormKeys.size() && read.object.contains(key)) read.repeated.set(index);
+        read.object.insert_or_assign(std::move(key), std::move(*value));
+        return {};
     });
     if (!visited) return std::unexpected(visited.error());
     return read;
@@ -120,31 +114,24 @@ json::Result<Raw> read_plain_resource(json::Decoder& d) {
     std::optional<std::string> resource;
     std::optional<std::optional<std::string>> constraint;
     const auto other_form = [] { return std::unexpected(json::Error::data("not a plain resource usage")); };
-    auto visited = d.object("a map", [&](json::MapAccess& map) -> json::Result<void> {
-        std::string key;
-        for (;;) {
-            auto more = map.next_key(key);
-            if (!more) return std::unexpected(more.error());
-            if (!*more) return {};
-            if (auto colon = map.begin_value(); !colon) return colon;
-            if (key == "resource" && !resource) {
-                auto text = d.string();
-                if (!text) return std::unexpected(text.error());
-                resource = std::move(*text);
-            } else if (key == "versionConstraint" && !constraint) {
-                auto null = d.null();
-                if (!null) return std::unexpected(null.error());
-                if (*null) {
-                    constraint.emplace();
-                    continue;
-                }
-                auto text = d.string();
-                if (!text) return std::unexpected(text.error());
-                constraint.emplace(std::move(*text));
-            } else {
-                return other_form();
-            }
+    auto visited = json::decode_members(d, [&](const std::string& key) -> json::Result<void> {
+        if (key == "resource" && !resource) {
+            auto text = d.string();
+            if (!text) return std::unexpected(text.error());
+            resource = std::move(*text);
+            return {};
         }
+        if (key != "versionConstraint" || constraint) return other_form();
+        auto null = d.null();
+        if (!null) return std::unexpected(null.error());
+        if (*null) {
+            constraint.emplace();
+            return {};
+        }
+        auto text = d.string();
+        if (!text) return std::unexpected(text.error());
+        constraint.emplace(std::move(*text));
+        return {};
     });
     if (!visited) return std::unexpected(visited.error());
     if (!resource) return other_form();

@@ -103,13 +103,12 @@ struct Decode<std::vector<T>> {
     static Result<std::vector<T>> decode(Decoder& d) { return decode_list<T>(d, &Decode<T>::decode); }
 };
 
-// An object read into an insertion-ordered map, each key accepted by `check_key`
-// (const std::string& → Result<void>) as it is read and each value read by `value`
-// (Decoder& → Result<T>); a repeated key keeps its first position and takes the last value.
-template <class T, class F, class K>
-Result<OrderedMap<T>> decode_checked_map(Decoder& d, F&& value, K&& check_key) {
-    OrderedMap<T> entries;
-    auto visited = d.object("a map", [&](MapAccess& map) -> Result<void> {
+// Each member of an object in turn: its key accepted by `check_key` (const std::string& →
+// Result<void>) as it is read, then `visit` (std::string& key → Result<void>) reads its value from
+// `d`, and may take the key.
+template <class V, class K>
+Result<void> decode_members(Decoder& d, V&& visit, K&& check_key) {
+    return d.object("a map", [&](MapAccess& map) -> Result<void> {
         std::string key;
         for (;;) {
             auto more = map.next_key(key);
@@ -117,11 +116,31 @@ Result<OrderedMap<T>> decode_checked_map(Decoder& d, F&& value, K&& check_key) {
             if (!*more) return {};
             if (auto accepted = check_key(key); !accepted) return accepted;
             if (auto colon = map.begin_value(); !colon) return colon;
+            if (auto visited = visit(key); !visited) return visited;
+        }
+    });
+}
+
+template <class V>
+Result<void> decode_members(Decoder& d, V&& visit) {
+    return decode_members(d, std::forward<V>(visit), [](const std::string&) -> Result<void> { return {}; });
+}
+
+// An object read into an insertion-ordered map, each key accepted by `check_key`
+// (const std::string& → Result<void>) as it is read and each value read by `value`
+// (Decoder& → Result<T>); a repeated key keeps its first position and takes the last value.
+template <class T, class F, class K>
+Result<OrderedMap<T>> decode_checked_map(Decoder& d, F&& value, K&& check_key) {
+    OrderedMap<T> entries;
+    auto visited = decode_members(
+        d,
+        [&](std::string& key) -> Result<void> {
             auto item = value(d);
             if (!item) return std::unexpected(item.error());
             entries.insert_or_assign(std::move(key), std::move(*item));
-        }
-    });
+            return {};
+        },
+        check_key);
     if (!visited) return std::unexpected(visited.error());
     return entries;
 }
