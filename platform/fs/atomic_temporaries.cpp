@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <random>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,18 @@ bool is_atomic_temp_name(std::string_view candidate, std::string_view name) {
     const std::string prefix = temp_prefix(name);
     if (candidate.size() != prefix.size() + kSuffixLength || !candidate.starts_with(prefix)) return false;
     return candidate.substr(prefix.size()).find_first_not_of(kAlphabet) == std::string_view::npos;
+}
+
+std::optional<LockedTemporary> make_locked_temporary(const HeldDir& dir, const std::string& temp) {
+    File file(::openat(dir.fd(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+    if (!file.is_open()) return std::nullopt;
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(file.fd());
+    File lock(::open(unnamed.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!lock.is_open()) return std::nullopt;
+    while (::flock(lock.fd(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (::linkat(AT_FDCWD, unnamed.c_str(), dir.fd(), temp.c_str(), AT_SYMLINK_FOLLOW) != 0) return std::nullopt;
+    return LockedTemporary{std::move(file), std::move(lock)};
 }
 
 std::optional<File> lock_atomic_temp(const HeldDir& dir, const std::string& temp, const File& file) {

@@ -16,6 +16,17 @@ namespace platform::fs {
 std::string atomic_temp_name(std::string_view name);
 bool is_atomic_temp_name(std::string_view candidate, std::string_view name);
 
+// The temporary's file, open for writing, and the descriptor that holds its lock.
+struct LockedTemporary {
+    File file;
+    File lock;
+};
+
+// Makes the temporary `temp` in `dir` locked from the start: made unnamed, locked, then given its
+// name, so that no sweep ever finds it unlocked. Nothing where that fails (no unnamed files on
+// this file system, no `/proc`, `temp` taken): the caller makes it by name, which tells those apart.
+std::optional<LockedTemporary> make_locked_temporary(const HeldDir& dir, const std::string& temp);
+
 // Locks the temporary `temp` just made in `dir` and open as `file`, through a descriptor of its
 // own (opened anew, for reading) that the caller keeps for as long as the temporary is in use. Nothing when the name no
 // longer leads to that file (a sweep removed it meanwhile): the caller makes another. Where the

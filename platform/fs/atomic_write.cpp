@@ -56,6 +56,20 @@ std::optional<std::expected<HeldEntry, FsIoError>> hold_within_roots(const HeldD
     return std::nullopt;
 }
 
+
+// The temporary `temp` made in `dir` and locked; nothing when the name is taken or a sweep removed
+// it before it was locked (the caller picks another name).
+std::expected<std::optional<LockedTemporary>, FsIoError> make_temporary(const HeldDir& dir, const std::string& temp) {
+    if (auto locked = make_locked_temporary(dir, temp)) return locked;
+    auto file = dir.open_file(temp, O_WRONLY | O_CREAT | O_EXCL);
+    if (!file) {
+        if (file.error().error().raw_os_error() == EEXIST) return std::nullopt;
+        return std::unexpected(std::move(file.error()));
+    }
+    auto lock = lock_atomic_temp(dir, temp, *file);
+    if (!lock) return std::nullopt;
+    return LockedTemporary{std::move(*file), std::move(*lock)};
+}
 } // namespace
 
 std::expected<AtomicFileWriter, FsIoError> AtomicFileWriter::open(std::string_view target) {
@@ -73,16 +87,12 @@ std::expected<AtomicFileWriter, FsIoError> AtomicFileWriter::open_in(HeldDir dir
     if (*status && (*status)->is_dir()) return std::unexpected(atomic_write_failure(target, IoError::from_errno(EISDIR)));
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string temp = atomic_temp_name(name);
-        auto file = dir.open_file(temp, O_WRONLY | O_CREAT | O_EXCL);
-        if (!file) {
-            if (file.error().error().raw_os_error() == EEXIST) continue;
-            return std::unexpected(renamed(target, file.error()));
-        }
-        auto lock = lock_atomic_temp(dir, temp, *file);
-        if (!lock) continue;
-        if (*status && (*status)->is_file()) ::fchmod(file->fd(), (*status)->mode);
+        auto made = make_temporary(dir, temp);
+        if (!made) return std::unexpected(renamed(target, made.error()));
+        if (!*made) continue;
+        if (*status && (*status)->is_file()) ::fchmod((*made)->file.fd(), (*status)->mode);
         return AtomicFileWriter(std::move(dir), std::move(name), std::move(target),
-                                {std::move(temp), std::move(*file), std::move(*lock)});
+                                {std::move(temp), std::move((*made)->file), std::move((*made)->lock)});
     }
     return std::unexpected(atomic_write_failure(target, IoError::from_errno(EEXIST)));
 }
