@@ -8,12 +8,17 @@ gives the connections each side opened per run, counted from nginx's access log 
 The server's certificate comes from a test CA the driver makes with `openssl`; to trust it the
 driver runs again as root in a mount namespace of its own with the CA added to the system
 bundle, and without root or `unshare` it says so in one line and leaves the TLS rows out.
+With answers at once each row also prints the floor of a one-process lock: the reference's own
+time plus `import _bundra_core` in a fresh interpreter, which every command pays before its
+first request.
 Usage: python3 tests/bench/compare/nginx_lock.py [--runs N]"""
+
+import statistics
 
 from lock_growth import write_varied_index
 from lock_latency import DELAY, index_dir, lock_against_reference
 from lock_servers import nginx_server
-from side_by_side import runs_from_argv, workspace
+from side_by_side import runs_from_argv, timed, workspace
 from trusted_ca import server_certificate
 
 REFERENCE_AT_ONCE = 32
@@ -44,6 +49,14 @@ def serving(tls, http2):
     return serve
 
 
+def print_floor(ws, peer_seconds, runs):
+    """The reference's time plus the import every command starts with, and its ratio to the reference."""
+    imports = [timed(lambda: ws.run([ws.python, "-c", "import _bundra_core"], cwd=ws.root)) for _ in range(runs)]
+    start = statistics.median(imports)
+    print(f"  floor of a lock in one process: import {start * 1000:.1f} ms + the peer's {peer_seconds * 1000:.1f} ms"
+          f" = {(start + peer_seconds) / peer_seconds:.2f}x the peer", flush=True)
+
+
 def main():
     certificate = server_certificate()
     runs = runs_from_argv(3)
@@ -53,10 +66,12 @@ def main():
             for name, tls, http2, option in PROTOCOLS:
                 if tls and certificate is None:
                     continue
-                lock_against_reference(ws, f"usages differ, nginx {name}", index, runs, delay=delay,
-                                       serve=serving(certificate if tls else None, http2),
-                                       reference=curl_reference(option),
-                                       peer=f"curl {option}, {REFERENCE_AT_ONCE} at a time")
+                _, peer, _, _ = lock_against_reference(ws, f"usages differ, nginx {name}", index, runs, delay=delay,
+                                                       serve=serving(certificate if tls else None, http2),
+                                                       reference=curl_reference(option),
+                                                       peer=f"curl {option}, {REFERENCE_AT_ONCE} at a time")
+                if not delay:
+                    print_floor(ws, peer, runs)
 
 
 if __name__ == "__main__":
