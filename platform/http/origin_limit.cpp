@@ -200,6 +200,16 @@ OriginLimit::Duration OriginLimit::connect_overdue_after() const {
     return std::max<Duration>(kLeastOverdueConnect, kOverdueConnectFactor * quickest_connect_);
 }
 
+std::size_t OriginLimit::top() const {
+    if (multiplexing_) return kStreamsPerConnection - kWantedStreams;
+    return closing_ ? kClosingTop : kTop;
+}
+
+void OriginLimit::multiplexes() {
+    multiplexing_ = true;
+    window_ = std::min(window_, top());
+}
+
 // Each new connection waits in the server's accept queue, often a short one: no doubling.
 void OriginLimit::closes_connections() {
     probing_ = false;

@@ -17,7 +17,10 @@ namespace platform::http::detail {
 // so that a server which kept up for a moment is not given its top again at once. It never falls
 // below one nor grows past its top: a server that keeps its connections may take twice as many as
 // one that pays an accept for each, whose short queue is what overflows first. Over HTTP/2 the
-// transfers under way are streams that share a few connections: the limit counts them the same.
+// transfers under way are streams that share a few connections: the limit counts them the same,
+// and once the server is seen to multiplex it stays below the streams one connection carries, a
+// few of those left to the transfers a caller waits on, so that they all share one connection
+// rather than have libcurl open another for each transfer past them.
 //
 // Every answer that kept up while the origin was busy counts towards growth, busy meaning that at
 // least half the limit was in use: a client that asks a few at a time still earns a limit of twice
@@ -73,6 +76,10 @@ public:
     static constexpr std::size_t kStart = 4;
     static constexpr std::size_t kTop = 128;
     static constexpr std::size_t kClosingTop = 64;
+    // The streams one HTTP/2 connection carries at once, as libcurl is told (most servers allow at
+    // least as many), and of those the ones the limit leaves to transfers a caller waits on.
+    static constexpr std::size_t kStreamsPerConnection = 100;
+    static constexpr std::size_t kWantedStreams = 4;
 
     std::size_t limit() const { return window_; }
     // Counts the cuts; a transfer notes it when it starts.
@@ -100,6 +107,9 @@ public:
     // The server closes its connections (HTTP/1.0, `Connection: close`): growth by two per round
     // from the start, and new connections paced.
     void closes_connections();
+    // The server multiplexes its transfers over shared connections (HTTP/2).
+    void multiplexes();
+    bool multiplexing() const { return multiplexing_; }
 
     // A new connection to the server was made `connect` after its transfer started.
     void connected(Duration connect);
@@ -113,7 +123,7 @@ public:
     Duration connect_overdue_after() const;
 
 private:
-    std::size_t top() const { return closing_ ? kClosingTop : kTop; }
+    std::size_t top() const;
     // The server closes its connections and a connection to it was dropped: its queue is short.
     // Fewer answers per second alone tell nothing of its queue.
     bool short_queue() const { return closing_ && dropped_connection_; }
@@ -141,6 +151,7 @@ private:
     std::size_t repeated_overloads_ = 0;   // cuts in a row at that level or below
     bool probing_ = true;                  // no overload seen yet: grow by doubling
     bool closing_ = false;
+    bool multiplexing_ = false;
     bool dropped_connection_ = false; // a connection to it was dropped, refused or reset
     std::size_t kept_up_ = 0;         // transfers that kept up since the window last grew
     Duration quickest_answer_ = Duration::max();

@@ -45,6 +45,12 @@ bool answer_closes(CURL* easy, const Headers& headers) {
     return connection && text::equals_ascii_lowercase(*connection, "close");
 }
 
+bool multiplexed(CURL* easy) {
+    long version = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+    return version == CURL_HTTP_VERSION_2_0 || version == CURL_HTTP_VERSION_3;
+}
+
 std::optional<std::chrono::steady_clock::duration> first_byte_after(CURL* easy) {
     curl_off_t first_byte = 0;
     if (curl_easy_getinfo(easy, CURLINFO_STARTTRANSFER_TIME_T, &first_byte) != CURLE_OK || first_byte <= 0)
@@ -61,6 +67,7 @@ TransferOutcome outcome_of(CURL* easy, const Headers& headers, CURLcode result, 
     outcome.overload_sign = retried || (others_open && refused_or_reset(result));
     if (!outcome.overload_sign) outcome.connected_after = connected_after;
     outcome.closes_connections = result == CURLE_OK && answer_closes(easy, headers);
+    outcome.multiplexed = multiplexed(easy);
     if (result == CURLE_OK && !outcome.overload_sign) outcome.first_byte_after = first_byte_after(easy);
     return outcome;
 }

@@ -17,6 +17,8 @@ struct TransferOutcome {
     // The server answered HTTP/1.0 or closed the connection after an answer that was not an
     // error: each request costs it a new one.
     bool closes_connections = false;
+    // It was answered over HTTP/2 or later: its connection carries other transfers at once.
+    bool multiplexed = false;
     // How long after its start it had a new connection, when it made one.
     std::optional<std::chrono::steady_clock::duration> connected_after;
     // How long after its start the first byte of its answer came, when it was answered.

@@ -24,6 +24,13 @@ constexpr long kCatchUpOpens = OriginLimit::kStart - 1;
 // attempts per transfer at most: past them the kernel's own resend is left to run.
 constexpr int kMostFreshConnects = 3;
 
+// Over HTTP/2 a transfer past the streams one connection carries would open another connection
+// (libcurl does not wait for one being made): a wanted one waits for a stream instead, soon free
+// where so many are under way.
+bool streams_full(const OriginState& origin) {
+    return origin.limit.multiplexing() && origin.running >= OriginLimit::kStreamsPerConnection;
+}
+
 HttpError multi_failure(const std::string& url, CURLMcode code) {
     return HttpError(HttpError::Kind::Request, url, curl_multi_strerror(code));
 }
@@ -51,6 +58,7 @@ std::expected<std::shared_ptr<TransferPool>, HttpError> TransferPool::create(std
     CURLM* multi = curl_multi_init();
     if (multi == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, "", "out of memory"));
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(kKeptConnections));
+    curl_multi_setopt(multi, CURLMOPT_MAX_CONCURRENT_STREAMS, static_cast<long>(OriginLimit::kStreamsPerConnection));
     return std::shared_ptr<TransferPool>(new TransferPool(multi, max_running_ahead));
 }
 
@@ -104,7 +112,7 @@ std::expected<void, HttpError> TransferPool::begin(Slot slot) {
 bool TransferPool::has_room(const OriginState& origin, bool wanted, Clock::time_point now) const {
     const std::size_t limit = origin.limit.limit();
     if (!wanted) return limit > 1 && origin.running < limit && origin.next_open <= now;
-    if (origin.running_wanted < limit) return true;
+    if (origin.running_wanted < limit && !streams_full(origin)) return true;
     return std::ranges::none_of(
         running_, [&origin](const Slot& slot) { return slot.origin.get() == &origin && !slot.transfer->paused_; });
 }
@@ -195,7 +203,8 @@ void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) 
     OriginState& origin = *running->origin;
     const CurlTransfer& transfer = *running->transfer;
     const TransferOutcome outcome = outcome_of(transfer.easy(), transfer.headers_, result, origin.running > 1);
-    // Known first: it decides how the limit grows.
+    // Known first: they decide how the limit grows.
+    if (outcome.multiplexed) origin.limit.multiplexes();
     if (outcome.closes_connections) origin.limit.closes_connections();
     if (outcome.connected_after) origin.limit.connected(*outcome.connected_after);
     if (outcome.overload_sign) {

@@ -25,16 +25,18 @@ class CurlTransfer;
 // ahead use only the places a wanted one does not need: they start while all under way to the
 // origin stay below its limit (and, for a server whose new connections are paced, once the pace
 // allows), whereas a wanted transfer counts only the wanted ones under way, so it never waits
-// behind transfers started ahead; and one that is wanted starts anyway when every transfer to its
-// origin under way is paused for its reader, so that waiting never stalls. The limit only changes
-// what runs together: every transfer still ends as it would have. Every connection a limit lets run
-// at once is kept when it goes idle, for the next request to reuse; over HTTP/2 the transfers share
-// a few connections as streams, and the limit counts the streams. A connection that the server's
-// full accept queue dropped (overdue, nothing of its request sent) is made afresh at once, a few
-// times at most, rather than left for the kernel's resend a second later; its request is still sent
-// once, on the connection that is made. Each transfer fails when nothing arrives (nor leaves) for
-// its idle time while the pool is being driven, or when it moves too few bytes over its rate period
-// of driven time in which it was not paused.
+// behind transfers started ahead (but for a stream, below); and one that is wanted starts anyway
+// when every transfer to its origin under way is paused for its reader, so that waiting never
+// stalls. The limit only changes what runs together: every transfer still ends as it would have.
+// Every connection a limit lets run at once is kept when it goes idle, for the next request to
+// reuse; over HTTP/2 the transfers share a few connections as streams, and the limit counts the
+// streams: while one connection carries all it may, a wanted transfer waits for one of its streams
+// rather than open another connection. A connection that the server's full accept queue dropped
+// (overdue, nothing of its request sent) is made afresh at once, a few times at most, rather than
+// left for the kernel's resend a second later; its request is still sent once, on the connection
+// that is made. Each transfer fails when nothing arrives (nor leaves) for its idle time while the
+// pool is being driven, or when it moves too few bytes over its rate period of driven time in which
+// it was not paused.
 class TransferPool {
 public:
     // At most `max_running_ahead` transfers started ahead of need are under way or unclaimed.

@@ -303,6 +303,28 @@ TEST(OriginLimit, StaysAtItsTopAndGrowsByTwoPerRoundForAServerThatClosesConnecti
     EXPECT_EQ(limit.limit(), OriginLimit::kClosingTop);
 }
 
+// Over HTTP/2 the limit counts the streams of one connection: past what it carries libcurl would
+// open another. It grows no further than that, less the streams left to wanted transfers, and a
+// limit already past it when the server is seen to multiplex comes down to it at once.
+TEST(OriginLimit, StaysWithinOneConnectionsStreamsOnceTheServerMultiplexes) {
+    constexpr std::size_t top = OriginLimit::kStreamsPerConnection - OriginLimit::kWantedStreams;
+    static_assert(OriginLimit::kWantedStreams > 0 && top < OriginLimit::kTop);
+    OriginLimit early;
+    early.multiplexes();
+    keep_up_for(early, 1);
+    EXPECT_EQ(early.limit(), 2 * OriginLimit::kStart); // it still doubles while it probes
+    keep_up_for(early, 20);
+    EXPECT_EQ(early.limit(), top);
+    OriginLimit late;
+    keep_up_for(late, 20);
+    ASSERT_EQ(late.limit(), OriginLimit::kTop);
+    late.multiplexes();
+    EXPECT_TRUE(late.multiplexing());
+    EXPECT_EQ(late.limit(), top);
+    keep_up_for(late, 20);
+    EXPECT_EQ(late.limit(), top);
+}
+
 // `rounds` rounds in which the origin's whole limit is under way at a server of that `capacity`.
 void serve_rounds(OriginLimit& limit, std::size_t capacity, int rounds) {
     for (int round = 0; round < rounds; ++round) {
