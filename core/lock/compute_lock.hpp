@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lock/chosen_files_ahead.hpp"
 #include "core/lock/compute_lock_error.hpp"
 #include "core/lock/lock.hpp"
 #include "core/lock/lock_assembly.hpp"
@@ -9,7 +10,6 @@
 #include "core/model/project_info_conversion.hpp"
 #include "core/model/project_usage.hpp"
 #include "core/project/lock_source.hpp"
-#include "core/project/prefetch_files.hpp"
 #include "core/project/project_reader.hpp"
 #include "core/solve/solve_usages.hpp"
 
@@ -95,21 +95,24 @@ compute_lock_with_bases(Lock lock, std::vector<solve::ResolutionInfo> usages, Lo
     auto assembly = LockAssembly::over(std::move(lock));
     if (!assembly) return std::unexpected(std::move(assembly.error()));
 
-    // The chosen projects' files are read next, one project after the other: their requests go
-    // ahead a few projects at a time (two requests each: the client's top of requests ahead),
-    // so that several run at once and few answers wait unread.
+    // The chosen projects' files are read next, one project after the other: the requests of
+    // those still without go ahead a window of projects at a time (two requests each: the
+    // client's top of requests ahead), so that many run at once and few answers wait unread.
     constexpr std::size_t projects_ahead = 64;
     std::vector<typename decltype(solution)::value_type::iterator> chosen;
+    std::vector<const typename R::Candidate*> reading_order;
     chosen.reserve(solution->size());
-    for (auto it = solution->begin(); it != solution->end(); ++it)
+    reading_order.reserve(solution->size());
+    for (auto it = solution->begin(); it != solution->end(); ++it) {
         chosen.push_back(it);
-    for (std::size_t i = 0; i < chosen.size() && i < projects_ahead; ++i)
-        project::prefetch_files(chosen[i]->second);
+        reading_order.push_back(&it->second);
+    }
+    ChosenFilesAhead<typename R::Candidate> files_ahead(std::move(reading_order), projects_ahead);
 
     ComputedLock<typename R::Candidate> computed;
     computed.solved.reserve(solution->size());
     for (std::size_t position = 0; position < chosen.size(); ++position) {
-        if (position + projects_ahead < chosen.size()) project::prefetch_files(chosen[position + projects_ahead]->second);
+        files_ahead.reading(position);
         auto& [iri, project] = *chosen[position];
         auto entry = solved_lock_entry(iri, project, basis.provided.contains(iri), basis.roots);
         if (!entry) return std::unexpected(std::move(entry.error()));

@@ -89,12 +89,19 @@ public:
     std::expected<std::optional<CandidatePosition>, Error> choose_version(const Package& package,
                                                                           const VersionSet& range) {
         if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
-        if (!range.is_complement()) return choose_listed_position(range);
         const CoalescingUsage* usage = package.remote();
-        if (!usage) return choose_root_position();
-        auto candidates = fetch(*usage);
-        if (!candidates) return std::unexpected(std::move(candidates.error()));
-        return choose_highest_position(usage->usage, range, *candidates);
+        std::optional<CandidatePosition> chosen;
+        if (!range.is_complement()) {
+            chosen = choose_listed_position(range);
+        } else if (!usage) {
+            return choose_root_position();
+        } else {
+            auto candidates = fetch(*usage);
+            if (!candidates) return std::unexpected(std::move(candidates.error()));
+            chosen = choose_highest_position(usage->usage, range, *candidates);
+        }
+        if (chosen && usage) note_choice(usage->id, *chosen);
+        return chosen;
     }
 
     DependencyAnswer get_dependencies(const Package& package, const CandidatePosition& version) {
@@ -106,7 +113,6 @@ public:
         }
         const auto& listed = cache_.at(usage->id);
         if (version >= listed.size()) throw platform::InternalError("internal solver error");
-        records_ahead_.decided(usage->id, listed[version].project);
         return dependencies_of(listed[version].usages);
     }
 
@@ -128,6 +134,14 @@ public:
     }
 
 private:
+    // Every choice, also of a version whose usages the solver knows already, tells the records
+    // read ahead which version of the package stands now.
+    void note_choice(const Identifier& id, CandidatePosition position) {
+        const auto listed = cache_.find(id);
+        if (listed != cache_.end() && position < listed->second.size())
+            records_ahead_.chosen(id, listed->second[position].project);
+    }
+
     // `usages` lives as long as the provider's lists: it may wait in the look-ahead queue.
     DependencyAnswer dependencies_of(const std::vector<CoalescingUsage>& usages) {
         // Fetched next, one after the other: the resolver may ask for all of them now.

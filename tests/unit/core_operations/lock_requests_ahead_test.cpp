@@ -220,10 +220,10 @@ TEST(LockRequestsAhead, AChainIsFollowedWhileTheSolverWaits) {
     EXPECT_NE(locked.lockfile_or_error.find("pkg3"), std::string::npos) << locked.lockfile_or_error;
 }
 
-// The files the lock reads of a chosen version are asked for as the solver decides it, not once the
-// solve is through: pkg0's `.project.json` and pkg3's `versions.json` (a usage of pkg0, which the
-// solve needs once pkg0 is decided) answer only once both were asked for. Were the files asked for
-// after the solve, the solver would wait for pkg3 until the fixture gives up.
+// The files the lock reads of a chosen version are asked for while the solve goes on, not once it
+// is through: pkg0's `.project.json` and pkg13's `versions.json` (the last package, which the solve
+// needs only several choices after pkg0's) answer only once both were asked for. Were the files
+// asked for after the solve, the solver would wait for pkg13 until the fixture gives up.
 TEST(LockRequestsAhead, ADecidedVersionsFilesAreAskedForDuringTheSolve) {
     const auto dir = platform::fs::TempDir::create().value();
     const std::string index = dir.path() + "/index";
@@ -233,14 +233,15 @@ TEST(LockRequestsAhead, ADecidedVersionsFilesAreAskedForDuringTheSolve) {
                R"({"name": "app", "version": "0.1.0", "usage": [)" + usage_json(0) + "]}");
     write_file(project_dir + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
     std::vector<HttpFixture::Route> routes;
-    for (const std::string path : {"/bench/pkg0/1.0.0/.project.json", "/bench/pkg3/versions.json"})
+    for (const std::string path : {"/bench/pkg0/1.0.0/.project.json", "/bench/pkg13/versions.json"})
         routes.push_back(
             {.path = "/index" + path, .body = platform::fs::fs_read_to_string(index + path).value(), .gate = 2});
     routes.push_back(HttpFixture::files_route(index));
     routes.back().path = "/index/";
     const HttpFixture server(routes);
     const Outcome locked = lock_with(server, project_dir, 16);
-    EXPECT_NE(locked.lockfile_or_error.find("pkg13"), std::string::npos) << locked.lockfile_or_error;
+    // A gate given up answers 504, which fails the lock (naming pkg13 too).
+    EXPECT_NE(locked.lockfile_or_error.find("name = \"pkg13\""), std::string::npos) << locked.lockfile_or_error;
 }
 
 } // namespace
