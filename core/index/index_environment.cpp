@@ -133,39 +133,40 @@ index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::st
     auto endpoints = env.index_endpoints_once();
     if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
     const IndexLocation& root = (*endpoints)->index_root;
-    auto versions_url = versions_json_url(root, iri);
-    if (!versions_url) return std::unexpected(std::move(versions_url.error()));
-    const std::string url = versions_url->href();
+    // Worked out once for every URL below; the `versions.json` URL is written only into a refusal.
+    auto project = project_index_segments(iri);
+    if (!project) return std::unexpected(IndexProtocolError::MalformedIri{std::move(project.error())});
+    const auto url = [&] { return versions_json_url(root, *project).href(); };
 
     auto entries = env.fetch_versions_json(iri);
     if (!entries) return std::unexpected(std::move(entries.error()));
-    if (!*entries) return std::unexpected(IndexProtocolError::ProjectNotInIndex{url, std::string(iri)});
+    if (!*entries) return std::unexpected(IndexProtocolError::ProjectNotInIndex{url(), std::string(iri)});
 
     auto wanted = platform::semver::Version::parse(version);
     if (!wanted) {
         platform::log::debug(log_targets::index_env,
                              "index: failed to parse version `{}`:\n{};\ntreating as not present in index", version,
                              wanted.error().message());
-        return std::unexpected(IndexProtocolError::VersionNotInIndex{url, std::string(version)});
+        return std::unexpected(IndexProtocolError::VersionNotInIndex{url(), std::string(version)});
     }
     const auto& listed = ***entries;
     const auto entry = std::ranges::find(listed, *wanted, &CheckedVersionEntry::version);
-    if (entry == listed.end()) return std::unexpected(IndexProtocolError::VersionNotInIndex{url, std::string(version)});
+    if (entry == listed.end()) return std::unexpected(IndexProtocolError::VersionNotInIndex{url(), std::string(version)});
     const std::string text = entry->version.to_string();
     if (entry->status == VersionStatus::Removed)
-        return std::unexpected(IndexProtocolError::VersionRemoved{url, std::string(iri), text});
+        return std::unexpected(IndexProtocolError::VersionRemoved{url(), std::string(iri), text});
 
-    auto kpar_url = index_version_file_url(root, iri, text, kKparName);
+    auto kpar_url = index_version_file_url(root, *project, text, kKparName);
     if (!kpar_url) return std::unexpected(std::move(kpar_url.error()));
-    auto info_url = index_version_file_url(root, iri, text, kProjectInfoName);
+    auto info_url = index_version_file_url(root, *project, text, kProjectInfoName);
     if (!info_url) return std::unexpected(std::move(info_url.error()));
-    auto meta_url = index_version_file_url(root, iri, text, kProjectMetaName);
+    auto meta_url = index_version_file_url(root, *project, text, kProjectMetaName);
     if (!meta_url) return std::unexpected(std::move(meta_url.error()));
-    auto project =
+    auto created =
         IndexEntryProject::create(*kpar_url, std::move(*info_url), std::move(*meta_url),
                                   std::shared_ptr<const CheckedVersionEntry>(**entries, &*entry), env.sender());
-    if (!project) return std::unexpected(IndexProtocolError::Project{std::move(project.error())});
-    return std::move(*project);
+    if (!created) return std::unexpected(IndexProtocolError::Project{std::move(created.error())});
+    return std::move(*created);
 }
 
 } // namespace bundra::index

@@ -5,12 +5,12 @@
 
 namespace bundra::index {
 
-std::expected<std::array<std::string, 2>, IndexPathError> project_index_segments(std::string_view iri) {
+std::expected<ProjectSegments, IndexPathError> project_index_segments(std::string_view iri) {
     auto canonical = model::iri_to_index_path(iri);
     if (!canonical) return std::unexpected(IndexPathError(canonical.error()));
     if (auto* purl = std::get_if<model::CanonicalIri::Purl>(&canonical->form))
-        return std::array<std::string, 2>{std::move(purl->publisher), std::move(purl->name)};
-    return std::array<std::string, 2>{
+        return ProjectSegments{std::move(purl->publisher), std::move(purl->name)};
+    return ProjectSegments{
         "_iri", platform::crypto::sha256_hex(std::get<model::CanonicalIri::Text>(canonical->form).iri)};
 }
 
@@ -24,8 +24,7 @@ std::expected<platform::url::Url, IndexProtocolError> versions_json_url(const In
                                                                         std::string_view iri) {
     auto project = project_index_segments(iri);
     if (!project) return std::unexpected(IndexProtocolError::MalformedIri{std::move(project.error())});
-    const std::string_view segments[] = {(*project)[0], (*project)[1], kVersionsJsonName};
-    return index_location_url(location, segments);
+    return versions_json_url(location, *project);
 }
 
 std::expected<platform::url::Url, IndexProtocolError> index_version_file_url(const IndexLocation& location,
@@ -34,9 +33,21 @@ std::expected<platform::url::Url, IndexProtocolError> index_version_file_url(con
                                                                              std::string_view file_name) {
     auto project = project_index_segments(iri);
     if (!project) return std::unexpected(IndexProtocolError::MalformedIri{std::move(project.error())});
+    return index_version_file_url(location, *project, version, file_name);
+}
+
+platform::url::Url versions_json_url(const IndexLocation& location, const ProjectSegments& project) {
+    const std::string_view segments[] = {project[0], project[1], kVersionsJsonName};
+    return index_location_url(location, segments);
+}
+
+std::expected<platform::url::Url, IndexProtocolError> index_version_file_url(const IndexLocation& location,
+                                                                             const ProjectSegments& project,
+                                                                             std::string_view version,
+                                                                             std::string_view file_name) {
     if (!is_safe_version_component(version))
         return std::unexpected(IndexProtocolError::UnsafeVersion{std::string(version)});
-    const std::string_view segments[] = {(*project)[0], (*project)[1], version, file_name};
+    const std::string_view segments[] = {project[0], project[1], version, file_name};
     return index_location_url(location, segments);
 }
 
