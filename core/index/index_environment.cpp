@@ -41,6 +41,13 @@ IndexEnvironment::fetch_versions_json(std::string_view iri) const {
     return keep(iri, fetch_and_parse(iri));
 }
 
+bool IndexEnvironment::take_read_ahead(std::string_view iri) const {
+    if (kept_->versions.contains(iri)) return true;
+    if (!kept_->held.contains(iri) || ReadingAhead::active()) return false;
+    take_held(iri);
+    return true;
+}
+
 // A success is kept; an entry that is already there stays: what was handed out once is never
 // replaced. A failure or a 404 keeps nothing, so the next question asks again.
 IndexEnvironment::VersionsAnswer IndexEnvironment::keep(std::string_view iri, VersionsAnswer answer) const {

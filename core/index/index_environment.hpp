@@ -49,6 +49,10 @@ public:
     // there); the next question outside it takes what was held, its records written first.
     std::expected<std::optional<CheckedVersionEntries>, IndexProtocolError>
     fetch_versions_json(std::string_view iri) const;
+    // Takes the answer read ahead for the project, as the next question outside `ReadingAhead`
+    // would (its records written, a success kept), without asking for anything; false when
+    // that question would ask the index, as nothing is held or kept for the project.
+    bool take_read_ahead(std::string_view iri) const;
     // Kept (or held) versions or known endpoints, looked at without fetching anything.
     bool has_versions_of(std::string_view iri) const {
         return kept_->versions.contains(iri) || kept_->held.contains(iri);
