@@ -209,7 +209,7 @@ private:
                 read_arrived_ahead();
                 records_ahead_.read_arrived();
             });
-            candidates = solver_fetch_candidates(resolver_, cache_, usage);
+            candidates = solver_fetch_candidates(resolver_, cache_, usage, &conversions_);
         }
         if (!candidates) {
             if (inserted) asked_ahead_.erase(usage.id);
@@ -265,7 +265,7 @@ private:
         {
             const platform::log::RecordHold hold(dropped);
             const index::ReadingAhead ahead;
-            glanced = read_solver_candidates(resolver_, usage);
+            glanced = read_solver_candidates(resolver_, usage, &conversions_);
         }
         if (!glanced) return;
         auto& listed = read_ahead_.emplace_back(std::move(*glanced));
@@ -319,6 +319,7 @@ private:
     std::unordered_map<Identifier, Glanced> glanced_;
     FollowedChoices followed_;
     RecordsAhead<Project> records_ahead_;
+    UsageConversions conversions_;
 };
 
 } // namespace bundra::solve

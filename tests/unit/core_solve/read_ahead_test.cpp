@@ -203,7 +203,9 @@ TEST(SolverReadAhead, AnAnswerReadAheadIsReadOnceWhenTakenAtItsTurn) {
 
         ASSERT_EQ(ahead.error, "");
         EXPECT_EQ(ahead.versions, one_at_a_time.versions);
-        if (!c.quiet) EXPECT_EQ(starting_with(ahead.seen, "record "), starting_with(one_at_a_time.seen, "record "));
+        if (!c.quiet) {
+            EXPECT_EQ(starting_with(ahead.seen, "record "), starting_with(one_at_a_time.seen, "record "));
+        }
         const Seen answers = starting_with(ahead.seen, "answer ");
         const std::set<std::string> packages(answers.begin(), answers.end());
         EXPECT_EQ(answers.size() == packages.size(), c.read_once);
