@@ -48,6 +48,14 @@ bool IndexEnvironment::take_read_ahead(std::string_view iri) const {
     return true;
 }
 
+std::expected<const std::string*, IndexProtocolError>
+IndexEnvironment::versions_url_text(const ResolvedIndexEndpoints& endpoints, std::string_view iri) const {
+    if (const auto kept = kept_->versions_urls.find(iri); kept != kept_->versions_urls.end()) return &kept->second;
+    auto url = versions_json_url(endpoints.index_root, iri);
+    if (!url) return std::unexpected(std::move(url.error()));
+    return &kept_->versions_urls.try_emplace(std::string(iri), url->href()).first->second;
+}
+
 // A success is kept; an entry that is already there stays: what was handed out once is never
 // replaced. A failure or a 404 keeps nothing, so the next question asks again.
 IndexEnvironment::VersionsAnswer IndexEnvironment::keep(std::string_view iri, VersionsAnswer answer) const {
@@ -77,9 +85,9 @@ IndexEnvironment::VersionsAnswer IndexEnvironment::take_held(std::string_view ir
 IndexEnvironment::VersionsAnswer IndexEnvironment::fetch_and_parse(std::string_view iri) const {
     auto endpoints = index_endpoints_once();
     if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
-    auto url = versions_json_url((*endpoints)->index_root, iri);
+    auto url = versions_url_text(**endpoints, iri);
     if (!url) return std::unexpected(std::move(url.error()));
-    const std::string url_text = url->href();
+    const std::string& url_text = **url;
 
     auto fetched = fetch_json<VersionsJson>(*sender_, url_text, FetchMode::AllowAbsent);
     if (!fetched) return std::unexpected(IndexProtocolError::Fetch{std::move(fetched.error())});
@@ -115,24 +123,24 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
 bool index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri) {
     const ResolvedIndexEndpoints* endpoints = env.known_endpoints();
     if (endpoints == nullptr || env.has_versions_of(iri)) return true;
-    const auto url = versions_json_url(endpoints->index_root, iri);
-    return !url || env.sender()->prefetch(url->href(), project::project_file_accept);
+    const auto url = env.versions_url_text(*endpoints, iri);
+    return !url || env.sender()->prefetch(**url, project::project_file_accept);
 }
 
 bool index_env_versions_come_ahead(const IndexEnvironment& env, std::string_view iri) {
     if (env.has_versions_of(iri)) return true;
     const ResolvedIndexEndpoints* endpoints = env.known_endpoints();
     if (endpoints == nullptr) return false;
-    const auto url = versions_json_url(endpoints->index_root, iri);
-    return url && env.sender()->starts_ahead(url->href(), project::project_file_accept);
+    const auto url = env.versions_url_text(*endpoints, iri);
+    return url && env.sender()->starts_ahead(**url, project::project_file_accept);
 }
 
 bool index_env_versions_arrived(const IndexEnvironment& env, std::string_view iri) {
     if (env.has_versions_of(iri)) return true;
     const ResolvedIndexEndpoints* endpoints = env.known_endpoints();
     if (endpoints == nullptr) return false;
-    const auto url = versions_json_url(endpoints->index_root, iri);
-    return url && env.sender()->answered_ahead(url->href());
+    const auto url = env.versions_url_text(*endpoints, iri);
+    return url && env.sender()->answered_ahead(**url);
 }
 
 std::expected<IndexEntryProject, IndexProtocolError>

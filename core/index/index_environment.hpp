@@ -60,6 +60,11 @@ public:
     const ResolvedIndexEndpoints* known_endpoints() const {
         return kept_->endpoints ? &*kept_->endpoints : nullptr;
     }
+    // The text of the project's `versions.json` URL under the discovered endpoints, worked out
+    // once per project: a package is asked for ahead, looked at and read, each with this URL.
+    // Fails only for an IRI without index path, which is not kept.
+    std::expected<const std::string*, IndexProtocolError> versions_url_text(const ResolvedIndexEndpoints& endpoints,
+                                                                            std::string_view iri) const;
 
 private:
     // Looks up a kept array without copying the IRI text.
@@ -87,6 +92,7 @@ private:
         // Answers read ahead that no question outside `ReadingAhead` took yet.
         std::unordered_map<std::string, HeldFetch, TextHash, std::equal_to<>> held;
         std::unordered_map<std::string, CheckedVersionEntries, TextHash, std::equal_to<>> versions;
+        std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> versions_urls;
     };
 
     IndexLocation location_;
