@@ -171,14 +171,10 @@ index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::st
     if (entry->status == VersionStatus::Removed)
         return std::unexpected(IndexProtocolError::VersionRemoved{url(), std::string(iri), text});
 
-    auto kpar_url = index_version_file_url(root, *project, text, kKparName);
-    if (!kpar_url) return std::unexpected(std::move(kpar_url.error()));
-    auto info_url = index_version_file_url(root, *project, text, kProjectInfoName);
-    if (!info_url) return std::unexpected(std::move(info_url.error()));
-    auto meta_url = index_version_file_url(root, *project, text, kProjectMetaName);
-    if (!meta_url) return std::unexpected(std::move(meta_url.error()));
+    auto files = index_version_file_urls(root, *project, text);
+    if (!files) return std::unexpected(std::move(files.error()));
     auto created =
-        IndexEntryProject::create(*kpar_url, std::move(*info_url), std::move(*meta_url),
+        IndexEntryProject::create(files->kpar, std::move(files->info), std::move(files->meta),
                                   std::shared_ptr<const CheckedVersionEntry>(**entries, &*entry), env.sender());
     if (!created) return std::unexpected(IndexProtocolError::Project{std::move(created.error())});
     return std::move(*created);

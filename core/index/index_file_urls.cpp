@@ -51,4 +51,26 @@ std::expected<platform::url::Url, IndexProtocolError> index_version_file_url(con
     return index_location_url(location, segments);
 }
 
+std::expected<VersionFileUrls, IndexProtocolError>
+index_version_file_urls(const IndexLocation& location, const ProjectSegments& project, std::string_view version) {
+    if (!is_safe_version_component(version))
+        return std::unexpected(IndexProtocolError::UnsafeVersion{std::string(version)});
+    const platform::url::Url* base = location.plain_url();
+    if (base == nullptr) {
+        // A template spells the whole path in place of its placeholder: each file is its own URL.
+        const auto file = [&](std::string_view name) { return *index_version_file_url(location, project, version, name); };
+        return VersionFileUrls{file(kKparName), file(kProjectInfoName), file(kProjectMetaName)};
+    }
+    platform::url::Url directory = *base;
+    directory.pop_if_empty_segment();
+    for (const std::string_view segment : {std::string_view(project[0]), std::string_view(project[1]), version})
+        directory.push_segment(segment);
+    const auto file = [&](std::string_view name) {
+        platform::url::Url url = directory;
+        url.push_segment(name);
+        return url;
+    };
+    return VersionFileUrls{file(kKparName), file(kProjectInfoName), file(kProjectMetaName)};
+}
+
 } // namespace bundra::index

@@ -42,6 +42,16 @@ std::expected<platform::url::Url, IndexProtocolError> index_version_file_url(con
                                                                              std::string_view version,
                                                                              std::string_view file_name);
 
+// The archive, `.project.json` and `.meta.json` URLs of one version, made as
+// `index_version_file_url` makes each, with the version's directory worked out once.
+struct VersionFileUrls {
+    platform::url::Url kpar;
+    platform::url::Url info;
+    platform::url::Url meta;
+};
+std::expected<VersionFileUrls, IndexProtocolError>
+index_version_file_urls(const IndexLocation& location, const ProjectSegments& project, std::string_view version);
+
 // The same URLs from the project's segments, worked out once for all the files asked for.
 platform::url::Url versions_json_url(const IndexLocation& location, const ProjectSegments& project);
 std::expected<platform::url::Url, IndexProtocolError> index_version_file_url(const IndexLocation& location,
