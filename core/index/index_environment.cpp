@@ -41,6 +41,21 @@ IndexEnvironment::fetch_versions_json(std::string_view iri) const {
     return keep(iri, fetch_and_parse(iri));
 }
 
+bool IndexEnvironment::take_read_ahead(std::string_view iri) const {
+    if (kept_->versions.contains(iri)) return true;
+    if (!kept_->held.contains(iri) || ReadingAhead::active()) return false;
+    take_held(iri);
+    return true;
+}
+
+std::expected<const std::string*, IndexProtocolError>
+IndexEnvironment::versions_url_text(const ResolvedIndexEndpoints& endpoints, std::string_view iri) const {
+    if (const auto kept = kept_->versions_urls.find(iri); kept != kept_->versions_urls.end()) return &kept->second;
+    auto url = versions_json_url(endpoints.index_root, iri);
+    if (!url) return std::unexpected(std::move(url.error()));
+    return &kept_->versions_urls.try_emplace(std::string(iri), url->href()).first->second;
+}
+
 // A success is kept; an entry that is already there stays: what was handed out once is never
 // replaced. A failure or a 404 keeps nothing, so the next question asks again.
 IndexEnvironment::VersionsAnswer IndexEnvironment::keep(std::string_view iri, VersionsAnswer answer) const {
@@ -70,9 +85,9 @@ IndexEnvironment::VersionsAnswer IndexEnvironment::take_held(std::string_view ir
 IndexEnvironment::VersionsAnswer IndexEnvironment::fetch_and_parse(std::string_view iri) const {
     auto endpoints = index_endpoints_once();
     if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
-    auto url = versions_json_url((*endpoints)->index_root, iri);
+    auto url = versions_url_text(**endpoints, iri);
     if (!url) return std::unexpected(std::move(url.error()));
-    const std::string url_text = url->href();
+    const std::string& url_text = **url;
 
     auto fetched = fetch_json<VersionsJson>(*sender_, url_text, FetchMode::AllowAbsent);
     if (!fetched) return std::unexpected(IndexProtocolError::Fetch{std::move(fetched.error())});
@@ -108,24 +123,24 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
 bool index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri) {
     const ResolvedIndexEndpoints* endpoints = env.known_endpoints();
     if (endpoints == nullptr || env.has_versions_of(iri)) return true;
-    const auto url = versions_json_url(endpoints->index_root, iri);
-    return !url || env.sender()->prefetch(url->href(), project::project_file_accept);
+    const auto url = env.versions_url_text(*endpoints, iri);
+    return !url || env.sender()->prefetch(**url, project::project_file_accept);
 }
 
 bool index_env_versions_come_ahead(const IndexEnvironment& env, std::string_view iri) {
     if (env.has_versions_of(iri)) return true;
     const ResolvedIndexEndpoints* endpoints = env.known_endpoints();
     if (endpoints == nullptr) return false;
-    const auto url = versions_json_url(endpoints->index_root, iri);
-    return url && env.sender()->starts_ahead(url->href(), project::project_file_accept);
+    const auto url = env.versions_url_text(*endpoints, iri);
+    return url && env.sender()->starts_ahead(**url, project::project_file_accept);
 }
 
 bool index_env_versions_arrived(const IndexEnvironment& env, std::string_view iri) {
     if (env.has_versions_of(iri)) return true;
     const ResolvedIndexEndpoints* endpoints = env.known_endpoints();
     if (endpoints == nullptr) return false;
-    const auto url = versions_json_url(endpoints->index_root, iri);
-    return url && env.sender()->answered_ahead(url->href());
+    const auto url = env.versions_url_text(*endpoints, iri);
+    return url && env.sender()->answered_ahead(**url);
 }
 
 std::expected<IndexEntryProject, IndexProtocolError>
@@ -133,39 +148,36 @@ index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::st
     auto endpoints = env.index_endpoints_once();
     if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
     const IndexLocation& root = (*endpoints)->index_root;
-    auto versions_url = versions_json_url(root, iri);
-    if (!versions_url) return std::unexpected(std::move(versions_url.error()));
-    const std::string url = versions_url->href();
+    // Worked out once for every URL below; the `versions.json` URL is written only into a refusal.
+    auto project = project_index_segments(iri);
+    if (!project) return std::unexpected(IndexProtocolError::MalformedIri{std::move(project.error())});
+    const auto url = [&] { return versions_json_url(root, *project).href(); };
 
     auto entries = env.fetch_versions_json(iri);
     if (!entries) return std::unexpected(std::move(entries.error()));
-    if (!*entries) return std::unexpected(IndexProtocolError::ProjectNotInIndex{url, std::string(iri)});
+    if (!*entries) return std::unexpected(IndexProtocolError::ProjectNotInIndex{url(), std::string(iri)});
 
     auto wanted = platform::semver::Version::parse(version);
     if (!wanted) {
         platform::log::debug(log_targets::index_env,
                              "index: failed to parse version `{}`:\n{};\ntreating as not present in index", version,
                              wanted.error().message());
-        return std::unexpected(IndexProtocolError::VersionNotInIndex{url, std::string(version)});
+        return std::unexpected(IndexProtocolError::VersionNotInIndex{url(), std::string(version)});
     }
     const auto& listed = ***entries;
     const auto entry = std::ranges::find(listed, *wanted, &CheckedVersionEntry::version);
-    if (entry == listed.end()) return std::unexpected(IndexProtocolError::VersionNotInIndex{url, std::string(version)});
+    if (entry == listed.end()) return std::unexpected(IndexProtocolError::VersionNotInIndex{url(), std::string(version)});
     const std::string text = entry->version.to_string();
     if (entry->status == VersionStatus::Removed)
-        return std::unexpected(IndexProtocolError::VersionRemoved{url, std::string(iri), text});
+        return std::unexpected(IndexProtocolError::VersionRemoved{url(), std::string(iri), text});
 
-    auto kpar_url = index_version_file_url(root, iri, text, kKparName);
-    if (!kpar_url) return std::unexpected(std::move(kpar_url.error()));
-    auto info_url = index_version_file_url(root, iri, text, kProjectInfoName);
-    if (!info_url) return std::unexpected(std::move(info_url.error()));
-    auto meta_url = index_version_file_url(root, iri, text, kProjectMetaName);
-    if (!meta_url) return std::unexpected(std::move(meta_url.error()));
-    auto project =
-        IndexEntryProject::create(*kpar_url, std::move(*info_url), std::move(*meta_url),
+    auto files = index_version_file_urls(root, *project, text);
+    if (!files) return std::unexpected(std::move(files.error()));
+    auto created =
+        IndexEntryProject::create(files->kpar, std::move(files->info), std::move(files->meta),
                                   std::shared_ptr<const CheckedVersionEntry>(**entries, &*entry), env.sender());
-    if (!project) return std::unexpected(IndexProtocolError::Project{std::move(project.error())});
-    return std::move(*project);
+    if (!created) return std::unexpected(IndexProtocolError::Project{std::move(created.error())});
+    return std::move(*created);
 }
 
 } // namespace bundra::index

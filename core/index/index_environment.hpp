@@ -49,6 +49,10 @@ public:
     // there); the next question outside it takes what was held, its records written first.
     std::expected<std::optional<CheckedVersionEntries>, IndexProtocolError>
     fetch_versions_json(std::string_view iri) const;
+    // Takes the answer read ahead for the project, as the next question outside `ReadingAhead`
+    // would (its records written, a success kept), without asking for anything; false when
+    // that question would ask the index, as nothing is held or kept for the project.
+    bool take_read_ahead(std::string_view iri) const;
     // Kept (or held) versions or known endpoints, looked at without fetching anything.
     bool has_versions_of(std::string_view iri) const {
         return kept_->versions.contains(iri) || kept_->held.contains(iri);
@@ -56,6 +60,11 @@ public:
     const ResolvedIndexEndpoints* known_endpoints() const {
         return kept_->endpoints ? &*kept_->endpoints : nullptr;
     }
+    // The text of the project's `versions.json` URL under the discovered endpoints, worked out
+    // once per project: a package is asked for ahead, looked at and read, each with this URL.
+    // Fails only for an IRI without index path, which is not kept.
+    std::expected<const std::string*, IndexProtocolError> versions_url_text(const ResolvedIndexEndpoints& endpoints,
+                                                                            std::string_view iri) const;
 
 private:
     // Looks up a kept array without copying the IRI text.
@@ -83,6 +92,7 @@ private:
         // Answers read ahead that no question outside `ReadingAhead` took yet.
         std::unordered_map<std::string, HeldFetch, TextHash, std::equal_to<>> held;
         std::unordered_map<std::string, CheckedVersionEntries, TextHash, std::equal_to<>> versions;
+        std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> versions_urls;
     };
 
     IndexLocation location_;

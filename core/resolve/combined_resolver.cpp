@@ -201,4 +201,15 @@ bool CombinedResolver::answered_ahead(const ResolvableUsage& usage) const {
                                [&](const IndexEnvResolver& inner) { return inner.answered_ahead(usage); });
 }
 
+bool CombinedResolver::take_read_ahead(const ResolvableUsage& usage) const {
+    if (!index || !only_indexes_answer(usage)) return false;
+    const auto& resolvers = index->indexes.resolvers;
+    // All or none: an index that would ask again leaves every answer where it is for `resolve`.
+    if (!std::ranges::all_of(resolvers, [&](const IndexEnvResolver& inner) { return inner.holds_answer(usage); }))
+        return false;
+    for (const IndexEnvResolver& inner : resolvers)
+        inner.take_read_ahead(usage);
+    return true;
+}
+
 } // namespace bundra::resolve

@@ -38,6 +38,8 @@ struct CombinedResolver {
     bool resolves_from_requests_ahead(const ResolvableUsage& usage) const;
     // Only the indexes answer `usage`, and what each of them reads for it has come in.
     bool answered_ahead(const ResolvableUsage& usage) const;
+    // Only the indexes answer `usage`, and each holds or keeps its answer: each takes it in turn.
+    bool take_read_ahead(const ResolvableUsage& usage) const;
 };
 
 static_assert(UsageResolver<CombinedResolver>);

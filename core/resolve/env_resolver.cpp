@@ -87,4 +87,14 @@ bool IndexEnvResolver::answered_ahead(const ResolvableUsage& usage) const {
     return identifier && index::index_env_versions_arrived(environment, *identifier);
 }
 
+bool IndexEnvResolver::holds_answer(const ResolvableUsage& usage) const {
+    const auto identifier = project::usage_project_iri(usage.usage);
+    return identifier && environment.has_versions_of(*identifier);
+}
+
+bool IndexEnvResolver::take_read_ahead(const ResolvableUsage& usage) const {
+    const auto identifier = project::usage_project_iri(usage.usage);
+    return identifier && environment.take_read_ahead(*identifier);
+}
+
 } // namespace bundra::resolve

@@ -55,6 +55,10 @@ struct EnvResolver<index::IndexEnvironment> {
     bool resolves_from_requests_ahead(const ResolvableUsage& usage) const;
     // What `resolve` of `usage` reads has come in already.
     bool answered_ahead(const ResolvableUsage& usage) const;
+    // The index holds or keeps its answer for `usage`: `resolve` would ask it nothing.
+    bool holds_answer(const ResolvableUsage& usage) const;
+    // Takes the answer held for `usage` as `resolve` would (see IndexEnvironment::take_read_ahead).
+    bool take_read_ahead(const ResolvableUsage& usage) const;
 };
 
 using LocalEnvResolver = EnvResolver<env::LocalDirectoryEnvironment>;

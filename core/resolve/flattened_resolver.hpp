@@ -103,6 +103,7 @@ struct FlattenedResolver {
         return resolve::resolves_from_requests_ahead(inner, usage);
     }
     bool answered_ahead(const ResolvableUsage& usage) const { return resolve::answered_ahead(inner, usage); }
+    bool take_read_ahead(const ResolvableUsage& usage) const { return resolve::take_read_ahead(inner, usage); }
 };
 
 } // namespace bundra::resolve

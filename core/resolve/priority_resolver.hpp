@@ -82,6 +82,11 @@ struct PriorityResolver {
             return !higher.claims(usage) && resolve::answered_ahead(lower, usage);
         return false;
     }
+    bool take_read_ahead(const ResolvableUsage& usage) const {
+        if constexpr (requires { higher.claims(usage); })
+            return !higher.claims(usage) && resolve::take_read_ahead(lower, usage);
+        return false;
+    }
 };
 
 // The higher resolver's answer, unless it does not resolve the usage; its reason then reaches

@@ -60,4 +60,16 @@ bool answered_ahead(const R& resolver, const ResolvableUsage& usage) {
         return false;
 }
 
+// Read once ahead of its turn, `usage` is taken as `resolve` of it would take it then (what was
+// held for it written and kept), without reading it again: the candidates read ahead stand for
+// that reading. False when the resolver cannot, with nothing taken: `resolve` must be asked.
+// Only for a usage whose reading ahead wrote no record and met no failure.
+template <class R>
+bool take_read_ahead(const R& resolver, const ResolvableUsage& usage) {
+    if constexpr (requires { resolver.take_read_ahead(usage); })
+        return resolver.take_read_ahead(usage);
+    else
+        return false;
+}
+
 } // namespace bundra::resolve

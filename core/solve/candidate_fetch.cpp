@@ -1,6 +1,5 @@
 #include "core/solve/candidate_fetch.hpp"
 
-#include "core/model/usage_conversion.hpp"
 #include "core/resolve/resolvable_usage.hpp"
 #include "core/solve/log_targets.hpp"
 #include "platform/log/logger.hpp"
@@ -82,13 +81,13 @@ Error refused_resolution(const ResolutionInfo& request, const resolve::outcome::
 
 std::expected<std::vector<CoalescingUsage>, model::InterchangeProjectValidationError>
 candidate_usages(const std::vector<model::InterchangeProjectUsageRaw>& usages,
-                 const std::optional<std::string>& directory) {
+                 const std::optional<std::string>& directory, UsageConversions* conversions) {
     std::vector<CoalescingUsage> packages;
     packages.reserve(usages.size());
     for (const auto& raw : usages) {
-        auto usage = model::usage_from_raw(raw);
+        auto usage = conversions ? conversions->convert(raw, directory) : convert_usage(raw, directory);
         if (!usage) return std::unexpected(std::move(usage.error()));
-        packages.push_back(coalescing_usage(std::move(*usage), directory));
+        packages.push_back(std::move(*usage));
     }
     return packages;
 }

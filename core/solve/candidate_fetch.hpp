@@ -8,6 +8,7 @@
 #include "core/solve/candidate_origin.hpp"
 #include "core/solve/dependency_identifier.hpp"
 #include "core/solve/solver_candidate.hpp"
+#include "core/solve/usage_conversions.hpp"
 #include "platform/error/error.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/semver/semver_error.hpp"
@@ -51,10 +52,11 @@ model::SolverResolutionError refused_resolution(const ResolutionInfo& request,
                                                 const resolve::outcome::Unresolvable& answer);
 
 // A candidate's usages as packages, each read against the candidate's `directory`; the first
-// usage that does not validate otherwise (no partial list).
+// usage that does not validate otherwise (no partial list). `conversions`, when given, keeps
+// the usages converted over a solve.
 std::expected<std::vector<CoalescingUsage>, model::InterchangeProjectValidationError>
 candidate_usages(const std::vector<model::InterchangeProjectUsageRaw>& usages,
-                 const std::optional<std::string>& directory);
+                 const std::optional<std::string>& directory, UsageConversions* conversions = nullptr);
 
 // The first `file:` (or `git+file:`) resource among a downloaded candidate's usages, as the
 // fetch's error: a project from an index, a remote or git may not pull a directory or a
@@ -97,7 +99,7 @@ std::expected<Project, platform::ErrorPtr> take_candidate(Item&& item) {
 // (without error) a candidate left out under the lenient policy.
 template <class Project>
 std::expected<std::optional<SolverCandidate<Project>>, model::SolverResolutionError>
-read_candidate(const ResolutionInfo& request, Project project) {
+read_candidate(const ResolutionInfo& request, Project project, UsageConversions* conversions) {
     using Answer = std::expected<std::optional<SolverCandidate<Project>>, model::SolverResolutionError>;
     const auto left_out = [&](CandidateRejection rejection, platform::ErrorPtr cause = nullptr,
                               std::string_view version_text = {}) -> Answer {
@@ -122,7 +124,7 @@ read_candidate(const ResolutionInfo& request, Project project) {
         return left_out(CandidateRejection::UsagesRead, platform::make_error<ReadError>(std::move(raw_usages.error())));
     if (!*raw_usages) return left_out(CandidateRejection::NoUsages);
     const auto directory = CandidateOrigin<Project>::directory(project);
-    auto usages = candidate_usages(**raw_usages, directory);
+    auto usages = candidate_usages(**raw_usages, directory, conversions);
     if (!usages)
         return left_out(CandidateRejection::InvalidUsage,
                         platform::make_error<model::InterchangeProjectValidationError>(std::move(usages.error())));
@@ -137,10 +139,10 @@ read_candidate(const ResolutionInfo& request, Project project) {
 } // namespace detail
 
 // Asks the resolver for `request`'s package and reads its candidates, in the resolver's order;
-// nothing is kept.
+// nothing is kept but the usages converted, in `conversions` when given.
 template <SolverResolver R>
 std::expected<std::vector<SolverCandidate<typename R::Candidate>>, model::SolverResolutionError>
-read_solver_candidates(const R& resolver, const CoalescingUsage& request) {
+read_solver_candidates(const R& resolver, const CoalescingUsage& request, UsageConversions* conversions = nullptr) {
     using Project = typename R::Candidate;
     using Error = model::SolverResolutionError;
     auto resolved = resolver.resolve(resolve::ResolvableUsage{request.usage.usage, request.usage.base_path});
@@ -167,7 +169,7 @@ read_solver_candidates(const R& resolver, const CoalescingUsage& request) {
                 return std::unexpected(std::move(*error));
             continue;
         }
-        auto candidate = detail::read_candidate(request.usage, std::move(*project));
+        auto candidate = detail::read_candidate(request.usage, std::move(*project), conversions);
         if (!candidate) return std::unexpected(std::move(candidate.error()));
         if (*candidate) accepted.push_back(std::move(**candidate));
     }
@@ -181,9 +183,9 @@ read_solver_candidates(const R& resolver, const CoalescingUsage& request) {
 template <SolverResolver R>
 std::expected<std::vector<CandidateView>, model::SolverResolutionError>
 solver_fetch_candidates(const R& resolver, CandidateCache<typename R::Candidate>& cache,
-                        const CoalescingUsage& request) {
+                        const CoalescingUsage& request, UsageConversions* conversions = nullptr) {
     if (const auto cached = cache.find(request.id); cached != cache.end()) return candidate_views(cached->second);
-    auto accepted = read_solver_candidates(resolver, request);
+    auto accepted = read_solver_candidates(resolver, request, conversions);
     if (!accepted) return std::unexpected(std::move(accepted.error()));
     return candidate_views(cache.emplace(request.id, std::move(*accepted)).first->second);
 }

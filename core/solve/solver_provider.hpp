@@ -129,6 +129,7 @@ public:
         asked_ahead_.clear();
         asked_order_.clear();
         read_ahead_.clear();
+        glanced_.clear();
         records_ahead_.clear();
         return std::exchange(cache_, {});
     }
@@ -215,12 +216,14 @@ private:
         const auto [asked, inserted] = asked_ahead_.try_emplace(usage.id, wait_);
         const std::uint64_t asked_at = asked->second;
         std::expected<std::vector<CandidateView>, Error> candidates;
-        {
+        if (auto* glanced = take_glanced(usage)) {
+            candidates = candidate_views(cache_.emplace(usage.id, std::move(*glanced)).first->second);
+        } else {
             const platform::http::AnswersAheadWatch watch([this] {
                 read_arrived_ahead();
                 records_ahead_.read_arrived();
             });
-            candidates = solver_fetch_candidates(resolver_, cache_, usage);
+            candidates = solver_fetch_candidates(resolver_, cache_, usage, &conversions_);
         }
         if (!candidates) {
             if (inserted) asked_ahead_.erase(usage.id);
@@ -267,21 +270,37 @@ private:
     // rather than when the solver comes to it, so that a chain of packages is followed at the
     // network's pace, not the solver's. The reading is a glance: the index holds what it fetched
     // (records, answer or failure) for the solver's own reading at its turn, which writes its
-    // records and meets its errors as if the request were made then; the glance's own records
-    // are dropped, and its candidates are kept only for the queue.
+    // records and meets its errors as if the request were made then. A glance that wrote no
+    // record of its own stands for that reading when the resolver can take what it held without
+    // reading again; otherwise its records are dropped, and its candidates serve only the queue.
     void glance(const CoalescingUsage& usage) {
         std::expected<std::vector<SolverCandidate<Project>>, Error> glanced = std::vector<SolverCandidate<Project>>{};
+        platform::log::HeldRecords dropped;
         {
-            platform::log::HeldRecords dropped;
             const platform::log::RecordHold hold(dropped);
             const index::ReadingAhead ahead;
-            glanced = read_solver_candidates(resolver_, usage);
+            glanced = read_solver_candidates(resolver_, usage, &conversions_);
         }
         if (!glanced) return;
-        const auto& listed = read_ahead_.emplace_back(std::move(*glanced));
+        auto& listed = read_ahead_.emplace_back(std::move(*glanced));
+        if (dropped.empty()) glanced_.try_emplace(usage.id, Glanced{&usage, &listed});
         const auto views = candidate_views(listed);
         look_ahead_of_likely_choice(usage.id, usage_version_set(usage, views), views, listed);
         feed_lookahead();
+    }
+
+    // The candidates a glance read for `usage`'s package, when it read the same usage and the
+    // resolver takes what the glance left held as the solver's own reading would; null when
+    // that reading must be made.
+    std::vector<SolverCandidate<Project>>* take_glanced(const CoalescingUsage& usage) {
+        const auto found = glanced_.find(usage.id);
+        if (found == glanced_.end()) return nullptr;
+        const Glanced glanced = found->second;
+        glanced_.erase(found);
+        const ResolutionInfo& read = glanced.usage->usage;
+        if (read.usage != usage.usage.usage || read.base_path != usage.usage.base_path) return nullptr;
+        const resolve::ResolvableUsage resolvable{usage.usage.usage, usage.usage.base_path};
+        return resolve::take_read_ahead(resolver_, resolvable) ? glanced.candidates : nullptr;
     }
 
     // A package asked for ahead: the usage that asked (it lives as long as the provider's lists),
@@ -303,10 +322,18 @@ private:
     std::deque<AskedAhead> asked_order_;
     // Reads that waited for an answer so far.
     std::uint64_t wait_ = 0;
-    // Candidate lists read ahead, kept in place while their usages may wait in the queue.
+    // Candidate lists read ahead, kept in place while their usages may wait in the queue; a list
+    // the solver takes as its own moves to the cache, its usages staying where they are.
     std::deque<std::vector<SolverCandidate<Project>>> read_ahead_;
+    // Glances that may stand for the solver's reading: the usage read and the list it gave.
+    struct Glanced {
+        const CoalescingUsage* usage;
+        std::vector<SolverCandidate<Project>>* candidates;
+    };
+    std::unordered_map<Identifier, Glanced> glanced_;
     FollowedChoices followed_;
     RecordsAhead<Project> records_ahead_;
+    UsageConversions conversions_;
 };
 
 } // namespace bundra::solve

@@ -11,6 +11,7 @@ ByteReader::ByteReader(ByteSource& source) : source_(source) {
     if (const auto whole = source.contiguous()) {
         data_ = *whole;
         ended_ = true;
+        whole_ = true;
     }
 }
 

@@ -53,6 +53,23 @@ public:
     // The failure of the source that ended the input early, if any.
     const ErrorPtr& failure() const { return failure_; }
 
+    // A place in the input the reader can go back to, when it holds the whole input in memory.
+    struct Place {
+        std::size_t pos;
+        std::size_t line;
+        std::size_t line_start;
+        bool peeked;
+    };
+    bool holds_whole_input() const { return whole_; }
+    Place place() const { return {pos_, line_, line_start_, peeked_}; }
+    // Back to a place taken earlier; only while holds_whole_input().
+    void go_back(const Place& place) {
+        pos_ = place.pos;
+        line_ = place.line;
+        line_start_ = place.line_start;
+        peeked_ = place.peeked;
+    }
+
     // Records the consumed bytes from the current one on, until end_capture().
     void begin_capture();
     std::string end_capture();
@@ -67,6 +84,7 @@ private:
     std::size_t offset_ = 0; // bytes of the input before data_
     bool peeked_ = false;
     bool ended_ = false;
+    bool whole_ = false;
     std::size_t line_ = 1;
     std::size_t line_start_ = 0;
     ErrorPtr failure_;

@@ -73,6 +73,19 @@ public:
     // The text of the next value exactly as written, checked but not decoded.
     Result<std::string> raw_value();
 
+    // A place the decoder can go back to, when the whole input lies in memory (`can_go_back`):
+    // a read that fails there is undone rather than copied out and read again.
+    struct Mark {
+        ByteReader::Place place;
+        std::size_t remaining_depth;
+    };
+    bool can_go_back() const { return reader_.holds_whole_input(); }
+    Mark mark() const { return {reader_.place(), remaining_depth_}; }
+    void go_back(const Mark& mark) {
+        reader_.go_back(mark.place);
+        remaining_depth_ = mark.remaining_depth;
+    }
+
     Result<void> sequence(std::string_view expected, FunctionRef<Result<void>(SeqAccess&)> visit);
     Result<void> object(std::string_view expected, FunctionRef<Result<void>(MapAccess&)> visit);
     // A record given as an object (`as_map`) or as an array of its fields (`as_seq`).

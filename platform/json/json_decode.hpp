@@ -202,17 +202,33 @@ auto decode_value(const Value& value, F&& decoder) -> decltype(decoder(std::decl
 
 // An enumeration whose forms are tried in order on the same value; the first that accepts it
 // wins and the reasons of the others are dropped. When none does: "data did not match any
-// variant of untagged enum {enum_name}".
+// variant of untagged enum {enum_name}". Each form reads one whole value when it accepts it.
 template <class T>
 Result<T> decode_untagged(Decoder& d, std::string_view enum_name,
                           std::initializer_list<FunctionRef<Result<T>(Decoder&)>> variants) {
+    const auto no_match = [&] {
+        return std::unexpected(Error::data("data did not match any variant of untagged enum " + std::string(enum_name)));
+    };
+    if (d.can_go_back()) {
+        // Each form reads the value in place and a refused one is undone, so the usual case,
+        // the first form, reads it once.
+        const Decoder::Mark start = d.mark();
+        for (const auto& variant : variants) {
+            auto decoded = variant(d);
+            if (decoded) return decoded;
+            d.go_back(start);
+        }
+        // A fault of the text itself is reported as such, before the refusal of every form.
+        if (auto checked = d.skip(); !checked) return std::unexpected(checked.error());
+        return no_match();
+    }
     auto text = d.raw_value();
     if (!text) return std::unexpected(text.error());
     for (const auto& variant : variants) {
         auto decoded = decode_unpositioned(*text, variant);
         if (decoded) return decoded;
     }
-    return std::unexpected(Error::data("data did not match any variant of untagged enum " + std::string(enum_name)));
+    return no_match();
 }
 
 } // namespace platform::json

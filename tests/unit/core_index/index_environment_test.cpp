@@ -388,5 +388,35 @@ TEST_F(IndexEnvTest, VersionsReadAheadAreHeldForTheQuestionAtTheirTurn) {
     EXPECT_EQ(server.request_paths().size(), asked_ahead + 1); // the failure was not kept
 }
 
+// An answer read ahead is taken, outside the read ahead, as the question at its turn would take
+// it: the fetch's records written, a success kept for every later question, nothing asked. What
+// is neither held nor kept is not taken, since a question would ask the index for it.
+TEST_F(IndexEnvTest, AnAnswerReadAheadIsTakenAsTheQuestionAtItsTurnWould) {
+    serve("acme/lib/versions.json", versions_json({entry_json("1.0.0")}));
+    const IndexEnvironment env(parse_index_location(server.url("/")).value(),
+                               std::make_shared<project::AuthFetcher>(std::make_shared<const auth::AuthPolicy>(),
+                                                                      platform::http::build_http_client().value()));
+    ASSERT_TRUE(env.index_endpoints_once().has_value());
+    const auto all_records = [&] { return log.logger->messages().size(); };
+    const std::size_t before = all_records();
+    {
+        const ReadingAhead ahead;
+        ASSERT_TRUE(env.fetch_versions_json(kIri).has_value());
+        EXPECT_FALSE(env.take_read_ahead(kIri));
+    }
+    const auto asked = server.request_paths().size();
+    EXPECT_EQ(all_records(), before);
+
+    EXPECT_TRUE(env.take_read_ahead(kIri));
+    const std::size_t taken = all_records();
+    EXPECT_GT(taken, before);
+    EXPECT_EQ(index_env_versions(env, kIri).value(), std::vector<std::string>{"1.0.0"});
+    EXPECT_TRUE(env.take_read_ahead(kIri));
+    EXPECT_EQ(all_records(), taken);
+
+    EXPECT_FALSE(env.take_read_ahead("pkg:bundra/acme/other"));
+    EXPECT_EQ(server.request_paths().size(), asked);
+}
+
 } // namespace
 } // namespace bundra::index

@@ -107,5 +107,35 @@ TEST(IndexFileUrls, RefusalsNameTheIriOrTheVersion) {
               "`..` or NUL that does not start with `.`");
 }
 
+// A version's three files, made together, are the URLs each gets made alone, whatever the
+// location's form and whatever its segments need escaped; an unsafe version is refused alike.
+TEST(IndexFileUrls, AVersionsFilesMadeTogetherAreThoseMadeOneByOne) {
+    const char* locations[] = {"https://host/idx",          "https://host/idx/",      "https://host/a//",
+                               "https://host/idx?x=1",      "https://host/f/{path}",  "https://host/f/{path_raw}/raw",
+                               "https://host/get?file={path}"};
+    for (const char* text : locations) {
+        const auto location = parse_index_location(text).value();
+        for (const std::string& iri : {kPurl, std::string("https://bücher.example/x")}) {
+            const auto project = project_index_segments(iri).value();
+            for (const std::string version : {"1.0.0", "1.2.0-beta.1+b 7", "../x"}) {
+                SCOPED_TRACE(std::string(text) + " " + iri + " " + version);
+                const auto together = index_version_file_urls(location, project, version);
+                const auto alone = [&](std::string_view name) {
+                    return index_version_file_url(location, iri, version, name);
+                };
+                if (!alone(kKparName)) {
+                    ASSERT_FALSE(together.has_value());
+                    EXPECT_EQ(together.error().message(), alone(kKparName).error().message());
+                    continue;
+                }
+                ASSERT_TRUE(together.has_value()) << together.error().message();
+                EXPECT_EQ(together->kpar.href(), alone(kKparName)->href());
+                EXPECT_EQ(together->info.href(), alone(kProjectInfoName)->href());
+                EXPECT_EQ(together->meta.href(), alone(kProjectMetaName)->href());
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace bundra::index

@@ -37,8 +37,9 @@ private:
 };
 
 // A memory resolver whose answers, as a package index's, may be read as soon as asked for ahead
-// (`reads_ahead`), writing a record for each answer it reads; the answer of a package in
-// `unreadable` fails to parse.
+// (`reads_ahead`), writing a record for each answer it reads (unless `quiet`); the answer of a
+// package in `unreadable` fails to parse. With `takes`, an answer read ahead can be taken at its
+// turn without reading it again ("taken X").
 struct AnsweringResolver {
     using Inner = resolve::MemoryResolver<FlaggedMemoryProject>;
     using Candidate = Inner::Candidate;
@@ -47,13 +48,15 @@ struct AnsweringResolver {
 
     Inner inner;
     bool reads_ahead = true;
+    bool quiet = false;
+    bool takes = false;
     std::set<std::string> unreadable = {};
     std::shared_ptr<Seen> seen = std::make_shared<Seen>();
 
     resolve::ResolveResult<AnsweringResolver> resolve(const resolve::ResolvableUsage& usage) const {
         const std::string key = resolve::memory_resolver_key(usage).value_or("");
         seen->push_back("answer " + key);
-        platform::log::debug("read_ahead_test", "read the versions of {}", key);
+        if (!quiet) platform::log::debug("read_ahead_test", "read the versions of {}", key);
         if (unreadable.contains(key)) return std::unexpected(Error("expected value at line 1 column 1 of " + key));
         return *inner.resolve(usage);
     }
@@ -62,6 +65,10 @@ struct AnsweringResolver {
         return true;
     }
     bool resolves_from_requests_ahead(const resolve::ResolvableUsage&) const { return reads_ahead; }
+    bool take_read_ahead(const resolve::ResolvableUsage& usage) const {
+        if (takes) seen->push_back("taken " + resolve::memory_resolver_key(usage).value_or(""));
+        return takes;
+    }
 };
 
 Seen starting_with(const Seen& seen, std::string_view prefix) {
@@ -166,6 +173,43 @@ TEST(SolverReadAhead, AnAnswerReadAheadFailsOnlyWhereTheSolverAsksForIt) {
         EXPECT_EQ(reported < std::ssize(ahead.seen), c.fails);
         // pin's answer was read ahead, before the solver read z's.
         EXPECT_LT(place(ahead.seen, "answer urn:kpar:pin"), place(ahead.seen, "record read the versions of urn:kpar:z"));
+    }
+}
+
+// An answer read ahead without a record of its own stands for the solver's reading when the
+// resolver takes it: each package is read once. A reading that wrote records, or a resolver that
+// cannot take it, is read again at its turn, records and all. The solution is the same each way.
+TEST(SolverReadAhead, AnAnswerReadAheadIsReadOnceWhenTakenAtItsTurn) {
+    struct Case {
+        const char* name;
+        bool quiet;
+        bool takes;
+        bool read_once;
+    };
+    const Case cases[] = {
+        {"quiet, taken", true, true, true},
+        {"with records", false, true, false},
+        {"not taken", true, false, false},
+    };
+    AnsweringResolver at_turn{chains()};
+    at_turn.reads_ahead = false;
+    const Solved one_at_a_time = solve_with(std::move(at_turn), root_usages());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnsweringResolver resolver{chains()};
+        resolver.quiet = c.quiet;
+        resolver.takes = c.takes;
+        const Solved ahead = solve_with(std::move(resolver), root_usages());
+
+        ASSERT_EQ(ahead.error, "");
+        EXPECT_EQ(ahead.versions, one_at_a_time.versions);
+        if (!c.quiet) {
+            EXPECT_EQ(starting_with(ahead.seen, "record "), starting_with(one_at_a_time.seen, "record "));
+        }
+        const Seen answers = starting_with(ahead.seen, "answer ");
+        const std::set<std::string> packages(answers.begin(), answers.end());
+        EXPECT_EQ(answers.size() == packages.size(), c.read_once);
+        EXPECT_EQ(!starting_with(ahead.seen, "taken ").empty(), c.takes && c.quiet);
     }
 }
 

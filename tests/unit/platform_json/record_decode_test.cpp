@@ -181,6 +181,50 @@ TEST(JsonUntagged, NoMatchingFormIsReportedAtTheEnclosingValue) {
     EXPECT_EQ(std::get<Resource>(streamed->front()).resource, "urn:long-enough-to-cross-chunks");
 }
 
+// What one decode of a usage list came to, comparable across the two ways of reading it.
+std::string outcome(const Result<std::vector<Usage>>& usages) {
+    if (!usages) return "error: " + usages.error().message();
+    std::string shown;
+    for (const auto& usage : *usages) {
+        if (const auto* resource = std::get_if<Resource>(&usage))
+            shown += "resource " + resource->resource + " " + resource->constraint.value_or("-") + "; ";
+        else
+            shown += "object of " + std::to_string(std::get<Object>(usage).size()) + "; ";
+    }
+    return shown;
+}
+
+// Text in memory is read in place, a form that refuses it undone; a stream is copied out and read
+// again. Both must come to the same forms and the same errors at the same places, whichever form
+// refuses first and whatever fault follows.
+TEST(JsonUntagged, InPlaceAndCopiedReadsAgree) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {R"([{"resource": "urn:a", "versionConstraint": "^1"}, {"dir": "x"}])",
+         "resource urn:a ^1; object of 1; "},
+        {"[{\"resource\": \"urn:a\",\n \"resource\": 5}, {\"resource\": \"urn:b\"}]",
+         "object of 1; resource urn:b -; "},
+        {"[{\"resource\": 5, \"a\": [}]", "error: expected value at line 1 column 24"},
+        {"[{\"resource\": \"urn:a\",\n \"b\": {\"c\": tru}}]", "error: expected ident at line 2 column 16"},
+        {"[{\"resource\": \"urn:a\"}, 7, {}]",
+         "error: data did not match any variant of untagged enum InterchangeProjectUsageG at line 1 column 28"},
+        {"[\"x\"]",
+         "error: data did not match any variant of untagged enum InterchangeProjectUsageG at line 1 column 5"},
+        {"[{\"resource\": \"urn:a\"} {}]", "error: expected `,` or `]` at line 1 column 24"},
+        {"[" + std::string(200, '[') + std::string(200, ']') + "]", "error: recursion limit exceeded at line 1 column 128"},
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(outcome(decode_usages(input)), expected) << input;
+        testing::ChunkedSource streamed(input, 4);
+        EXPECT_EQ(outcome(decode(streamed, [](Decoder& d) { return decode_list<Usage>(d, decode_usage); })),
+                  expected)
+            << input;
+    }
+}
+
 TEST(JsonWord, ReadsUnitEnumerations) {
     static constexpr std::array<std::string_view, 3> kStatus = {"available", "yanked", "removed"};
     auto status = [](std::string_view text) { return decode(text, [](Decoder& d) { return d.word(kStatus); }); };
