@@ -22,6 +22,9 @@ std::string_view trim(std::string_view s) {
 
 bool is_redirect_class(long status) { return status >= 300 && status <= 399; }
 
+// Room for the headers of most answers, so that the list of a response grows at most once.
+constexpr std::size_t kUsualHeaderCount = 16;
+
 // Only HTTPS may bring HTTP/2 (by ALPN): libcurl speaks HTTP/1.1 over plain http://.
 bool may_multiplex(std::string_view url) {
     constexpr std::string_view https = "https://";
@@ -224,6 +227,7 @@ size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user
     self->last_activity_ = std::chrono::steady_clock::now(); // not silent, yet no body byte
     if (line.starts_with("HTTP/")) {
         self->headers_.clear(); // a new response (after a redirect or 100 Continue)
+        self->headers_.reserve(kUsualHeaderCount);
     } else if (trim(line).empty()) {
         long status = 0;
         curl_easy_getinfo(self->handles_->curl, CURLINFO_RESPONSE_CODE, &status);
