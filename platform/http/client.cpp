@@ -102,6 +102,16 @@ struct Client::State {
         return pool;
     }
 
+    // Whether this thread drives the shared pool and a request for `url` is already under way or
+    // unclaimed there: asked again, it needs no other look.
+    bool asked_ahead_here(const std::string& url) {
+        {
+            const std::lock_guard lock(mutex);
+            if (!pool || pool_thread != std::this_thread::get_id()) return false;
+        }
+        return prefetched.contains(url);
+    }
+
     // Requests ahead held at once: those under way or unclaimed, and as many waiting their turn.
     std::size_t window_ahead() const { return 2 * settings.max_requests_ahead; }
 
@@ -296,7 +306,7 @@ bool Client::prefetch_to_file(const Request& request, std::uint64_t max_bytes) c
 bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool) const {
     if (state_->settings.max_requests_ahead == 0) return true;
     if (request.method != Method::Get || request.body || !request.multipart.empty()) return true;
-    if (carries_credentials(request)) return true;
+    if (state_->asked_ahead_here(request.url) || carries_credentials(request)) return true;
     CURLSH* share = state_->shared_handles();
     if (share == nullptr) return true; // sent when it is asked for, failing there
     auto pool = state_->shared_pool_here();

@@ -29,6 +29,7 @@ public:
     std::optional<std::string> get(std::string_view name) const;
     const std::vector<Header>& items() const { return items_; }
     void clear() { items_.clear(); }
+    void reserve(std::size_t count) { items_.reserve(count); }
 
 private:
     std::vector<Header> items_;

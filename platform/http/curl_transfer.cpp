@@ -22,6 +22,9 @@ std::string_view trim(std::string_view s) {
 
 bool is_redirect_class(long status) { return status >= 300 && status <= 399; }
 
+// Room for the headers of most answers, so that the list of a response grows at most once.
+constexpr std::size_t kUsualHeaderCount = 16;
+
 // Only HTTPS may bring HTTP/2 (by ALPN): libcurl speaks HTTP/1.1 over plain http://.
 bool may_multiplex(std::string_view url) {
     constexpr std::string_view https = "https://";
@@ -79,7 +82,9 @@ struct CurlTransfer::Handles {
         }
     };
 
-    CURL* curl = curl_easy_init();
+    explicit Handles(TransferPool& pool) : curl(pool.take_handle()) {}
+
+    CURL* curl;
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
     std::vector<std::unique_ptr<SharedPartReader>> part_readers;
@@ -88,6 +93,14 @@ struct CurlTransfer::Handles {
         curl_mime_free(mime);
         curl_slist_free_all(headers);
         curl_easy_cleanup(curl);
+    }
+
+    // Out of the multi handle: a handle whose transfer libcurl ended goes back to the pool for
+    // the next transfer; one stopped midway (paused, or cut off by us) is freed, so that nothing
+    // of a transfer broken off can reach another.
+    void release(TransferPool& pool, bool ended_by_libcurl) {
+        if (!ended_by_libcurl) return;
+        pool.give_back_handle(std::exchange(curl, nullptr));
     }
 
     void set_method_and_body(const Request& request) {
@@ -138,10 +151,13 @@ struct CurlTransfer::Handles {
 };
 
 CurlTransfer::CurlTransfer(const Request& request, bool follow, std::shared_ptr<TransferPool> pool)
-    : BodyStream(request.url), pool_(std::move(pool)), handles_(std::make_unique<Handles>()), url_(request.url),
+    : BodyStream(request.url), pool_(std::move(pool)), handles_(std::make_unique<Handles>(*pool_)), url_(request.url),
       follow_(follow) {}
 
-CurlTransfer::~CurlTransfer() { pool_->remove(*this); }
+CurlTransfer::~CurlTransfer() {
+    pool_->remove(*this);
+    handles_->release(*pool_, ended_by_libcurl_);
+}
 
 std::expected<std::unique_ptr<CurlTransfer>, HttpError>
 CurlTransfer::start(const Request& request, const Setup& setup, std::shared_ptr<TransferPool> pool) {
@@ -211,6 +227,7 @@ size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* user
     self->last_activity_ = std::chrono::steady_clock::now(); // not silent, yet no body byte
     if (line.starts_with("HTTP/")) {
         self->headers_.clear(); // a new response (after a redirect or 100 Continue)
+        self->headers_.reserve(kUsualHeaderCount);
     } else if (trim(line).empty()) {
         long status = 0;
         curl_easy_getinfo(self->handles_->curl, CURLINFO_RESPONSE_CODE, &status);

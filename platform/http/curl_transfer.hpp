@@ -119,6 +119,8 @@ private:
     bool paused_ = false;
     Consumer consumer_;
     bool finished_ = false;
+    // libcurl itself ended the transfer (not the pool, for a stall): its handle may serve again.
+    bool ended_by_libcurl_ = false;
     CURLcode result_ = CURLE_OK;
     bool ahead_ = false;
     // A POST, PUT or DELETE: sent on a connection of its own, never sent twice.

@@ -193,6 +193,7 @@ void TransferPool::take_finished() {
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
         auto* transfer = static_cast<CurlTransfer*>(owner);
         transfer->end_with(message->data.result);
+        transfer->ended_by_libcurl_ = true;
         if (const auto running = std::ranges::find(running_, transfer, &Slot::transfer); running != running_.end())
             settle(running, message->data.result);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/http/http_error.hpp"
+#include "platform/http/kept_easy_handles.hpp"
 #include "platform/http/origin_limits.hpp"
 
 #include <curl/curl.h>
@@ -59,6 +60,12 @@ public:
     // Lets a paused transfer go on; libcurl may hand it held data at once, so this counts as
     // driving the pool.
     void resume(CurlTransfer& transfer);
+
+    // An easy handle for a new transfer, one of an ended transfer when kept; null when none could
+    // be made.
+    CURL* take_handle() { return handles_.take(); }
+    // The handle of a transfer that libcurl ended, out of the multi handle, for a later transfer.
+    void give_back_handle(CURL* easy) { handles_.give_back(easy); }
 
     // Drives every transfer until `ready` holds or `awaited` has ended.
     std::expected<void, HttpError> drive(CurlTransfer& awaited, const std::function<bool()>& ready);
@@ -128,6 +135,7 @@ private:
     std::chrono::milliseconds expire_stalled(std::chrono::steady_clock::time_point waiting_since);
 
     CURLM* multi_;
+    KeptEasyHandles handles_;
     std::vector<Slot> running_;
     std::deque<Slot> wanted_; // wanted now, waiting for their origin's room
     std::deque<Slot> queued_; // started ahead, waiting for room

@@ -393,9 +393,9 @@ TEST(HttpClient, OpenedBodyIsReadChunkByChunk) {
     EXPECT_EQ(client.send(get(server.url("/missing")))->body, "no such file");
 }
 
-// One client serves request after request on one kept handle: nothing of a request (method,
-// body, headers) carries over into the next, and a request made while another is still
-// running (here from its body sink) gets a handle of its own.
+// One client serves request after request on the handles its ended transfers leave: nothing of a
+// request (method, body, headers, credentials) carries over into the next, and a request made
+// while another is still running (here from its body sink) gets a handle of its own.
 TEST(HttpClient, RequestsOfOneClientDoNotLeakIntoEachOther) {
     HttpFixture server({{.path = "/up", .method = "POST", .status = 201},
                         {.path = "/file", .body = "abc"},
@@ -404,6 +404,7 @@ TEST(HttpClient, RequestsOfOneClientDoNotLeakIntoEachOther) {
     const Client client = build_http_client().value();
     Request post{Method::Post, server.url("/up"), {}, std::string("payload"), {}};
     post.headers.add("X-Once", "1");
+    post.headers.add("Authorization", "Bearer secret");
     EXPECT_EQ(client.send(post)->status, 201);
     EXPECT_TRUE(client.send(Request{Method::Head, server.url("/file"), {}, std::nullopt, {}})->body.empty());
     EXPECT_EQ(client.send(get(server.url("/file")))->body, "abc");
@@ -417,13 +418,31 @@ TEST(HttpClient, RequestsOfOneClientDoNotLeakIntoEachOther) {
     EXPECT_EQ(nested, "inner");
     EXPECT_EQ(client.send(get(server.url("/file")))->body, "abc");
 
+    // User information in the URL, then a form: neither its login nor its parts go further.
+    const std::string with_user = "http://user:pw@" + server.url("/file").substr(std::string_view("http://").size());
+    EXPECT_EQ(client.send(get(with_user))->body, "abc");
+    Request form{Method::Post, server.url("/up"), {}, std::nullopt, {}};
+    form.multipart.push_back({"file", "PART", std::nullopt, std::string("p.kpar"), std::string("application/zip")});
+    EXPECT_EQ(client.send(form)->status, 201);
+    EXPECT_EQ(client.send(get(server.url("/file")))->body, "abc");
+
     const auto log = server.requests();
-    ASSERT_EQ(log.size(), 6u);
+    ASSERT_EQ(log.size(), 9u);
     EXPECT_EQ(log[1].method, "HEAD");
     EXPECT_EQ(log[2].method, "GET");
     EXPECT_EQ(log[2].body, "");
     EXPECT_EQ(log[2].header("X-Once"), "");
+    EXPECT_FALSE(log[2].has_header("Authorization"));
     EXPECT_EQ(log[4].path, "/inner");
+    EXPECT_TRUE(log[6].header("Authorization").starts_with("Basic ")) << "the login in the URL is sent";
+    EXPECT_EQ(log[7].method, "POST");
+    for (const std::size_t plain : {std::size_t{5}, std::size_t{8}}) {
+        SCOPED_TRACE(plain);
+        EXPECT_EQ(log[plain].method, "GET");
+        EXPECT_EQ(log[plain].body, "");
+        EXPECT_FALSE(log[plain].has_header("Authorization"));
+        EXPECT_FALSE(log[plain].has_header("Content-Type"));
+    }
 }
 
 // A request that changes the server goes on a connection of its own and is sent once, even where

@@ -73,5 +73,22 @@ TEST(HttpKeepAlive, ServersThatEndTheirConnectionsStillAnswerEveryRequestOnce) {
     }
 }
 
+// A request that changes the server goes on a connection of its own that is not kept; the
+// requests after it, on the handle it leaves, reuse the kept connection again.
+TEST(HttpKeepAlive, RequestsAfterAWriteReuseTheKeptConnection) {
+    KeepAliveServer server({});
+    const Client client = build_http_client().value();
+    const auto send = [&](Method method, const std::string& path) {
+        const auto answer = client.send(Request{method, server.url(path), {}, std::nullopt, {}});
+        ASSERT_TRUE(answer) << path << ": " << answer.error().message();
+        EXPECT_EQ(answer->body, path);
+    };
+    send(Method::Get, "/before");
+    send(Method::Delete, "/write");
+    for (const char* path : {"/after-1", "/after-2", "/after-3"})
+        send(Method::Get, path);
+    EXPECT_EQ(server.connections(), 2u);
+}
+
 } // namespace
 } // namespace platform::http
