@@ -20,19 +20,28 @@ bool is_valid_header_name(std::string_view name) {
 
 } // namespace
 
-RequestBuilder::RequestBuilder(const platform::http::Client& client, Method method, std::string_view url)
-    : client_(&client) {
-    request_.method = method;
+CheckedUrl CheckedUrl::of(std::string_view url) {
+    CheckedUrl checked;
     auto parsed = platform::url::Url::parse(url);
     if (!parsed) {
-        request_.url = std::string(url);
-        error_ = HttpError(HttpError::Kind::Build, request_.url, parsed.error().message());
-        return;
+        checked.text = std::string(url);
+        checked.error = HttpError(HttpError::Kind::Build, checked.text, parsed.error().message());
+        return checked;
     }
-    request_.url = parsed->href();
+    checked.text = parsed->href();
     if (!parsed->host_str() || parsed->host_str()->empty())
-        error_ = HttpError(HttpError::Kind::Build, request_.url, "URL has no host");
-    parsed_ = std::move(*parsed);
+        checked.error = HttpError(HttpError::Kind::Build, checked.text, "URL has no host");
+    checked.parsed = std::move(*parsed);
+    return checked;
+}
+
+RequestBuilder::RequestBuilder(const platform::http::Client& client, Method method, std::string_view url)
+    : RequestBuilder(client, method, CheckedUrl::of(url)) {}
+
+RequestBuilder::RequestBuilder(const platform::http::Client& client, Method method, const CheckedUrl& url)
+    : client_(&client), parsed_(url.parsed), error_(url.error) {
+    request_.method = method;
+    request_.url = url.text;
 }
 
 RequestBuilder& RequestBuilder::header(std::string_view name, std::string_view value) {
@@ -63,8 +72,10 @@ std::expected<platform::http::Request, HttpError> RequestBuilder::build() const 
     return request_;
 }
 
+// The URL is parsed once for every builder the factory makes: a request may be sent a few times
+// (unauthenticated, then with each credential), and each parse costs more than the rest of a build.
 RequestFactory request_factory(Method method, std::string url, std::string accept) {
-    return [method, url = std::move(url), accept = std::move(accept)](const platform::http::Client& client) {
+    return [method, url = CheckedUrl::of(url), accept = std::move(accept)](const platform::http::Client& client) {
         RequestBuilder builder(client, method, url);
         builder.header("Accept", accept);
         return builder;

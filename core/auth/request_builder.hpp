@@ -12,6 +12,16 @@
 
 namespace bundra::auth {
 
+// A request's URL as parsed once, for the builders of every send of that request: the text as the
+// URL parser writes it (as given when it did not parse), and the fault a build reports, if any.
+struct CheckedUrl {
+    std::string text;
+    std::optional<platform::url::Url> parsed;
+    std::optional<platform::http::HttpError> error;
+
+    static CheckedUrl of(std::string_view url);
+};
+
 // One request being put together for a client: method, URL and headers, no body. A fault (a
 // URL that does not parse or has no host, a header value that is not valid) is kept inside
 // and comes out of build(), before anything is sent. With a body sink the response body is
@@ -19,6 +29,7 @@ namespace bundra::auth {
 class RequestBuilder {
 public:
     RequestBuilder(const platform::http::Client& client, platform::http::Method method, std::string_view url);
+    RequestBuilder(const platform::http::Client& client, platform::http::Method method, const CheckedUrl& url);
 
     // Header values never reach a log or a message, so a secret may go here.
     RequestBuilder& header(std::string_view name, std::string_view value);
