@@ -2,7 +2,7 @@
 
 #include "cli/commands/cli_result.hpp"
 #include "cli/commands/clone_project_selection.hpp"
-#include "cli/commands/env/env_create.hpp"
+#include "cli/commands/env_create.hpp"
 #include "cli/commands/log_targets.hpp"
 #include "cli/commands/sync_cli_result.hpp"
 #include "cli/commands/target_location_warning.hpp"
@@ -15,8 +15,8 @@
 #include "core/operations/lock/config_overrides.hpp"
 #include "core/operations/lock/lock_request.hpp"
 #include "core/operations/provided_projects.hpp"
-#include "core/operations/lock/run_fetcher.hpp"
 #include "core/operations/sync/run_sync.hpp"
+#include "core/operations/sync/sync_storages.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"

@@ -6,7 +6,7 @@
 #include "cli/commands/unresolved_usage.hpp"
 #include "core/env/copy_project_into_dir.hpp"
 #include "core/operations/lock/command_resolver.hpp"
-#include "core/operations/lock/run_fetcher.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/project/local_project.hpp"
 #include "core/resolve/standard_resolver.hpp"
 #include "platform/fs/fs_ops.hpp"

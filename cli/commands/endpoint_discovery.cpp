@@ -1,6 +1,6 @@
 #include "cli/commands/endpoint_discovery.hpp"
 
-#include "core/operations/lock/run_fetcher.hpp"
+#include "core/operations/run_fetcher.hpp"
 
 namespace bundra::cli {
 

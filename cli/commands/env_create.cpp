@@ -1,4 +1,4 @@
-#include "cli/commands/env/env_create.hpp"
+#include "cli/commands/env_create.hpp"
 
 #include "core/env/local_env_create.hpp"
 #include "platform/fs/path.hpp"

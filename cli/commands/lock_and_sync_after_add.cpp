@@ -1,11 +1,11 @@
 #include "cli/commands/lock_and_sync_after_add.hpp"
 
-#include "cli/commands/env/env_create.hpp"
+#include "cli/commands/env_create.hpp"
 #include "cli/commands/lock_command.hpp"
 #include "cli/commands/sync_cli_result.hpp"
 #include "core/operations/provided_projects.hpp"
-#include "core/operations/lock/run_fetcher.hpp"
 #include "core/operations/sync/run_sync.hpp"
+#include "core/operations/sync/sync_storages.hpp"
 
 namespace bundra::cli {
 

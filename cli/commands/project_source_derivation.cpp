@@ -4,7 +4,7 @@
 #include "cli/commands/log_targets.hpp"
 #include "cli/commands/unresolved_usage.hpp"
 #include "core/operations/lock/command_resolver.hpp"
-#include "core/operations/lock/run_fetcher.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/project/relative_path_between.hpp"
 #include "core/resolve/candidate_item.hpp"
 #include "core/resolve/standard_resolver.hpp"

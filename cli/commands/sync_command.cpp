@@ -1,6 +1,6 @@
 #include "cli/commands/sync_command.hpp"
 
-#include "cli/commands/env/env_create.hpp"
+#include "cli/commands/env_create.hpp"
 #include "cli/commands/lock_command.hpp"
 #include "cli/commands/project_root_or_current.hpp"
 #include "cli/commands/sync_cli_result.hpp"
@@ -9,7 +9,7 @@
 #include "core/operations/sync/installs_during_lock.hpp"
 #include "core/operations/lock/project_lock.hpp"
 #include "core/operations/provided_projects.hpp"
-#include "core/operations/lock/run_fetcher.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/operations/sync/run_sync.hpp"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "core/auth/cred_env.hpp"
 
-#include "core/auth/env_credentials.hpp"
 #include "core/auth/log_targets.hpp"
 #include "platform/log/logger.hpp"
+#include "platform/text/utf8.hpp"
 #include "platform/url/url.hpp"
 
 #include <fmt/format.h>
@@ -11,6 +11,8 @@
 #include <array>
 #include <set>
 #include <utility>
+
+extern char** environ;
 
 namespace bundra::auth {
 
@@ -97,6 +99,20 @@ CredEnvTable scan_cred_env_vars(const std::vector<EnvVar>& vars) {
     }
     std::sort(table.malformed.begin(), table.malformed.end());
     return table;
+}
+
+std::vector<EnvVar> bundra_cred_environment() {
+    std::vector<EnvVar> vars;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const auto equals = text.find('=');
+        // A variable that is not text cannot be a credential of ours.
+        if (equals == std::string_view::npos || !platform::text::is_valid_utf8(text)) continue;
+        const std::string_view name = text.substr(0, equals);
+        if (name.starts_with("BUNDRA_CRED"))
+            vars.push_back(EnvVar{std::string(name), std::string(text.substr(equals + 1))});
+    }
+    return vars;
 }
 
 CredEnvTable scan_cred_env_vars() { return scan_cred_env_vars(bundra_cred_environment()); }

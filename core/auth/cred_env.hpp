@@ -18,6 +18,10 @@ struct EnvVar {
     std::string value;
 };
 
+// The process's variables whose names begin with `BUNDRA_CRED` (the unlabelled `BUNDRA_CRED`
+// itself included), in no particular order; variables that are not UTF-8 are left out.
+std::vector<EnvVar> bundra_cred_environment();
+
 // Why the `BUNDRA_CRED_*` variables could not be read; the message says which to fix.
 class EnvCredentialError final : public platform::Error {
 public:

@@ -4,9 +4,6 @@
 #include "core/auth/log_targets.hpp"
 
 #include "platform/log/logger.hpp"
-#include "platform/text/utf8.hpp"
-
-extern char** environ;
 
 namespace bundra::auth {
 
@@ -22,20 +19,6 @@ std::shared_ptr<const CredentialStore> open_store_or_warn() {
 }
 
 } // namespace
-
-std::vector<EnvVar> bundra_cred_environment() {
-    std::vector<EnvVar> vars;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
-        const auto equals = text.find('=');
-        // A variable that is not text cannot be a credential of ours.
-        if (equals == std::string_view::npos || !platform::text::is_valid_utf8(text)) continue;
-        const std::string_view name = text.substr(0, equals);
-        if (name.starts_with("BUNDRA_CRED"))
-            vars.push_back(EnvVar{std::string(name), std::string(text.substr(equals + 1))});
-    }
-    return vars;
-}
 
 std::expected<GlobCredentialList, EnvCredentialError> env_credential_list(const std::vector<EnvVar>& vars) {
     auto table = read_cred_env(vars);

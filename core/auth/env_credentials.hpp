@@ -13,10 +13,6 @@
 
 namespace bundra::auth {
 
-// The process's variables whose names begin with `BUNDRA_CRED` (the unlabelled `BUNDRA_CRED`
-// itself included), in no particular order; variables that are not UTF-8 are left out.
-std::vector<EnvVar> bundra_cred_environment();
-
 // `BUNDRA_CRED_<X>` is the URL glob of label X; `_BASIC_USER`/`_BASIC_PASS` and
 // `_BEARER_TOKEN` after it give its credentials. Labels are taken in sorted order.
 std::expected<GlobCredentialList, EnvCredentialError> env_credential_list(const std::vector<EnvVar>& vars);

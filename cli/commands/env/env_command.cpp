@@ -1,7 +1,7 @@
 #include "cli/commands/env/env_command.hpp"
 
 #include "cli/commands/env/env_command_bodies.hpp"
-#include "cli/commands/env/env_create.hpp"
+#include "cli/commands/env_create.hpp"
 #include "cli/commands/sources_commands.hpp"
 #include "cli/output/stdout_print.hpp"
 #include "core/auth/log_targets.hpp"

@@ -1,6 +1,6 @@
 #include "cli/commands/env/env_install_preparation.hpp"
 
-#include "cli/commands/env/env_create.hpp"
+#include "cli/commands/env_create.hpp"
 #include "cli/commands/log_targets.hpp"
 #include "cli/commands/stdlib_iris.hpp"
 #include "platform/fs/path.hpp"

@@ -7,7 +7,7 @@
 #include "cli/commands/info/info_summary_print.hpp"
 #include "core/operations/lock/command_resolver.hpp"
 #include "core/operations/open_unicode.hpp"
-#include "core/operations/lock/run_fetcher.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/resolve/info_lookup.hpp"
 #include "core/resolve/standard_resolver.hpp"
 

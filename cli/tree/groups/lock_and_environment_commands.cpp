@@ -1,7 +1,7 @@
 #include "cli/tree/groups/lock_and_environment_commands.hpp"
 
 #include "cli/tree/arg_builders.hpp"
-#include "cli/tree/groups/usage_change_flags.hpp"
+#include "cli/tree/options/usage_change_flags.hpp"
 #include "cli/tree/options/resolution_option_args.hpp"
 #include "cli/tree/subcommands/auth_commands.hpp"
 #include "cli/tree/subcommands/env_commands.hpp"

@@ -1,7 +1,7 @@
 #include "cli/tree/groups/project_setup_commands.hpp"
 
 #include "cli/tree/arg_builders.hpp"
-#include "cli/tree/groups/usage_change_flags.hpp"
+#include "cli/tree/options/usage_change_flags.hpp"
 #include "cli/tree/locators/add_locator_args.hpp"
 #include "cli/tree/locators/clone_locator_args.hpp"
 #include "cli/tree/options/project_source_options.hpp"

@@ -1,4 +1,4 @@
-#include "cli/tree/groups/usage_change_flags.hpp"
+#include "cli/tree/options/usage_change_flags.hpp"
 
 #include "cli/tree/arg_builders.hpp"
 

@@ -1,7 +1,7 @@
 #include "cli/tree/subcommands/experimental_commands.hpp"
 
 #include "cli/tree/arg_builders.hpp"
-#include "cli/tree/groups/usage_change_flags.hpp"
+#include "cli/tree/options/usage_change_flags.hpp"
 #include "cli/tree/matches_reader.hpp"
 #include "cli/tree/subcommands/nested_command.hpp"
 

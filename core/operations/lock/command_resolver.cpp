@@ -3,7 +3,7 @@
 #include "core/index/index_location_list.hpp"
 #include "core/operations/lock/config_overrides.hpp"
 #include "core/operations/open_unicode.hpp"
-#include "core/operations/lock/run_fetcher.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/resolve/standard_resolver.hpp"
 #include "platform/iri/iri.hpp"
 

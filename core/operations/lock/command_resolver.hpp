@@ -5,7 +5,6 @@
 #include "core/operations/lock/override_project.hpp"
 #include "core/operations/lock/resolution_options.hpp"
 #include "core/operations/run_context.hpp"
-#include "core/operations/sync/sync_env_to_lock.hpp"
 #include "core/project/memory_project.hpp"
 #include "core/resolve/combined_resolver.hpp"
 #include "core/resolve/flattened_resolver.hpp"

@@ -8,7 +8,7 @@
 #include "core/model/lock_projects_error.hpp"
 #include "core/model/project_usage.hpp"
 #include "core/operations/lock/command_resolver.hpp"
-#include "core/operations/sync/sync_env_to_lock.hpp"
+#include "core/operations/provided_projects.hpp"
 #include "core/project/lock_source.hpp"
 
 #include <expected>

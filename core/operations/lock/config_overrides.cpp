@@ -1,6 +1,6 @@
 #include "core/operations/lock/config_overrides.hpp"
 
-#include "core/operations/lock/run_fetcher.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/project/blocking_project_reader.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/path.hpp"

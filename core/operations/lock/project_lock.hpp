@@ -6,7 +6,6 @@
 #include "core/operations/lock/lock_request.hpp"
 #include "core/operations/lock/resolution_options.hpp"
 #include "core/operations/run_context.hpp"
-#include "core/operations/sync/sync_env_to_lock.hpp"
 #include "platform/error/error.hpp"
 
 #include <expected>

@@ -1,4 +1,4 @@
-#include "core/operations/build/kpar_entry_checks.hpp"
+#include "core/operations/publish/kpar_entry_checks.hpp"
 
 #include <iterator>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/operations/provided_projects.hpp"
 #include "core/operations/sources/dependency_scope.hpp"
 #include "core/operations/sources/list_project_sources.hpp"
-#include "core/operations/sync/sync_env_to_lock.hpp"
 #include "core/project/local_src_project.hpp"
 
 #include <expected>

@@ -3,6 +3,7 @@
 #include "core/env/sync_error.hpp"
 #include "core/lock/lock.hpp"
 #include "core/lock/source.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/project/remote_fetcher.hpp"
 #include "core/project/runtime.hpp"
 #include "core/project/sourced_project.hpp"
@@ -25,6 +26,11 @@ struct RemoteSyncStorage {
     std::shared_ptr<const project::RemoteFetcher> fetcher;
     project::RuntimeHandle runtime;
 };
+
+// The remote storage of a run: its fetcher, its runtime.
+inline RemoteSyncStorage run_sync_remote(const RunResources& resources) {
+    return {run_fetcher(resources), resources.runtime};
+}
 
 // Git sources are cloned into a private temporary directory.
 struct GitSyncStorage {};

@@ -1,4 +1,4 @@
-#include "core/operations/lock/run_fetcher.hpp"
+#include "core/operations/run_fetcher.hpp"
 #include "core/resolve/info_lookup.hpp"
 #include "core/resolve/log_targets.hpp"
 #include "core/resolve/standard_resolver.hpp"
