@@ -15,6 +15,8 @@
 #include "core/project/project_file_writer.hpp"
 #include "core/project/runtime.hpp"
 
+#include <variant>
+
 namespace bundra::py {
 namespace {
 
@@ -27,6 +29,26 @@ struct LockResult {
 };
 
 using LockOutcome = std::expected<LockResult, OperationFailure>;
+
+// The lockfile text of `lock`, written in `project_root` when `write` asks. The writer's refusal
+// is raised as a project error, a failed write as the write's own failure.
+std::expected<std::string, OperationFailure> written_lockfile_text(const std::string& project_root,
+                                                                   const lock::Lock& lock, bool write) {
+    auto serialise_failure = [](const lock::LockWriteError& error) {
+        return raised(raise_project_error_with_lock(platform::format_error_chain(error)));
+    };
+    if (!write) {
+        auto text = lock::lock_to_toml(lock);
+        if (!text) return serialise_failure(text.error());
+        return std::move(*text);
+    }
+    auto written = lock::write_lockfile(project_root, lock);
+    if (written) return std::move(*written);
+    if (const auto* refused = std::get_if<lock::LockWriteError>(&written.error())) return serialise_failure(*refused);
+    const auto error =
+        project::file_write_error(lock::lockfile_path(project_root), std::get<platform::fs::FsIoError>(written.error()));
+    return std::unexpected(OperationFailure{OperationFailure::LockWrite{platform::format_error_chain(error)}});
+}
 
 // Everything after the provided map, with the interpreter lock released.
 LockOutcome lock_released(const std::string& path, const ResolutionSpec& resolution, const auth::AuthSpec& spec,
@@ -49,14 +71,8 @@ LockOutcome lock_released(const std::string& path, const ResolutionSpec& resolut
     auto lock =
         operations::compute_project_lock(resolution.options, *config, located->project_root, {context, resources, offered});
     if (!lock) return std::unexpected(classify_lock_failure(*lock.error(), spec, **policy));
-    auto text = lock::lock_to_toml(*lock);
-    if (!text) return raised(raise_project_error_with_lock(platform::format_error_chain(text.error())));
-    if (write) {
-        if (auto written = lock::write_lockfile_text(located->project_root, *text); !written) {
-            const auto error = project::file_write_error(lock::lockfile_path(located->project_root), written.error());
-            return std::unexpected(OperationFailure{OperationFailure::LockWrite{platform::format_error_chain(error)}});
-        }
-    }
+    auto text = written_lockfile_text(located->project_root, *lock, write);
+    if (!text) return std::unexpected(std::move(text.error()));
     return LockResult{std::move(*text), std::move(lock->projects)};
 }
 

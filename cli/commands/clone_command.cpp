@@ -8,7 +8,6 @@
 #include "cli/commands/target_location_warning.hpp"
 #include "core/env/clear_dir_contents.hpp"
 #include "core/lock/lockfile_io.hpp"
-#include "core/lock/lockfile_writer.hpp"
 #include "core/model/lock_projects_error.hpp"
 #include "core/operations/lock/command_resolver.hpp"
 #include "core/operations/lock/command_resolver_lock.hpp"
@@ -27,6 +26,7 @@
 #include <dirent.h>
 #include <cerrno>
 #include <memory>
+#include <variant>
 
 namespace bundra::cli {
 namespace {
@@ -98,10 +98,9 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
     note_provided_dependencies(*locked, provided);
 
     const lock::Lock canonical = lock::canonicalize_lock(std::move(*locked));
-    auto text = lock::lock_to_toml(canonical);
-    if (!text) return std::unexpected(platform::error_ptr(std::move(text.error())));
-    if (auto written = lock::write_lockfile_text(target, *text); !written)
-        return std::unexpected(platform::error_ptr(std::move(written.error())));
+    if (auto written = lock::write_lockfile(target, canonical); !written)
+        return std::unexpected(std::visit([](auto error) { return platform::error_ptr(std::move(error)); },
+                                          std::move(written.error())));
 
     auto env = open_or_create_env(std::nullopt, std::nullopt, target, context.current_dir);
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));

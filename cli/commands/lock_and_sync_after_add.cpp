@@ -1,8 +1,8 @@
 #include "cli/commands/lock_and_sync_after_add.hpp"
 
 #include "cli/commands/env_create.hpp"
-#include "cli/commands/lock_command.hpp"
 #include "cli/commands/sync_cli_result.hpp"
+#include "core/operations/lock/project_lock.hpp"
 #include "core/operations/provided_projects.hpp"
 #include "core/operations/sync/run_sync.hpp"
 #include "core/operations/sync/sync_storages.hpp"
@@ -12,7 +12,7 @@ namespace bundra::cli {
 CliResult lock_and_sync_after_add(const UsageChangeRelock& relock, operations::RunContext& context,
                                   const operations::RunResources& resources) {
     const auto provided = operations::provided_projects_table(relock.lock.options.include_std);
-    auto lock = write_project_lock(relock.lock, {context, resources, provided});
+    auto lock = operations::write_project_lock(relock.lock, {context, resources, provided});
     if (!lock) return std::unexpected(std::move(lock.error()));
     return sync_after_usage_change(*lock, relock, context, resources);
 }

@@ -3,7 +3,6 @@
 #include "cli/commands/cli_error.hpp"
 #include "cli/commands/config_source_record.hpp"
 #include "cli/commands/lock_and_sync_after_add.hpp"
-#include "cli/commands/lock_command.hpp"
 #include "cli/commands/log_targets.hpp"
 #include "cli/output/terminal_styles.hpp"
 #include "core/model/backticked_list.hpp"
@@ -55,7 +54,7 @@ CliResult cli_remove_update_lock(const std::string& iri, const UsageChangeRelock
     std::optional<lock::Lock> lock;
     if (std::holds_alternative<Update::NoLockfile>(*update)) {
         const auto provided = operations::provided_projects_table(relock.lock.options.include_std);
-        auto locked = write_project_lock(relock.lock, {context, resources, provided});
+        auto locked = operations::write_project_lock(relock.lock, {context, resources, provided});
         if (!locked) return std::unexpected(std::move(locked.error()));
         lock = std::move(*locked);
     } else {

@@ -1,7 +1,6 @@
 #include "cli/commands/sync_command.hpp"
 
 #include "cli/commands/env_create.hpp"
-#include "cli/commands/lock_command.hpp"
 #include "cli/commands/project_root_or_current.hpp"
 #include "cli/commands/sync_cli_result.hpp"
 #include "core/lock/lockfile_io.hpp"
@@ -69,9 +68,9 @@ std::expected<lock::Lock, platform::ErrorPtr> lock_for_sync(const SyncRun& run, 
     if (!lock.error().absent()) return std::unexpected(platform::error_ptr(std::move(lock.error())));
     supply.provided = operations::provided_projects_table(include_std);
     supply.begun = installs_during_sync_lock(run, supply.provided);
-    return write_project_lock({run.args.resolution_options, run.config, run.root,
-                               operations::workspace_iris_of_current_project(run.context)},
-                              {run.context, run.resources, supply.provided, supply.begun.get()});
+    return operations::write_project_lock({run.args.resolution_options, run.config, run.root,
+                                           operations::workspace_iris_of_current_project(run.context)},
+                                          {run.context, run.resources, supply.provided, supply.begun.get()});
 }
 
 } // namespace

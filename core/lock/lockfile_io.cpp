@@ -26,9 +26,14 @@ std::expected<Lock, LockfileReadError> read_lockfile(std::string_view project_ro
     return std::move(*lock);
 }
 
-std::expected<void, platform::fs::FsIoError> write_lockfile_text(std::string_view project_root, std::string_view text) {
-    return platform::fs::fs_write_atomic_through_links(lockfile_path(project_root), text,
-                                                       config::project_write_roots(project_root));
+std::expected<std::string, LockfileWriteError> write_lockfile(std::string_view project_root, const Lock& lock) {
+    auto text = lock_to_toml(lock);
+    if (!text) return std::unexpected(LockfileWriteError(std::move(text.error())));
+    if (auto written = platform::fs::fs_write_atomic_through_links(lockfile_path(project_root), *text,
+                                                                   config::project_write_roots(project_root));
+        !written)
+        return std::unexpected(LockfileWriteError(std::move(written.error())));
+    return std::move(*text);
 }
 
 } // namespace bundra::lock

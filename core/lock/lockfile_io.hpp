@@ -2,12 +2,14 @@
 
 #include "core/lock/lock.hpp"
 #include "core/lock/lockfile_read_error.hpp"
+#include "core/lock/lockfile_writer.hpp"
 
 #include "platform/fs/fs_io_error.hpp"
 
 #include <expected>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace bundra::lock {
 
@@ -16,12 +18,19 @@ std::string lockfile_path(std::string_view project_root);
 
 // The lock in `lockfile_path(project_root)`, read and validated as `parse_lockfile` does; a file
 // that is not there, one that cannot be read and one that holds no lock are told apart. A link is
-// read only where a write would go (`write_lockfile_text`): one leading elsewhere is unreadable,
+// read only where a write would go (`write_lockfile`): one leading elsewhere is unreadable,
 // and nothing of what it leads to is read.
 std::expected<Lock, LockfileReadError> read_lockfile(std::string_view project_root);
 
-// Writes `text` as `lockfile_path(project_root)`, atomically, through a link only where it stays
-// in the project's write roots (`config::project_write_roots`), and never to a directory.
-std::expected<void, platform::fs::FsIoError> write_lockfile_text(std::string_view project_root, std::string_view text);
+// Why a lock did not become the lockfile: the writer refused the lock, or the file could not be
+// written. Each caller words the two as its own.
+using LockfileWriteError = std::variant<LockWriteError, platform::fs::FsIoError>;
+
+// Writes `lock` as `lockfile_path(project_root)` in the order it holds its projects (callers that
+// want the canonical order canonicalize first) and returns the text written. The file is replaced
+// atomically, through a link only where it stays in the project's write roots
+// (`config::project_write_roots`), and never written to a directory; a lock the writer refuses
+// leaves it untouched.
+std::expected<std::string, LockfileWriteError> write_lockfile(std::string_view project_root, const Lock& lock);
 
 } // namespace bundra::lock

@@ -1,5 +1,6 @@
 #include "core/operations/lock/project_lock.hpp"
 
+#include "core/lock/lockfile_io.hpp"
 #include "core/model/lock_projects_error.hpp"
 #include "core/operations/lock/command_resolver.hpp"
 #include "core/operations/lock/command_resolver_lock.hpp"
@@ -7,6 +8,7 @@
 #include "platform/fs/path.hpp"
 
 #include <algorithm>
+#include <variant>
 
 namespace bundra::operations {
 namespace {
@@ -39,6 +41,16 @@ std::expected<lock::Lock, platform::ErrorPtr> lock_project_under(LockRequest req
                                      services.observer);
     if (!locked) return std::unexpected(platform::make_error<model::LockProjectsError>(std::move(locked.error())));
     return lock::canonicalize_lock(std::move(*locked));
+}
+
+std::expected<lock::Lock, platform::ErrorPtr> write_project_lock(LockRequest request, const LockServices& services) {
+    const std::string& project_root = request.project_root;
+    auto canonical = lock_project_under(std::move(request), services);
+    if (!canonical) return canonical;
+    if (auto written = lock::write_lockfile(project_root, *canonical); !written)
+        return std::unexpected(std::visit([](auto error) { return platform::error_ptr(std::move(error)); },
+                                          std::move(written.error())));
+    return canonical;
 }
 
 std::expected<lock::Lock, platform::ErrorPtr>

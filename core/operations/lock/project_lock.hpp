@@ -18,6 +18,12 @@ namespace bundra::operations {
 // The lock `request` asks for, in canonical order; nothing is written.
 std::expected<lock::Lock, platform::ErrorPtr> lock_project_under(LockRequest request, const LockServices& services);
 
+// `lock_project_under`, then the lock written as `bundra-lock.toml` in the project's root
+// (`lock::write_lockfile`); the writer's refusal and a failed write are held as they are. An old
+// lockfile stays untouched when anything before the write fails. The lock of `lock`, and of
+// `sync`, `add` and `remove` when they lock.
+std::expected<lock::Lock, platform::ErrorPtr> write_project_lock(LockRequest request, const LockServices& services);
+
 // The lock of the project at `project_root` under the identifiers the workspace lists for the
 // current project, with the services' provided projects answering first. The command line's
 // `lock` and the Python lock function compute their lock here.

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <variant>
+
 namespace bundra::operations {
 namespace removal_lock_update_text {
 
@@ -84,11 +86,12 @@ std::expected<Update::Variant, RemovalLockError> update_lockfile_after_removal(s
         return Update::StillUsed{std::move(*lock)};
     }
     log_removed(*removed);
-    auto toml = lock::lock_to_toml(*lock);
-    if (!toml) return std::unexpected(RemovalLockError(RemovalLockError::Serialize{std::move(toml.error())}));
-    if (auto written = lock::write_lockfile_text(project_root, *toml); !written)
-        return std::unexpected(RemovalLockError(
-            RemovalLockError::Write{project::file_write_error(lock::lockfile_path(project_root), written.error())}));
+    if (auto written = lock::write_lockfile(project_root, *lock); !written) {
+        if (auto* refused = std::get_if<lock::LockWriteError>(&written.error()))
+            return std::unexpected(RemovalLockError(RemovalLockError::Serialize{std::move(*refused)}));
+        return std::unexpected(RemovalLockError(RemovalLockError::Write{project::file_write_error(
+            lock::lockfile_path(project_root), std::get<platform::fs::FsIoError>(written.error()))}));
+    }
     return Update::Pruned{std::move(*lock), std::move(*removed)};
 }
 

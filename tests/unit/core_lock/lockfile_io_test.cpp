@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <variant>
 
 namespace bundra::lock {
 namespace {
@@ -96,10 +97,16 @@ TEST_F(LockfileIo, AFileThatMayNotBeReadIsUnreadable) {
     EXPECT_TRUE(seen->ends_with("(os error 13)")) << *seen;
 }
 
+std::string message_of(const LockfileWriteError& error) {
+    return std::visit([](const auto& refused) { return refused.message(); }, error);
+}
+
 TEST_F(LockfileIo, WhatIsWrittenReadsBack) {
     const Lock lock = canonicalize_lock(lock_of({project("app", {"urn:x:lib"}), project("lib")}));
     const std::string text = lockfile_text(lock);
-    ASSERT_TRUE(write_lockfile_text(app, text).has_value());
+    auto written = write_lockfile(app, lock);
+    ASSERT_TRUE(written.has_value()) << message_of(written.error());
+    EXPECT_EQ(*written, text);
     EXPECT_EQ(lockfile_path(app), lockfile);
     EXPECT_EQ(read_text(lockfile), text);
     auto read = read_lockfile(app);
@@ -136,19 +143,32 @@ TEST_F(LockfileIo, WritesFollowLinksOnlyWithinTheWriteRoots) {
         const std::string link_text = c.link_text ? c.link_text : victim;
         std::filesystem::create_symlink(link_text, lockfile);
 
-        auto written = write_lockfile_text(app, "lock_version = \"0.5\"\n");
-        EXPECT_EQ(written.has_value(), c.written) << (written ? "" : written.error().message());
+        auto written = write_lockfile(app, new_lock());
+        EXPECT_EQ(written.has_value(), c.written) << (written ? "" : message_of(written.error()));
         EXPECT_EQ(std::filesystem::read_symlink(lockfile).string(), link_text);
         if (c.written) {
-            EXPECT_EQ(read_text(lockfile), "lock_version = \"0.5\"\n");
+            EXPECT_EQ(read_text(lockfile), kHeader);
         }
         EXPECT_EQ(read_text(victim), "# a shell start-up file\n");
         if (!c.written) {
-            EXPECT_NE(written.error().message().find("outside the project"), std::string::npos)
-                << written.error().message();
+            ASSERT_TRUE(std::holds_alternative<platform::fs::FsIoError>(written.error()));
+            EXPECT_NE(message_of(written.error()).find("outside the project"), std::string::npos)
+                << message_of(written.error());
             EXPECT_EQ(read_text(shared), "# shared\n");
         }
     }
+}
+
+// A lock the writer refuses is the writer's error, and the lockfile there stays as it was.
+TEST_F(LockfileIo, ARefusedLockLeavesTheLockfileAlone) {
+    write_text(lockfile, kHeader);
+    Project big = project("big");
+    big.sources = {index_kpar("https://example.com/big.kpar", 9223372036854775808ULL)};
+    auto written = write_lockfile(app, lock_of({big}));
+    ASSERT_FALSE(written.has_value());
+    ASSERT_TRUE(std::holds_alternative<LockWriteError>(written.error())) << message_of(written.error());
+    EXPECT_EQ(std::get<LockWriteError>(written.error()).project_name(), "big");
+    EXPECT_EQ(read_text(lockfile), kHeader);
 }
 
 } // namespace
