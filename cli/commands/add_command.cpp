@@ -30,7 +30,7 @@ CliResult cli_add_command(platform::iri::Iri iri, const command_args::Add& args,
 
     const model::InterchangeProjectUsageRaw usage{
         model::InterchangeProjectUsageRaw::Resource{iri.as_str(), args.version_constraint}};
-    return add_usage_and_relock({usage, true, {args.no_lock, args.no_sync, args.no_prune}, args.resolution_options, config},
+    return add_usage_and_relock({usage, true, args.flags, args.resolution_options, config},
                                 std::move(context), resources);
 }
 

@@ -52,7 +52,7 @@ CliResult cli_experimental_add_command(const ExperimentalAdd& args, config::Conf
     const std::string locator = archive ? args.locator.kpar_path->string() : args.locator.dir->string();
     auto usage = path_usage(locator, archive, context.project->project_path);
     if (!usage) return std::unexpected(std::move(usage.error()));
-    return add_usage_and_relock({*usage, false, {args.no_lock, args.no_sync, args.no_prune}, args.resolution_options, config},
+    return add_usage_and_relock({*usage, false, args.flags, args.resolution_options, config},
                                 std::move(context), resources);
 }
 

@@ -27,7 +27,7 @@ CliResult sync_after_usage_change(const lock::Lock& lock, const UsageChangeReloc
     if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
     const auto provided = operations::provided_projects_table(relock.lock.options.include_std);
     const operations::SyncRequest request{
-        lock, project_root, context.workspace ? &*context.workspace : nullptr, {.no_prune = relock.no_prune}};
+        lock, project_root, context.workspace ? &*context.workspace : nullptr, relock.sync_options};
     auto synced =
         sync_cli_result(operations::run_sync(request, {*env, operations::run_sync_remote(resources), provided}));
     context.env = std::move(*env);

@@ -4,16 +4,16 @@
 #include "core/lock/lock.hpp"
 #include "core/operations/lock/lock_request.hpp"
 #include "core/operations/run_context.hpp"
+#include "core/operations/sync/sync_options.hpp"
 
 namespace bundra::cli {
 
 // How a project is brought up to date after its usages changed: locked again as `lock` asks,
-// then, unless `no_sync`, its environment synced, pruning what the lock no longer names unless
-// `no_prune`.
+// then, unless `no_sync`, its environment synced as `sync_options` ask.
 struct UsageChangeRelock {
     operations::LockRequest lock;
     bool no_sync = false;
-    bool no_prune = false;
+    operations::SyncOptions sync_options;
 };
 
 // After a usage was added to `.project.json`: locks the project afresh as `relock` asks, writes

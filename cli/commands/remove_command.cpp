@@ -72,8 +72,8 @@ template <class RemoveArgs>
 UsageChangeRelock removal_relock(const RemoveArgs& args, const config::Config& config, const std::string& project_root,
                                  const operations::RunContext& context) {
     return {{args.resolution_options, config, project_root, operations::workspace_iris_of_project(context, project_root)},
-            args.no_sync,
-            args.no_prune};
+            args.flags.no_sync,
+            args.flags.sync_options};
 }
 
 } // namespace
@@ -87,7 +87,7 @@ CliResult cli_remove_command(platform::iri::Iri iri, const command_args::Remove&
     auto removed = bundra::operations::remove_usage(*context.project, iri.as_str());
     if (!removed) return std::unexpected(platform::error_ptr(std::move(removed.error())));
     cli_remove_report(*removed);
-    if (!args.no_lock) {
+    if (!args.flags.no_lock) {
         auto updated =
             cli_remove_update_lock(iri.as_str(), removal_relock(args, config, project_root, context), context, resources);
         if (!updated) return updated;
@@ -106,7 +106,7 @@ CliResult cli_remove_by_name_command(const ExperimentalRemove& args, operations:
     auto removed = bundra::operations::remove_typed_usage(*context.project, args.publisher, args.name);
     if (!removed) return std::unexpected(platform::error_ptr(std::move(removed.error())));
     cli_remove_report(*removed);
-    if (args.no_lock) return {};
+    if (args.flags.no_lock) return {};
     return cli_remove_update_lock(model::project_iri_from_publisher_name(args.publisher, args.name),
                                   removal_relock(args, config, project_root, context), context, resources);
 }

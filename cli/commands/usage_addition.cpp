@@ -32,10 +32,10 @@ void note_stdlib_usage(const model::InterchangeProjectUsageRaw& usage) {
 
 CliResult add_usage_and_relock(const UsageAdditionRequest& request, operations::RunContext context,
                                const operations::RunResources& resources) {
-    const auto& [usage, note_stdlib, switches, options, config] = request;
+    const auto& [usage, note_stdlib, flags, options, config] = request;
     if (!context.project) return std::unexpected(platform::error_ptr(CliError(CliError::MissingProjectCurrentDir{})));
     const project::LocalSrcProject project = *context.project;
-    if (switches.no_lock) {
+    if (flags.no_lock) {
         if (auto added = bundra::operations::add_usage(project, usage); !added)
             return std::unexpected(platform::error_ptr(std::move(added.error())));
         return {};
@@ -55,8 +55,8 @@ CliResult add_usage_and_relock(const UsageAdditionRequest& request, operations::
     const UsageChangeRelock relock{
         {options, config, project.project_path,
          operations::workspace_iris_of_member_dir(context, project.project_path)},
-        switches.no_sync,
-        switches.no_prune};
+        flags.no_sync,
+        flags.sync_options};
     auto relocked = lock_and_sync_after_add(relock, context, resources);
     if (relocked) return {};
     if (auto restored = project::replace_file_content(info_path, *before); !restored)

@@ -5,6 +5,7 @@
 #include "cli/tree/groups/project_setup_commands.hpp"
 #include "cli/tree/groups/source_archive_commands.hpp"
 #include "cli/tree/matches_reader.hpp"
+#include "cli/tree/options/sync_option_args.hpp"
 #include "cli/tree/subcommands/nested_command.hpp"
 
 namespace bundra::cli {
@@ -38,9 +39,7 @@ Read read_add(Matches& matches) {
     command_args::Add add{
         .locator = read.nested(parse_add_locator_args),
         .version_constraint = read.one<std::string>("version_constraint"),
-        .no_lock = read.flag("no_lock"),
-        .no_sync = read.flag("no_sync"),
-        .no_prune = read.flag("no_prune"),
+        .flags = read.nested(parse_usage_change_flags),
         .resolution_options = read.nested(parse_resolution_options),
         .source_options = read.nested(parse_project_source_options),
     };
@@ -51,9 +50,7 @@ Read read_remove(Matches& matches) {
     MatchesReader read(matches);
     command_args::Remove remove{
         .locator = read.nested(parse_add_locator_args),
-        .no_lock = read.flag("no_lock"),
-        .no_sync = read.flag("no_sync"),
-        .no_prune = read.flag("no_prune"),
+        .flags = read.nested(parse_usage_change_flags),
         .resolution_options = read.nested(parse_resolution_options),
     };
     return read.finish<Commands>(std::move(remove));
@@ -148,7 +145,7 @@ Read read_sync(Matches& matches) {
     MatchesReader read(matches);
     command_args::Sync sync{
         .resolution_options = read.nested(parse_resolution_options),
-        .sync_options = {.no_prune = read.flag("no_prune")},
+        .sync_options = read.nested(parse_sync_options),
     };
     return read.finish<Commands>(std::move(sync));
 }

@@ -5,6 +5,7 @@
 #include "cli/tree/options/project_source_options.hpp"
 #include "cli/tree/options/resolution_option_args.hpp"
 #include "cli/tree/options/sources_options.hpp"
+#include "cli/tree/options/usage_change_flags.hpp"
 #include "cli/tree/subcommands/auth_commands.hpp"
 #include "cli/tree/subcommands/env_commands.hpp"
 #include "cli/tree/subcommands/experimental_commands.hpp"
@@ -45,18 +46,14 @@ struct New {
 struct Add {
     AddProjectLocatorArgs locator;
     std::optional<std::string> version_constraint;
-    bool no_lock = false;
-    bool no_sync = false;
-    bool no_prune = false;
+    UsageChangeFlags flags;
     ResolutionOptions resolution_options;
     ProjectSourceOptions source_options;
 };
 
 struct Remove {
     RemoveProjectLocatorArgs locator;
-    bool no_lock = false;
-    bool no_sync = false;
-    bool no_prune = false;
+    UsageChangeFlags flags;
     ResolutionOptions resolution_options;
 };
 

@@ -1,8 +1,8 @@
 #include "cli/tree/groups/lock_and_environment_commands.hpp"
 
 #include "cli/tree/arg_builders.hpp"
-#include "cli/tree/options/usage_change_flags.hpp"
 #include "cli/tree/options/resolution_option_args.hpp"
+#include "cli/tree/options/sync_option_args.hpp"
 #include "cli/tree/subcommands/auth_commands.hpp"
 #include "cli/tree/subcommands/env_commands.hpp"
 #include "cli/tree/subcommands/index_commands.hpp"
@@ -42,7 +42,7 @@ Command sync_command() {
     Command sync("sync");
     sync.group(ArgGroup("Sync").multiple());
     define_resolution_options(sync);
-    sync.arg(flag_arg("no_prune", no_prune_help));
+    define_sync_options(sync);
     return std::move(sync.about("Sync `.bundra` to lockfile, creating a lockfile and `.bundra` if needed"));
 }
 

@@ -1,8 +1,8 @@
 #include "cli/tree/subcommands/experimental_commands.hpp"
 
 #include "cli/tree/arg_builders.hpp"
-#include "cli/tree/options/usage_change_flags.hpp"
 #include "cli/tree/matches_reader.hpp"
+#include "cli/tree/options/usage_change_flags.hpp"
 #include "cli/tree/subcommands/nested_command.hpp"
 
 namespace bundra::cli {
@@ -32,9 +32,7 @@ std::expected<ExperimentalCommand, ParseError> read_experimental_add(Matches& ma
     MatchesReader read(matches);
     ExperimentalAdd add{
         .locator = read.nested(parse_exp_add_locator_args),
-        .no_lock = read.flag("no_lock"),
-        .no_sync = read.flag("no_sync"),
-        .no_prune = read.flag("no_prune"),
+        .flags = read.nested(parse_usage_change_flags),
         .resolution_options = read.nested(parse_resolution_options),
     };
     return read.finish<ExperimentalCommand>(std::move(add));
@@ -45,9 +43,7 @@ std::expected<ExperimentalCommand, ParseError> read_experimental_remove(Matches&
     ExperimentalRemove remove{
         .publisher = read.required<std::string>("publisher"),
         .name = read.required<std::string>("name"),
-        .no_lock = read.flag("no_lock"),
-        .no_sync = read.flag("no_sync"),
-        .no_prune = read.flag("no_prune"),
+        .flags = read.nested(parse_usage_change_flags),
         .resolution_options = read.nested(parse_resolution_options),
     };
     return read.finish<ExperimentalCommand>(std::move(remove));

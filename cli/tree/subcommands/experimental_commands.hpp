@@ -5,6 +5,7 @@
 #include "cli/parser/parse_error.hpp"
 #include "cli/tree/locators/exp_add_locator_args.hpp"
 #include "cli/tree/options/resolution_option_args.hpp"
+#include "cli/tree/options/usage_change_flags.hpp"
 
 #include <expected>
 #include <string>
@@ -12,22 +13,16 @@
 
 namespace bundra::cli {
 
-// What each of `--no-lock`, `--no-sync` and `--no-prune` implies for the others is the
-// command body's business; they are parsed on their own.
 struct ExperimentalAdd {
     ExpAddProjectLocatorArgs locator;
-    bool no_lock = false;
-    bool no_sync = false;
-    bool no_prune = false;
+    UsageChangeFlags flags;
     ResolutionOptions resolution_options;
 };
 
 struct ExperimentalRemove {
     std::string publisher;
     std::string name;
-    bool no_lock = false;
-    bool no_sync = false;
-    bool no_prune = false;
+    UsageChangeFlags flags;
     ResolutionOptions resolution_options;
 };
 

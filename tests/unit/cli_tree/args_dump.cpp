@@ -250,9 +250,9 @@ std::string dump_experimental(const ExperimentalCommand& command) {
                           [](const ExperimentalAdd& c) {
                               return Fields("add")
                                   .add("locator", c.locator)
-                                  .add("no_lock", c.no_lock)
-                                  .add("no_sync", c.no_sync)
-                                  .add("no_prune", c.no_prune)
+                                  .add("no_lock", c.flags.no_lock)
+                                  .add("no_sync", c.flags.no_sync)
+                                  .add("no_prune", c.flags.sync_options.no_prune)
                                   .add("resolution", c.resolution_options)
                                   .str();
                           },
@@ -260,9 +260,9 @@ std::string dump_experimental(const ExperimentalCommand& command) {
                               return Fields("remove")
                                   .add("publisher", c.publisher)
                                   .add("name", c.name)
-                                  .add("no_lock", c.no_lock)
-                                  .add("no_sync", c.no_sync)
-                                  .add("no_prune", c.no_prune)
+                                  .add("no_lock", c.flags.no_lock)
+                                  .add("no_sync", c.flags.no_sync)
+                                  .add("no_prune", c.flags.sync_options.no_prune)
                                   .add("resolution", c.resolution_options)
                                   .str();
                           },
@@ -293,9 +293,9 @@ struct DumpCommand {
         return Fields("add")
             .add("locator", c.locator)
             .add("version_constraint", c.version_constraint)
-            .add("no_lock", c.no_lock)
-            .add("no_sync", c.no_sync)
-            .add("no_prune", c.no_prune)
+            .add("no_lock", c.flags.no_lock)
+            .add("no_sync", c.flags.no_sync)
+            .add("no_prune", c.flags.sync_options.no_prune)
             .add("resolution", c.resolution_options)
             .add("source", c.source_options)
             .str();
@@ -303,9 +303,9 @@ struct DumpCommand {
     std::string operator()(const command_args::Remove& c) const {
         return Fields("remove")
             .add("locator", c.locator)
-            .add("no_lock", c.no_lock)
-            .add("no_sync", c.no_sync)
-            .add("no_prune", c.no_prune)
+            .add("no_lock", c.flags.no_lock)
+            .add("no_sync", c.flags.no_sync)
+            .add("no_prune", c.flags.sync_options.no_prune)
             .add("resolution", c.resolution_options)
             .str();
     }
