@@ -1,7 +1,7 @@
 #include "core/operations/build/build_project_kpar.hpp"
 #include "core/operations/build/kpar_file_name.hpp"
 
-#include "operations_test_support.hpp"
+#include "tests/unit/core_operations/operations_test_support.hpp"
 
 #include "core/config/workspace_file.hpp"
 #include "core/model/project_metadata_json.hpp"

@@ -1,7 +1,7 @@
 #include "core/operations/build/build_kpar.hpp"
 #include "tests/support/release_files.hpp"
 
-#include "operations_test_support.hpp"
+#include "tests/unit/core_operations/operations_test_support.hpp"
 
 #include "core/model/project_metadata_json.hpp"
 

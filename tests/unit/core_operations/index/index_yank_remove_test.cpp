@@ -1,4 +1,4 @@
-#include "tests/unit/core_operations/index_test_support.hpp"
+#include "tests/unit/core_operations/index/index_test_support.hpp"
 
 #include "core/index/index_files.hpp"
 #include "core/operations/index/index_remove.hpp"

@@ -1,6 +1,6 @@
 #include "core/operations/init/init_project.hpp"
 
-#include "operations_test_support.hpp"
+#include "tests/unit/core_operations/operations_test_support.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/operations/sync/run_sync.hpp"
 
-#include "tests/unit/core_operations/sync_test_support.hpp"
+#include "tests/unit/core_operations/sync/sync_test_support.hpp"
 
 #include "core/env/env_toml_writer.hpp"
 #include "core/env/project_env_open.hpp"

@@ -3,7 +3,7 @@
 
 #include "core/operations/sync/run_sync.hpp"
 
-#include "tests/unit/core_operations/sync_test_support.hpp"
+#include "tests/unit/core_operations/sync/sync_test_support.hpp"
 
 #include "core/env/local_env_create.hpp"
 #include "core/lock/compute_lock.hpp"

@@ -1,7 +1,7 @@
 #include "core/operations/sync/run_sync.hpp"
 #include "core/operations/sync/sync_env_to_lock.hpp"
 
-#include "tests/unit/core_operations/sync_test_support.hpp"
+#include "tests/unit/core_operations/sync/sync_test_support.hpp"
 
 #include "core/env/env_entry_queries.hpp"
 #include "core/env/local_env_create.hpp"

@@ -2,7 +2,7 @@
 
 #include "core/lock/lockfile_reader.hpp"
 #include "core/lock/lockfile_writer.hpp"
-#include "usage_edit_test_support.hpp"
+#include "tests/unit/core_operations/usage/usage_edit_test_support.hpp"
 
 #include <gtest/gtest.h>
 

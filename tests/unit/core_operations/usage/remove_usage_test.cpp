@@ -1,7 +1,7 @@
 #include "core/operations/usage/add_usage.hpp"
 #include "core/operations/usage/remove_usage.hpp"
 
-#include "usage_edit_test_support.hpp"
+#include "tests/unit/core_operations/usage/usage_edit_test_support.hpp"
 
 #include <gtest/gtest.h>
 

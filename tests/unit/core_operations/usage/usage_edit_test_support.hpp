@@ -3,7 +3,7 @@
 // What the usage-editing tests share: a project directory whose `.project.json` they write and
 // read back, and the usage forms.
 
-#include "operations_test_support.hpp"
+#include "tests/unit/core_operations/operations_test_support.hpp"
 
 #include "core/model/local_src_project_files.hpp"
 #include "core/model/project_usage.hpp"
