@@ -1,6 +1,5 @@
 #include "cli/tree/groups/lock_and_environment_commands.hpp"
 
-#include "cli/tree/arg_builders.hpp"
 #include "cli/tree/options/resolution_option_args.hpp"
 #include "cli/tree/options/sync_option_args.hpp"
 #include "cli/tree/subcommands/auth_commands.hpp"
