@@ -189,6 +189,9 @@ CurlTransfer::start(const Request& request, const Setup& setup, std::shared_ptr<
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
         transfer->changes_server_ = true;
+    } else {
+        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &CurlTransfer::on_send);
+        curl_easy_setopt(curl, CURLOPT_PREREQDATA, transfer.get());
     }
     transfer->timeout_ = settings.timeout;
     transfer->connect_timeout_ = settings.connect_timeout;
@@ -264,6 +267,36 @@ int CurlTransfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t upl
     }
     self->sending_ = upload_total > 0 && sent < upload_total;
     return 0;
+}
+
+// A send after the first with no answer's head bytes since is libcurl's resend of a request its
+// reused connection broke before any answer (after a redirect or an authentication challenge,
+// heads came in between, and libcurl's resend is left alone). On a connection it made anew that
+// resend is the one more send; on a reused one it is stopped, and the pool sends it.
+int CurlTransfer::on_send(void* user, char*, char*, int, int) {
+    auto* self = static_cast<CurlTransfer*>(user);
+    long head_bytes = 0;
+    long connects = 0;
+    curl_easy_getinfo(self->easy(), CURLINFO_HEADER_SIZE, &head_bytes);
+    curl_easy_getinfo(self->easy(), CURLINFO_NUM_CONNECTS, &connects);
+    const bool resend = self->sends_++ > 0 && head_bytes == self->head_bytes_at_first_send_;
+    const bool reused = connects == std::exchange(self->connects_at_last_send_, connects);
+    if (self->sends_ == 1) self->head_bytes_at_first_send_ = head_bytes;
+    if (!resend || !reused || self->sent_again_) return CURL_PREREQFUNC_OK;
+    self->resend_stopped_ = true;
+    return CURL_PREREQFUNC_ABORT;
+}
+
+void CurlTransfer::send_again(bool share_connection, std::chrono::steady_clock::duration elapsed) {
+    resend_stopped_ = false;
+    sent_again_ = true;
+    error_buffer_[0] = '\0';
+    if (!share_connection) curl_easy_setopt(easy(), CURLOPT_FRESH_CONNECT, 1L);
+    // libcurl's own resend would still count the total from the first start; zero would mean none.
+    if (timeout_) {
+        const auto left = *timeout_ - std::chrono::ceil<std::chrono::milliseconds>(elapsed);
+        curl_easy_setopt(easy(), CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
+    }
 }
 
 // The pool asks `ready` between its turns, never from inside libcurl: the moment a watch may read

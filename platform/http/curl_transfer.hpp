@@ -69,6 +69,12 @@ private:
     static size_t on_header(char* data, size_t size, size_t count, void* user);
     static size_t on_body(char* data, size_t size, size_t count, void* user);
     static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t upload_total, curl_off_t sent);
+    // Just before the request goes out, on a connection made or reused. libcurl sends a GET again by
+    // itself when a reused connection broke before any answer, on the next connection it finds:
+    // often another kept one that the server is about to close as well, and after five of those
+    // the transfer fails. Such a resend on a reused connection is stopped here, before it goes
+    // out, for the pool to send the request once more on a new connection (`send_again`).
+    static int on_send(void* user, char*, char*, int, int);
     // Drives the pool until `ready` holds or the transfer has ended.
     std::expected<void, HttpError> drive(const std::function<bool()>& ready);
     // How long the transfer may still stay silent, counted from its last activity or from
@@ -99,6 +105,13 @@ private:
     // Before the transfer starts again on a fresh connection, `elapsed` after it first started:
     // its time-outs still count from that first start.
     void keep_time_outs_from_start(std::chrono::steady_clock::duration elapsed);
+    // Whether libcurl's resend was stopped (`on_send`): the transfer ended for the pool to send it
+    // again, not for its caller.
+    bool awaits_sending_again() const { return resend_stopped_; }
+    // Readies the stopped transfer to go out once more, `elapsed` after it first started: on a new
+    // connection unless `share_connection` (an HTTP/2 stream, which libcurl's own resend would put
+    // on a shared connection), its total time-out still counted from that first start.
+    void send_again(bool share_connection, std::chrono::steady_clock::duration elapsed);
     // Why the pool ended a transfer that libcurl had not ended.
     enum class Stall { None, Idle, Slow };
     void end_stalled(Stall stall);
@@ -125,6 +138,14 @@ private:
     bool ahead_ = false;
     // A POST, PUT or DELETE: sent on a connection of its own, never sent twice.
     bool changes_server_ = false;
+    // What `on_send` knows of the sends of the request: how many went out, the answer's head bytes
+    // received before the first, the connections made before the last, and whether a resend was
+    // stopped or the pool sent the request once more already.
+    int sends_ = 0;
+    long head_bytes_at_first_send_ = 0;
+    long connects_at_last_send_ = 0;
+    bool resend_stopped_ = false;
+    bool sent_again_ = false;
     bool in_pool_ = false;
     std::optional<std::chrono::milliseconds> timeout_;
     std::chrono::milliseconds connect_timeout_{};

@@ -192,11 +192,30 @@ void TransferPool::take_finished() {
         void* owner = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
         auto* transfer = static_cast<CurlTransfer*>(owner);
+        const auto running = std::ranges::find(running_, transfer, &Slot::transfer);
+        if (transfer->awaits_sending_again() && running != running_.end()) {
+            send_again(*running);
+            continue;
+        }
         transfer->end_with(message->data.result);
         transfer->ended_by_libcurl_ = true;
-        if (const auto running = std::ranges::find(running_, transfer, &Slot::transfer); running != running_.end())
-            settle(running, message->data.result);
+        if (running != running_.end()) settle(running, message->data.result);
     }
+}
+
+// Nothing of the dropped request tells of the server's load: a server that ends its kept
+// connections is not overloaded for that. The transfer keeps its place and its start.
+void TransferPool::send_again(Slot& slot) {
+    CurlTransfer& transfer = *slot.transfer;
+    const auto now = Clock::now();
+    curl_multi_remove_handle(multi_, transfer.easy());
+    transfer.send_again(slot.origin->limit.multiplexing(), now - slot.started_at);
+    if (curl_multi_add_handle(multi_, transfer.easy()) != CURLM_OK) {
+        remove(transfer);
+        transfer.end_with(CURLE_OUT_OF_MEMORY);
+        return;
+    }
+    slot.connecting_since = now;
 }
 
 void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) {

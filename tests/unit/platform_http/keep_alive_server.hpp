@@ -14,7 +14,10 @@ namespace test_support {
 // path was asked for. `close_after` ends a connection after that many answers on it (saying so
 // in the last answer when `says_close`, else just closing it, as a server whose keep-alive
 // timeout ran out does); from its `closing_from`th request on it answers each request with
-// `Connection: close`, as a server switched to closing every connection does.
+// `Connection: close`, as a server switched to closing every connection does. `drop_at` reads the
+// request of that number on a connection and closes it without an answer, as a server whose
+// keep-alive timeout runs out just as a request comes (with a reset when `drop_resets`). Every
+// request read counts as asked for, a dropped one too. A HEAD is answered without its body.
 class KeepAliveServer {
 public:
     struct Options {
@@ -22,6 +25,8 @@ public:
         std::size_t close_after = SIZE_MAX;
         bool says_close = true;
         std::size_t closing_from = SIZE_MAX;
+        std::size_t drop_at = SIZE_MAX;
+        bool drop_resets = false;
     };
 
     explicit KeepAliveServer(Options options)
@@ -52,11 +57,20 @@ private:
             ++asked_[path];
             request = ++requests_;
         }
+        if (on_connection >= options_.drop_at) {
+            if (options_.drop_resets) {
+                const linger reset{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            }
+            return true;
+        }
         std::this_thread::sleep_for(options_.late);
         const bool last = on_connection >= options_.close_after;
         const bool says_close = request >= options_.closing_from || (last && options_.says_close);
+        const bool head_only = head.starts_with("HEAD ");
         LoopbackConnections::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(path.size()) +
-                                              (says_close ? "\r\nConnection: close" : "") + "\r\n\r\n" + path);
+                                              (says_close ? "\r\nConnection: close" : "") + "\r\n\r\n" +
+                                              (head_only ? "" : path));
         return last || says_close;
     }
 
