@@ -43,6 +43,10 @@ std::optional<model::SolverResolutionError> reject_candidate(const ResolutionInf
                                                              const platform::ErrorPtr& cause = nullptr,
                                                              std::string_view version_text = {});
 
+// Ctrl-C ends the solve at the provider's next question, and the reading of a long candidate
+// list at its next candidate.
+std::expected<void, model::SolverResolutionError> unless_interrupted();
+
 // The error of a resolver that did not resolve the request.
 model::SolverResolutionError refused_resolution(const ResolutionInfo& request,
                                                 const resolve::outcome::UnsupportedUsageType& answer);
@@ -163,6 +167,7 @@ read_solver_candidates(const R& resolver, const CoalescingUsage& request, UsageC
 
     std::vector<SolverCandidate<Project>> accepted;
     while (auto item = sequence->next()) {
+        if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
         auto project = detail::take_candidate<Project>(std::move(*item));
         if (!project) {
             if (auto error = reject_candidate(request.usage, CandidateRejection::IsError, project.error()))

@@ -41,7 +41,8 @@ std::expected<SolvedProjects<typename R::Candidate>, SolverError> solve_usages(s
     const DependencyIdentifier root = solver_root(std::move(usages));
     auto solution = platform::pubgrub::solve(provider, root, CandidatePosition{0});
     auto cache = provider.take_candidates();
-    if (!solution) return std::unexpected(solver_error(std::move(solution.error()), snapshot_candidates(cache)));
+    if (!solution)
+        return std::unexpected(solver_error(std::move(solution.error()), snapshot_candidates(std::move(cache))));
 
     SolvedProjects<typename R::Candidate> solved;
     solved.reserve(solution->size());

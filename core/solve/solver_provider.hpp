@@ -62,9 +62,6 @@ std::optional<CandidatePosition> likely_position(const DiscreteHashSet& range,
 // the default "*" when it has none and some candidate comes from an index; else every candidate.
 DiscreteHashSet usage_version_set(const CoalescingUsage& usage, const std::vector<CandidateView>& candidates);
 
-// Ctrl-C ends the solve at the provider's next question.
-std::expected<void, model::SolverResolutionError> unless_interrupted();
-
 // Answers the solver's questions for one solve over `R`'s projects: candidates are fetched
 // lazily, once per identifier, and kept until `take_candidates`.
 template <SolverResolver R>
