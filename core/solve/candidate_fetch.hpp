@@ -15,6 +15,7 @@
 #include "platform/semver/version.hpp"
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -137,7 +138,8 @@ read_candidate(const ResolutionInfo& request, Project project, UsageConversions*
     }
 
     const bool multiple = CandidateOrigin<Project>::may_offer_multiple_versions(project);
-    return SolverCandidate<Project>{std::move(*version), std::move(*usages), multiple, std::move(project)};
+    return SolverCandidate<Project>{std::move(*version), std::move(*usages), multiple,
+                                    std::make_unique<Project>(std::move(project))};
 }
 
 } // namespace detail

@@ -137,7 +137,7 @@ private:
     void note_choice(const Identifier& id, CandidatePosition position) {
         const auto listed = cache_.find(id);
         if (listed != cache_.end() && position < listed->second.size())
-            records_ahead_.chosen(id, listed->second[position].project);
+            records_ahead_.chosen(id, *listed->second[position].project);
     }
 
     // `usages` lives as long as the provider's lists: it may wait in the look-ahead queue.
