@@ -5,6 +5,7 @@
 #include "core/index/index_file_urls.hpp"
 #include "core/index/log_targets.hpp"
 #include "core/index/reading_ahead.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version.hpp"
 
@@ -23,6 +24,59 @@ std::string_view status_name(VersionStatus status) {
     return "Available";
 }
 
+// The index root and the project's two segments, under which every version's files lie.
+struct FilesRoot {
+    const IndexLocation* root;
+    ProjectSegments project;
+};
+
+std::expected<FilesRoot, IndexProtocolError> files_root_of(const IndexEnvironment& env, std::string_view iri) {
+    auto endpoints = env.index_endpoints_once();
+    if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
+    auto project = project_index_segments(iri);
+    if (!project) return std::unexpected(IndexProtocolError::MalformedIri{std::move(project.error())});
+    return FilesRoot{&(*endpoints)->index_root, std::move(*project)};
+}
+
+// The project of one entry of the listing, which it shares rather than copies; nothing is fetched.
+std::expected<IndexEntryProject, IndexProtocolError> entry_project(const IndexEnvironment& env, const FilesRoot& where,
+                                                                   const CheckedVersionEntries& listing,
+                                                                   const CheckedVersionEntry& entry) {
+    auto files = index_version_file_urls(*where.root, where.project, entry.version.to_string());
+    if (!files) return std::unexpected(std::move(files.error()));
+    auto created = IndexEntryProject::create(files->kpar, std::move(files->info), std::move(files->meta),
+                                             std::shared_ptr<const CheckedVersionEntry>(listing, &entry), env.sender());
+    if (!created) return std::unexpected(IndexProtocolError::Project{std::move(created.error())});
+    return std::move(*created);
+}
+
+// Calls `take` with each available entry of the project's listing in file order, each retired one
+// skipped with a Debug record, until `take` answers false; then answers false. An index without
+// the project (404) leaves a Debug record and calls nothing.
+template <class Take>
+std::expected<bool, IndexProtocolError> each_available_entry(const IndexEnvironment& env, std::string_view iri,
+                                                             Take take) {
+    auto entries = env.fetch_versions_json(iri);
+    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (!*entries) {
+        platform::log::debug(log_targets::index_env,
+                             "versions.json 404 for `{}`: project not in this index, yielding empty candidate stream",
+                             iri);
+        return true;
+    }
+    const CheckedVersionEntries& listing = **entries;
+    for (const CheckedVersionEntry& entry : *listing) {
+        if (entry.status != VersionStatus::Available) {
+            platform::log::debug(log_targets::index_env,
+                                 "skipping retired version `{}` of `{}` (status: {}) during candidate enumeration",
+                                 entry.version.to_string(), iri, status_name(entry.status));
+        } else if (!take(listing, entry)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::expected<const ResolvedIndexEndpoints*, DiscoveryError> IndexEnvironment::index_endpoints_once() const {
@@ -36,7 +90,8 @@ std::expected<const ResolvedIndexEndpoints*, DiscoveryError> IndexEnvironment::i
 std::expected<std::optional<CheckedVersionEntries>, IndexProtocolError>
 IndexEnvironment::fetch_versions_json(std::string_view iri) const {
     if (const auto cached = kept_->versions.find(iri); cached != kept_->versions.end()) return cached->second;
-    if (kept_->held.contains(iri)) return ReadingAhead::active() ? kept_->held.find(iri)->second.answer : take_held(iri);
+    if (kept_->held.contains(iri))
+        return ReadingAhead::active() ? kept_->held.find(iri)->second.answer : take_held(iri);
     if (ReadingAhead::active()) return hold_fetch(iri);
     return keep(iri, fetch_and_parse(iri));
 }
@@ -99,25 +154,37 @@ IndexEnvironment::VersionsAnswer IndexEnvironment::fetch_and_parse(std::string_v
 
 std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(const IndexEnvironment& env,
                                                                                std::string_view iri) {
-    auto entries = env.fetch_versions_json(iri);
-    if (!entries) return std::unexpected(std::move(entries.error()));
     std::vector<std::string> versions;
-    if (!*entries) {
-        platform::log::debug(log_targets::index_env,
-                             "versions.json 404 for `{}`: project not in this index, yielding empty candidate stream",
-                             iri);
-        return versions;
-    }
-    for (const CheckedVersionEntry& entry : ***entries) {
-        if (entry.status == VersionStatus::Available) {
-            versions.push_back(entry.version.to_string());
-        } else {
-            platform::log::debug(log_targets::index_env,
-                                 "skipping retired version `{}` of `{}` (status: {}) during candidate enumeration",
-                                 entry.version.to_string(), iri, status_name(entry.status));
-        }
-    }
+    auto read = each_available_entry(env, iri, [&](const CheckedVersionEntries&, const CheckedVersionEntry& entry) {
+        versions.push_back(entry.version.to_string());
+        return true;
+    });
+    if (!read) return std::unexpected(std::move(read.error()));
     return versions;
+}
+
+std::expected<std::vector<std::expected<IndexEntryProject, IndexProtocolError>>, IndexProtocolError>
+index_env_available_projects(const IndexEnvironment& env, std::string_view iri) {
+    std::vector<std::expected<IndexEntryProject, IndexProtocolError>> projects;
+    // Where the versions' files lie, worked out at the first one (as a fetched listing vouches,
+    // it does not fail).
+    std::optional<std::expected<FilesRoot, IndexProtocolError>> files_root;
+    auto read =
+        each_available_entry(env, iri, [&](const CheckedVersionEntries& listing, const CheckedVersionEntry& entry) {
+            if (platform::interrupt::interrupt_requested()) return false;
+            if (!files_root) {
+                files_root = files_root_of(env, iri);
+                projects.reserve(listing->size());
+            }
+            if (!*files_root)
+                projects.emplace_back(std::unexpect, files_root->error());
+            else
+                projects.push_back(entry_project(env, **files_root, listing, entry));
+            return true;
+        });
+    if (!read) return std::unexpected(std::move(read.error()));
+    if (!*read) return std::unexpected(IndexProtocolError::Interrupted{platform::interrupt::InterruptedError()});
+    return projects;
 }
 
 bool index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri) {
@@ -145,13 +212,10 @@ bool index_env_versions_arrived(const IndexEnvironment& env, std::string_view ir
 
 std::expected<IndexEntryProject, IndexProtocolError>
 index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::string_view version) {
-    auto endpoints = env.index_endpoints_once();
-    if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
-    const IndexLocation& root = (*endpoints)->index_root;
-    // Worked out once for every URL below; the `versions.json` URL is written only into a refusal.
-    auto project = project_index_segments(iri);
-    if (!project) return std::unexpected(IndexProtocolError::MalformedIri{std::move(project.error())});
-    const auto url = [&] { return versions_json_url(root, *project).href(); };
+    auto where = files_root_of(env, iri);
+    if (!where) return std::unexpected(std::move(where.error()));
+    // The `versions.json` URL is written only into a refusal.
+    const auto url = [&] { return versions_json_url(*where->root, where->project).href(); };
 
     auto entries = env.fetch_versions_json(iri);
     if (!entries) return std::unexpected(std::move(entries.error()));
@@ -164,20 +228,11 @@ index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::st
                              wanted.error().message());
         return std::unexpected(IndexProtocolError::VersionNotInIndex{url(), std::string(version)});
     }
-    const auto& listed = ***entries;
-    const auto entry = std::ranges::find(listed, *wanted, &CheckedVersionEntry::version);
-    if (entry == listed.end()) return std::unexpected(IndexProtocolError::VersionNotInIndex{url(), std::string(version)});
-    const std::string text = entry->version.to_string();
+    const CheckedVersionEntry* entry = find_version_entry(***entries, *wanted);
+    if (entry == nullptr) return std::unexpected(IndexProtocolError::VersionNotInIndex{url(), std::string(version)});
     if (entry->status == VersionStatus::Removed)
-        return std::unexpected(IndexProtocolError::VersionRemoved{url(), std::string(iri), text});
-
-    auto files = index_version_file_urls(root, *project, text);
-    if (!files) return std::unexpected(std::move(files.error()));
-    auto created =
-        IndexEntryProject::create(files->kpar, std::move(files->info), std::move(files->meta),
-                                  std::shared_ptr<const CheckedVersionEntry>(**entries, &*entry), env.sender());
-    if (!created) return std::unexpected(IndexProtocolError::Project{std::move(created.error())});
-    return std::move(*created);
+        return std::unexpected(IndexProtocolError::VersionRemoved{url(), std::string(iri), entry->version.to_string()});
+    return entry_project(env, *where, **entries, *entry);
 }
 
 } // namespace bundra::index

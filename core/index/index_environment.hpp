@@ -106,6 +106,12 @@ private:
 std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(const IndexEnvironment& env,
                                                                                std::string_view iri);
 
+// A new project for each version `index_env_versions` lists, in its order and with its records,
+// made in one pass over the kept listing (no version is looked up); each shares its entry. Ctrl-C
+// stops the pass (`Interrupted`). The projects fetch nothing until they are read.
+std::expected<std::vector<std::expected<IndexEntryProject, IndexProtocolError>>, IndexProtocolError>
+index_env_available_projects(const IndexEnvironment& env, std::string_view iri);
+
 // Starts fetching the project's `versions.json`, which a later `index_env_versions` takes as if
 // it had asked then. Only an index whose endpoints are known already is asked ahead, so that
 // nothing is discovered, and no error met, before its turn.

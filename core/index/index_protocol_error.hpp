@@ -6,6 +6,7 @@
 #include "core/index/json_fetch_error.hpp"
 #include "core/model/variant_error.hpp"
 #include "platform/error/error.hpp"
+#include "platform/interrupt/interrupted_error.hpp"
 #include "platform/semver/semver_error.hpp"
 
 #include <concepts>
@@ -58,9 +59,13 @@ struct IndexProtocolErrorVariants {
     struct UnsafeVersion {
         std::string version;
     };
+    // Ctrl-C stopped the reading of a listing.
+    struct Interrupted {
+        platform::interrupt::InterruptedError error;
+    };
     using Variant = std::variant<Discovery, Fetch, InvalidVersionEntry, InvalidSemverVersion, VersionHasBuildMetadata,
                                  VersionsOutOfOrder, VersionNotInIndex, ProjectNotInIndex, VersionRemoved,
-                                 DuplicateVersion, MalformedIri, Project, UnsafeVersion>;
+                                 DuplicateVersion, MalformedIri, Project, UnsafeVersion, Interrupted>;
 };
 
 // The failure of reading a project's data from an HTTP(S) index. `url` is always the text of the

@@ -52,16 +52,13 @@ ResolveResult<IndexEnvResolver> env_resolver_resolve(const IndexEnvResolver& res
     const auto identifier = project::usage_project_iri(usage.usage);
     if (!identifier) return Outcome(outcome::UnsupportedUsageType{usage.display()});
 
-    auto versions = index::index_env_versions(resolver.environment, *identifier);
-    if (!versions) return std::unexpected(std::move(versions.error()));
-    if (versions->empty()) return Outcome(outcome::NotFound{std::string(env_lacks_project_reason)});
-
-    std::vector<Item> candidates;
-    candidates.reserve(versions->size());
-    for (const std::string& version : *versions)
-        candidates.push_back(index::index_env_get_project(resolver.environment, *identifier, version));
+    // One pass over the listing: a long one costs its length, not its square.
+    std::expected<std::vector<Item>, index::IndexProtocolError> candidates =
+        index::index_env_available_projects(resolver.environment, *identifier);
+    if (!candidates) return std::unexpected(std::move(candidates.error()));
+    if (candidates->empty()) return Outcome(outcome::NotFound{std::string(env_lacks_project_reason)});
     return Outcome(
-        outcome::Resolved<IndexEnvResolver::Candidates>{IndexEnvResolver::Candidates(std::move(candidates))});
+        outcome::Resolved<IndexEnvResolver::Candidates>{IndexEnvResolver::Candidates(std::move(*candidates))});
 }
 
 ResolveResult<LocalEnvResolver> LocalEnvResolver::resolve(const ResolvableUsage& usage) const {

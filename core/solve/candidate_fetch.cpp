@@ -2,6 +2,8 @@
 
 #include "core/resolve/resolvable_usage.hpp"
 #include "core/solve/log_targets.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
+#include "platform/interrupt/interrupted_error.hpp"
 #include "platform/log/logger.hpp"
 
 #include <fmt/format.h>
@@ -61,6 +63,12 @@ Error strict_error(const ResolutionInfo& request, CandidateRejection rejection, 
 }
 
 } // namespace
+
+std::expected<void, model::SolverResolutionError> unless_interrupted() {
+    if (!platform::interrupt::interrupt_requested()) return {};
+    return std::unexpected(model::SolverResolutionError(model::SolverResolutionErrorVariants::Resolution{
+        platform::make_error<platform::interrupt::InterruptedError>()}));
+}
 
 std::optional<Error> reject_candidate(const ResolutionInfo& request, CandidateRejection rejection,
                                       const platform::ErrorPtr& cause, std::string_view version_text) {

@@ -15,6 +15,7 @@
 #include "platform/semver/version.hpp"
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ std::optional<model::SolverResolutionError> reject_candidate(const ResolutionInf
                                                              CandidateRejection rejection,
                                                              const platform::ErrorPtr& cause = nullptr,
                                                              std::string_view version_text = {});
+
+// Ctrl-C ends the solve at the provider's next question, and the reading of a long candidate
+// list at its next candidate.
+std::expected<void, model::SolverResolutionError> unless_interrupted();
 
 // The error of a resolver that did not resolve the request.
 model::SolverResolutionError refused_resolution(const ResolutionInfo& request,
@@ -133,7 +138,8 @@ read_candidate(const ResolutionInfo& request, Project project, UsageConversions*
     }
 
     const bool multiple = CandidateOrigin<Project>::may_offer_multiple_versions(project);
-    return SolverCandidate<Project>{std::move(*version), std::move(*usages), multiple, std::move(project)};
+    return SolverCandidate<Project>{std::move(*version), std::move(*usages), multiple,
+                                    std::make_unique<Project>(std::move(project))};
 }
 
 } // namespace detail
@@ -163,6 +169,7 @@ read_solver_candidates(const R& resolver, const CoalescingUsage& request, UsageC
 
     std::vector<SolverCandidate<Project>> accepted;
     while (auto item = sequence->next()) {
+        if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
         auto project = detail::take_candidate<Project>(std::move(*item));
         if (!project) {
             if (auto error = reject_candidate(request.usage, CandidateRejection::IsError, project.error()))

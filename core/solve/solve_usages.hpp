@@ -41,7 +41,8 @@ std::expected<SolvedProjects<typename R::Candidate>, SolverError> solve_usages(s
     const DependencyIdentifier root = solver_root(std::move(usages));
     auto solution = platform::pubgrub::solve(provider, root, CandidatePosition{0});
     auto cache = provider.take_candidates();
-    if (!solution) return std::unexpected(solver_error(std::move(solution.error()), snapshot_candidates(cache)));
+    if (!solution)
+        return std::unexpected(solver_error(std::move(solution.error()), snapshot_candidates(std::move(cache))));
 
     SolvedProjects<typename R::Candidate> solved;
     solved.reserve(solution->size());
@@ -50,7 +51,7 @@ std::expected<SolvedProjects<typename R::Candidate>, SolverError> solve_usages(s
         if (!usage) continue;
         auto node = cache.extract(usage->id);
         if (node.empty() || position >= node.mapped().size()) throw platform::InternalError("internal solver error");
-        solved.emplace(usage->id, std::move(node.mapped()[position].project));
+        solved.emplace(usage->id, std::move(*node.mapped()[position].project));
     }
     return solved;
 }

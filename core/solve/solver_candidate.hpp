@@ -3,6 +3,7 @@
 #include "core/solve/dependency_identifier.hpp"
 #include "platform/semver/version.hpp"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -18,7 +19,9 @@ struct SolverCandidate {
     // The candidate comes from a source that can hold several versions of the project (a
     // package index): a usage without a constraint then gets the default constraint.
     bool source_may_offer_multiple_versions = false;
-    Project project;
+    // Held apart: a project value can be large, and a package may list 100 000 versions, whose
+    // list would otherwise move every project each time it grows.
+    std::unique_ptr<Project> project;
 };
 
 // What the dependency provider weighs of a candidate to choose among them: a copy of its version

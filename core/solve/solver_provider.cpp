@@ -1,8 +1,6 @@
 #include "core/solve/solver_provider.hpp"
 
 #include "core/solve/log_targets.hpp"
-#include "platform/interrupt/interrupt_flag.hpp"
-#include "platform/interrupt/interrupted_error.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/semver/version_req.hpp"
 
@@ -30,12 +28,6 @@ std::string considered_debug(const std::vector<std::pair<CandidatePosition, cons
 }
 
 } // namespace
-
-std::expected<void, model::SolverResolutionError> unless_interrupted() {
-    if (!platform::interrupt::interrupt_requested()) return {};
-    return std::unexpected(model::SolverResolutionError(model::SolverResolutionErrorVariants::Resolution{
-        platform::make_error<platform::interrupt::InterruptedError>()}));
-}
 
 std::uint64_t solver_priority(const DiscreteHashSet& range) {
     const std::uint64_t weight = range.is_complement() ? 0 : range.positions().size();

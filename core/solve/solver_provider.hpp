@@ -62,9 +62,6 @@ std::optional<CandidatePosition> likely_position(const DiscreteHashSet& range,
 // the default "*" when it has none and some candidate comes from an index; else every candidate.
 DiscreteHashSet usage_version_set(const CoalescingUsage& usage, const std::vector<CandidateView>& candidates);
 
-// Ctrl-C ends the solve at the provider's next question.
-std::expected<void, model::SolverResolutionError> unless_interrupted();
-
 // Answers the solver's questions for one solve over `R`'s projects: candidates are fetched
 // lazily, once per identifier, and kept until `take_candidates`.
 template <SolverResolver R>
@@ -140,7 +137,7 @@ private:
     void note_choice(const Identifier& id, CandidatePosition position) {
         const auto listed = cache_.find(id);
         if (listed != cache_.end() && position < listed->second.size())
-            records_ahead_.chosen(id, listed->second[position].project);
+            records_ahead_.chosen(id, *listed->second[position].project);
     }
 
     // `usages` lives as long as the provider's lists: it may wait in the look-ahead queue.

@@ -3,6 +3,7 @@
 #include "core/model/usage_conversion.hpp"
 
 #include <cstddef>
+#include <functional>
 
 namespace bundra::solve {
 namespace {
@@ -47,7 +48,7 @@ UsageConversions::convert(const model::InterchangeProjectUsageRaw& raw, const st
     write_key(*resource, directory);
     if (const auto found = converted_.find(key_); found != converted_.end()) return found->second;
     auto usage = convert_usage(raw, directory);
-    if (usage) converted_.emplace(key_, *usage);
+    if (usage && !met_.insert(std::hash<std::string>{}(key_)).second) converted_.emplace(key_, *usage);
     return usage;
 }
 

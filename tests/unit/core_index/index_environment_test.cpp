@@ -6,6 +6,7 @@
 #include "core/project/auth_fetcher.hpp"
 #include "core/project/client_fetcher.hpp"
 #include "platform/crypto/sha256.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/log/capture_logger.hpp"
 #include "platform/semver/version.hpp"
 #include "tests/support/http_fixture.hpp"
@@ -116,6 +117,61 @@ TEST_F(IndexEnvTest, OnlyAvailableVersionsAreOfferedFromOneFetchAndAYankedOneIsS
     // Another environment value keeps its own.
     EXPECT_EQ(index_env_versions(environment(), kIri).value(), *versions);
     EXPECT_EQ(server.request_paths().size(), 4u);
+}
+
+// The one pass over a listing makes the projects that asking for each listed version by name
+// makes, in the listing's order, with the same records and one request for the listing.
+TEST_F(IndexEnvTest, AvailableProjectsAreMadeInOnePassAsTheyAreByName) {
+    std::vector<std::string> entries;
+    std::vector<std::string> listed;
+    for (int minor = 40; minor >= 0; --minor) {
+        const std::string version = fmt::format("1.{}.0", minor);
+        const bool retired = minor % 7 == 3;
+        entries.push_back(entry_json(version, retired ? (minor % 2 ? "yanked" : "removed") : "available"));
+        if (!retired) listed.push_back(version);
+    }
+    serve("acme/lib/versions.json", fmt::format(R"({{"versions": [{}]}})", fmt::join(entries, ", ")));
+    const IndexEnvironment env = environment();
+
+    auto projects = index_env_available_projects(env, kIri);
+    ASSERT_TRUE(projects.has_value()) << projects.error().message();
+    const std::vector<std::string> records = log.records();
+    EXPECT_EQ(index_env_versions(env, kIri).value(), listed);
+    EXPECT_EQ(log.records().size(), 2 * records.size());
+    EXPECT_EQ(records.size(), entries.size() - listed.size());
+    ASSERT_EQ(projects->size(), listed.size());
+    for (std::size_t at = 0; at < listed.size(); ++at) {
+        const auto& project = (*projects)[at];
+        ASSERT_TRUE(project.has_value()) << project.error().message();
+        const auto by_name = index_env_get_project(env, kIri, listed[at]).value();
+        EXPECT_EQ(project->read_version().value(), listed[at]);
+        EXPECT_EQ(&project->entry(), &by_name.entry());
+        EXPECT_EQ(project->archive().url(), by_name.archive().url());
+        EXPECT_EQ(project->info_url().href(), by_name.info_url().href());
+        EXPECT_EQ(project->meta_url().href(), by_name.meta_url().href());
+    }
+    EXPECT_EQ(server.request_paths(), (std::vector<std::string>{"/bundra-index-config.json", "/acme/lib/versions.json"}));
+
+    // Nothing listed, or nothing available: no project, as no version.
+    EXPECT_TRUE(index_env_available_projects(env, "pkg:bundra/acme/none").value().empty());
+}
+
+// Ctrl-C stops the pass over a listing already in hand.
+TEST_F(IndexEnvTest, AnInterruptStopsThePassOverAListing) {
+    std::vector<std::string> entries;
+    for (int patch = 2000; patch >= 0; --patch)
+        entries.push_back(entry_json(fmt::format("1.0.{}", patch)));
+    serve("acme/lib/versions.json", fmt::format(R"({{"versions": [{}]}})", fmt::join(entries, ", ")));
+    const IndexEnvironment env = environment();
+    ASSERT_TRUE(env.fetch_versions_json(kIri).has_value());
+
+    platform::interrupt::request_interrupt();
+    auto projects = index_env_available_projects(env, kIri);
+    platform::interrupt::clear_interrupt();
+    ASSERT_FALSE(projects.has_value());
+    EXPECT_TRUE(std::holds_alternative<IndexProtocolError::Interrupted>(projects.error().variant()));
+    EXPECT_EQ(projects.error().message(), "interrupted");
+    EXPECT_EQ(index_env_available_projects(env, kIri).value().size(), entries.size());
 }
 
 TEST_F(IndexEnvTest, A404MeansNotInThisIndexAndIsAskedAgainNextTime) {

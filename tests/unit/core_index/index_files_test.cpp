@@ -2,6 +2,7 @@
 #include "core/index/version_entries.hpp"
 
 #include "platform/error/error.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -279,6 +280,80 @@ TEST(VersionEntries, StrictlyDescendingPrecedencePasses) {
         ASSERT_TRUE(checked.has_value()) << checked.error().message();
         EXPECT_EQ(checked_versions(*checked), versions);
     }
+}
+
+// A long listing in strict order, each version a release or a pre-release of one, highest first.
+std::vector<std::string> long_listing(int releases) {
+    std::vector<std::string> versions;
+    for (int i = releases - 1; i >= 0; --i) {
+        const std::string release = fmt::format("{}.{}.0", i / 100, i % 100);
+        versions.push_back(release);
+        versions.push_back(release + "-rc.1");
+    }
+    return versions;
+}
+
+// The checked list answers every version at its place and nothing else: the first, the last,
+// any between, and neither a version it lacks nor a listed one with build metadata.
+TEST(VersionEntries, AListingIsItsOwnIndexByVersion) {
+    const std::vector<std::string> versions = long_listing(1500);
+    std::vector<VersionEntry> list;
+    for (const auto& version : versions)
+        list.push_back(entry(version));
+    auto checked = parse_version_entries(kVersionsUrl, list);
+    ASSERT_TRUE(checked.has_value()) << checked.error().message();
+    const auto& listed = **checked;
+    ASSERT_EQ(listed.size(), versions.size());
+
+    for (std::size_t at = 0; at < versions.size(); at += 97) {
+        const auto* found = find_version_entry(listed, platform::semver::Version::parse(versions[at]).value());
+        ASSERT_NE(found, nullptr) << versions[at];
+        EXPECT_EQ(found, &listed[at]) << versions[at];
+    }
+    EXPECT_EQ(find_version_entry(listed, listed.front().version), &listed.front());
+    EXPECT_EQ(find_version_entry(listed, listed.back().version), &listed.back());
+    for (const std::string missing : {"15.0.0", "0.0.0-rc.0", "7.31.5", "7.31.0-rc.2", "7.31.0+build.1", "0.0.1"})
+        EXPECT_EQ(find_version_entry(listed, platform::semver::Version::parse(missing).value()), nullptr) << missing;
+    EXPECT_EQ(find_version_entry({}, platform::semver::Version::parse("1.0.0").value()), nullptr);
+}
+
+// However long the listing, a repeated version is reported as such before its order fault, the
+// first repeat in file order deciding; a listing out of order without repeats names its first
+// misplaced pair.
+TEST(VersionEntries, RepeatsInALongListingAreReportedAsInAShortOne) {
+    const std::string url(kVersionsUrl);
+    std::vector<std::string> versions = long_listing(800);
+    const auto refusal = [&](std::vector<std::string> listing) {
+        std::vector<VersionEntry> list;
+        for (auto& version : listing)
+            list.push_back(entry(std::move(version)));
+        auto checked = parse_version_entries(kVersionsUrl, std::move(list));
+        return checked ? std::string("accepted") : checked.error().message();
+    };
+    auto repeated = versions;
+    repeated.insert(repeated.begin() + 1000, "2.0.0");
+    repeated.push_back("5.5.0");
+    EXPECT_EQ(refusal(repeated), "versions.json at `" + url + "` lists version `2.0.0` more than once");
+    auto twice_in_a_row = versions;
+    twice_in_a_row.push_back(twice_in_a_row.back());
+    EXPECT_EQ(refusal(twice_in_a_row), "versions.json at `" + url + "` lists version `0.0.0-rc.1` more than once");
+    auto swapped = versions;
+    std::swap(swapped[1200], swapped[1201]);
+    EXPECT_EQ(refusal(swapped), "versions.json at `" + url + "` is not in descending semver precedence: `" +
+                                    versions[1201] + "` precedes `" + versions[1200] + "` in wire order");
+}
+
+// Ctrl-C stops the check of a listing, whatever it holds.
+TEST(VersionEntries, AnInterruptStopsTheCheck) {
+    std::vector<VersionEntry> list;
+    for (auto& version : long_listing(300))
+        list.push_back(entry(std::move(version)));
+    platform::interrupt::request_interrupt();
+    auto checked = parse_version_entries(kVersionsUrl, list);
+    platform::interrupt::clear_interrupt();
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_TRUE(std::holds_alternative<IndexProtocolError::Interrupted>(checked.error().variant()));
+    EXPECT_EQ(checked.error().message(), "interrupted");
 }
 
 TEST(VersionEntries, ACheckedEntryKeepsTheEntryWithTheBareDigest) {

@@ -22,6 +22,7 @@
 #include <expected>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -49,7 +50,8 @@ public:
         for (const auto& release : releases) {
             registry_[release.iri].push_back(
                 SolverCandidate<std::string>{platform::semver::Version::parse(release.version).value(), release.usages,
-                                             release.from_index, release.iri + "@" + release.version});
+                                             release.from_index,
+                                             std::make_unique<std::string>(release.iri + "@" + release.version)});
         }
     }
 
@@ -100,7 +102,12 @@ private:
             return std::unexpected(failure->second);
         const auto found = registry_.find(request.id);
         if (found == registry_.end()) return std::unexpected(Error{Error::NoValidCandidates{usage_fmt(request.usage)}});
-        return &cache_.emplace(request.id, found->second).first->second;
+        Candidates copies;
+        for (const auto& candidate : found->second)
+            copies.push_back(SolverCandidate<std::string>{candidate.version, candidate.usages,
+                                                          candidate.source_may_offer_multiple_versions,
+                                                          std::make_unique<std::string>(*candidate.project)});
+        return &cache_.emplace(request.id, std::move(copies)).first->second;
     }
 
     std::expected<platform::pubgrub::Dependencies<Package, VersionSet>, Error>

@@ -50,5 +50,24 @@ TEST(UsageConversions, AnswersAsAFreshConversionForEveryUsageMetAgain) {
     }
 }
 
+// A usage is kept only once it comes back: a long list of distinct usages leaves no second copy
+// of any, while repeated ones are kept once each.
+TEST(UsageConversions, KeepsOnlyUsagesMetAgain) {
+    UsageConversions conversions;
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(conversions.convert(raw_uses("urn:kpar:lib" + std::to_string(i)), std::nullopt).has_value());
+    EXPECT_EQ(conversions.kept(), 0u);
+
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(conversions.convert(raw_uses("urn:kpar:lib" + std::to_string(i)), std::nullopt));
+    }
+    EXPECT_EQ(conversions.kept(), 10u);
+    // A usage that does not validate is never kept.
+    for (int round = 0; round < 3; ++round)
+        EXPECT_FALSE(conversions.convert(raw_uses("urn:kpar:b", "not a constraint"), std::nullopt).has_value());
+    EXPECT_EQ(conversions.kept(), 10u);
+}
+
 } // namespace
 } // namespace bundra::solve
