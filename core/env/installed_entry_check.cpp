@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +138,48 @@ std::optional<std::string> damage_text(const Finding& found) {
     return fmt::format("`{}` {}", found.record, flaw_text(found));
 }
 
+bool earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Neither the content nor the status of what `st` describes changed at or after `recorded`. Equal
+// times count as changed: a change in the same clock tick as the write of `env.toml` bears the
+// same time.
+bool unchanged_since(const struct stat& st, const timespec& recorded) {
+    return earlier(st.st_mtim, recorded) && earlier(st.st_ctim, recorded);
+}
+
+bool plausible_record(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_size > 0 &&
+           static_cast<std::uint64_t>(st.st_size) <= model::project_file_limit();
+}
+
+// Whether the copy `name` in `lib` is, by the status of its directory and records alone, as the
+// install left it before `env.toml` recorded it: three status queries, nothing opened. Whatever
+// fails here is looked at closely. (A link planted once these queries passed is no different from
+// one planted once the sync is over: the check is of damage, not a guard.)
+bool unchanged_copy(int lib, const char* name, const timespec& recorded, std::string& path) {
+    struct stat st; // filled by each call
+    if (::fstatat(lib, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || !unchanged_since(st, recorded))
+        return false;
+    for (const char* record : kRecords) {
+        path.assign(name).append("/").append(record);
+        if (::fstatat(lib, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !plausible_record(st) ||
+            !unchanged_since(st, recorded))
+            return false;
+    }
+    return true;
+}
+
+// When `env.toml` in `env_dir` was last written, as far as its times tell: the earlier of its
+// modification and status-change times, so that a modification time set ahead by hand hides no
+// later change. Nothing where it is no regular file.
+std::optional<timespec> env_toml_written_at(int env_dir) {
+    struct stat st; // filled by the call
+    if (::fstatat(env_dir, "env.toml", &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return earlier(st.st_ctim, st.st_mtim) ? st.st_ctim : st.st_mtim;
+}
+
 // The entry's name in `lib`, terminated, when its path is `lib/{name}` (the path every install
 // makes) and the name holds no NUL.
 const char* lib_entry_name(const std::string& path) {
@@ -173,7 +216,11 @@ std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage
         auto lib = stage_.held_lib();
         if (!lib) return std::unexpected(std::move(lib.error()));
         lib_ = (*lib)->fd();
+        // The environment directory is held by `held_lib` above.
+        if (const auto& env_dir = stage_.env().held; manifest_as_found_ && env_dir)
+            recorded_at_ = env_toml_written_at(env_dir->fd());
     }
+    if (recorded_at_ && unchanged_copy(lib_, name, *recorded_at_, path_)) return std::nullopt;
     const Finding found = named_copy_finding(lib_, name);
     if (found.flaw == Flaw::None) return std::nullopt;
     return damage_text(found);

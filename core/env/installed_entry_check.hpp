@@ -5,6 +5,7 @@
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/fs/held_dir.hpp"
 
+#include <ctime>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -23,9 +24,13 @@ std::optional<std::string> installed_copy_damage(int dir, std::string_view relat
 
 // Asks the check above of recorded entries in an environment: one directly in `lib` through the
 // stage's held `lib`, any other beneath the environment directory, opened at its first such entry.
+// An entry in `lib` whose directory and records have not changed since `env.toml` was written (by
+// their times, and the records still plausible by type and size) is taken as sound without a
+// record opened: the install wrote them whole before `env.toml` recorded them. Made before the
+// stage writes `env.toml`, so that those times are the previous writer's.
 class InstalledEntryCheck {
 public:
-    explicit InstalledEntryCheck(EnvManifestStage& stage) : stage_(stage) {}
+    explicit InstalledEntryCheck(EnvManifestStage& stage) : stage_(stage), manifest_as_found_(stage.left_alone()) {}
 
     // Why the non-editable `entry`'s directory does not bear out its record, if it does not. Fails
     // only where the directory the entries lie in cannot be held (`lib` leading outside the
@@ -36,7 +41,10 @@ private:
     std::expected<std::optional<std::string>, platform::fs::FsIoError> damage_outside_lib(const EnvProject& entry);
 
     EnvManifestStage& stage_;
+    bool manifest_as_found_; // `env.toml` not written by this stage when the check was made
     int lib_ = -1; // the stage's held `lib`, once asked for
+    std::optional<timespec> recorded_at_{}; // when `env.toml` was written; none: every copy is looked at closely
+    std::string path_{}; // a record's path below `lib`, kept for its buffer
     std::shared_ptr<const platform::fs::HeldDir> root_{}; // the environment directory, once asked for
 };
 

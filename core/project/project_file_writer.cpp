@@ -6,6 +6,7 @@
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
+#include "platform/fs/written_files.hpp"
 #include "platform/json/sink.hpp"
 
 #include <fmt/format.h>
@@ -41,7 +42,7 @@ write_private_copy_file(const std::string& path, const ProjectFileTexts& texts,
     if (auto written = file.write_all("\n"); !written)
         return std::unexpected(
             project_file_write_failure(texts, path, FsIoError(FsIoError::Kind::WriteFile, path, written.error())));
-    file.start_writeback(); // flushed with the whole copy before it is recorded
+    platform::fs::hold_until_written(std::move(file)); // waited for with the whole copy
     return {};
 }
 

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,22 @@ std::string damage_line(std::string_view name, std::string_view damage) {
                        log_targets::sync, name, name, damage);
 }
 
+// The file's status-change time: no call can set it, so it tells when the file last changed.
+timespec changed_at(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_ctim;
+}
+
+bool earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The record replaced by bytes of its length that are no JSON, as a write cut short can leave it.
+void garble(const std::string& dir, const char* record) {
+    write_file(dir, record, std::string(fs::file_size(join(dir, record)), 'x'));
+}
+
 class SyncDamagedEntriesTest : public SyncWorldTest {
 protected:
     // Beside the project, never to be read or changed through a link planted in the environment.
@@ -42,6 +60,18 @@ protected:
     std::string outside = platform::fs::fs_canonicalize(outside_temp.path()).value();
 
     std::string entry_dir(std::string_view name) const { return join(env_dir, fmt::format("lib/acme.{}_1.0.0", name)); }
+
+    // `env.toml` given the modification time `when`, its text left alone.
+    void date_manifest(const timespec& when) const {
+        const timespec times[2] = {{0, UTIME_OMIT}, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, join(env_dir, "env.toml").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    // `env.toml` touched until its times are past `when`, as a later write of it would leave them.
+    void date_manifest_after(const timespec& when) const {
+        const std::string path = join(env_dir, "env.toml");
+        while (!earlier(when, changed_at(path)))
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW), 0);
+    }
 };
 
 // Each damage to an installed copy that `env.toml` still records is noticed by the next sync,
@@ -99,6 +129,32 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
              fs::create_symlink(join(outside, "secret"), join(dir, ".project.json"));
          },
          "`.project.json` is a symbolic link"},
+        // A change in the clock tick of the manifest's write bears its time, and is looked at.
+        {"remote",
+         [&](const std::string& dir) {
+             garble(dir, ".meta.json");
+             date_manifest(changed_at(join(dir, ".meta.json")));
+         },
+         "`.meta.json` does not hold a JSON object"},
+        // A manifest dated ahead by hand hides no later change.
+        {"local",
+         [&](const std::string& dir) {
+             garble(dir, ".project.json");
+             date_manifest({changed_at(join(dir, ".project.json")).tv_sec + 86400, 0});
+         },
+         "`.project.json` does not hold a JSON object"},
+        // A copy damaged before the manifest was last written, then moved in: its records are
+        // older than the manifest, its directory is not.
+        {"packed",
+         [&](const std::string& dir) {
+             const std::string planted = join(world.root, "planted");
+             fs::copy(dir, planted, fs::copy_options::recursive);
+             garble(planted, ".meta.json");
+             date_manifest_after(changed_at(join(planted, ".meta.json")));
+             remove(dir);
+             fs::rename(planted, dir);
+         },
+         "`.meta.json` does not hold a JSON object"},
         // Opened without waiting: a pipe under the name cannot hold the sync.
         {"packed",
          [&](const std::string& dir) {
