@@ -40,6 +40,9 @@ std::string text_of(const E::UsageObtain& e) {
     return fmt::format("failed to obtain usage of resolved usage {}", e.usage);
 }
 
+// The held error is quoted inline, so its causes are left out; all but one that tells the user
+// what to look into (a server certificate nobody trusts).
+const platform::Error* cause_of(const E::Resolution& e) { return platform::first_actionable(held_error(e.error)); }
 template <class V>
 const platform::Error* cause_of(const V& e) {
     if constexpr (requires { e.source; })

@@ -30,15 +30,26 @@ ErrorPtr error_ptr(E error) {
     return make_error<E>(std::move(error));
 }
 
-// An error that only carries a fixed message and no cause.
+// An error that only carries a fixed message and, at most, the error that caused it.
 class MessageError final : public Error {
 public:
-    explicit MessageError(std::string text) : text_(std::move(text)) {}
+    explicit MessageError(std::string text, ErrorPtr cause = nullptr)
+        : text_(std::move(text)), cause_(std::move(cause)) {}
     std::string message() const override { return text_; }
+    const Error* source() const override { return cause_.get(); }
 
 private:
     std::string text_;
+    ErrorPtr cause_;
 };
+
+// An error that tells the user what to look into (a server certificate nobody trusts) where the
+// errors around it only tell what failed. An error that quotes another's message inline, and so
+// shows none of that one's causes, still shows this one as its cause (`first_actionable`).
+class ActionableError : public Error {};
+
+// The first actionable error of `error`'s chain, `error` itself included; null when there is none.
+const Error* first_actionable(const Error& error);
 
 // The texts of the causes a printed chain shows, in order: every link after `error` but those
 // whose own text is empty (such a link only passes on what caused it, and its causes still

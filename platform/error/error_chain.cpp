@@ -11,6 +11,12 @@ std::vector<std::string> shown_cause_texts(const Error& error) {
     return texts;
 }
 
+const Error* first_actionable(const Error& error) {
+    for (const Error* link = &error; link != nullptr; link = link->source())
+        if (dynamic_cast<const ActionableError*>(link) != nullptr) return link;
+    return nullptr;
+}
+
 std::string format_error_chain(const Error& error) {
     std::string text = error.message();
     for (const std::string& cause : shown_cause_texts(error)) {

@@ -1,6 +1,8 @@
 #include "platform/http/curl_transfer.hpp"
 
 #include "platform/http/answers_ahead_watch.hpp"
+#include "platform/http/trust_store.hpp"
+#include "platform/url/url.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -44,16 +46,6 @@ bool changes_server(Method method) {
 std::string duration_text(std::chrono::milliseconds duration) {
     if (duration.count() % 1000 == 0) return fmt::format("{} seconds", duration.count() / 1000);
     return fmt::format("{} milliseconds", duration.count());
-}
-
-// Where libcurl has a CA bundle file, it trusts that file alone, not also the hashed directory
-// built from the same certificates: only then does it keep the parsed bundle for the connections
-// that follow, rather than parse the whole bundle again for every TLS connection (tens of
-// milliseconds of the one thread that drives every transfer, with OpenSSL 3).
-void trust_the_bundle_alone(CURL* curl) {
-    char* bundle = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle != nullptr && *bundle != '\0')
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
 }
 
 } // namespace
@@ -172,7 +164,7 @@ CurlTransfer::start(const Request& request, const Setup& setup, std::shared_ptr<
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_SHARE, setup.share);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    trust_the_bundle_alone(curl);
+    use_system_trust_store(curl);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer->error_buffer_);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -394,7 +386,19 @@ HttpError CurlTransfer::failure() const {
         break;
     default: break;
     }
-    return failure_of(kind, error_buffer_[0] != '\0' ? error_buffer_ : curl_easy_strerror(result_));
+    std::string cause = error_buffer_[0] != '\0' ? error_buffer_ : curl_easy_strerror(result_);
+    if (auto reason = certificate_refusal_reason(easy(), result_))
+        return HttpError::certificate_refused(url_, std::move(cause), UntrustedCertificateError(host(), std::move(*reason)));
+    return failure_of(kind, std::move(cause));
+}
+
+// The host of the URL last asked for, which a redirect may have changed.
+std::string CurlTransfer::host() const {
+    const char* effective = nullptr;
+    curl_easy_getinfo(easy(), CURLINFO_EFFECTIVE_URL, &effective);
+    const auto parsed = url::Url::parse(effective != nullptr ? effective : url_);
+    if (!parsed || !parsed->host_str()) return effective != nullptr ? effective : url_;
+    return std::string(*parsed->host_str());
 }
 
 // The cause keeps libcurl's words; a request that changes the server and went out whole adds

@@ -118,6 +118,7 @@ private:
     void end_with(CURLcode result);
     HttpError failure() const;
     HttpError failure_of(HttpError::Kind kind, std::string cause) const;
+    std::string host() const;
     // Whether the request's head and all of its body went out.
     bool sent_whole() const;
 

@@ -1,5 +1,6 @@
 #include "platform/http/http_error.hpp"
 
+#include "platform/text/control_escape.hpp"
 #include "platform/url/redact.hpp"
 
 #include <fmt/format.h>
@@ -19,6 +20,16 @@ HttpError HttpError::body_over_limit(std::string url, std::uint64_t limit) {
 HttpError HttpError::library_missing(Kind kind, std::string url, std::string reason) {
     HttpError error(kind, std::move(url), {});
     error.missing_library_ = std::move(reason);
+    return error;
+}
+
+std::string UntrustedCertificateError::message() const {
+    return fmt::format("the certificate of `{}` is not trusted ({})", text::escape_control_characters(host_), reason_);
+}
+
+HttpError HttpError::certificate_refused(std::string url, std::string cause, UntrustedCertificateError refusal) {
+    HttpError error(Kind::Request, std::move(url), {});
+    error.cause_ = make_error<MessageError>(std::move(cause), error_ptr(std::move(refusal)));
     return error;
 }
 

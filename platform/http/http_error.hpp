@@ -5,8 +5,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform::http {
+
+// A server certificate that the system's trust store does not vouch for, or that was made out to
+// another host: names the host (control characters escaped: it comes from outside) and why.
+class UntrustedCertificateError final : public ActionableError {
+public:
+    UntrustedCertificateError(std::string host, std::string reason)
+        : host_(std::move(host)), reason_(std::move(reason)) {}
+    const std::string& host() const { return host_; }
+    std::string message() const override;
+
+private:
+    std::string host_;
+    std::string reason_;
+};
 
 // A failure of the HTTP client: building it, sending a request, following redirects or
 // reading a body. The underlying cause is its source.
@@ -21,6 +36,8 @@ public:
     // loaded; the message carries `reason`, which names the library, because callers often show
     // the message alone.
     static HttpError library_missing(Kind kind, std::string url, std::string reason);
+    // A request refused for the server's certificate: libcurl's `cause`, itself caused by `refusal`.
+    static HttpError certificate_refused(std::string url, std::string cause, UntrustedCertificateError refusal);
 
     Kind kind() const { return kind_; }
     bool is_timeout() const { return kind_ == Kind::Timeout; }

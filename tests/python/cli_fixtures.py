@@ -143,17 +143,22 @@ def run_in_keyring_session(test, steps):
 
 
 class ScriptedServer:
-    """tests/tools/http_fixture.py on loopback, answering with the given routes."""
+    """tests/tools/http_fixture.py on loopback, answering with the given routes; over HTTPS with
+    `tls` (certificate chain, key), its URL then naming `localhost`."""
 
-    def __init__(self, routes, work_dir):
+    def __init__(self, routes, work_dir, tls=None):
         self.routes_path = os.path.join(work_dir, "routes.json")
         self.log_path = os.path.join(work_dir, "requests.log")
+        script = {"routes": routes}
+        if tls:
+            script["tls"] = {"certificate": tls[0], "key": tls[1]}
         with open(self.routes_path, "w", encoding="utf-8") as f:
-            json.dump({"routes": routes}, f)
+            json.dump(script, f)
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(TOOLS_DIR, "http_fixture.py"), self.routes_path, self.log_path, "120"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.url = f"http://127.0.0.1:{int(self.process.stdout.readline())}/"
+        self.port = int(self.process.stdout.readline())
+        self.url = f"https://localhost:{self.port}/" if tls else f"http://127.0.0.1:{self.port}/"
 
     def logged(self):
         """Every request so far: its method, path, headers (a dict) and body bytes."""
@@ -183,7 +188,7 @@ class ScriptedServer:
 class LoopbackIndex(ScriptedServer):
     """Serves every file below `directory` at its relative path, on loopback."""
 
-    def __init__(self, directory, work_dir, delays=None):
+    def __init__(self, directory, work_dir, delays=None, tls=None):
         routes = []
         for base, _, files in os.walk(directory):
             for name in files:
@@ -193,4 +198,4 @@ class LoopbackIndex(ScriptedServer):
                 if delays and relative in delays:
                     route["delay"] = delays[relative]
                 routes.append(route)
-        super().__init__(routes, work_dir)
+        super().__init__(routes, work_dir, tls)

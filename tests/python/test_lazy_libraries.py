@@ -30,10 +30,11 @@ class LazyLibrariesTest(CliTestCase):
         return result.stdout.splitlines()[-1]
 
     def test_import_loads_none(self):
+        # libssl too: the HTTP client sets its trust store on libcurl's TLS contexts, and it comes with curl.
         result = self.run_script(
             "import _bundra_core, quarve._quarve_ext\n"
             "mapped = open('/proc/self/maps').read()\n"
-            "print(sorted(name for name in %r if name in mapped))" % (LAZY,))
+            "print(sorted(name for name in %r if name in mapped))" % (LAZY + ("libssl.so",),))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.strip(), "[]")
 

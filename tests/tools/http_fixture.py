@@ -6,7 +6,8 @@ Usage: http_fixture.py ROUTES LOG [LIFETIME_SECONDS]
 ROUTES is a JSON file: {"routes": [{"path": "/a", "method": "GET", "status": 200,
 "headers": {"Name": "value"}, "body": "text", "body_file": "/path", "body_size": 0, "delay": 0.0,
 "authorization": "Bearer t", "gzip": false, "body_encoding": "utf-8", "cut_after": null, "gate": 0,
-"reset_after_body": false, "times": null}]}.
+"reset_after_body": false, "times": null}], "tls": {"certificate": "/path", "key": "/path"}}.
+With "tls" the server speaks HTTPS with that certificate chain and key.
 A route with "authorization" answers only requests
 carrying exactly that Authorization header; the first route that fits answers (exact paths before
 prefix routes). "{port}" in header
@@ -37,6 +38,7 @@ import gzip
 import json
 import os
 import socket
+import ssl
 import struct
 import subprocess
 import sys
@@ -87,7 +89,8 @@ def main():
     routes_path, log_path = sys.argv[1], sys.argv[2]
     lifetime = float(sys.argv[3]) if len(sys.argv) > 3 else 300.0
     with open(routes_path, encoding="utf-8") as f:
-        routes = json.load(f)["routes"]
+        script = json.load(f)
+    routes = script["routes"]
     # The routes of each path and method in file order, so a request costs one lookup.
     routes_by_target = {}
     for r in routes:
@@ -231,6 +234,13 @@ def main():
 
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if "tls" in script:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(script["tls"]["certificate"], script["tls"]["key"])
+        # The handshake runs in the request's thread; a client that refuses the certificate is
+        # the point of such a test, not an error worth a trace.
+        server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+        server.handle_error = lambda request, address: None
     print(server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     deadline = time.monotonic() + lifetime

@@ -64,5 +64,26 @@ TEST(FormatErrorChain, ACauseWithoutTextOfItsOwnShowsNoEmptyLine) {
     }
 }
 
+class Actionable final : public ActionableError {
+public:
+    std::string message() const override { return "look into this"; }
+};
+
+TEST(FirstActionable, FindsTheActionableLinkOfAChainOrNone) {
+    const auto actionable = make_error<Actionable>();
+    const auto through_text = make_error<MessageError>("libcurl's words", actionable);
+    const struct {
+        ErrorPtr error;
+        const Error* expected;
+    } cases[] = {
+        {actionable, actionable.get()},
+        {make_error<Link>("top", make_error<Link>("middle", through_text)), actionable.get()},
+        {make_error<Link>("top", make_error<MessageError>("leaf")), nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(first_actionable(*c.error), c.expected);
+    EXPECT_EQ(format_error_chain(*through_text), "libcurl's words  caused by: look into this\n");
+}
+
 } // namespace
 } // namespace platform

@@ -1,0 +1,105 @@
+#include "platform/http/trust_store.hpp"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace platform::http::detail {
+
+namespace {
+
+// Where the trust store is read from: libcurl's built-in places (on Debian the bundle and the
+// hashed directory beside it), else OpenSSL's.
+struct TrustPlaces {
+    std::string bundle;
+    std::string directory;
+};
+
+std::string curl_default(CURL* curl, CURLINFO info, const char* openssl_default) {
+    char* place = nullptr;
+    if (curl_easy_getinfo(curl, info, &place) == CURLE_OK && place != nullptr && *place != '\0') return place;
+    return openssl_default;
+}
+
+// Read from a handle before `use_system_trust_store` clears them: libcurl reports a handle's own
+// settings, which start as the built-in places.
+const TrustPlaces& trust_places(CURL* curl) {
+    static const TrustPlaces places{curl_default(curl, CURLINFO_CAINFO, X509_get_default_cert_file()),
+                                    curl_default(curl, CURLINFO_CAPATH, X509_get_default_cert_dir())};
+    return places;
+}
+
+std::string_view variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+// The bundle is parsed here, once (a few hundred certificates: tens of milliseconds with OpenSSL
+// 3); a directory is only looked into for the issuer a certificate names, when it is checked.
+// A place that cannot be read adds nothing, as with OpenSSL's own default places.
+X509_STORE* build_system_store(const TrustPlaces& places) {
+    X509_STORE* store = X509_STORE_new();
+    if (store == nullptr) return nullptr;
+    const std::string_view cert_file = variable(X509_get_default_cert_file_env());
+    const std::string_view cert_dirs = variable(X509_get_default_cert_dir_env());
+    X509_STORE_load_file(store, places.bundle.c_str());
+    if (!cert_file.empty() && cert_file != places.bundle) X509_STORE_load_file(store, std::string(cert_file).c_str());
+    if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir()); lookup != nullptr) {
+        X509_LOOKUP_add_dir(lookup, places.directory.c_str(), X509_FILETYPE_PEM);
+        // A list, separated as OpenSSL does (`:`).
+        if (!cert_dirs.empty()) X509_LOOKUP_add_dir(lookup, std::string(cert_dirs).c_str(), X509_FILETYPE_PEM);
+    }
+    // As libcurl sets its own stores: the trusted issuers are tried before those the server sends,
+    // and an intermediate certificate in the store is trusted as a root is.
+    X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+    // What could not be read must not show in the message of a later TLS failure.
+    ERR_clear_error();
+    return store;
+}
+
+// The store lives as long as the process; every TLS context holds a reference of its own.
+X509_STORE* system_store(const TrustPlaces& places) {
+    static X509_STORE* const store = build_system_store(places);
+    return store;
+}
+
+CURLcode share_system_store(CURL*, void* ssl_context, void* places) {
+    X509_STORE* store = system_store(*static_cast<const TrustPlaces*>(places));
+    if (store == nullptr || X509_STORE_up_ref(store) != 1) return CURLE_OUT_OF_MEMORY;
+    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_context), store);
+    return CURLE_OK;
+}
+
+} // namespace
+
+// libcurl is left no places of its own: it would parse the bundle again for every connection
+// once a directory is set beside it (it keeps only a store read from a bundle alone), and it
+// never reads SSL_CERT_FILE or SSL_CERT_DIR. This libcurl (Debian's) then loads no store at all,
+// and the one built here replaces its empty one in the callback.
+void use_system_trust_store(CURL* curl) {
+    const TrustPlaces& places = trust_places(curl);
+    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &share_system_store);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<TrustPlaces*>(&places));
+}
+
+std::optional<std::string> certificate_refusal_reason(CURL* curl, CURLcode result) {
+    if (result != CURLE_PEER_FAILED_VERIFICATION) return std::nullopt;
+    long proxy_verified = X509_V_OK;
+    if (curl_easy_getinfo(curl, CURLINFO_PROXY_SSL_VERIFYRESULT, &proxy_verified) == CURLE_OK &&
+        proxy_verified != X509_V_OK)
+        return std::nullopt;
+    long verified = X509_V_OK;
+    curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verified);
+    // libcurl checks the host name itself, after the chain held and before it records the chain's
+    // result: the result it starts from (X509_V_ERR_UNSPECIFIED) then stays.
+    if (verified == X509_V_OK || verified == X509_V_ERR_UNSPECIFIED) return "it was made out to another host";
+    return X509_verify_cert_error_string(verified);
+}
+
+} // namespace platform::http::detail
