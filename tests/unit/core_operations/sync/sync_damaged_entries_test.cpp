@@ -139,8 +139,8 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
         // A manifest dated ahead by hand hides no later change.
         {"local",
          [&](const std::string& dir) {
+             date_manifest({changed_at(join(env_dir, "env.toml")).tv_sec + 86400, 0});
              garble(dir, ".project.json");
-             date_manifest({changed_at(join(dir, ".project.json")).tv_sec + 86400, 0});
          },
          "`.project.json` does not hold a JSON object"},
         // A copy damaged before the manifest was last written, then moved in: its records are
