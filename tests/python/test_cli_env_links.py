@@ -1,9 +1,10 @@
 """The project's environment directory `.bundra` and its `env.toml` as a cloned repository or
 another user can plant them: a link leading outside the project is refused before anything there
 is read or written, and no line of what it leads to is printed; a link inside is followed. Such a
-link stops only the commands that use the environment. A temporary `env.toml` a killed sync left is
-removed by the next sync."""
+link stops only the commands that use the environment. The temporaries a killed writer left of
+`env.toml`, the lockfile or `.project.json` are removed by the next write of that file."""
 
+import fcntl
 import os
 import unittest
 
@@ -210,6 +211,31 @@ class LinksStopOnlyTheCommandsThatUseTheEnvironment(CliTestCase):
                       "configuration file\n", result.stderr)
         self.assertNotIn("ghp_", result.stdout + result.stderr)
         self.assertEqual(self.bundra("--no-config", "print-root", cwd=app).stdout, app + "\n")
+
+
+class TemporariesOfTheProjectFiles(CliTestCase):
+    """What a killed writer left beside the lockfile and `.project.json` goes with the next write of
+    that file; a live writer's temporary (locked), a link and a directory of that name stay."""
+
+    def test_the_next_write_of_each_file_sweeps_its_abandoned_temporaries(self):
+        app = write_project(self.path("app"), "app")
+        writes = [("bundra-lock.toml", ("lock", "--no-index")), (".project.json", ("info", "version", "--set", "1.0.1"))]
+        for name, args in writes:
+            with self.subTest(file=name):
+                stale = os.path.join(app, f".{name}.tmpStaLe1")
+                live = os.path.join(app, f".{name}.tmpLiVe12")
+                for path in (stale, live, self.path("victim")):
+                    with open(path, "w", encoding="utf-8") as f:
+                        f.write("half")
+                os.symlink(self.path("victim"), os.path.join(app, f".{name}.tmpLnK123"))
+                os.mkdir(os.path.join(app, f".{name}.tmpDiR123"))
+                with open(live, "rb") as held:
+                    fcntl.flock(held, fcntl.LOCK_EX)
+                    self.assert_ok(self.bundra(*args, cwd=app))
+                left = sorted(entry for entry in os.listdir(app) if entry.startswith(f".{name}.tmp"))
+                self.assertEqual(left, [f".{name}.tmpDiR123", f".{name}.tmpLiVe12", f".{name}.tmpLnK123"])
+                self.assertEqual(read_text(self.path("victim")), "half")
+                os.remove(self.path("victim"))
 
 
 if __name__ == "__main__":
