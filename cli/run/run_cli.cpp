@@ -4,6 +4,7 @@
 #include "cli/output/terminal_styles.hpp"
 #include "cli/run/cli_logger.hpp"
 #include "cli/run/credential_policy.hpp"
+#include "cli/run/env_use.hpp"
 #include "cli/run/log_targets.hpp"
 #include "cli/run/run_dispatch.hpp"
 #include "cli/run/startup_files.hpp"
@@ -12,6 +13,7 @@
 #include "core/config/discovery.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
+#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
@@ -54,7 +56,15 @@ void set_up_logger(LevelFilter level, bool hosted) {
                              "BUNDRA_LOG do not apply");
 }
 
-std::expected<operations::RunContext, platform::ErrorPtr> discover_context(std::string current_dir) {
+// A `.bundra` or `env.toml` leading outside the project, refused before anything there was read.
+bool env_leads_outside(const env::EnvMetadataReadError& error) {
+    const auto* io = std::get_if<env::EnvMetadataReadError::Io>(&error.variant());
+    return io != nullptr && platform::fs::is_link_refusal(io->error);
+}
+
+// The environment is opened for every command; one leading outside the project stops only a
+// command that uses it (`uses_env`), the others run as without it.
+std::expected<operations::RunContext, platform::ErrorPtr> discover_context(std::string current_dir, bool uses_env) {
     operations::RunContext context{std::move(current_dir), std::nullopt, std::nullopt, std::nullopt};
     auto project = config::discover_project(context.current_dir);
     if (!project) return std::unexpected(platform::error_ptr(std::move(project.error())));
@@ -66,8 +76,14 @@ std::expected<operations::RunContext, platform::ErrorPtr> discover_context(std::
                               : context.project ? context.project->project_path
                                                 : context.current_dir;
     auto env = open_existing_local_env(platform::fs::join(base, ".bundra"));
-    if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
-    context.env = std::move(*env);
+    if (env) {
+        context.env = std::move(*env);
+    } else if (uses_env || !env_leads_outside(env.error())) {
+        return std::unexpected(platform::error_ptr(std::move(env.error())));
+    } else {
+        platform::log::debug(auth::log_targets::root, "the environment is left alone, this command does not use it: {}",
+                             platform::format_error_chain(env.error()));
+    }
     return context;
 }
 
@@ -96,8 +112,9 @@ std::expected<std::string, platform::ErrorPtr> utf8_current_dir() {
     return std::move(*current_dir);
 }
 
-std::expected<RunState, platform::ErrorPtr> prepare_run(const GlobalOptions& globals, std::string current_dir) {
-    auto context = discover_context(std::move(current_dir));
+std::expected<RunState, platform::ErrorPtr> prepare_run(const GlobalOptions& globals, std::string current_dir,
+                                                        bool uses_env) {
+    auto context = discover_context(std::move(current_dir), uses_env);
     if (!context) return std::unexpected(std::move(context.error()));
     auto config = load_run_config(globals, *context);
     if (!config) return std::unexpected(std::move(config.error()));
@@ -117,7 +134,7 @@ CliResult run_cli(Args arguments, bool hosted) {
     set_up_logger(run_level(arguments.global_options), hosted);
     platform::log::debug(auth::log_targets::root, "bundra v{}", bundra_version);
 
-    auto state = prepare_run(arguments.global_options, std::move(*current_dir));
+    auto state = prepare_run(arguments.global_options, std::move(*current_dir), command_uses_env(arguments.command));
     if (!state) return std::unexpected(std::move(state.error()));
     if (auto* auth = std::get_if<command_args::Auth>(&arguments.command)) return dispatch_auth(auth->command, *state);
     auto policy = open_credential_store_or_warn();

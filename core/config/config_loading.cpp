@@ -5,6 +5,7 @@
 #include "core/config/user_config_file.hpp"
 
 #include "platform/fs/fs_ops.hpp"
+#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/fs/read_through_links.hpp"
 
@@ -31,6 +32,15 @@ std::expected<Config, ConfigError> read_project_config_file(std::string_view pat
         return std::unexpected(ConfigError::io(std::move(text.error())));
     }
     return parse_config_file(path, std::move(*text));
+}
+
+// The command line's refusal of a project `bundra.toml` leading outside the project says how out,
+// `--no-config` among the ways. (The user-wide file is read wherever it leads: never refused.)
+ConfigError with_way_out(ConfigError error) {
+    if (error.kind() != ConfigError::Kind::Io || !platform::fs::is_link_refusal(*error.io_error())) return error;
+    return ConfigError::io(platform::fs::link_refusal_with_hint(
+        *error.io_error(), error.io_error()->kind(),
+        "remove the link or point it inside the project, or pass `--no-config` to read no configuration file"));
 }
 
 } // namespace
@@ -70,7 +80,7 @@ std::expected<Config, ConfigError> load_command_line_config(const ConfigFileOpti
     Config automatic;
     if (!options.no_config) {
         auto read = load_automatic_config(files);
-        if (!read) return read;
+        if (!read) return std::unexpected(with_way_out(std::move(read.error())));
         automatic = std::move(*read);
     }
     Config explicit_part;

@@ -40,7 +40,8 @@ std::expected<Config, ConfigError> load_automatic_config(const AutomaticConfigFi
 std::expected<Config, ConfigError> load_config(std::string_view project_dir);
 
 // The configuration of a command-line run: the explicit file's entries first, then the automatic
-// files' unless `no_config` is set (then they are not touched at all).
+// files' unless `no_config` is set (then they are not touched at all). A project file refused
+// for leading outside the project adds a hint line naming `--no-config`.
 std::expected<Config, ConfigError> load_command_line_config(const ConfigFileOptions& options,
                                                             const AutomaticConfigFiles& files);
 

@@ -2,6 +2,7 @@
 
 #include "core/config/project_write_roots.hpp"
 #include "platform/fs/held_within_roots.hpp"
+#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 
 #include <cerrno>
@@ -15,6 +16,12 @@ using platform::fs::HeldDir;
 
 platform::fs::LinkRootsOf roots_of(std::string_view root) {
     return [root = std::string(root)] { return env_write_roots(root); };
+}
+
+// A refusal met while reading the environment: called a read, and saying how out.
+FsIoError as_read_refusal(FsIoError error, FsIoError::Kind kind) {
+    if (!platform::fs::is_link_refusal(error)) return error;
+    return platform::fs::link_refusal_with_hint(error, kind, kEnvLinkWayOut);
 }
 
 } // namespace
@@ -32,7 +39,10 @@ std::expected<HeldDir, FsIoError> hold_env_dir_at(std::string_view path, bool ma
     // The directory holding the environment is the caller's own choice, its links followed.
     auto parent = HeldDir::open(platform::fs::parent(path).value_or(""));
     if (!parent) return std::unexpected(FsIoError(FsIoError::Kind::OpenFile, std::string(path), parent.error().error()));
-    return platform::fs::hold_dir_within_roots({*parent, *name, std::string(path)}, {roots_of(path)}, make);
+    auto held = platform::fs::hold_dir_within_roots({*parent, *name, std::string(path)}, {roots_of(path)}, make);
+    // Without `make` the directory is only opened: what is read there comes next.
+    if (!held && !make) return std::unexpected(as_read_refusal(std::move(held.error()), FsIoError::Kind::ReadDir));
+    return held;
 }
 
 std::expected<std::shared_ptr<const HeldDir>, FsIoError> held_env_dir(const LocalDirectoryEnvironment& env) {
@@ -56,7 +66,9 @@ std::expected<HeldDir, FsIoError> hold_env_subdir(const HeldDir& dir, std::strin
 
 std::expected<platform::fs::File, FsIoError> open_env_file(const HeldDir& dir, std::string_view root,
                                                            std::string_view name) {
-    return platform::fs::open_file_within_roots({dir, name, platform::fs::join(root, name)}, {roots_of(root)});
+    auto file = platform::fs::open_file_within_roots({dir, name, platform::fs::join(root, name)}, {roots_of(root)});
+    if (!file) return std::unexpected(as_read_refusal(std::move(file.error()), FsIoError::Kind::ReadFile));
+    return file;
 }
 
 } // namespace bundra::env

@@ -3,9 +3,14 @@
 #include "core/env/env_toml_reader.hpp"
 #include "core/env/obsolete_env_dir.hpp"
 #include "platform/fs/fs_ops.hpp"
+#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
+#include "platform/fs/read_through_links.hpp"
 
+#include <cstdint>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace bundra::env {
 
@@ -33,7 +38,14 @@ std::expected<LocalDirectoryEnvironment, EnvMetadataReadError> open_local_env(st
     if (!root) return std::unexpected(EnvMetadataReadError::Io{std::move(root.error())});
     warn_obsolete_env_dir(*root);
     std::string manifest_path = env_toml_path(*root);
-    auto text = platform::fs::fs_read_to_string(manifest_path);
+    // The caller named the directory, not wherever its `env.toml` leads: a link there is followed
+    // only within it.
+    constexpr std::string_view scope = "the environment directory";
+    auto text = platform::fs::fs_read_to_string_through_links(
+        manifest_path, [&] { return std::vector<std::string>{*root}; }, UINT64_MAX, scope);
+    if (!text && platform::fs::is_link_refusal(text.error()))
+        text = std::unexpected(platform::fs::link_refusal_with_hint(
+            text.error(), platform::fs::FsIoError::Kind::ReadFile, "remove the link or point it inside the environment directory"));
     if (!text) return std::unexpected(EnvMetadataReadError::Io{std::move(text.error())});
     auto manifest = parse_env_toml_with_path(std::move(manifest_path), std::move(*text));
     if (!manifest) return std::unexpected(std::move(manifest.error()));

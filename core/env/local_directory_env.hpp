@@ -28,8 +28,9 @@ struct LocalDirectoryEnvironment {
 };
 
 // Opens the environment directory at `path`: canonicalises it, warns about an obsolete
-// environment beside it, and reads its `env.toml`. Nothing is created or written; a directory
-// without `env.toml` is not an environment.
+// environment beside it, and reads its `env.toml`, a link there followed only within the
+// directory (one leading elsewhere is refused, unread). Nothing is created or written; a
+// directory without `env.toml` is not an environment.
 std::expected<LocalDirectoryEnvironment, EnvMetadataReadError> open_local_env(std::string_view path);
 
 // The project's own environment directory `path` (its `.bundra`) as an absolute path whose parent

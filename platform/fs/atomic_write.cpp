@@ -85,6 +85,8 @@ std::expected<AtomicFileWriter, FsIoError> AtomicFileWriter::open_in(HeldDir dir
     auto status = dir.status(name);
     if (!status) return std::unexpected(renamed(target, status.error()));
     if (*status && (*status)->is_dir()) return std::unexpected(atomic_write_failure(target, IoError::from_errno(EISDIR)));
+    // What a writer of the same file left when it was killed goes now; a live writer's stays.
+    remove_abandoned_temporaries(dir, name);
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string temp = atomic_temp_name(name);
         auto made = make_temporary(dir, temp);

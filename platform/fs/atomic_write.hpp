@@ -17,7 +17,8 @@ namespace platform::fs {
 // target's permission bits are kept. Without commit, the temporary file is removed.
 // Failures are reported as `WriteFile` with the target path. The temporary file, the write and
 // the rename all happen relative to one held directory, the one that receives the file. The
-// temporary is locked while it lives, so a sweep can tell one a killed writer left.
+// temporary is locked while it lives, so a sweep can tell one a killed writer left; opening a
+// writer sweeps those of the same file (`remove_abandoned_temporaries`).
 class AtomicFileWriter {
 public:
     static std::expected<AtomicFileWriter, FsIoError> open(std::string_view target);

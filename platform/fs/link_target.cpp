@@ -105,4 +105,15 @@ FsIoError escape_refusal(std::string_view path, std::string_view scope) {
                                                                  path, where_path_leads(path), scope)));
 }
 
+bool is_link_refusal(const FsIoError& error) {
+    // The system's own denials carry their error number; the refusals here carry a text instead.
+    return error.error().kind() == ErrorKind::PermissionDenied && !error.error().raw_os_error();
+}
+
+FsIoError link_refusal_with_hint(const FsIoError& refused, FsIoError::Kind kind, std::string_view hint) {
+    return FsIoError(kind, refused.path(),
+                     IoError::with_message(ErrorKind::PermissionDenied,
+                                           fmt::format("{}\n  hint: {}", refused.error().to_string(), hint)));
+}
+
 } // namespace platform::fs

@@ -27,4 +27,12 @@ std::string where_path_leads(std::string_view path);
 // saying where the path leads. `WriteFile` naming `path`.
 FsIoError escape_refusal(std::string_view path, std::string_view scope);
 
+// Whether `error` is such a refusal of a link leading outside the roots (a write's, or a read's
+// made from one), not a permission the system denied.
+bool is_link_refusal(const FsIoError& error);
+
+// The escape refusal `refused` as a `kind` failure of the same path (a read is not called a
+// write), its text followed by the line "hint: {hint}": how the user gets out of it.
+FsIoError link_refusal_with_hint(const FsIoError& refused, FsIoError::Kind kind, std::string_view hint);
+
 } // namespace platform::fs

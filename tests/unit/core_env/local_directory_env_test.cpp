@@ -57,6 +57,24 @@ TEST(LocalDirectoryEnv, OpeningFailures) {
     EXPECT_EQ(chain_of(open_local_env(dir.root())), "failed to parse environment metadata loaded from `" +
                                                         dir.path("env.toml") +
                                                         "`  caused by: env metadata version `0.2` is not supported\n");
+
+    // The caller named the directory: an `env.toml` leading out of it is refused unread, one
+    // leading to a file inside it is read.
+    testing::write_file(dir.base(), "outside.toml", "version = \"0.2\"\n");
+    std::filesystem::remove(dir.path("env.toml"));
+    std::filesystem::create_symlink("../outside.toml", dir.path("env.toml"));
+    const std::string refused = chain_of(open_local_env(dir.root()));
+    EXPECT_TRUE(refused.starts_with("failed to read environment metadata  caused by: failed to read file\n  `" +
+                                    dir.path("env.toml") + "`:\n  `" + dir.path("env.toml") +
+                                    "` is a symbolic link to `"))
+        << refused;
+    EXPECT_TRUE(refused.ends_with("outside.toml`, outside the environment directory\n  hint: remove the link or "
+                                  "point it inside the environment directory\n"))
+        << refused;
+    testing::write_file(dir.root(), "kept.toml", "version = \"0.1\"\n");
+    std::filesystem::remove(dir.path("env.toml"));
+    std::filesystem::create_symlink("kept.toml", dir.path("env.toml"));
+    EXPECT_EQ(chain_of(open_local_env(dir.root())), "succeeded");
 }
 
 TEST(LocalDirectoryEnv, WarnsAboutAnObsoleteEnvironmentBesideIt) {

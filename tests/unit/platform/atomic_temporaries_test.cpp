@@ -63,6 +63,35 @@ TEST_F(AtomicTemporariesTest, OnlyAnAbandonedTemporaryOfTheTargetIsRemoved) {
     EXPECT_FALSE(exists("env/.env.toml.tmpLiVe12"));
 }
 
+// Opening a writer sweeps what killed writers of the same file left, whatever the file: only the
+// abandoned regular temporaries go, never a live writer's, a link (nor what it leads to) or a
+// directory of that name form, nor another file's.
+TEST_F(AtomicTemporariesTest, AWriteSweepsTheAbandonedTemporariesOfItsFile) {
+    write("outside/victim", "victim");
+    for (const std::string name : {"bundra-lock.toml", ".project.json", ".meta.json", "bundra.toml"}) {
+        SCOPED_TRACE(name);
+        const std::string temp = "env/." + name + ".tmp";
+        write(temp + "StaLe1");
+        write(temp + "LiVe12");
+        write("env/.other.tmpStaLe1");
+        link(temp + "LnK123", at("outside/victim"));
+        ASSERT_TRUE(fs_create_dir(at(temp + "DiR123")).has_value());
+        const int live = ::open(at(temp + "LiVe12").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+        ASSERT_TRUE(fs_write_atomic_through_links(at("env/" + name), "new", std::vector<std::string>{at("env")}));
+        ::close(live);
+        std::vector<std::string> expected = {"." + name + ".tmpDiR123", "." + name + ".tmpLiVe12",
+                                             "." + name + ".tmpLnK123", ".other.tmpStaLe1", name};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names_in("env"), expected);
+        EXPECT_EQ(fs_read_to_string(at("outside/victim")).value(), "victim");
+        for (const auto& left : {"LiVe12", "LnK123"}) ASSERT_TRUE(fs_remove_file(at(temp + left)).has_value());
+        ASSERT_TRUE(fs_remove_dir(at(temp + "DiR123")).has_value());
+        ASSERT_TRUE(fs_remove_file(at("env/" + name)).has_value());
+    }
+}
+
 // Sweeps running all the time never take a temporary from a writer: every write lands, and
 // nothing of the writes is left.
 TEST_F(AtomicTemporariesTest, AWriterKeepsItsTemporaryWhileSweepsRun) {
