@@ -11,7 +11,7 @@ namespace {
 // writes it when it syncs after; `--no-lock` does neither.
 template <class C>
 bool usage_change_uses_env(const C& change) {
-    return !change.no_lock;
+    return !change.flags.no_lock;
 }
 
 // `info` looks in the environment only for a project it resolves by IRI; the current project
