@@ -24,24 +24,23 @@ std::string_view status_name(VersionStatus status) {
     return "Available";
 }
 
-std::expected<IndexFilesRoot, IndexProtocolError> files_root_of(const IndexEnvironment& env, std::string_view iri) {
+using SharedFilesRoot = std::shared_ptr<const IndexEntryProject::FilesRoot>;
+
+// The index root and the project's two segments, under which every version's files lie.
+std::expected<SharedFilesRoot, IndexProtocolError> files_root_of(const IndexEnvironment& env, std::string_view iri) {
     auto endpoints = env.index_endpoints_once();
     if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
     auto project = project_index_segments(iri);
     if (!project) return std::unexpected(IndexProtocolError::MalformedIri{std::move(project.error())});
-    return IndexFilesRoot{&(*endpoints)->index_root, std::move(*project)};
+    return std::make_shared<const IndexEntryProject::FilesRoot>((*endpoints)->index_root, std::move(*project));
 }
 
-// The project of one entry of the listing, which it shares rather than copies; nothing is fetched.
-std::expected<IndexEntryProject, IndexProtocolError> entry_project(const IndexEnvironment& env, const IndexFilesRoot& where,
+// The project of one entry of the listing, which it shares rather than copies; nothing is fetched
+// or worked out but whether the version names one directory.
+std::expected<IndexEntryProject, IndexProtocolError> entry_project(const IndexEnvironment& env, const SharedFilesRoot& where,
                                                                    const CheckedVersionEntries& listing,
                                                                    const CheckedVersionEntry& entry) {
-    auto files = index_version_file_urls(*where.root, where.project, entry.version.to_string());
-    if (!files) return std::unexpected(std::move(files.error()));
-    auto created = IndexEntryProject::create(files->kpar, std::move(files->info), std::move(files->meta),
-                                             std::shared_ptr<const CheckedVersionEntry>(listing, &entry), env.sender());
-    if (!created) return std::unexpected(IndexProtocolError::Project{std::move(created.error())});
-    return std::move(*created);
+    return IndexEntryProject::under(where, std::shared_ptr<const CheckedVersionEntry>(listing, &entry), env.sender());
 }
 
 // Calls `take` with each available entry of the project's listing in file order, each retired one
@@ -231,7 +230,7 @@ index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::st
     auto where = files_root_of(env, iri);
     if (!where) return std::unexpected(std::move(where.error()));
     // The `versions.json` URL is written only into a refusal.
-    const auto url = [&] { return versions_json_url(*where->root, where->project).href(); };
+    const auto url = [&] { return versions_json_url((*where)->root, (*where)->project).href(); };
 
     auto entries = env.fetch_versions_json(iri);
     if (!entries) return std::unexpected(std::move(entries.error()));

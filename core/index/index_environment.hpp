@@ -108,12 +108,6 @@ private:
 std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(const IndexEnvironment& env,
                                                                                std::string_view iri);
 
-// The index root and the project's two segments, under which every version's files lie.
-struct IndexFilesRoot {
-    const IndexLocation* root;
-    ProjectSegments project;
-};
-
 // The projects of the versions `index_env_versions` lists, in its order, each made only when it
 // is taken (or started ahead): a listing of 100 000 versions whose first one is chosen makes one
 // project, not 100 000 held at once. Each shares its entry of the kept listing.
@@ -143,7 +137,7 @@ private:
     IndexEnvironment env_;
     CheckedVersionEntries listing_;
     // Where the versions' files lie, or why that is not known, worked out at the first version.
-    std::optional<std::expected<IndexFilesRoot, IndexProtocolError>> files_root_;
+    std::optional<std::expected<std::shared_ptr<const IndexEntryProject::FilesRoot>, IndexProtocolError>> files_root_;
     std::size_t available_ = 0; // available versions not handed out or made ahead
     std::size_t position_ = 0;  // the listing's entries before this one are made or skipped
     std::deque<Item> ahead_;    // made ahead, handed out first
