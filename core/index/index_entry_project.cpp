@@ -19,46 +19,67 @@ IndexEntryProject::create(const platform::url::Url& kpar_url, platform::url::Url
                           std::shared_ptr<const CheckedVersionEntry> entry,
                           std::shared_ptr<const project::RemoteFetcher> sender) {
     auto archive = project::index_kpar_project_from_url(kpar_url, sender, entry->kpar_size, entry->kpar_digest);
-    return IndexEntryProject(std::move(archive), std::move(entry), std::move(info_url), std::move(meta_url),
-                             std::move(sender));
+    std::unique_ptr<State> state(new State{std::move(archive), std::move(info_url), std::move(meta_url)});
+    return IndexEntryProject(std::move(entry), nullptr, std::move(sender), std::move(state));
+}
+
+std::expected<IndexEntryProject, IndexProtocolError>
+IndexEntryProject::under(std::shared_ptr<const FilesRoot> where, std::shared_ptr<const CheckedVersionEntry> entry,
+                         std::shared_ptr<const project::RemoteFetcher> sender) {
+    if (const std::string version = entry->version.to_string(); !is_safe_version_component(version))
+        return std::unexpected(IndexProtocolError::UnsafeVersion{version});
+    return IndexEntryProject(std::move(entry), std::move(where), std::move(sender), nullptr);
+}
+
+// The version was found a safe path component when the project was made, so its URLs are made.
+IndexEntryProject::State& IndexEntryProject::made() const {
+    if (state_) return *state_;
+    auto files = *index_version_file_urls(where_->root, where_->project, entry_->version.to_string());
+    auto archive = project::index_kpar_project_from_url(files.kpar, sender_, entry_->kpar_size, entry_->kpar_digest);
+    state_.reset(new State{std::move(archive), std::move(files.info), std::move(files.meta)});
+    return *state_;
 }
 
 void IndexEntryProject::prefetch_files() const {
-    if (fetched_ || failed_ahead_) return;
-    sender_->prefetch(urls_->info_text, project::project_file_accept);
-    sender_->prefetch(urls_->meta_text, project::project_file_accept);
+    const State& state = made();
+    if (state.fetched || state.failed_ahead) return;
+    sender_->prefetch(state.info_text, project::project_file_accept);
+    sender_->prefetch(state.meta_text, project::project_file_accept);
 }
 
 // Both requests run together, yet their answers are taken in turn: `.project.json` first, and
 // when it fails its error is reported and the `.meta.json` request is abandoned unread.
 std::expected<const IndexEntryProject::Files*, IndexEntryError> IndexEntryProject::ensure_fetched() const {
-    if (!records_ahead_.empty()) records_ahead_.write();
-    if (fetched_) return &*fetched_;
-    if (failed_ahead_) return std::unexpected(*std::exchange(failed_ahead_, std::nullopt));
+    State& state = made();
+    if (!state.records_ahead.empty()) state.records_ahead.write();
+    if (state.fetched) return &*state.fetched;
+    if (state.failed_ahead) return std::unexpected(*std::exchange(state.failed_ahead, std::nullopt));
     prefetch_files();
-    auto info = fetch_required<model::InterchangeProjectInfoRaw>(*sender_, urls_->info_text);
+    auto info = fetch_required<model::InterchangeProjectInfoRaw>(*sender_, state.info_text);
     if (!info) {
-        sender_->abandon_prefetch(urls_->meta_text);
+        sender_->abandon_prefetch(state.meta_text);
         return std::unexpected(std::move(info.error()));
     }
-    auto meta = fetch_required<model::InterchangeProjectMetadataRaw>(*sender_, urls_->meta_text);
+    auto meta = fetch_required<model::InterchangeProjectMetadataRaw>(*sender_, state.meta_text);
     if (!meta) return std::unexpected(std::move(meta.error()));
-    fetched_.emplace(std::move(*info), std::move(*meta));
-    return &*fetched_;
+    state.fetched.emplace(std::move(*info), std::move(*meta));
+    return &*state.fetched;
 }
 
 bool IndexEntryProject::ask_files_ahead() const {
-    if (fetched_ || failed_ahead_) return false;
+    const State& state = made();
+    if (state.fetched || state.failed_ahead) return false;
     const std::string_view accept = project::project_file_accept;
-    if (!sender_->starts_ahead(urls_->info_text, accept) || !sender_->prefetch(urls_->info_text, accept)) return false;
-    return sender_->prefetch(urls_->meta_text, accept);
+    if (!sender_->starts_ahead(state.info_text, accept) || !sender_->prefetch(state.info_text, accept)) return false;
+    return sender_->prefetch(state.meta_text, accept);
 }
 
 bool IndexEntryProject::read_files_answered_ahead() const {
-    if (fetched_ || failed_ahead_) return true;
-    if (!sender_->answered_ahead(urls_->info_text) || !sender_->answered_ahead(urls_->meta_text)) return false;
-    const platform::log::RecordHold hold(records_ahead_);
-    if (auto files = ensure_fetched(); !files) failed_ahead_.emplace(std::move(files.error()));
+    State& state = made();
+    if (state.fetched || state.failed_ahead) return true;
+    if (!sender_->answered_ahead(state.info_text) || !sender_->answered_ahead(state.meta_text)) return false;
+    const platform::log::RecordHold hold(state.records_ahead);
+    if (auto files = ensure_fetched(); !files) state.failed_ahead.emplace(std::move(files.error()));
     return true;
 }
 
@@ -93,7 +114,7 @@ IndexEntryProject::read_usages() const {
 std::expected<std::vector<project::Source>, IndexEntryError>
 IndexEntryProject::lock_sources(const project::LockContext&) const {
     return std::vector<project::Source>{
-        project::Source{project::Source::IndexKpar{archive_.url(), entry_->kpar_size, entry_->kpar_digest}}};
+        project::Source{project::Source::IndexKpar{archive().url(), entry_->kpar_size, entry_->kpar_digest}}};
 }
 
 std::expected<std::optional<project::StoredChecksum>, IndexEntryError> IndexEntryProject::stored_checksum_hex() const {
@@ -101,13 +122,13 @@ std::expected<std::optional<project::StoredChecksum>, IndexEntryError> IndexEntr
 }
 
 std::expected<void, IndexEntryError> IndexEntryProject::verify_archive() const {
-    auto verified = archive_.stored_checksum_hex();
+    auto verified = archive().stored_checksum_hex();
     if (!verified) return std::unexpected(IndexEntryError::Downloaded{std::move(verified.error())});
     return {};
 }
 
 std::expected<platform::fs::File, IndexEntryError> IndexEntryProject::read_source(std::string_view path) const {
-    auto file = archive_.read_source(path);
+    auto file = archive().read_source(path);
     if (!file) return std::unexpected(IndexEntryError::Downloaded{std::move(file.error())});
     return std::move(*file);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/index/index_entry_error.hpp"
+#include "core/index/index_file_urls.hpp"
+#include "core/index/index_location.hpp"
+#include "core/index/index_protocol_error.hpp"
 #include "core/index/version_entries.hpp"
 #include "core/model/local_src_project_files.hpp"
 #include "core/model/project_info.hpp"
@@ -46,10 +49,25 @@ public:
                       std::make_shared<const CheckedVersionEntry>(std::move(entry)), std::move(sender));
     }
 
-    const project::IndexKparProject& archive() const { return archive_; }
+    // Where the files of a package's versions lie, shared by all the package's projects.
+    struct FilesRoot {
+        IndexLocation root;
+        ProjectSegments project;
+    };
+    // The project of the entry under `where`, whose URLs and archive are made on first use: of a
+    // long listing, most versions are only weighed by their entry. Fails as `create` would for
+    // a version that is no safe path component.
+    static std::expected<IndexEntryProject, IndexProtocolError>
+    under(std::shared_ptr<const FilesRoot> where, std::shared_ptr<const CheckedVersionEntry> entry,
+          std::shared_ptr<const project::RemoteFetcher> sender);
+
+    IndexEntryProject(IndexEntryProject&&) noexcept = default;
+    IndexEntryProject& operator=(IndexEntryProject&&) noexcept = default;
+
+    const project::IndexKparProject& archive() const { return made().archive; }
     const CheckedVersionEntry& entry() const { return *entry_; }
-    const platform::url::Url& info_url() const { return urls_->info; }
-    const platform::url::Url& meta_url() const { return urls_->meta; }
+    const platform::url::Url& info_url() const { return made().info; }
+    const platform::url::Url& meta_url() const { return made().meta; }
 
     // Both files, fetched on first use and kept once both arrived; always present on success.
     std::expected<model::ProjectFiles, IndexEntryError> read_project() const;
@@ -83,34 +101,33 @@ public:
 
 private:
     using Files = std::pair<model::InterchangeProjectInfoRaw, model::InterchangeProjectMetadataRaw>;
-    // The two files' URLs with their texts, made once and shared by the value's copies: a
-    // candidate passes through many hands before the solver keeps it.
-    struct FileUrls {
+    // What the project learns and fetches: its archive, the two files' URLs with their texts, and
+    // what was read of them.
+    struct State {
+        project::IndexKparProject archive;
         platform::url::Url info;
         platform::url::Url meta;
         std::string info_text = info.href();
         std::string meta_text = meta.href();
+        // Filled only when both files arrived; a failure keeps nothing, so the next read fetches both.
+        std::optional<Files> fetched{};
+        // A failure read ahead of need, reported by the next read alone; the records of the read
+        // ahead, written at that next read.
+        std::optional<IndexEntryError> failed_ahead{};
+        platform::log::HeldRecords records_ahead{};
     };
 
-    IndexEntryProject(project::IndexKparProject archive, std::shared_ptr<const CheckedVersionEntry> entry,
-                      platform::url::Url info_url, platform::url::Url meta_url,
-                      std::shared_ptr<const project::RemoteFetcher> sender)
-        : archive_(std::move(archive)), entry_(std::move(entry)),
-          urls_(std::make_shared<const FileUrls>(FileUrls{std::move(info_url), std::move(meta_url)})),
-          sender_(std::move(sender)) {}
+    IndexEntryProject(std::shared_ptr<const CheckedVersionEntry> entry, std::shared_ptr<const FilesRoot> where,
+                      std::shared_ptr<const project::RemoteFetcher> sender, std::unique_ptr<State> state)
+        : entry_(std::move(entry)), where_(std::move(where)), sender_(std::move(sender)), state_(std::move(state)) {}
 
+    State& made() const;
     std::expected<const Files*, IndexEntryError> ensure_fetched() const;
 
-    project::IndexKparProject archive_;
     std::shared_ptr<const CheckedVersionEntry> entry_;
-    std::shared_ptr<const FileUrls> urls_;
+    std::shared_ptr<const FilesRoot> where_; // none when the URLs were given
     std::shared_ptr<const project::RemoteFetcher> sender_;
-    // Filled only when both files arrived; a failure keeps nothing, so the next read fetches both.
-    mutable std::optional<Files> fetched_;
-    // A failure read ahead of need, reported by the next read alone; the records of the read
-    // ahead, written at that next read.
-    mutable std::optional<IndexEntryError> failed_ahead_;
-    mutable platform::log::HeldRecords records_ahead_;
+    mutable std::unique_ptr<State> state_;
 };
 
 } // namespace bundra::index

@@ -24,30 +24,23 @@ std::string_view status_name(VersionStatus status) {
     return "Available";
 }
 
-// The index root and the project's two segments, under which every version's files lie.
-struct FilesRoot {
-    const IndexLocation* root;
-    ProjectSegments project;
-};
+using SharedFilesRoot = std::shared_ptr<const IndexEntryProject::FilesRoot>;
 
-std::expected<FilesRoot, IndexProtocolError> files_root_of(const IndexEnvironment& env, std::string_view iri) {
+// The index root and the project's two segments, under which every version's files lie.
+std::expected<SharedFilesRoot, IndexProtocolError> files_root_of(const IndexEnvironment& env, std::string_view iri) {
     auto endpoints = env.index_endpoints_once();
     if (!endpoints) return std::unexpected(IndexProtocolError::Discovery{std::move(endpoints.error())});
     auto project = project_index_segments(iri);
     if (!project) return std::unexpected(IndexProtocolError::MalformedIri{std::move(project.error())});
-    return FilesRoot{&(*endpoints)->index_root, std::move(*project)};
+    return std::make_shared<const IndexEntryProject::FilesRoot>((*endpoints)->index_root, std::move(*project));
 }
 
-// The project of one entry of the listing, which it shares rather than copies; nothing is fetched.
-std::expected<IndexEntryProject, IndexProtocolError> entry_project(const IndexEnvironment& env, const FilesRoot& where,
+// The project of one entry of the listing, which it shares rather than copies; nothing is fetched
+// or worked out but whether the version names one directory.
+std::expected<IndexEntryProject, IndexProtocolError> entry_project(const IndexEnvironment& env, const SharedFilesRoot& where,
                                                                    const CheckedVersionEntries& listing,
                                                                    const CheckedVersionEntry& entry) {
-    auto files = index_version_file_urls(*where.root, where.project, entry.version.to_string());
-    if (!files) return std::unexpected(std::move(files.error()));
-    auto created = IndexEntryProject::create(files->kpar, std::move(files->info), std::move(files->meta),
-                                             std::shared_ptr<const CheckedVersionEntry>(listing, &entry), env.sender());
-    if (!created) return std::unexpected(IndexProtocolError::Project{std::move(created.error())});
-    return std::move(*created);
+    return IndexEntryProject::under(where, std::shared_ptr<const CheckedVersionEntry>(listing, &entry), env.sender());
 }
 
 // Calls `take` with each available entry of the project's listing in file order, each retired one
@@ -163,28 +156,50 @@ std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(c
     return versions;
 }
 
-std::expected<std::vector<std::expected<IndexEntryProject, IndexProtocolError>>, IndexProtocolError>
-index_env_available_projects(const IndexEnvironment& env, std::string_view iri) {
-    std::vector<std::expected<IndexEntryProject, IndexProtocolError>> projects;
-    // Where the versions' files lie, worked out at the first one (as a fetched listing vouches,
-    // it does not fail).
-    std::optional<std::expected<FilesRoot, IndexProtocolError>> files_root;
+std::expected<AvailableProjects, IndexProtocolError> index_env_available_projects(const IndexEnvironment& env,
+                                                                                  std::string_view iri) {
+    std::optional<AvailableProjects> projects;
     auto read =
-        each_available_entry(env, iri, [&](const CheckedVersionEntries& listing, const CheckedVersionEntry& entry) {
+        each_available_entry(env, iri, [&](const CheckedVersionEntries& listing, const CheckedVersionEntry&) {
             if (platform::interrupt::interrupt_requested()) return false;
-            if (!files_root) {
-                files_root = files_root_of(env, iri);
-                projects.reserve(listing->size());
+            if (!projects) {
+                projects.emplace(AvailableProjects(env, listing));
+                // As a fetched listing vouches, this does not fail.
+                projects->files_root_ = files_root_of(env, iri);
             }
-            if (!*files_root)
-                projects.emplace_back(std::unexpect, files_root->error());
-            else
-                projects.push_back(entry_project(env, **files_root, listing, entry));
+            ++projects->available_;
             return true;
         });
     if (!read) return std::unexpected(std::move(read.error()));
     if (!*read) return std::unexpected(IndexProtocolError::Interrupted{platform::interrupt::InterruptedError()});
-    return projects;
+    if (!projects) return AvailableProjects(env, nullptr);
+    return std::move(*projects);
+}
+
+// The retired entries were recorded when the listing was read; they are passed over silently.
+std::optional<AvailableProjects::Item> AvailableProjects::make_next() {
+    if (available_ == 0) return std::nullopt;
+    const std::vector<CheckedVersionEntry>& entries = *listing_;
+    while (entries[position_].status != VersionStatus::Available)
+        ++position_;
+    const CheckedVersionEntry& entry = entries[position_++];
+    --available_;
+    if (!*files_root_) return Item(std::unexpect, files_root_->error());
+    return entry_project(env_, **files_root_, listing_, entry);
+}
+
+std::optional<AvailableProjects::Item> AvailableProjects::next() {
+    if (ahead_.empty()) return make_next();
+    Item item = std::move(ahead_.front());
+    ahead_.pop_front();
+    return item;
+}
+
+void AvailableProjects::start_ahead(std::size_t count) {
+    for (; ahead_.size() < count && available_ > 0;) {
+        ahead_.push_back(*make_next());
+        if (ahead_.back()) ahead_.back()->prefetch_files();
+    }
 }
 
 bool index_env_prefetch_versions(const IndexEnvironment& env, std::string_view iri) {
@@ -215,7 +230,7 @@ index_env_get_project(const IndexEnvironment& env, std::string_view iri, std::st
     auto where = files_root_of(env, iri);
     if (!where) return std::unexpected(std::move(where.error()));
     // The `versions.json` URL is written only into a refusal.
-    const auto url = [&] { return versions_json_url(*where->root, where->project).href(); };
+    const auto url = [&] { return versions_json_url((*where)->root, (*where)->project).href(); };
 
     auto entries = env.fetch_versions_json(iri);
     if (!entries) return std::unexpected(std::move(entries.error()));

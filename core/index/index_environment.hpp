@@ -3,6 +3,7 @@
 #include "core/index/discovery_error.hpp"
 #include "core/index/index_endpoints.hpp"
 #include "core/index/index_entry_project.hpp"
+#include "core/index/index_file_urls.hpp"
 #include "core/index/index_location.hpp"
 #include "core/index/index_protocol_error.hpp"
 #include "core/index/version_entries.hpp"
@@ -10,6 +11,7 @@
 #include "platform/log/record_hold.hpp"
 
 #include <cstddef>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -106,11 +108,46 @@ private:
 std::expected<std::vector<std::string>, IndexProtocolError> index_env_versions(const IndexEnvironment& env,
                                                                                std::string_view iri);
 
-// A new project for each version `index_env_versions` lists, in its order and with its records,
-// made in one pass over the kept listing (no version is looked up); each shares its entry. Ctrl-C
-// stops the pass (`Interrupted`). The projects fetch nothing until they are read.
-std::expected<std::vector<std::expected<IndexEntryProject, IndexProtocolError>>, IndexProtocolError>
-index_env_available_projects(const IndexEnvironment& env, std::string_view iri);
+// The projects of the versions `index_env_versions` lists, in its order, each made only when it
+// is taken (or started ahead): a listing of 100 000 versions whose first one is chosen makes one
+// project, not 100 000 held at once. Each shares its entry of the kept listing.
+class AvailableProjects {
+public:
+    using Item = std::expected<IndexEntryProject, IndexProtocolError>;
+
+    AvailableProjects(AvailableProjects&&) = default;
+    AvailableProjects& operator=(AvailableProjects&&) = default;
+    AvailableProjects(const AvailableProjects&) = delete;
+    AvailableProjects& operator=(const AvailableProjects&) = delete;
+
+    // Whether the listing offers no version at all.
+    bool empty() const { return available_ == 0; }
+    std::optional<Item> next();
+    // Starts fetching the files of the next `count` projects, made now and handed out later.
+    void start_ahead(std::size_t count);
+
+private:
+    friend std::expected<AvailableProjects, IndexProtocolError>
+    index_env_available_projects(const IndexEnvironment& env, std::string_view iri);
+
+    AvailableProjects(IndexEnvironment env, CheckedVersionEntries listing)
+        : env_(std::move(env)), listing_(std::move(listing)) {}
+    std::optional<Item> make_next();
+
+    IndexEnvironment env_;
+    CheckedVersionEntries listing_;
+    // Where the versions' files lie, or why that is not known, worked out at the first version.
+    std::optional<std::expected<std::shared_ptr<const IndexEntryProject::FilesRoot>, IndexProtocolError>> files_root_;
+    std::size_t available_ = 0; // available versions not handed out or made ahead
+    std::size_t position_ = 0;  // the listing's entries before this one are made or skipped
+    std::deque<Item> ahead_;    // made ahead, handed out first
+};
+
+// The projects of each version `index_env_versions` lists, with its records, found in one pass
+// over the kept listing (no version is looked up) and made as they are taken. Ctrl-C stops the
+// pass (`Interrupted`). The projects fetch nothing until they are read.
+std::expected<AvailableProjects, IndexProtocolError> index_env_available_projects(const IndexEnvironment& env,
+                                                                                  std::string_view iri);
 
 // Starts fetching the project's `versions.json`, which a later `index_env_versions` takes as if
 // it had asked then. Only an index whose endpoints are known already is asked ahead, so that

@@ -48,17 +48,14 @@ ResolveResult<LocalEnvResolver> env_resolver_resolve(const LocalEnvResolver& res
 
 ResolveResult<IndexEnvResolver> env_resolver_resolve(const IndexEnvResolver& resolver, const ResolvableUsage& usage) {
     using Outcome = ResolutionOutcome<IndexEnvResolver::Candidates>;
-    using Item = IndexEnvResolver::Candidates::Item;
     const auto identifier = project::usage_project_iri(usage.usage);
     if (!identifier) return Outcome(outcome::UnsupportedUsageType{usage.display()});
 
     // One pass over the listing: a long one costs its length, not its square.
-    std::expected<std::vector<Item>, index::IndexProtocolError> candidates =
-        index::index_env_available_projects(resolver.environment, *identifier);
+    auto candidates = index::index_env_available_projects(resolver.environment, *identifier);
     if (!candidates) return std::unexpected(std::move(candidates.error()));
     if (candidates->empty()) return Outcome(outcome::NotFound{std::string(env_lacks_project_reason)});
-    return Outcome(
-        outcome::Resolved<IndexEnvResolver::Candidates>{IndexEnvResolver::Candidates(std::move(*candidates))});
+    return Outcome(outcome::Resolved<IndexEnvResolver::Candidates>{std::move(*candidates)});
 }
 
 ResolveResult<LocalEnvResolver> LocalEnvResolver::resolve(const ResolvableUsage& usage) const {

@@ -42,7 +42,7 @@ struct EnvResolver<env::LocalDirectoryEnvironment> {
 template <>
 struct EnvResolver<index::IndexEnvironment> {
     using Candidate = index::IndexEntryProject;
-    using Candidates = CandidateList<std::expected<index::IndexEntryProject, index::IndexProtocolError>>;
+    using Candidates = index::AvailableProjects;
     using Error = index::IndexProtocolError;
 
     index::IndexEnvironment environment;

@@ -133,9 +133,16 @@ TEST_F(IndexEnvTest, AvailableProjectsAreMadeInOnePassAsTheyAreByName) {
     serve("acme/lib/versions.json", fmt::format(R"({{"versions": [{}]}})", fmt::join(entries, ", ")));
     const IndexEnvironment env = environment();
 
-    auto projects = index_env_available_projects(env, kIri);
-    ASSERT_TRUE(projects.has_value()) << projects.error().message();
+    auto made = index_env_available_projects(env, kIri);
+    ASSERT_TRUE(made.has_value()) << made.error().message();
     const std::vector<std::string> records = log.records();
+    // Some taken after being started ahead, in a window that moves over them more than once.
+    std::vector<AvailableProjects::Item> projects_taken;
+    for (std::size_t step = 0; auto item = made->next(); ++step) {
+        projects_taken.push_back(std::move(*item));
+        if (step % 5 == 1) made->start_ahead(3);
+    }
+    const auto* projects = &projects_taken;
     EXPECT_EQ(index_env_versions(env, kIri).value(), listed);
     EXPECT_EQ(log.records().size(), 2 * records.size());
     EXPECT_EQ(records.size(), entries.size() - listed.size());
@@ -154,6 +161,7 @@ TEST_F(IndexEnvTest, AvailableProjectsAreMadeInOnePassAsTheyAreByName) {
 
     // Nothing listed, or nothing available: no project, as no version.
     EXPECT_TRUE(index_env_available_projects(env, "pkg:bundra/acme/none").value().empty());
+    EXPECT_FALSE(index_env_available_projects(env, "pkg:bundra/acme/none").value().next().has_value());
 }
 
 // Ctrl-C stops the pass over a listing already in hand.
@@ -171,7 +179,12 @@ TEST_F(IndexEnvTest, AnInterruptStopsThePassOverAListing) {
     ASSERT_FALSE(projects.has_value());
     EXPECT_TRUE(std::holds_alternative<IndexProtocolError::Interrupted>(projects.error().variant()));
     EXPECT_EQ(projects.error().message(), "interrupted");
-    EXPECT_EQ(index_env_available_projects(env, kIri).value().size(), entries.size());
+    auto again = index_env_available_projects(env, kIri);
+    ASSERT_TRUE(again.has_value());
+    std::size_t count = 0;
+    while (again->next())
+        ++count;
+    EXPECT_EQ(count, entries.size());
 }
 
 TEST_F(IndexEnvTest, A404MeansNotInThisIndexAndIsAskedAgainNextTime) {
