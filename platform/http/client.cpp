@@ -34,8 +34,13 @@ struct Client::Prefetched {
     bool too_large = false;
     // How many answers made ahead had been taken when this one started.
     std::uint64_t taken_before = 0;
-    // Where the body goes instead of `body`, for a download.
+    // Where the body goes instead of `body`: from the start for a download, else once it grew
+    // past what is held in memory ahead.
     std::optional<BodySpool> spool{};
+    // Set for a download (`prefetch_to_file`), which only a streaming caller takes.
+    bool to_file = false;
+    // Set when a body spilled past memory could not be kept in a spool: its request is sent again.
+    bool unkept = false;
 };
 
 // curl is set up at the first request, not when the client is made: most commands make a client
@@ -52,7 +57,7 @@ struct Client::State {
     std::optional<std::thread::id> pool_thread;
     std::mutex mutex;
     std::unordered_map<std::string, std::unique_ptr<Prefetched>> prefetched; // by URL
-    std::uint64_t taken_ahead = 0; // answers made ahead that a request took
+    std::uint64_t taken_ahead = 0;                                           // answers made ahead that a request took
     ~State() {
         prefetched.clear();
         pool.reset();
@@ -133,8 +138,8 @@ struct Client::State {
 
 namespace {
 
-// Index files are small. A body past this is not kept ahead of need: its request is sent again
-// when it is asked for, so the answers held at once stay small whatever a server sends.
+// Index files are mostly small. A body past this is kept ahead in a temporary file instead of in
+// memory, so the answers held at once stay small whatever a server sends.
 constexpr std::uint64_t kLargestBodyAhead = 1024 * 1024;
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -195,6 +200,28 @@ detail::CurlTransfer::Consumer spooling_gatherer(BodySpool& spool, bool& too_lar
     return [&spool, &too_large, max_bytes](std::string_view chunk) {
         if (chunk.size() > max_bytes - spool.size() || !spool.append(chunk)) return !(too_large = true);
         return true;
+    };
+}
+
+// Gathers a body asked for ahead into `body` while it is small, then moves it into `spool`, so
+// that a large answer is fetched once without being held in memory. Stops past `max_bytes`
+// (`too_large`), or when no spool can be made or written (`unkept`: asked again later).
+detail::CurlTransfer::Consumer spilling_gatherer(std::string& body, std::optional<BodySpool>& spool, bool& too_large,
+                                                 bool& unkept, std::uint64_t max_bytes) {
+    return [&body, &spool, &too_large, &unkept, max_bytes](std::string_view chunk) {
+        const std::uint64_t held = spool ? spool->size() : body.size();
+        // Counted after content decoding: a small compressed body can stand for a huge one.
+        if (chunk.size() > max_bytes - held) return !(too_large = true);
+        if (!spool && held + chunk.size() <= kLargestBodyAhead) {
+            body.append(chunk);
+            return true;
+        }
+        if (!spool) {
+            spool = BodySpool::create();
+            if (!spool || !spool->append(body)) return !(unkept = true);
+            std::string().swap(body);
+        }
+        return spool->append(chunk) || !(unkept = true);
     };
 }
 
@@ -294,7 +321,7 @@ std::expected<Response, HttpError> Client::send(const Request& request) const {
 }
 
 bool Client::prefetch(const Request& request) const {
-    return start_ahead(request, std::min(state_->settings.max_body_bytes, kLargestBodyAhead), std::nullopt);
+    return start_ahead(request, state_->settings.max_body_bytes, std::nullopt);
 }
 
 bool Client::prefetch_to_file(const Request& request, std::uint64_t max_bytes) const {
@@ -317,10 +344,12 @@ bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::o
         {.settings = state_->settings, .share = share, .follow = state_->settings.follow_redirects, .ahead = true},
         std::move(pool));
     if (!transfer) return true; // sent again when it is asked for, failing there
-    auto entry = std::make_unique<Prefetched>(
-        Prefetched{request, std::move(*transfer), max_bytes, {}, false, state_->taken_ahead, std::move(spool)});
-    entry->transfer->consume_with(entry->spool ? spooling_gatherer(*entry->spool, entry->too_large, max_bytes)
-                                               : bounded_gatherer(entry->body, entry->too_large, max_bytes));
+    const bool to_file = spool.has_value();
+    auto entry = std::make_unique<Prefetched>(Prefetched{
+        request, std::move(*transfer), max_bytes, {}, false, state_->taken_ahead, std::move(spool), to_file});
+    entry->transfer->consume_with(
+        to_file ? spooling_gatherer(*entry->spool, entry->too_large, max_bytes)
+                : spilling_gatherer(entry->body, entry->spool, entry->too_large, entry->unkept, max_bytes));
     state_->prefetched.emplace(request.url, std::move(entry));
     return true;
 }
@@ -343,7 +372,7 @@ std::unique_ptr<Client::Prefetched> Client::take_prefetched(const Request& reque
     auto taken = std::move(found->second);
     state_->prefetched.erase(found);
     ++state_->taken_ahead;
-    if (taken->spool && !streaming) return nullptr; // a download asked for whole: sent afresh
+    if (taken->to_file && !streaming) return nullptr; // a download asked for whole: sent afresh
     state_->pool->claim(*taken->transfer);
     return taken;
 }
@@ -353,12 +382,19 @@ std::expected<Response, HttpError> Client::receive_prefetched(Prefetched& prefet
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
     auto finished = prefetched.transfer->finish();
-    if (prefetched.too_large && prefetched.max_bytes < state_->settings.max_body_bytes)
-        return perform(prefetched.request, BodyHandling{});
+    if (prefetched.unkept) return perform(prefetched.request, BodyHandling{});
     if (prefetched.too_large)
         return std::unexpected(body_too_large(prefetched.request.url, state_->settings.max_body_bytes));
     if (!finished) return std::unexpected(finished.error());
     response->body = std::move(prefetched.body);
+    if (prefetched.spool) {
+        response->body.reserve(prefetched.spool->size());
+        const auto append = [&response](std::string_view chunk) {
+            response->body.append(chunk);
+            return true;
+        };
+        if (!prefetched.spool->replay(append)) return std::unexpected(unreadable_spool(prefetched.request.url));
+    }
     return response;
 }
 
@@ -375,15 +411,14 @@ std::expected<Response, HttpError> Client::stream_prefetched(Prefetched& prefetc
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
     auto finished = prefetched.transfer->finish();
-    if (prefetched.too_large)
+    if (prefetched.too_large || prefetched.unkept)
         return perform(prefetched.request, BodyHandling{BodyHandling::Mode::Sink, &sink, &start});
     SinkFeed feed(*prefetched.transfer, response->status, sink, &start);
     const auto take = [&feed](std::string_view chunk) { return feed.take(chunk); };
     if (!prefetched.spool) {
         if (!prefetched.body.empty()) take(prefetched.body);
     } else if (!prefetched.spool->replay(take)) {
-        return std::unexpected(HttpError(HttpError::Kind::Body, prefetched.request.url,
-                                         "the body received ahead could not be read back"));
+        return std::unexpected(unreadable_spool(prefetched.request.url));
     }
     if (auto outcome = feed.outcome(std::move(finished), prefetched.request.url); !outcome)
         return std::unexpected(outcome.error());
@@ -401,11 +436,16 @@ std::expected<Response, HttpError> Client::open_prefetched(Prefetched& prefetche
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
     auto finished = prefetched.transfer->finish();
-    if (prefetched.too_large) return perform(prefetched.request, BodyHandling{BodyHandling::Mode::Open});
+    if (prefetched.too_large || prefetched.unkept)
+        return perform(prefetched.request, BodyHandling{BodyHandling::Mode::Open});
     std::optional<HttpError> failure;
     if (!finished) failure = std::move(finished.error());
-    response->body_stream =
-        std::make_unique<HeldBodyStream>(prefetched.request.url, std::move(prefetched.body), std::move(failure));
+    if (prefetched.spool)
+        response->body_stream = std::make_unique<SpooledBodyStream>(prefetched.request.url,
+                                                                    std::move(*prefetched.spool), std::move(failure));
+    else
+        response->body_stream =
+            std::make_unique<HeldBodyStream>(prefetched.request.url, std::move(prefetched.body), std::move(failure));
     return response;
 }
 
@@ -417,8 +457,7 @@ std::expected<Response, HttpError> Client::perform(const Request& request, const
 
 // A request with credentials follows each redirect only after checking where it points, so
 // neither a header, a body nor URL user information reaches another origin.
-std::expected<Response, HttpError> Client::perform_checking_redirects(Request request,
-                                                                      const BodyHandling& body) const {
+std::expected<Response, HttpError> Client::perform_checking_redirects(Request request, const BodyHandling& body) const {
     const std::string first_url = request.url;
     for (long hops = 0;; ++hops) {
         std::string target;
@@ -436,21 +475,21 @@ std::expected<Response, HttpError> Client::perform_checking_redirects(Request re
     }
 }
 
-std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodyHandling& body,
-                                                        bool follow, std::string* redirect_to) const {
+std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodyHandling& body, bool follow,
+                                                        std::string* redirect_to) const {
     CURLSH* share = state_->shared_handles();
     if (share == nullptr)
         return std::unexpected(state_->unloadable ? HttpError::library_missing(HttpError::Kind::Build, request.url,
                                                                                state_->unloadable->message())
-                                                    : HttpError(HttpError::Kind::Build, request.url, "out of memory"));
+                                                  : HttpError(HttpError::Kind::Build, request.url, "out of memory"));
     auto pool = state_->shared_pool_here();
     if (!pool) {
         auto own = detail::TransferPool::create(0);
         if (!own) return std::unexpected(own.error());
         pool = std::move(*own);
     }
-    auto transfer =
-        detail::CurlTransfer::start(request, {.settings = state_->settings, .share = share, .follow = follow}, std::move(pool));
+    auto transfer = detail::CurlTransfer::start(
+        request, {.settings = state_->settings, .share = share, .follow = follow}, std::move(pool));
     if (!transfer) return std::unexpected(transfer.error());
     auto response = (*transfer)->receive_head();
     if (!response) return response;

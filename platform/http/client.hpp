@@ -137,8 +137,9 @@ public:
     // Starts a GET that a later `send` of the same request will want, so that several run at
     // once. That `send` takes its answer, or its failure, as if it had sent the request then;
     // an answer nobody asks for is dropped with the client. At most `max_requests_ahead` are
-    // under way or unclaimed at once and as many again wait their turn; a body past 1 MiB is not
-    // kept ahead (that `send` asks again). Requests with a body or carrying credentials, and
+    // under way or unclaimed at once and as many again wait their turn; a body past 1 MiB waits in
+    // an unnamed temporary file rather than in memory (where none can be made, that `send` asks
+    // again). Requests with a body or carrying credentials, and
     // requests from a thread or a callback that cannot drive the client's transfers, are not
     // started ahead.
     // False when that window is full: nothing was started, and the caller may ask again once

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace platform::http {
@@ -214,19 +217,114 @@ TEST(HttpClient, PrefetchedRequestsAnswerTheirSend) {
     const auto log = server.requests();
     EXPECT_TRUE(std::ranges::any_of(log, [](const auto& r) { return r.path == "/c" && r.has_header("X-Differs"); }));
 
-    // An answer too large to hold ahead is asked for again when it is wanted.
-    HttpFixture large({{.path = "/huge", .body_size = 2 * 1024 * 1024}});
-    const Client roomy = build_http_client().value();
-    roomy.prefetch(get(large.url("/huge")));
-    EXPECT_EQ(roomy.send(get(large.url("/huge")))->body.size(), 2u * 1024 * 1024);
-    EXPECT_EQ(large.request_paths(), (std::vector<std::string>{"/huge", "/huge"}));
-
     settings.max_requests_ahead = 0;
     const Client serial = Client::build(settings).value();
     HttpFixture quiet({{.path = "/a", .body = "A"}, {.path = "/b", .body = "B"}});
     serial.prefetch(get(quiet.url("/a")));
     EXPECT_EQ(serial.send(get(quiet.url("/b")))->body, "B");
     EXPECT_EQ(quiet.request_paths(), std::vector<std::string>{"/b"});
+}
+
+// A body of several MiB, each part different, so that a part lost or repeated shows.
+std::string numbered_body(std::size_t at_least) {
+    std::string body;
+    for (std::size_t i = 0; body.size() < at_least; ++i)
+        body += std::to_string(i) + ",";
+    return body;
+}
+
+// Whatever takes it, an answer past what is held in memory ahead is fetched once and reads as
+// the answer fetched on demand; where no temporary file can be made it is asked for again.
+TEST(HttpClient, LargeAnswersAheadAreFetchedOnce) {
+    const std::string large = numbered_body(3 * 1024 * 1024 / 2);
+    HttpFixture server({{.path = "/large", .body = large}});
+    const Request request = get(server.url("/large"));
+    struct Case {
+        const char* what;
+        std::function<std::string(const Client&)> take;
+    };
+    const std::vector<Case> cases = {
+        {"send", [&](const Client& c) { return c.send(request).value().body; }},
+        {"open",
+         [&](const Client& c) {
+             auto opened = c.open(request).value();
+             return read_whole_body(opened).value();
+         }},
+        {"open, read in chunks",
+         [&](const Client& c) {
+             const auto opened = c.open(request).value();
+             std::string body;
+             while (auto chunk = opened.body_stream->next_chunk().value())
+                 body += *chunk;
+             return body;
+         }},
+        {"send_streaming",
+         [&](const Client& c) {
+             std::string body;
+             EXPECT_TRUE(c.send_streaming(request, [&](std::string_view chunk) {
+                              body.append(chunk);
+                              return true;
+                          }).has_value());
+             return body;
+         }},
+    };
+    for (const bool spool_dir_missing : {false, true}) {
+        const char* saved = std::getenv("TMPDIR");
+        const std::string saved_dir = saved != nullptr ? saved : "";
+        if (spool_dir_missing) ::setenv("TMPDIR", "/nonexistent/spool-dir", 1);
+        for (const auto& c : cases) {
+            const std::size_t before = server.requests().size();
+            const Client client = build_http_client().value();
+            ASSERT_TRUE(client.prefetch(request));
+            EXPECT_EQ(c.take(client), large) << c.what;
+            EXPECT_EQ(server.requests().size() - before, spool_dir_missing ? 2u : 1u) << c.what;
+        }
+        if (saved != nullptr)
+            ::setenv("TMPDIR", saved_dir.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+}
+
+// An answer made ahead fails where its request would have been made, as it would have failed
+// there: past the body limit at `send` (or when its opened body is read), cut short after the
+// part kept in a temporary file when its opened body is read.
+TEST(HttpClient, LargeAnswersAheadFailAsOnDemand) {
+    ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
+    settings.max_body_bytes = 3 * 1024 * 1024 / 2;
+    HttpFixture server({{.path = "/over", .body_size = 2 * 1024 * 1024}});
+    const Request over = get(server.url("/over"));
+    const Client client = Client::build(settings).value();
+    ASSERT_TRUE(client.prefetch(over));
+    const auto sent = client.send(over);
+    ASSERT_FALSE(sent.has_value());
+    EXPECT_EQ(sent.error().message(), Client::build(settings)->send(over).error().message());
+    EXPECT_EQ(sent.error().message(), "error reading a body from connection for url (" + over.url +
+                                          "): the body is larger than the limit of 1572864 bytes");
+    ASSERT_TRUE(client.prefetch(over));
+    auto opened = client.open(over).value();
+    EXPECT_EQ(opened.status, 200);
+    EXPECT_EQ(read_whole_body(opened, settings.max_body_bytes).error().message(), sent.error().message());
+
+    // The head promises 2 MiB, the connection closes after 1.5 MiB.
+    const std::string part = numbered_body(3 * 1024 * 1024 / 2);
+    std::atomic<int> answered{0};
+    test_support::LoopbackConnections cut([&](int fd, const std::string&) {
+        ++answered;
+        test_support::LoopbackConnections::send_all(
+            fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(2 * 1024 * 1024) + "\r\n\r\n" + part);
+    });
+    const Request cut_short = get(cut.url("/cut"));
+    const Client roomy = build_http_client().value();
+    auto on_demand = roomy.open(cut_short).value();
+    const auto expected = read_whole_body(on_demand);
+    ASSERT_FALSE(expected.has_value());
+    ASSERT_TRUE(roomy.prefetch(cut_short));
+    auto ahead = roomy.open(cut_short).value();
+    const auto got = read_whole_body(ahead);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(format_error_chain(got.error()), format_error_chain(expected.error()));
+    EXPECT_EQ(answered, 2);
 }
 
 // An opened request takes the answer made ahead: the status first, the body only when read.
@@ -467,8 +565,8 @@ TEST(HttpClient, AWriteIsSentOnceAndItsBrokenConnectionIsAFailure) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string method = std::string(c.what).substr(std::string(c.what).rfind(' ') + 1);
-        HttpFixture server({{.path = "/warm", .body = "kept"},
-                            {.path = "/write", .method = method, .reset_after_body = true}});
+        HttpFixture server(
+            {{.path = "/warm", .body = "kept"}, {.path = "/write", .method = method, .reset_after_body = true}});
         const Client client = build_http_client().value();
         ASSERT_EQ(client.send(get(server.url("/warm")))->body, "kept");
         Request request = c.request;
