@@ -1,7 +1,6 @@
 #include "core/env/archive_members_copy.hpp"
 
 #include "core/env/copy_workers.hpp"
-#include "platform/fs/written_files.hpp"
 #include "platform/interrupt/interrupt_flag.hpp"
 
 #include <algorithm>
@@ -58,9 +57,8 @@ bool copy_member(platform::zip::ZipReader& zip, const ProjectDirWriter& writer, 
             return written;
         },
         member.size);
-    if (!read || !written) return false;
-    platform::fs::hold_until_written(std::move(*file));
-    return true;
+    if (read && written) file->start_writeback(); // the install's flush then finds it under way
+    return read && written;
 }
 
 // The members the threads of one copy share out: each takes the run after `next`, and `failed`
@@ -80,7 +78,7 @@ void copy_taken_members(platform::zip::ZipReader& zip, const ProjectDirWriter& w
             return;
         }
         const std::size_t start = shared.next.fetch_add(kMembersPerTake);
-        if (start >= members.size()) break;
+        if (start >= members.size()) return;
         const std::size_t end = std::min(start + kMembersPerTake, members.size());
         for (std::size_t i = start; i < end; ++i) {
             if (!copy_member(zip, writer, members[i])) {
@@ -89,8 +87,6 @@ void copy_taken_members(platform::zip::ZipReader& zip, const ProjectDirWriter& w
             }
         }
     }
-    // Each thread waits for the files it wrote: the copy is whole on the device when it returns.
-    if (!platform::fs::wait_for_held_files()) shared.failed.store(true);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "core/project/project_reader.hpp"
 #include "core/project/project_record_writers.hpp"
 #include "platform/error/error.hpp"
-#include "platform/fs/written_files.hpp"
 #include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/interrupt/interrupted_error.hpp"
 
@@ -62,7 +61,7 @@ std::expected<void, CopyProjectError> stream_project_file(const P& project, Proj
         return std::unexpected(env_write_error(project_write_error(project::ProjectError(project::ProjectError::Io{
             platform::fs::FsIoError(platform::fs::FsIoError::Kind::WriteFile, host_path, *write_error)}))));
     if (!streamed) return std::unexpected(project_read_error(std::move(streamed.error())));
-    platform::fs::hold_until_written(std::move(file));
+    file.start_writeback();
     return {};
 }
 
@@ -154,10 +153,6 @@ copy_project_into_dir(const P& project, std::string_view target_dir,
             if (auto text = copy_if_readable(path); !text) return text;
         }
     }
-    // Every file written on this thread left for the device before the copy counts as made.
-    if (auto waited = platform::fs::wait_for_held_files(); !waited)
-        return std::unexpected(env_write_error(project_write_error(project::ProjectError(project::ProjectError::Io{
-            platform::fs::FsIoError(platform::fs::FsIoError::Kind::WriteFile, std::string(target_dir), waited.error())}))));
     return {};
 }
 

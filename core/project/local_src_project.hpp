@@ -7,7 +7,6 @@
 #include "core/project/source_reader.hpp"
 #include "core/project/stored_checksum.hpp"
 #include "platform/fs/file.hpp"
-#include "platform/fs/written_files.hpp"
 
 #include <optional>
 #include <string>
@@ -66,7 +65,7 @@ ProjectResult<void> local_src_write_source(const LocalSrcProject& project, std::
     if (auto copied = copy_source(reader, file); !copied)
         return std::unexpected(ProjectError(ProjectError::Io{
             platform::fs::FsIoError(platform::fs::FsIoError::Kind::WriteFile, host_path, copied.error())}));
-    platform::fs::hold_until_written(std::move(file));
+    file.start_writeback();
     return {};
 }
 

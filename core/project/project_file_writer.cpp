@@ -6,7 +6,6 @@
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
-#include "platform/fs/written_files.hpp"
 #include "platform/json/sink.hpp"
 
 #include <fmt/format.h>
@@ -42,7 +41,7 @@ write_private_copy_file(const std::string& path, const ProjectFileTexts& texts,
     if (auto written = file.write_all("\n"); !written)
         return std::unexpected(
             project_file_write_failure(texts, path, FsIoError(FsIoError::Kind::WriteFile, path, written.error())));
-    platform::fs::hold_until_written(std::move(file)); // waited for with the whole copy
+    file.start_writeback(); // flushed with the whole copy before it is recorded
     return {};
 }
 

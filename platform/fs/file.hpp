@@ -52,8 +52,8 @@ public:
     std::expected<std::uint64_t, IoError> seek(std::uint64_t position);
     std::expected<Metadata, IoError> metadata() const;
     std::expected<void, IoError> sync();
-    // Starts writing what was written to the disk without waiting, so that a later wait for it
-    // or flush of it finds it under way. Only a hint: nothing is reported.
+    // Starts writing what was written to the disk without waiting, so that a flush of the whole
+    // file system later finds it under way. Only a hint: nothing is reported.
     void start_writeback() const;
 
 private:
