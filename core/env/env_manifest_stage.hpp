@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bundra::env {
@@ -76,6 +77,17 @@ public:
     // Whether `held_lib` has held it already, so that its checks need not be made again.
     bool holds_lib() const { return held_lib_.has_value(); }
 
+    // A copy put in place at `relative` (below the environment directory): its files go on the
+    // disk before the next commit records it (`flush_installed_files`). `by_path`: its files were
+    // copied there one by one (another device), not moved there whole.
+    struct Placed {
+        std::string relative;
+        bool by_path = false;
+    };
+    void placed(Placed copy) { placed_.push_back(std::move(copy)); }
+    // The copies put in place since the last call.
+    std::vector<Placed> take_placed() { return std::exchange(placed_, {}); }
+
 private:
     struct EntryState {
         bool dropped = false;
@@ -90,6 +102,7 @@ private:
     EnvEntryIndex index_;
     std::vector<EntryState> states_;
     std::vector<std::string> doomed_dirs_; // entry paths to remove after the next write
+    std::vector<Placed> placed_;           // copies put in place since the last flush
     std::size_t dropped_count_ = 0;
     bool changed_ = false;
     bool written_ = false;

@@ -101,9 +101,11 @@ std::expected<void, EnvPutError> move_into_place(EnvManifestStage& stage, const 
     }
     auto placed = place_copy_in_lib(*parent, copy, components.back().text);
     if (!placed) return move_failure(std::move(placed.error()));
-    if (*placed) return {};
-    if (auto moved = project::copy_project_tree({{copy.dir, platform::fs::join(env.root, relative)}}); !moved)
-        return move_failure(std::move(moved.error()));
+    if (!*placed) {
+        if (auto moved = project::copy_project_tree({{copy.dir, platform::fs::join(env.root, relative)}}); !moved)
+            return move_failure(std::move(moved.error()));
+    }
+    stage.placed({std::string(relative), !*placed});
     return {};
 }
 
