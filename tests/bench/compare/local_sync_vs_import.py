@@ -2,11 +2,15 @@
 request) into an empty environment, against `python3 -c "import _bundra_core"` under the same
 interpreter: what a sync costs over the floor of any command. Also says which of the libraries
 loaded on first use the sync loaded (none is the aim: no request, ASCII names). With
-`--instructions`, counts the instructions of one run each instead of timing them. Usage:
-python3 tests/bench/compare/local_sync_vs_import.py [--runs N] [--instructions]"""
+`--instructions`, counts the instructions of one run each instead of timing them. With
+`--dirty-mb N`, another process leaves N MB written but not yet on the disk before each run (a
+build or a download beside the sync), which a flush of the whole file system would wait for. Usage:
+python3 tests/bench/compare/local_sync_vs_import.py [--runs N] [--instructions] [--dirty-mb N]"""
 
 import shutil
 import subprocess
+import sys
+import time
 
 from instruction_count import compare_instructions, instructions_wanted
 from side_by_side import RUN_CLI, compare, runs_from_argv, workspace
@@ -35,12 +39,33 @@ def local_archive_app(ws):
     return app
 
 
+def dirty_mb_from_argv():
+    """`--dirty-mb N` on the command line, else 0."""
+    return int(sys.argv[sys.argv.index("--dirty-mb") + 1]) if "--dirty-mb" in sys.argv else 0
+
+
+def leave_unwritten(path, megabytes):
+    """Another process writes `megabytes` MB to `path` and exits, leaving them in the page cache;
+    the pause lets its own exit settle before the timed run."""
+    subprocess.run([sys.executable, "-c", "import os, sys\nwith open(sys.argv[1], 'wb') as f:\n"
+                    "    f.write(os.urandom(1 << 20) * int(sys.argv[2]))", str(path), str(megabytes)], check=True)
+    time.sleep(1.0)
+
+
 def main():
     runs = runs_from_argv(10)
+    dirty_mb = dirty_mb_from_argv()
     with workspace() as ws:
         app = local_archive_app(ws)
         title = "sync of one local archive (one member) vs import _bundra_core"
-        empty_env = lambda: shutil.rmtree(app / ".bundra", ignore_errors=True)
+        if dirty_mb:
+            title += f", another process's {dirty_mb} MB not yet on the disk"
+
+        def empty_env():
+            shutil.rmtree(app / ".bundra", ignore_errors=True)
+            if dirty_mb:
+                (ws.root / "dirty.bin").unlink(missing_ok=True)
+                leave_unwritten(ws.root / "dirty.bin", dirty_mb)
         if instructions_wanted():
             compare_instructions(title, ws.bundra_argv("sync", "--no-index"), [ws.python, "-c", "import _bundra_core"],
                                  cwd=app, env=ws.env, prepare=empty_env)
