@@ -145,8 +145,8 @@ std::expected<FlushTarget, FsIoError> placement_dir(EnvManifestStage& stage, con
     return dir;
 }
 
-// Each copy with what it holds, and the directories they were placed in (the names they were
-// given), as far as `kMostFlushedOneByOne` allows.
+// Each copy with what it holds, the directories they were placed in (the names they were given)
+// and the environment's own, as far as `kMostFlushedOneByOne` allows.
 std::expected<void, FsIoError>
 gather_copies(EnvManifestStage& stage, const std::vector<EnvManifestStage::Placed>& placed, FlushTargets& targets) {
     auto env_dir = hold_env_dir(stage.env());
@@ -169,6 +169,15 @@ gather_copies(EnvManifestStage& stage, const std::vector<EnvManifestStage::Place
             parents.push_back(std::move(parent));
             targets.add(std::move(*in));
         }
+    }
+    // The names of the environment's own folders (`lib`) and of the environment in its parent:
+    // a first sync made them.
+    const std::string& root = stage.env().root;
+    const std::string above(platform::fs::parent(root).value_or(root));
+    for (const auto& [up, path] : {std::pair<const char*, const std::string*>{".", &root}, {"..", &above}}) {
+        File opened(open_at((*env_dir)->fd(), up, O_RDONLY | O_DIRECTORY));
+        if (!opened.is_open()) return std::unexpected(flush_failure(*path, errno));
+        targets.add(FlushTarget{std::move(opened), *path, true});
     }
     return {};
 }
