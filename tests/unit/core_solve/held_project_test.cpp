@@ -44,7 +44,7 @@ resolve::ResolvedProject index_version(const std::string& name, const std::strin
 
 // What a candidate is: its side, its kind and version, and for an index version the URL of its
 // `.project.json`, which names the version it was made for.
-std::string shown(const Choice& choice) {
+std::string held_kind(const Choice& choice) {
     if (const auto* higher = std::get_if<Choice::Higher>(&choice.variant()))
         return "handed in " + higher->candidate.info->version;
     const auto& kind = std::get<Choice::Lower>(choice.variant()).candidate.kind();
@@ -79,16 +79,16 @@ TEST(HeldProject, HandsBackTheProjectHeldAndKeepsItInPlaceOnceLookedAt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(shown(HeldProject<Choice>(c.make()).take()), c.expected);
+        EXPECT_EQ(held_kind(HeldProject<Choice>(c.make()).take()), c.expected);
 
         std::vector<HeldProject<Choice>> list;
         list.emplace_back(c.make());
         const Choice* seen = &*list.front();
-        EXPECT_EQ(shown(*seen), c.expected);
+        EXPECT_EQ(held_kind(*seen), c.expected);
         for (int more = 0; more < 100; ++more)
             list.emplace_back(c.make());
         EXPECT_EQ(&*list.front(), seen);
-        EXPECT_EQ(shown(std::move(list.front()).take()), c.expected);
+        EXPECT_EQ(held_kind(std::move(list.front()).take()), c.expected);
     }
 }
 
@@ -125,7 +125,7 @@ TEST(HeldProject, ASolveHandsBackTheChosenVersionsOfEachSide) {
     ASSERT_TRUE(solved.has_value()) << solved.error().message();
     std::map<std::string, std::string> chosen;
     for (const auto& [iri, project] : *solved)
-        chosen.emplace(iri, shown(project));
+        chosen.emplace(iri, held_kind(project));
     EXPECT_EQ(chosen, (std::map<std::string, std::string>{
                           {"urn:kpar:app", "handed in 1.0.0"},
                           {"urn:kpar:base", "index 1.1.0 at http://127.0.0.1:1/base/1.1.0/.project.json"},
