@@ -78,6 +78,8 @@ public:
     explicit ResolvedProject(K&& kind) : kind_(std::forward<K>(kind)) {}
 
     const Kind& kind() const { return kind_; }
+    // The held kind itself, for a holder that keeps one kind in a smaller form.
+    Kind into_kind() && { return std::move(kind_); }
 
     // An index version's archive, downloaded and checked against the index's size and digest; the
     // other kinds check what they hold as they read it.

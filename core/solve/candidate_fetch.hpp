@@ -139,7 +139,7 @@ read_candidate(const ResolutionInfo& request, Project project, UsageConversions*
 
     const bool multiple = CandidateOrigin<Project>::may_offer_multiple_versions(project);
     return SolverCandidate<Project>{std::move(*version), std::move(*usages), multiple,
-                                    std::make_unique<Project>(std::move(project))};
+                                    HeldProject<Project>(std::move(project))};
 }
 
 } // namespace detail

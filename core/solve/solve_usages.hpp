@@ -51,7 +51,7 @@ std::expected<SolvedProjects<typename R::Candidate>, SolverError> solve_usages(s
         if (!usage) continue;
         auto node = cache.extract(usage->id);
         if (node.empty() || position >= node.mapped().size()) throw platform::InternalError("internal solver error");
-        solved.emplace(usage->id, std::move(*node.mapped()[position].project));
+        solved.emplace(usage->id, std::move(node.mapped()[position].project).take());
     }
     return solved;
 }

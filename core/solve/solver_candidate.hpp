@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/solve/dependency_identifier.hpp"
+#include "core/solve/held_project.hpp"
 #include "platform/semver/version.hpp"
 
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -19,9 +19,9 @@ struct SolverCandidate {
     // The candidate comes from a source that can hold several versions of the project (a
     // package index): a usage without a constraint then gets the default constraint.
     bool source_may_offer_multiple_versions = false;
-    // Held apart: a project value can be large, and a package may list 100 000 versions, whose
-    // list would otherwise move every project each time it grows.
-    std::unique_ptr<Project> project;
+    // A package may list 100 000 versions, of which the solver chooses a few: each is held in
+    // the smallest form its kind allows until it is looked at.
+    HeldProject<Project> project;
 };
 
 // What the dependency provider weighs of a candidate to choose among them: a copy of its version

@@ -48,10 +48,9 @@ public:
 
     explicit RegistryProvider(const std::vector<Release>& releases) {
         for (const auto& release : releases) {
-            registry_[release.iri].push_back(
-                SolverCandidate<std::string>{platform::semver::Version::parse(release.version).value(), release.usages,
-                                             release.from_index,
-                                             std::make_unique<std::string>(release.iri + "@" + release.version)});
+            registry_[release.iri].push_back(SolverCandidate<std::string>{
+                platform::semver::Version::parse(release.version).value(), release.usages, release.from_index,
+                HeldProject<std::string>(release.iri + "@" + release.version)});
         }
     }
 
@@ -106,7 +105,7 @@ private:
         for (const auto& candidate : found->second)
             copies.push_back(SolverCandidate<std::string>{candidate.version, candidate.usages,
                                                           candidate.source_may_offer_multiple_versions,
-                                                          std::make_unique<std::string>(*candidate.project)});
+                                                          HeldProject<std::string>(*candidate.project)});
         return &cache_.emplace(request.id, std::move(copies)).first->second;
     }
 
