@@ -68,9 +68,14 @@ RequestBuilder& RequestBuilder::leave_body_unread() {
     return *this;
 }
 
-std::expected<platform::http::Request, HttpError> RequestBuilder::build() const {
+std::expected<platform::http::Request, HttpError> RequestBuilder::build() const& {
     if (error_) return std::unexpected(*error_);
     return request_;
+}
+
+std::expected<platform::http::Request, HttpError> RequestBuilder::build() && {
+    if (error_) return std::unexpected(*error_);
+    return std::move(request_);
 }
 
 // The URL is parsed once for every builder the factory makes: a request may be sent a few times

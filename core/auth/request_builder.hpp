@@ -52,7 +52,11 @@ public:
     const std::string& url() const { return request_.url; }
     // The parsed URL; null when the URL did not parse.
     const platform::url::Url* parsed_url() const { return request_.parsed_url.get(); }
-    std::expected<platform::http::Request, platform::http::HttpError> build() const;
+    // The fault `build` reports, if any, without building.
+    const std::optional<platform::http::HttpError>& fault() const { return error_; }
+    std::expected<platform::http::Request, platform::http::HttpError> build() const&;
+    // The same from a builder that is not used again: the request is moved out, not copied.
+    std::expected<platform::http::Request, platform::http::HttpError> build() &&;
 
 private:
     const platform::http::Client* client_;

@@ -152,6 +152,17 @@ TEST(CheckedUrl, EveryBuilderSendsWhatTheTextParsesTo) {
         for (int send = 0; send < 2; ++send) {
             const RequestBuilder builder = factory(client);
             const auto built = builder.build();
+            ASSERT_EQ(builder.fault().has_value(), !built.has_value()) << c.text;
+            if (!built) {
+                EXPECT_EQ(builder.fault()->message(), built.error().message());
+            }
+            const auto moved = RequestBuilder(builder).build(); // moved out of a copy: the same request
+            ASSERT_EQ(moved.has_value(), built.has_value()) << c.text;
+            if (moved) {
+                EXPECT_EQ(moved->url, built->url);
+                EXPECT_EQ(moved->parsed_url, built->parsed_url);
+                EXPECT_EQ(moved->headers.get("Accept"), built->headers.get("Accept"));
+            }
             if (!parsed) {
                 EXPECT_EQ(builder.url(), c.text);
                 EXPECT_EQ(builder.parsed_url(), nullptr) << c.text;
