@@ -31,7 +31,7 @@ CheckedUrl CheckedUrl::of(std::string_view url) {
     checked.text = parsed->href();
     if (!parsed->host_str() || parsed->host_str()->empty())
         checked.error = HttpError(HttpError::Kind::Build, checked.text, "URL has no host");
-    checked.parsed = std::move(*parsed);
+    checked.parsed = std::make_shared<const platform::url::Url>(std::move(*parsed));
     return checked;
 }
 
@@ -39,9 +39,10 @@ RequestBuilder::RequestBuilder(const platform::http::Client& client, Method meth
     : RequestBuilder(client, method, CheckedUrl::of(url)) {}
 
 RequestBuilder::RequestBuilder(const platform::http::Client& client, Method method, const CheckedUrl& url)
-    : client_(&client), parsed_(url.parsed), error_(url.error) {
+    : client_(&client), error_(url.error) {
     request_.method = method;
     request_.url = url.text;
+    request_.parsed_url = url.parsed;
 }
 
 RequestBuilder& RequestBuilder::header(std::string_view name, std::string_view value) {
@@ -67,15 +68,24 @@ RequestBuilder& RequestBuilder::leave_body_unread() {
     return *this;
 }
 
-std::expected<platform::http::Request, HttpError> RequestBuilder::build() const {
+std::expected<platform::http::Request, HttpError> RequestBuilder::build() const& {
     if (error_) return std::unexpected(*error_);
     return request_;
+}
+
+std::expected<platform::http::Request, HttpError> RequestBuilder::build() && {
+    if (error_) return std::unexpected(*error_);
+    return std::move(request_);
 }
 
 // The URL is parsed once for every builder the factory makes: a request may be sent a few times
 // (unauthenticated, then with each credential), and each parse costs more than the rest of a build.
 RequestFactory request_factory(Method method, std::string url, std::string accept) {
-    return [method, url = CheckedUrl::of(url), accept = std::move(accept)](const platform::http::Client& client) {
+    return request_factory(method, CheckedUrl::of(url), std::move(accept));
+}
+
+RequestFactory request_factory(Method method, CheckedUrl url, std::string accept) {
+    return [method, url = std::move(url), accept = std::move(accept)](const platform::http::Client& client) {
         RequestBuilder builder(client, method, url);
         builder.header("Accept", accept);
         return builder;

@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +15,10 @@ namespace bundra::auth {
 
 // A request's URL as parsed once, for the builders of every send of that request: the text as the
 // URL parser writes it (as given when it did not parse), and the fault a build reports, if any.
+// The parsed URL is shared, not copied, by the builders and the requests they build.
 struct CheckedUrl {
     std::string text;
-    std::optional<platform::url::Url> parsed;
+    std::shared_ptr<const platform::url::Url> parsed; // null when the URL did not parse
     std::optional<platform::http::HttpError> error;
 
     static CheckedUrl of(std::string_view url);
@@ -48,14 +50,17 @@ public:
     platform::http::Method method() const { return request_.method; }
     // The URL as the URL parser writes it (the text as given when it did not parse).
     const std::string& url() const { return request_.url; }
-    // The parsed URL; absent when the URL did not parse.
-    const std::optional<platform::url::Url>& parsed_url() const { return parsed_; }
-    std::expected<platform::http::Request, platform::http::HttpError> build() const;
+    // The parsed URL; null when the URL did not parse.
+    const platform::url::Url* parsed_url() const { return request_.parsed_url.get(); }
+    // The fault `build` reports, if any, without building.
+    const std::optional<platform::http::HttpError>& fault() const { return error_; }
+    std::expected<platform::http::Request, platform::http::HttpError> build() const&;
+    // The same from a builder that is not used again: the request is moved out, not copied.
+    std::expected<platform::http::Request, platform::http::HttpError> build() &&;
 
 private:
     const platform::http::Client* client_;
     platform::http::Request request_;
-    std::optional<platform::url::Url> parsed_;
     std::optional<platform::http::HttpError> error_;
     const platform::http::BodySink* sink_ = nullptr;
     const platform::http::StartSink* start_ = nullptr;
@@ -80,6 +85,8 @@ RequestFactory source_file_request(std::string url);   // source files of a remo
 RequestFactory probe_request(std::string url);         // HEAD probes of HTTP(S) usages
 // Any method and Accept value, for callers that are handed the Accept value.
 RequestFactory request_factory(platform::http::Method method, std::string url, std::string accept);
+// The same for a URL already checked.
+RequestFactory request_factory(platform::http::Method method, CheckedUrl url, std::string accept);
 // Every builder of `factory`, streaming its body to `sink` after telling `start`, when given, of
 // the response (both must outlive them).
 RequestFactory with_body_sink(RequestFactory factory, const platform::http::BodySink& sink,

@@ -74,7 +74,7 @@ SendResult send_stored_phase(const std::vector<const StoredCredential*>& candida
 SendResult send_with_auth(const AuthPolicy& policy, const platform::http::Client& client,
                           const RequestFactory& factory) {
     const RequestBuilder first = factory(client);
-    if (auto built = first.build(); !built) return std::unexpected(built.error());
+    if (const auto& fault = first.fault()) return std::unexpected(*fault);
 
     SendResult phase = send_url_glob_phase(policy, client, first, factory);
     if (!phase || !is_client_error(phase->status) || phase->status == 429) return phase;

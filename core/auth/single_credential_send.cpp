@@ -42,7 +42,7 @@ SendResult send_logged(const RequestBuilder& builder, std::string_view kind) {
 
 // Credentials go only over HTTPS or to a loopback host; a builder fault is reported first.
 std::optional<HttpError> refuse_plain_http(const RequestBuilder& builder) {
-    if (auto request = builder.build(); !request) return request.error();
+    if (const auto& fault = builder.fault()) return *fault;
     if (builder.parsed_url() && may_carry_credentials(*builder.parsed_url())) return std::nullopt;
     return HttpError(HttpError::Kind::Build, builder.url(),
                      fmt::format("refusing to send credentials to `{}` over plain HTTP; use an https:// URL "

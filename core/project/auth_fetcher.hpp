@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/auth/auth_policy.hpp"
+#include "core/auth/request_builder.hpp"
 #include "core/project/remote_fetcher.hpp"
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace bundra::project {
 
@@ -15,7 +18,7 @@ namespace bundra::project {
 class AuthFetcher final : public RemoteFetcher {
 public:
     AuthFetcher(std::shared_ptr<const auth::AuthPolicy> policy, platform::http::Client client)
-        : policy_(std::move(policy)), client_(std::move(client)) {}
+        : policy_(std::move(policy)), client_(std::move(client)), checked_(std::make_shared<CheckedUrls>()) {}
 
     std::expected<platform::http::Response, platform::http::HttpError> get(const std::string& url,
                                                                            std::string_view accept) const override;
@@ -28,15 +31,38 @@ public:
     bool starts_ahead(const std::string& url, std::string_view accept) const override;
     bool answered_ahead(const std::string& url) const override { return client_.answered_ahead(url); }
     void prefetch_download(const std::string& url, std::string_view accept, std::uint64_t max_bytes) const override;
-    void abandon_prefetch(const std::string& url) const override { client_.abandon_prefetch(url); }
+    void abandon_prefetch(const std::string& url) const override;
+
+    // The URLs asked ahead whose parse is kept for their later calls (for tests).
+    std::size_t checked_urls_kept() const;
 
 private:
+    // The URLs asked ahead as parsed, by their text: a URL is asked whether it starts ahead,
+    // started (again and again while no room is left) and then sent, and its parse costs more
+    // than the rest of a request's set-up. A parse depends on the text alone, so a kept one is
+    // what a new parse would give. Its send takes it out; past `kMaxKept` (URLs asked ahead and
+    // never sent) all are dropped.
+    class CheckedUrls {
+    public:
+        static constexpr std::size_t kMaxKept = 4096;
+
+        auth::CheckedUrl kept_or_parsed(const std::string& url);
+        auth::CheckedUrl taken_or_parsed(const std::string& url);
+        void drop(const std::string& url);
+        std::size_t size() const;
+
+    private:
+        mutable std::mutex mutex_;
+        std::unordered_map<std::string, auth::CheckedUrl> kept_;
+    };
+
     // The request `get` sends first, when that one goes without credentials.
     std::optional<platform::http::Request> anonymous_first_request(const std::string& url,
                                                                    std::string_view accept) const;
 
     std::shared_ptr<const auth::AuthPolicy> policy_;
     platform::http::Client client_;
+    std::shared_ptr<CheckedUrls> checked_;
 };
 
 } // namespace bundra::project

@@ -4,8 +4,6 @@
 
 #include "platform/text/debug_quote.hpp"
 
-#include <deque>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,24 +18,30 @@ public:
     using Item = typename S::Item;
 
     ConcatenatedCandidates() = default;
-    explicit ConcatenatedCandidates(std::vector<S> sequences)
-        : sequences_(std::make_move_iterator(sequences.begin()), std::make_move_iterator(sequences.end())) {}
+    explicit ConcatenatedCandidates(std::vector<S> sequences) {
+        sequences_.reserve(sequences.size());
+        for (S& sequence : sequences)
+            sequences_.emplace_back(std::move(sequence));
+    }
 
     // An exhausted sequence is dropped at once, with whatever it holds.
     std::optional<Item> next() {
-        for (; !sequences_.empty(); sequences_.pop_front()) {
-            if (auto item = sequences_.front().next()) return item;
+        for (; front_ < sequences_.size(); sequences_[front_++].reset()) {
+            if (auto item = sequences_[front_]->next()) return item;
         }
         return std::nullopt;
     }
 
     // Within the sequence handing out now.
     void start_ahead(std::size_t count) {
-        if (!sequences_.empty()) start_candidates_ahead(sequences_.front(), count);
+        if (front_ < sequences_.size()) start_candidates_ahead(*sequences_[front_], count);
     }
 
 private:
-    std::deque<S> sequences_;
+    // A vector, not a deque: the candidates are moved many times on their way to the solver, and
+    // a moved deque allocates anew for the one it leaves behind.
+    std::vector<std::optional<S>> sequences_;
+    std::size_t front_ = 0; // those before it are exhausted and dropped
 };
 
 // Asks every resolver of a list about the same usage and offers the candidates of all that

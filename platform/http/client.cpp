@@ -249,6 +249,7 @@ bool is_redirect_status(int status) {
 
 bool carries_credentials(const Request& request) {
     if (request.carries_credentials || request.headers.get("Authorization")) return true;
+    if (request.parsed_url) return !request.parsed_url->username().empty() || !request.parsed_url->password().empty();
     const auto url = url::Url::parse(request.url);
     return !url || !url->username().empty() || !url->password().empty();
 }
@@ -264,6 +265,7 @@ bool same_origin(const url::Url& a, const url::Url& b) {
 // after a POST) continue as a GET without a body; 307 and 308 repeat the request.
 void retarget(Request& request, int status, std::string target) {
     request.url = std::move(target);
+    request.parsed_url.reset();
     const bool to_get = status == 303 || ((status == 301 || status == 302) && request.method == Method::Post);
     if (to_get && request.method != Method::Head) {
         request.method = Method::Get;

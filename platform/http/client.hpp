@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform::url {
+class Url;
+}
+
 namespace platform::http {
 
 struct Header {
@@ -58,6 +62,9 @@ struct Request {
     // header or user information in the URL count without it. Such a request follows a
     // redirect only to its own origin.
     bool carries_credentials = false;
+    // The URL as the sender already parsed it (what `url::Url::parse(url)` gives), so that the
+    // client need not parse it again; without it the client parses `url` where it must.
+    std::shared_ptr<const url::Url> parsed_url{};
 };
 
 struct Response {

@@ -1,10 +1,13 @@
 """`bundra lock` against a synthetic index of 500 projects with 5-10 usages each, and of 5000: the
-ratio of the two times shows how locking grows with the graph. Usage:
-python3 tests/bench/compare/lock_growth.py [--runs N]"""
+ratio of the two times shows how locking grows with the graph. With `--instructions`, counts the
+instructions of one lock of 500 projects whose usages differ between versions (the checks' set-up)
+instead. Usage:
+python3 tests/bench/compare/lock_growth.py [--runs N] [--instructions]"""
 
 import json
 import random
 
+from instruction_count import compare_instructions, instructions_wanted
 from memory_server import served_from_memory
 from side_by_side import compare, runs_from_argv, workspace
 from source_project import write_source_project
@@ -84,9 +87,25 @@ def time_lock(ws, project_count, runs):
     return ours
 
 
+def count_lock(ws, project_count):
+    """The lock's own instructions, answers at once: a figure the machine's load does not move."""
+    index = ws.root / f"varied{project_count}"
+    write_varied_index(index, project_count)
+    app = ws.root / f"app-varied{project_count}"
+    write_source_project(app, "app", 1, version="0.1.0", usages=[usage(0)])
+    lockfile = app / "bundra-lock.toml"
+    with served_from_memory(index) as server:
+        compare_instructions(f"lock of {project_count} projects, usages differ (peer: python3 -c pass)",
+                             ws.bundra_argv("lock", "--default-index", server.url), [ws.python, "-c", "pass"],
+                             cwd=app, env=ws.env, prepare=lambda: lockfile.unlink(missing_ok=True))
+
+
 def main():
     runs = runs_from_argv(3)
     with workspace() as ws:
+        if instructions_wanted():
+            count_lock(ws, 500)
+            return
         small = time_lock(ws, 500, runs)
         large = time_lock(ws, 5000, runs)
     print(f"lock growth: 10x the projects takes {large / small:.1f}x the time")

@@ -129,6 +129,65 @@ TEST_F(SendWithAuthTest, RetryKeepsMethodAndAcceptAndBearerIsLoggedAsBearer) {
     EXPECT_NE(std::find(debug.begin(), debug.end(), "HEAD (bearer auth) `" + server.url("/p") + "`"), debug.end());
 }
 
+// A URL checked once serves every builder of its request: each builds what the text parsed
+// afresh gives (the parser's own spelling, its user information kept for the client to see) or
+// refuses as a parse of the text does.
+TEST(CheckedUrl, EveryBuilderSendsWhatTheTextParsesTo) {
+    const platform::http::Client client = platform::http::build_http_client().value();
+    struct Case {
+        const char* text;
+        const char* fault; // the build's refusal, or null
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:8080/bench/pkg1/1.0.0/.project.json", nullptr},
+        {"HTTP://Index.Example:80/a/./b/../c d?q=1#f", nullptr},
+        {"http://user:pw@127.0.0.1/x", nullptr},
+        {"https://[::1]:8443/versions.json", nullptr},
+        {"file:///srv/index/versions.json", "URL has no host"},
+        {"no scheme here", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = platform::url::Url::parse(c.text);
+        const RequestFactory factory = request_factory(platform::http::Method::Get, c.text, "application/json");
+        for (int send = 0; send < 2; ++send) {
+            const RequestBuilder builder = factory(client);
+            const auto built = builder.build();
+            ASSERT_EQ(builder.fault().has_value(), !built.has_value()) << c.text;
+            if (!built) {
+                EXPECT_EQ(builder.fault()->message(), built.error().message());
+            }
+            const auto moved = RequestBuilder(builder).build(); // moved out of a copy: the same request
+            ASSERT_EQ(moved.has_value(), built.has_value()) << c.text;
+            if (moved) {
+                EXPECT_EQ(moved->url, built->url);
+                EXPECT_EQ(moved->parsed_url, built->parsed_url);
+                EXPECT_EQ(moved->headers.get("Accept"), built->headers.get("Accept"));
+            }
+            if (!parsed) {
+                EXPECT_EQ(builder.url(), c.text);
+                EXPECT_EQ(builder.parsed_url(), nullptr) << c.text;
+                ASSERT_FALSE(built.has_value()) << c.text;
+                EXPECT_EQ(built.error().kind(), platform::http::HttpError::Kind::Build);
+                EXPECT_EQ(built.error().message(), builder.build().error().message());
+                continue;
+            }
+            EXPECT_EQ(builder.url(), parsed->href()) << c.text;
+            ASSERT_NE(builder.parsed_url(), nullptr) << c.text;
+            EXPECT_EQ(*builder.parsed_url(), *parsed) << c.text;
+            if (c.fault != nullptr) {
+                ASSERT_FALSE(built.has_value()) << c.text;
+                EXPECT_NE(platform::format_error_chain(built.error()).find(c.fault), std::string::npos) << c.text;
+                continue;
+            }
+            ASSERT_TRUE(built.has_value()) << c.text;
+            EXPECT_EQ(built->url, parsed->href());
+            ASSERT_NE(built->parsed_url, nullptr);
+            EXPECT_EQ(*built->parsed_url, *parsed) << c.text;
+            EXPECT_EQ(built->headers.get("Accept"), "application/json");
+        }
+    }
+}
+
 TEST_F(SendWithAuthTest, ResponseRecordShowsTheFinalUrlAfterARedirect) {
     std::string target;
     ScriptedAuthServer server([&](const Request& r) {

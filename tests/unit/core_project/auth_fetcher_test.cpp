@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace bundra::project {
@@ -141,6 +142,52 @@ TEST_F(AuthFetcherTest, AnErrorPageLargerThanTheArchiveFailsOnItsStatus) {
         EXPECT_EQ(tmp.leftovers(), baseline);
     }
     EXPECT_EQ(server.requests().size(), 3u); // anonymous and with the credential, then the plain client
+}
+
+// A URL asked ahead is parsed once for all its later calls and forgotten when it is sent or
+// dropped; what goes out is what its text gives: each path once, answered to its send, and a URL
+// with user information never started ahead. URLs asked ahead and never sent are not kept
+// without bound.
+TEST_F(AuthFetcherTest, UrlsAskedAheadAreParsedOnceForTheirSend) {
+    test_support::HttpFixture server({Route{.path = "/a.json", .body = "A"}, Route{.path = "/b.json", .body = "B"},
+                                      Route{.path = "/u.json", .body = "U"}});
+    auto policy = std::make_shared<const auth::AuthPolicy>(auth::build_url_glob_set({}).value(), nullptr);
+    const AuthFetcher fetcher(policy, platform::http::build_http_client().value());
+    const std::string with_user = fmt::format("http://user:pw@127.0.0.1:{}/u.json", server.port());
+    const std::string_view accept = project_file_accept;
+
+    ASSERT_TRUE(fetcher.starts_ahead(server.url("/a.json"), accept));
+    ASSERT_TRUE(fetcher.prefetch(server.url("/a.json"), accept));
+    ASSERT_TRUE(fetcher.prefetch(server.url("/a.json"), accept)); // asked again: already running
+    ASSERT_TRUE(fetcher.prefetch(server.url("/b.json"), accept));
+    ASSERT_TRUE(fetcher.prefetch(server.url("/gone.json"), accept));
+    EXPECT_TRUE(fetcher.prefetch(with_user, accept)); // the client leaves it to its send
+    EXPECT_EQ(fetcher.checked_urls_kept(), 4u);
+    fetcher.abandon_prefetch(server.url("/gone.json"));
+    EXPECT_EQ(fetcher.checked_urls_kept(), 3u);
+
+    for (const auto& [url, body] : {std::pair{server.url("/b.json"), "B"}, std::pair{server.url("/a.json"), "A"},
+                                    std::pair{with_user, "U"}}) {
+        auto answer = fetcher.get(url, accept);
+        ASSERT_TRUE(answer.has_value()) << answer.error().message();
+        EXPECT_EQ(answer->body, body);
+    }
+    EXPECT_EQ(fetcher.checked_urls_kept(), 0u);
+    std::vector<std::string> asked;
+    for (const auto& request : server.requests())
+        if (request.path != "/gone.json") asked.push_back(request.path + " " + request.header("Authorization"));
+    std::ranges::sort(asked);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/a.json ", "/b.json ", "/u.json Basic dXNlcjpwdw=="}));
+
+    // A client that starts nothing ahead still checks each URL asked ahead, and keeps a bounded few.
+    platform::http::ClientSettings serial;
+    serial.user_agent = "bundra/test";
+    serial.max_requests_ahead = 0;
+    const AuthFetcher idle(policy, platform::http::Client::build(serial).value());
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(idle.prefetch(fmt::format("http://127.0.0.1:1/p{}.json", i), accept));
+    EXPECT_GT(idle.checked_urls_kept(), 0u);
+    EXPECT_LE(idle.checked_urls_kept(), 4096u);
 }
 
 } // namespace
