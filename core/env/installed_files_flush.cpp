@@ -4,7 +4,6 @@
 #include "platform/error/io_error.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/fs/path.hpp"
-#include "platform/fs/unwritten_data.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +11,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <functional>
 #include <linux/magic.h>
 #include <memory>
 #include <optional>
@@ -29,12 +27,9 @@ using platform::fs::File;
 using platform::fs::FsIoError;
 
 // Up to this many files and directories a sync's copies are flushed one by one. Past it one flush
-// of the whole file system costs less, unless other processes left much unwritten: without a
-// journal (ext4 may run without one) each file's flush writes its inode and its directory on its
-// own and empties the device's cache again.
+// of the whole file system costs less: without a journal (ext4 may run without one) each file's
+// flush writes its inode and its directory on its own and empties the device's cache again.
 constexpr std::size_t kMostFlushedOneByOne = 64;
-// The most of what other processes wrote that a flush of the whole file system may wait for.
-constexpr std::uint64_t kMostUnwrittenToWaitFor = 64ull << 20;
 // Deeper than any copy this program makes; the same bound as a tree's removal.
 constexpr int kMostFlushDepth = 256;
 constexpr std::size_t kListingBytes = 32 * 1024;
@@ -65,25 +60,17 @@ struct FlushTarget {
     bool is_dir = false;
 };
 
-// A flush's result: a file system that keeps nothing to flush says so, which is no failure.
-std::expected<void, FsIoError> flush_target(const FlushTarget& target) {
-    const int result = target.is_dir ? ::fsync(target.opened.fd()) : ::fdatasync(target.opened.fd());
-    if (result == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return {};
-    return std::unexpected(flush_failure(target.path, errno));
-}
-
-// Takes each target met; answers whether to go on.
-using FlushVisit = std::function<std::expected<bool, FsIoError>(FlushTarget)>;
-
-// Hands `visit` each file of a copy and each directory after what it holds, until it says stop.
-class CopyWalk {
+// What a sync's copies hold, gathered until more than `kMostFlushedOneByOne` are met.
+class FlushTargets {
 public:
-    explicit CopyWalk(const FlushVisit& visit) : visit_(visit) {}
+    bool too_many() const { return too_many_; }
+    std::vector<FlushTarget>& targets() { return targets_; }
 
-    std::expected<bool, FsIoError> dir(File opened, std::string path, int depth) {
+    // `opened`, a directory, with everything below it; only a failure to list stops it.
+    std::expected<void, FsIoError> gather_dir(File opened, std::string path, int depth) {
         if (depth > kMostFlushDepth) return std::unexpected(flush_failure(path, ELOOP));
         if (!listing_) listing_ = std::make_unique<char[]>(kListingBytes);
-        for (;;) {
+        while (!too_many_) {
             const ssize_t got = ::getdents64(opened.fd(), listing_.get(), kListingBytes);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) return std::unexpected(flush_failure(path, errno));
@@ -96,34 +83,44 @@ public:
                 if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
                     names.emplace_back(entry->d_name, entry->d_type);
             }
-            for (const auto& [name, type] : names) {
-                auto going_on = entry(opened.fd(), name, type, path, depth);
-                if (!going_on || !*going_on) return going_on;
-            }
+            for (const auto& [name, type] : names)
+                if (auto gathered = gather_entry(opened.fd(), name, type, path, depth); !gathered) return gathered;
         }
-        return visit_(FlushTarget{std::move(opened), std::move(path), true});
+        add({std::move(opened), std::move(path), true});
+        return {};
+    }
+
+    void add(FlushTarget target) {
+        if (targets_.size() >= kMostFlushedOneByOne) {
+            too_many_ = true;
+            return;
+        }
+        targets_.push_back(std::move(target));
     }
 
 private:
-    std::expected<bool, FsIoError> entry(int dir, const std::string& name, unsigned char type,
-                                         const std::string& dir_path, int depth) {
+    std::expected<void, FsIoError> gather_entry(int dir, const std::string& name, unsigned char type,
+                                                const std::string& dir_path, int depth) {
+        if (too_many_) return {};
         if (type == DT_UNKNOWN) {
             struct stat st {};
-            if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+            if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
-        if (type != DT_DIR && type != DT_REG) return true; // the copy makes neither links nor devices
+        if (type != DT_DIR && type != DT_REG) return {}; // the copy makes neither links nor devices
         std::string path = platform::fs::join(dir_path, name);
         File opened(open_at(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | (type == DT_DIR ? O_DIRECTORY : 0)));
         if (!opened.is_open()) {
-            if (errno == ENOENT) return true;
+            if (errno == ENOENT) return {};
             return std::unexpected(flush_failure(path, errno));
         }
-        if (type == DT_DIR) return this->dir(std::move(opened), std::move(path), depth + 1);
-        return visit_(FlushTarget{std::move(opened), std::move(path), false});
+        if (type == DT_DIR) return gather_dir(std::move(opened), std::move(path), depth + 1);
+        add({std::move(opened), std::move(path), false});
+        return {};
     }
 
-    const FlushVisit& visit_;
+    std::vector<FlushTarget> targets_;
+    bool too_many_ = false;
     std::unique_ptr<char[]> listing_{};
 };
 
@@ -148,11 +145,10 @@ std::expected<FlushTarget, FsIoError> placement_dir(EnvManifestStage& stage, con
     return dir;
 }
 
-// Hands `visit` what each copy holds, the directories they were placed in (the names they were
-// given) and the environment's own (`lib`, and the environment in its parent: a first sync made
-// them); answers whether `visit` went to the end.
-std::expected<bool, FsIoError> walk_copies(EnvManifestStage& stage, const std::vector<EnvManifestStage::Placed>& placed,
-                                           const FlushVisit& visit) {
+// Each copy with what it holds, the directories they were placed in (the names they were given)
+// and the environment's own, as far as `kMostFlushedOneByOne` allows.
+std::expected<void, FsIoError>
+gather_copies(EnvManifestStage& stage, const std::vector<EnvManifestStage::Placed>& placed, FlushTargets& targets) {
     auto env_dir = hold_env_dir(stage.env());
     if (!env_dir) return std::unexpected(std::move(env_dir.error()));
     std::vector<std::string> parents;
@@ -162,26 +158,35 @@ std::expected<bool, FsIoError> walk_copies(EnvManifestStage& stage, const std::v
         if (!in) return std::unexpected(std::move(in.error()));
         const std::string name(platform::fs::file_name(copy.relative).value_or(""));
         File opened(open_at(in->opened.fd(), name.c_str(), O_RDONLY | O_DIRECTORY));
-        if (!opened.is_open() && errno != ENOENT) // ENOENT: taken out again since
+        if (!opened.is_open()) {
+            if (errno == ENOENT) continue; // taken out again since
             return std::unexpected(flush_failure(platform::fs::join(in->path, name), errno));
-        if (opened.is_open()) {
-            auto going_on = CopyWalk(visit).dir(std::move(opened), platform::fs::join(in->path, name), 0);
-            if (!going_on || !*going_on) return going_on;
         }
-        if (std::ranges::find(parents, parent) != parents.end()) continue;
-        parents.push_back(std::move(parent));
-        auto going_on = visit(std::move(*in));
-        if (!going_on || !*going_on) return going_on;
+        if (auto gathered = targets.gather_dir(std::move(opened), platform::fs::join(in->path, name), 0); !gathered)
+            return gathered;
+        if (targets.too_many()) return {};
+        if (std::ranges::find(parents, parent) == parents.end()) {
+            parents.push_back(std::move(parent));
+            targets.add(std::move(*in));
+        }
     }
+    // The names of the environment's own folders (`lib`) and of the environment in its parent:
+    // a first sync made them.
     const std::string& root = stage.env().root;
     const std::string above(platform::fs::parent(root).value_or(root));
     for (const auto& [up, path] : {std::pair<const char*, const std::string*>{".", &root}, {"..", &above}}) {
         File opened(open_at((*env_dir)->fd(), up, O_RDONLY | O_DIRECTORY));
         if (!opened.is_open()) return std::unexpected(flush_failure(*path, errno));
-        auto going_on = visit(FlushTarget{std::move(opened), *path, true});
-        if (!going_on || !*going_on) return going_on;
+        targets.add(FlushTarget{std::move(opened), *path, true});
     }
-    return true;
+    return {};
+}
+
+// A flush's result: a file system that keeps nothing to flush says so, which is no failure.
+std::expected<void, FsIoError> flush_target(const FlushTarget& target) {
+    const int result = target.is_dir ? ::fsync(target.opened.fd()) : ::fdatasync(target.opened.fd());
+    if (result == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return {};
+    return std::unexpected(flush_failure(target.path, errno));
 }
 
 // `dir` (relative to `at`) opened for real, as `syncfs` needs, then its file system flushed.
@@ -198,41 +203,17 @@ std::expected<void, FsIoError> sync_file_system_of_lib(EnvManifestStage& stage) 
     return sync_file_system_of((*lib)->fd(), ".", (*lib)->path());
 }
 
-// Whether a flush of the whole file system would wait for little of what other processes wrote.
-bool little_else_unwritten() {
-    const auto unwritten = platform::fs::system_unwritten_bytes();
-    return unwritten && *unwritten <= kMostUnwrittenToWaitFor;
-}
-
 } // namespace
 
 std::expected<void, FsIoError> flush_installed_files(EnvManifestStage& stage) {
     const std::vector<EnvManifestStage::Placed> placed = stage.take_placed();
     if (placed.empty()) return {};
-    std::vector<FlushTarget> few;
-    bool memory_only = false;
-    const FlushVisit gather = [&](FlushTarget target) -> std::expected<bool, FsIoError> {
-        if (few.empty() && in_memory_only(target.opened.fd())) memory_only = true;
-        if (memory_only || few.size() == kMostFlushedOneByOne) return false;
-        few.push_back(std::move(target));
-        return true;
-    };
-    auto all_gathered = walk_copies(stage, placed, gather);
-    if (!all_gathered) return std::unexpected(std::move(all_gathered.error()));
-    if (memory_only) return {};
-    if (*all_gathered) {
-        for (const FlushTarget& target : few)
-            if (auto flushed = flush_target(target); !flushed) return flushed;
-        return {};
-    }
-    few.clear();
-    if (little_else_unwritten()) return sync_file_system_of_lib(stage);
-    const FlushVisit flush = [](FlushTarget target) -> std::expected<bool, FsIoError> {
-        if (auto flushed = flush_target(target); !flushed) return std::unexpected(std::move(flushed.error()));
-        return true;
-    };
-    auto flushed = walk_copies(stage, placed, flush);
-    if (!flushed) return std::unexpected(std::move(flushed.error()));
+    FlushTargets targets;
+    if (auto gathered = gather_copies(stage, placed, targets); !gathered) return gathered;
+    if (targets.too_many()) return sync_file_system_of_lib(stage);
+    if (!targets.targets().empty() && in_memory_only(targets.targets().back().opened.fd())) return {};
+    for (const FlushTarget& target : targets.targets())
+        if (auto flushed = flush_target(target); !flushed) return flushed;
     return {};
 }
 
