@@ -1,5 +1,6 @@
 #include "core/env/installed_files_flush.hpp"
 
+#include "core/env/copy_flush_targets.hpp"
 #include "core/env/held_env_dir.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/fs/file.hpp"
@@ -8,13 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <memory>
 #include <optional>
-#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 #include <utility>
@@ -30,21 +27,6 @@ using platform::fs::FsIoError;
 // of the whole file system costs less: without a journal (ext4 may run without one) each file's
 // flush writes its inode and its directory on its own and empties the device's cache again.
 constexpr std::size_t kMostFlushedOneByOne = 64;
-// Deeper than any copy this program makes; the same bound as a tree's removal.
-constexpr int kMostFlushDepth = 256;
-constexpr std::size_t kListingBytes = 32 * 1024;
-
-FsIoError flush_failure(const std::string& path, int error) {
-    return FsIoError(FsIoError::Kind::WriteFile, path, platform::IoError::from_errno(error));
-}
-
-int open_at(int dir, const char* name, int flags) {
-    int fd = -1;
-    do
-        fd = ::openat(dir, name, flags | O_NOFOLLOW | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 bool in_memory_only(int dir) {
     struct statfs fs {};
@@ -52,77 +34,6 @@ bool in_memory_only(int dir) {
     const auto type = static_cast<std::uint32_t>(fs.f_type);
     return type == TMPFS_MAGIC || type == RAMFS_MAGIC;
 }
-
-// An opened file or directory to flush, and its path for the error.
-struct FlushTarget {
-    File opened;
-    std::string path;
-    bool is_dir = false;
-};
-
-// What a sync's copies hold, gathered until more than `kMostFlushedOneByOne` are met.
-class FlushTargets {
-public:
-    bool too_many() const { return too_many_; }
-    std::vector<FlushTarget>& targets() { return targets_; }
-
-    // `opened`, a directory, with everything below it; only a failure to list stops it.
-    std::expected<void, FsIoError> gather_dir(File opened, std::string path, int depth) {
-        if (depth > kMostFlushDepth) return std::unexpected(flush_failure(path, ELOOP));
-        if (!listing_) listing_ = std::make_unique<char[]>(kListingBytes);
-        while (!too_many_) {
-            const ssize_t got = ::getdents64(opened.fd(), listing_.get(), kListingBytes);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return std::unexpected(flush_failure(path, errno));
-            if (got == 0) break;
-            // The names of this batch are copied out: the walk below reuses the buffer.
-            std::vector<std::pair<std::string, unsigned char>> names;
-            for (ssize_t at = 0; at < got;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(listing_.get() + at);
-                at += entry->d_reclen;
-                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                    names.emplace_back(entry->d_name, entry->d_type);
-            }
-            for (const auto& [name, type] : names)
-                if (auto gathered = gather_entry(opened.fd(), name, type, path, depth); !gathered) return gathered;
-        }
-        add({std::move(opened), std::move(path), true});
-        return {};
-    }
-
-    void add(FlushTarget target) {
-        if (targets_.size() >= kMostFlushedOneByOne) {
-            too_many_ = true;
-            return;
-        }
-        targets_.push_back(std::move(target));
-    }
-
-private:
-    std::expected<void, FsIoError> gather_entry(int dir, const std::string& name, unsigned char type,
-                                                const std::string& dir_path, int depth) {
-        if (too_many_) return {};
-        if (type == DT_UNKNOWN) {
-            struct stat st {};
-            if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
-        if (type != DT_DIR && type != DT_REG) return {}; // the copy makes neither links nor devices
-        std::string path = platform::fs::join(dir_path, name);
-        File opened(open_at(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | (type == DT_DIR ? O_DIRECTORY : 0)));
-        if (!opened.is_open()) {
-            if (errno == ENOENT) return {};
-            return std::unexpected(flush_failure(path, errno));
-        }
-        if (type == DT_DIR) return gather_dir(std::move(opened), std::move(path), depth + 1);
-        add({std::move(opened), std::move(path), false});
-        return {};
-    }
-
-    std::vector<FlushTarget> targets_;
-    bool too_many_ = false;
-    std::unique_ptr<char[]> listing_{};
-};
 
 // The directory `parent` names below the environment directory, opened for real (a held
 // directory may be a path descriptor, which flushes nothing): `lib` as the stage holds it, else
@@ -140,7 +51,7 @@ std::expected<FlushTarget, FsIoError> placement_dir(EnvManifestStage& stage, con
         if (!reached) return std::unexpected(std::move(reached.error()));
         held = &beneath.emplace(std::move(*reached));
     }
-    FlushTarget dir{File(open_at(held->fd(), ".", O_RDONLY | O_DIRECTORY)), held->path(), true};
+    FlushTarget dir{File(open_no_follow(held->fd(), ".", O_RDONLY | O_DIRECTORY)), held->path(), true};
     if (!dir.opened.is_open()) return std::unexpected(flush_failure(dir.path, errno));
     return dir;
 }
@@ -148,7 +59,7 @@ std::expected<FlushTarget, FsIoError> placement_dir(EnvManifestStage& stage, con
 // Each copy with what it holds, the directories they were placed in (the names they were given)
 // and the environment's own, as far as `kMostFlushedOneByOne` allows.
 std::expected<void, FsIoError>
-gather_copies(EnvManifestStage& stage, const std::vector<EnvManifestStage::Placed>& placed, FlushTargets& targets) {
+gather_copies(EnvManifestStage& stage, const std::vector<EnvManifestStage::Placed>& placed, CopyFlushTargets& targets) {
     auto env_dir = hold_env_dir(stage.env());
     if (!env_dir) return std::unexpected(std::move(env_dir.error()));
     std::vector<std::string> parents;
@@ -157,7 +68,7 @@ gather_copies(EnvManifestStage& stage, const std::vector<EnvManifestStage::Place
         auto in = placement_dir(stage, **env_dir, parent);
         if (!in) return std::unexpected(std::move(in.error()));
         const std::string name(platform::fs::file_name(copy.relative).value_or(""));
-        File opened(open_at(in->opened.fd(), name.c_str(), O_RDONLY | O_DIRECTORY));
+        File opened(open_no_follow(in->opened.fd(), name.c_str(), O_RDONLY | O_DIRECTORY));
         if (!opened.is_open()) {
             if (errno == ENOENT) continue; // taken out again since
             return std::unexpected(flush_failure(platform::fs::join(in->path, name), errno));
@@ -175,7 +86,7 @@ gather_copies(EnvManifestStage& stage, const std::vector<EnvManifestStage::Place
     const std::string& root = stage.env().root;
     const std::string above(platform::fs::parent(root).value_or(root));
     for (const auto& [up, path] : {std::pair<const char*, const std::string*>{".", &root}, {"..", &above}}) {
-        File opened(open_at((*env_dir)->fd(), up, O_RDONLY | O_DIRECTORY));
+        File opened(open_no_follow((*env_dir)->fd(), up, O_RDONLY | O_DIRECTORY));
         if (!opened.is_open()) return std::unexpected(flush_failure(*path, errno));
         targets.add(FlushTarget{std::move(opened), *path, true});
     }
@@ -191,7 +102,7 @@ std::expected<void, FsIoError> flush_target(const FlushTarget& target) {
 
 // `dir` (relative to `at`) opened for real, as `syncfs` needs, then its file system flushed.
 std::expected<void, FsIoError> sync_file_system_of(int at, const char* dir, const std::string& path) {
-    const File opened(open_at(at, dir, O_RDONLY | O_DIRECTORY));
+    const File opened(open_no_follow(at, dir, O_RDONLY | O_DIRECTORY));
     if (!opened.is_open() || ::syncfs(opened.fd()) != 0) return std::unexpected(flush_failure(path, errno));
     return {};
 }
@@ -208,7 +119,7 @@ std::expected<void, FsIoError> sync_file_system_of_lib(EnvManifestStage& stage) 
 std::expected<void, FsIoError> flush_installed_files(EnvManifestStage& stage) {
     const std::vector<EnvManifestStage::Placed> placed = stage.take_placed();
     if (placed.empty()) return {};
-    FlushTargets targets;
+    CopyFlushTargets targets(kMostFlushedOneByOne);
     if (auto gathered = gather_copies(stage, placed, targets); !gathered) return gathered;
     if (targets.too_many()) return sync_file_system_of_lib(stage);
     if (!targets.targets().empty() && in_memory_only(targets.targets().back().opened.fd())) return {};

@@ -1,9 +1,11 @@
 #include "core/env/installed_files_flush.hpp"
 
+#include "core/env/copy_flush_targets.hpp"
 #include "tests/unit/core_env/env_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -67,6 +69,28 @@ TEST(InstalledFilesFlush, FlushesWhatWasPlacedWhateverItsShape) {
             EXPECT_EQ(exists(dir.path("lib/p_1/m1.sysml")), c.files > 1);
         }
         EXPECT_TRUE(flush_installed_files(stage).has_value());
+    }
+}
+
+// Another sync may replace a copy and remove the one being gathered between its opening and its
+// listing; what is gone needs no flush. A copy that stays is gathered whole, up to the bound.
+TEST(InstalledFilesFlush, GathersACopyUnlessRemovedOnceOpened) {
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed once opened" : "stays");
+        EnvDir dir;
+        make_copy(dir, "lib/p_1", 3);
+        platform::fs::File opened(::open(dir.path("lib/p_1").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(opened.is_open());
+        if (removed) {
+            ASSERT_TRUE(std::filesystem::remove_all(dir.path("lib/p_1")) > 0);
+        }
+
+        CopyFlushTargets targets(64);
+        const auto gathered = targets.gather_dir(std::move(opened), dir.path("lib/p_1"), 0);
+        ASSERT_TRUE(gathered.has_value()) << platform::format_error_chain(gathered.error());
+        // The copy, its two folders, its nested member and two more.
+        EXPECT_EQ(targets.targets().size(), removed ? 0u : 6u);
+        EXPECT_FALSE(targets.too_many());
     }
 }
 

@@ -1,0 +1,91 @@
+#include "core/env/copy_flush_targets.hpp"
+
+#include "platform/error/io_error.hpp"
+#include "platform/fs/path.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace bundra::env {
+namespace {
+
+using platform::fs::File;
+using platform::fs::FsIoError;
+
+// Deeper than any copy this program makes; the same bound as a tree's removal.
+constexpr int kMostFlushDepth = 256;
+constexpr std::size_t kListingBytes = 32 * 1024;
+
+} // namespace
+
+FsIoError flush_failure(const std::string& path, int error) {
+    return FsIoError(FsIoError::Kind::WriteFile, path, platform::IoError::from_errno(error));
+}
+
+int open_no_follow(int dir, const char* name, int flags) {
+    int fd = -1;
+    do
+        fd = ::openat(dir, name, flags | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+std::expected<void, FsIoError> CopyFlushTargets::gather_dir(File opened, std::string path, int depth) {
+    if (depth > kMostFlushDepth) return std::unexpected(flush_failure(path, ELOOP));
+    if (!listing_) listing_ = std::make_unique<char[]>(kListingBytes);
+    while (!too_many_) {
+        const ssize_t got = ::getdents64(opened.fd(), listing_.get(), kListingBytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == ENOENT) return {}; // removed since it was opened
+        if (got < 0) return std::unexpected(flush_failure(path, errno));
+        if (got == 0) break;
+        // The names of this batch are copied out: the walk below reuses the buffer.
+        std::vector<std::pair<std::string, unsigned char>> names;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(listing_.get() + at);
+            at += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name, entry->d_type);
+        }
+        for (const auto& [name, type] : names)
+            if (auto gathered = gather_entry(opened.fd(), name, type, path, depth); !gathered) return gathered;
+    }
+    add({std::move(opened), std::move(path), true});
+    return {};
+}
+
+void CopyFlushTargets::add(FlushTarget target) {
+    if (targets_.size() >= most_) {
+        too_many_ = true;
+        return;
+    }
+    targets_.push_back(std::move(target));
+}
+
+std::expected<void, FsIoError> CopyFlushTargets::gather_entry(int dir, const std::string& name, unsigned char type,
+                                                              const std::string& dir_path, int depth) {
+    if (too_many_) return {};
+    if (type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type != DT_DIR && type != DT_REG) return {}; // the copy makes neither links nor devices
+    std::string path = platform::fs::join(dir_path, name);
+    File opened(open_no_follow(dir, name.c_str(),
+                               O_RDONLY | O_NONBLOCK | O_NOCTTY | (type == DT_DIR ? O_DIRECTORY : 0)));
+    if (!opened.is_open()) {
+        if (errno == ENOENT) return {};
+        return std::unexpected(flush_failure(path, errno));
+    }
+    if (type == DT_DIR) return gather_dir(std::move(opened), std::move(path), depth + 1);
+    add({std::move(opened), std::move(path), false});
+    return {};
+}
+
+} // namespace bundra::env
