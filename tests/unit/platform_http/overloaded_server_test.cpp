@@ -97,26 +97,31 @@ private:
             const int fd = ::accept(listener_, reinterpret_cast<sockaddr*>(&peer), &length);
             if (fd < 0) continue;
             Accepted connection{ntohs(peer.sin_port), client_sockets_to(port_).size(), std::chrono::steady_clock::now(), {}};
-            connection.path = answer(fd);
-            ::close(fd);
+            connection.path = requested_path(fd);
+            // Noted before it is answered: once the client has its last answer, every
+            // connection is on the list.
             std::unique_lock lock(mutex_);
-            accepted_.push_back(std::move(connection));
+            accepted_.push_back(connection);
             const bool pause_now = accepted_.size() == pause_after_;
             lock.unlock();
+            if (!connection.path.empty()) answer(fd, connection.path);
+            ::close(fd);
             if (pause_now) std::this_thread::sleep_for(pause_);
         }
     }
 
-    // Gives the path answered.
-    std::string answer(int fd) {
+    // The path the request on `fd` asks for; empty when no whole request came.
+    std::string requested_path(int fd) {
         const std::string head = test_support::read_request_head(fd, stop_);
         if (head.find("\r\n\r\n") == std::string::npos) return "";
-        std::this_thread::sleep_for(2ms); // a slow server
         const std::size_t path_start = head.find(' ') + 1;
-        const std::string path = head.substr(path_start, head.find(' ', path_start) - path_start);
+        return head.substr(path_start, head.find(' ', path_start) - path_start);
+    }
+
+    static void answer(int fd, const std::string& path) {
+        std::this_thread::sleep_for(2ms); // a slow server
         test_support::LoopbackConnections::send_all(
             fd, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(path.size()) + "\r\n\r\n" + path);
-        return path;
     }
 
     std::size_t first_burst_;
