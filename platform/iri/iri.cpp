@@ -8,8 +8,13 @@ std::expected<Iri, IriParseError> Iri::parse(std::string_view text) { return Iri
 
 std::expected<void, IriParseError> Iri::check(std::string_view text) { return IriParser::check(text); }
 
+std::optional<Span> Iri::host_span() const {
+    if (!host_.present()) return std::nullopt;
+    return host_.span();
+}
+
 std::optional<HostKind> Iri::host_kind() const {
-    if (!host_) return std::nullopt;
+    if (!host_.present()) return std::nullopt;
     return host_kind_;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/iri/iri_parse_error.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ struct Span {
     friend bool operator==(const Span&, const Span&) = default;
 };
 
-enum class HostKind { RegName, Ipv4, IpLiteral };
+enum class HostKind : std::uint8_t { RegName, Ipv4, IpLiteral };
 
 // An absolute IRI (RFC 3987) kept exactly as written, with the byte ranges of its components.
 // Relative references are refused: a scheme is required.
@@ -30,16 +31,16 @@ public:
     static std::expected<void, IriParseError> check(std::string_view text);
 
     const std::string& as_str() const { return text_; }
-    std::string_view scheme() const { return view({0, scheme_end_}); }
-    bool has_authority() const { return authority_.has_value(); }
+    std::string_view scheme() const { return std::string_view(text_).substr(0, scheme_end_); }
+    bool has_authority() const { return authority_.present(); }
     std::optional<std::string_view> authority() const { return view(authority_); }
     std::optional<std::string_view> userinfo() const { return view(userinfo_); }
     // The host as written; an IP literal keeps its brackets.
     std::optional<std::string_view> host() const { return view(host_); }
-    std::optional<Span> host_span() const { return host_; }
+    std::optional<Span> host_span() const;
     std::optional<HostKind> host_kind() const;
     std::optional<std::string_view> port() const { return view(port_); }
-    std::string_view path() const { return view(path_); }
+    std::string_view path() const { return view(path_).value_or(std::string_view()); }
     std::optional<std::string_view> query() const { return view(query_); }
     std::optional<std::string_view> fragment() const { return view(fragment_); }
 
@@ -48,22 +49,42 @@ public:
 private:
     friend class IriParser;
 
-    std::string_view view(Span span) const { return std::string_view(text_).substr(span.begin, span.size()); }
-    std::optional<std::string_view> view(const std::optional<Span>& span) const {
-        if (!span) return std::nullopt;
-        return view(*span);
+    // A component's byte range, or its absence, in eight bytes: IRIs are copied and held in great
+    // numbers (every usage of every candidate a lock weighs holds one), and a parse refuses texts
+    // whose offsets would not fit.
+    class Range {
+    public:
+        Range() = default;
+        Range(Span span) : begin_(static_cast<std::uint32_t>(span.begin)), end_(static_cast<std::uint32_t>(span.end)) {}
+        bool present() const { return begin_ != kAbsent; }
+        Span span() const { return {begin_, end_}; }
+
+    private:
+        static constexpr std::uint32_t kAbsent = UINT32_MAX;
+        std::uint32_t begin_ = kAbsent;
+        std::uint32_t end_ = 0;
+    };
+
+    std::optional<std::string_view> view(Range range) const {
+        if (!range.present()) return std::nullopt;
+        const Span span = range.span();
+        return std::string_view(text_).substr(span.begin, span.size());
     }
 
     std::string text_;
-    std::size_t scheme_end_ = 0;
-    std::optional<Span> authority_;
-    std::optional<Span> userinfo_;
-    std::optional<Span> host_;
+    std::uint32_t scheme_end_ = 0;
     HostKind host_kind_ = HostKind::RegName;
-    std::optional<Span> port_;
-    Span path_;
-    std::optional<Span> query_;
-    std::optional<Span> fragment_;
+    Range authority_;
+    Range userinfo_;
+    Range host_;
+    Range port_;
+    Range path_;
+    Range query_;
+    Range fragment_;
+
+public:
+    // The longest text a parse accepts: its offsets are kept in 32 bits.
+    static constexpr std::size_t kMostBytes = UINT32_MAX - 1;
 };
 
 } // namespace platform::iri

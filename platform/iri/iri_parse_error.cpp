@@ -26,6 +26,7 @@ std::string IriParseError::message() const {
     case Kind::InvalidPercentEncoding: return fmt::format("invalid percent-encoding at byte {}", position_);
     case Kind::InvalidUtf8: return fmt::format("invalid UTF-8 at byte {}", position_);
     case Kind::InvalidIpLiteral: return fmt::format("invalid IP literal in the host at byte {}", position_);
+    case Kind::TooLong: return fmt::format("IRI longer than {} bytes", position_);
     }
     return "invalid IRI";
 }

@@ -10,7 +10,7 @@ namespace platform::iri {
 // Why a text is not an absolute IRI. `position` is the byte offset of the fault.
 class IriParseError final : public Error {
 public:
-    enum class Kind { NoScheme, InvalidCharacter, InvalidPercentEncoding, InvalidUtf8, InvalidIpLiteral };
+    enum class Kind { NoScheme, InvalidCharacter, InvalidPercentEncoding, InvalidUtf8, InvalidIpLiteral, TooLong };
 
     IriParseError(Kind kind, std::size_t position, char32_t character = 0, std::string component = {})
         : kind_(kind), position_(position), character_(character), component_(std::move(component)) {}

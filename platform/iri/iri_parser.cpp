@@ -80,6 +80,7 @@ bool IriParser::is_ascii_allowed(unsigned char c, Allowed allowed) {
 }
 
 std::expected<Iri, IriParseError> IriParser::parse(std::string_view text) {
+    if (text.size() > Iri::kMostBytes) return std::unexpected(IriParseError(IriKind::TooLong, Iri::kMostBytes));
     IriParser parser(text);
     if (auto step = parser.absolute_iri(); !step) return std::unexpected(step.error());
     parser.iri_.text_ = std::string(text);
@@ -89,6 +90,7 @@ std::expected<Iri, IriParseError> IriParser::parse(std::string_view text) {
 std::expected<void, IriParseError> IriParser::check(std::string_view text) {
     // Most URLs take the plain form, accepted in one pass; every other text, and every fault, is
     // the grammar's.
+    if (text.size() > Iri::kMostBytes) return std::unexpected(IriParseError(IriKind::TooLong, Iri::kMostBytes));
     if (is_plain_ascii_iri(text)) return {};
     return IriParser(text).absolute_iri();
 }
@@ -100,7 +102,7 @@ IriParser::Step IriParser::absolute_iri() {
     }
     const std::size_t path_begin = pos_;
     if (auto step = run(Allowed::Path, "?#", "path"); !step) return step;
-    iri_.path_ = {path_begin, pos_};
+    iri_.path_ = Span{path_begin, pos_};
     if (at('?')) {
         const std::size_t begin = ++pos_;
         if (auto step = run(Allowed::Query, "#", "query"); !step) return step;
@@ -122,7 +124,7 @@ IriParser::Step IriParser::scheme() {
                               t[end] == '-' || t[end] == '.'))
         ++end;
     if (end >= t.size() || t[end] != ':') return std::unexpected(IriParseError(IriKind::NoScheme, 0));
-    iri_.scheme_end_ = end;
+    iri_.scheme_end_ = static_cast<std::uint32_t>(end);
     pos_ = end + 1;
     return {};
 }

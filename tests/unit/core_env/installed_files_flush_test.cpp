@@ -52,13 +52,17 @@ TEST(InstalledFilesFlush, FlushesWhatWasPlacedWhateverItsShape) {
         make_copy(dir, "lib/p_1", c.files);
         const std::string outside = platform::fs::join(dir.base(), "outside.txt");
         write_file(dir.base(), "outside.txt", "kept");
-        if (c.link_inside) ASSERT_EQ(::symlink(outside.c_str(), dir.path("lib/p_1/out.sysml").c_str()), 0);
+        if (c.link_inside) {
+            ASSERT_EQ(::symlink(outside.c_str(), dir.path("lib/p_1/out.sysml").c_str()), 0);
+        }
         if (c.second_place) make_copy(dir, "other/q_1", 2);
 
         EnvManifestStage stage(env);
         stage.placed({"lib/p_1", false});
         if (c.second_place) stage.placed({"other/q_1", true});
-        if (c.taken_out) ASSERT_TRUE(std::filesystem::remove_all(dir.path("lib/p_1")) > 0);
+        if (c.taken_out) {
+            ASSERT_TRUE(std::filesystem::remove_all(dir.path("lib/p_1")) > 0);
+        }
 
         const auto flushed = flush_installed_files(stage);
         ASSERT_TRUE(flushed.has_value()) << platform::format_error_chain(flushed.error());
