@@ -25,6 +25,9 @@ enum class HostKind : std::uint8_t { RegName, Ipv4, IpLiteral };
 // Relative references are refused: a scheme is required.
 class Iri {
 public:
+    // The longest text a parse accepts: its offsets are kept in 32 bits.
+    static constexpr std::size_t kMostBytes = UINT32_MAX - 1;
+
     static std::expected<Iri, IriParseError> parse(std::string_view text);
     // Whether `text` parses, with the fault `parse` would give; builds nothing, for a text that
     // is checked where it is read and parsed only where it is used.
@@ -81,10 +84,6 @@ private:
     Range path_;
     Range query_;
     Range fragment_;
-
-public:
-    // The longest text a parse accepts: its offsets are kept in 32 bits.
-    static constexpr std::size_t kMostBytes = UINT32_MAX - 1;
 };
 
 } // namespace platform::iri
