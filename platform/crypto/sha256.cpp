@@ -2,31 +2,31 @@
 
 #include "platform/crypto/hex.hpp"
 
-#include <openssl/evp.h>
-#include <stdexcept>
+// The digest functions proper, not EVP: EVP's first use in a process loads the OpenSSL
+// configuration and its providers, which cost more than hashing a whole archive (milliseconds,
+// against a tenth of one for 200 KB). Both run the same assembly, so large inputs hash as fast.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 namespace platform::crypto {
 
 struct Sha256::State {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    ~State() { EVP_MD_CTX_free(ctx); }
+    SHA256_CTX ctx;
+    State() { SHA256_Init(&ctx); }
 };
 
-Sha256::Sha256() : state_(std::make_unique<State>()) {
-    if (state_->ctx == nullptr || EVP_DigestInit_ex(state_->ctx, EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
-}
+Sha256::Sha256() : state_(std::make_unique<State>()) {}
 
 Sha256::Sha256(Sha256&&) noexcept = default;
 Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 Sha256::~Sha256() = default;
 
-void Sha256::update(std::string_view bytes) { EVP_DigestUpdate(state_->ctx, bytes.data(), bytes.size()); }
+void Sha256::update(std::string_view bytes) { SHA256_Update(&state_->ctx, bytes.data(), bytes.size()); }
 
 Sha256Digest Sha256::finish() {
     Sha256Digest digest{};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(state_->ctx, digest.data(), &length);
-    EVP_DigestInit_ex(state_->ctx, EVP_sha256(), nullptr);
+    SHA256_Final(digest.data(), &state_->ctx);
+    SHA256_Init(&state_->ctx);
     return digest;
 }
 

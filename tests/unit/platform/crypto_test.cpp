@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace platform::crypto {
 namespace {
 
@@ -14,6 +17,14 @@ TEST(Sha256, KnownDigestsAndStreaming) {
     streaming.update("a");
     streaming.update("bc");
     EXPECT_EQ(hex_encode(streaming.finish()), sha256_hex("abc"));
+    // Finishing starts afresh: the hasher is reused for the next input.
+    streaming.update("");
+    EXPECT_EQ(hex_encode(streaming.finish()), sha256_hex(""));
+    // Many blocks, fed in uneven pieces (the NIST long message: a million `a`).
+    const std::string million(1'000'000, 'a');
+    for (std::size_t at = 0; at < million.size(); at += 4099)
+        streaming.update(std::string_view(million).substr(at, 4099));
+    EXPECT_EQ(hex_encode(streaming.finish()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 TEST(Hex, RoundTripAndRejects) {
