@@ -1,14 +1,15 @@
 #include "core/env/copy_flush_targets.hpp"
 
 #include "platform/error/io_error.hpp"
+#include "platform/fs/dir_batch.hpp"
 #include "platform/fs/path.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string_view>
 #include <utility>
 
 namespace bundra::env {
@@ -39,19 +40,15 @@ std::expected<void, FsIoError> CopyFlushTargets::gather_dir(File opened, std::st
     if (depth > kMostFlushDepth) return std::unexpected(flush_failure(path, ELOOP));
     if (!listing_) listing_ = std::make_unique<char[]>(kListingBytes);
     while (!too_many_) {
-        const ssize_t got = ::getdents64(opened.fd(), listing_.get(), kListingBytes);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && errno == ENOENT) return {}; // removed since it was opened
-        if (got < 0) return std::unexpected(flush_failure(path, errno));
-        if (got == 0) break;
+        const auto got = platform::fs::read_dir_batch(opened.fd(), {listing_.get(), kListingBytes});
+        if (!got && got.error() == ENOENT) return {}; // removed since it was opened
+        if (!got) return std::unexpected(flush_failure(path, got.error()));
+        if (*got == 0) break;
         // The names of this batch are copied out: the walk below reuses the buffer.
         std::vector<std::pair<std::string, unsigned char>> names;
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(listing_.get() + at);
-            at += entry->d_reclen;
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.emplace_back(entry->d_name, entry->d_type);
-        }
+        platform::fs::visit_dir_batch({listing_.get(), *got}, [&](std::string_view name, unsigned char type) {
+            names.emplace_back(name, type);
+        });
         for (const auto& [name, type] : names)
             if (auto gathered = gather_entry(opened.fd(), name, type, path, depth); !gathered) return gathered;
     }

@@ -3,6 +3,7 @@
 #include "core/env/env_entry_dir_check.hpp"
 #include "core/env/env_lib_placement.hpp"
 #include "core/env/held_env_dir.hpp"
+#include "core/env/listed_entry_types.hpp"
 #include "core/model/project_file_limit.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/fs/path.hpp"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,13 +157,25 @@ bool plausible_record(const struct stat& st) {
 }
 
 // Whether the copy `name` in `lib` is, by the status of its directory and records alone, as the
-// install left it before `env.toml` recorded it: three status queries, nothing opened. Whatever
-// fails here is looked at closely. (A link planted once these queries passed is no different from
-// one planted once the sync is over: the check is of damage, not a guard.)
-bool unchanged_copy(int lib, const char* name, const timespec& recorded, std::string& path) {
+// install left it before `env.toml` recorded it: nothing opened, and a status query of each record.
+// The directory is asked of too, unless `listed` gives the type of every name in `lib` as one
+// listing found it while `lib` had not changed since `env.toml` was written: no entry of it has
+// been put in, taken out or renamed since, so each is the directory the install placed if the
+// listing says it is one. Whatever fails here is looked at closely. (A link planted once these
+// queries passed is no different from one planted once the sync is over: the check is of damage,
+// not a guard.)
+bool unchanged_copy(int lib, const char* name, const timespec& recorded, const LibEntryTypes* listed,
+                    std::string& path) {
     struct stat st; // filled by each call
-    if (::fstatat(lib, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || !unchanged_since(st, recorded))
+    const unsigned char* type = listed ? listed->find(name) : nullptr;
+    if (listed && !type) return false;
+    if (!type || *type == DT_UNKNOWN) {
+        if (::fstatat(lib, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            !unchanged_since(st, recorded))
+            return false;
+    } else if (*type != DT_DIR) {
         return false;
+    }
     for (const char* record : kRecords) {
         path.assign(name).append("/").append(record);
         if (::fstatat(lib, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !plausible_record(st) ||
@@ -169,6 +183,14 @@ bool unchanged_copy(int lib, const char* name, const timespec& recorded, std::st
             return false;
     }
     return true;
+}
+
+// The types of `lib`'s entries from one listing, when `lib` itself has not changed since
+// `recorded` (see `unchanged_copy`). A listing far longer than the manifest is given up.
+std::optional<LibEntryTypes> lib_entry_types(int lib, const timespec& recorded, std::size_t entries) {
+    struct stat st; // filled by the call
+    if (::fstat(lib, &st) != 0 || !unchanged_since(st, recorded)) return std::nullopt;
+    return listed_entry_types(lib, 2 * entries + 256);
 }
 
 // When `env.toml` in `env_dir` was last written, as far as its times tell: the earlier of its
@@ -219,8 +241,10 @@ std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage
         // The environment directory is held by `held_lib` above.
         if (const auto& env_dir = stage_.env().held; manifest_as_found_ && env_dir)
             recorded_at_ = env_toml_written_at(env_dir->fd());
+        if (recorded_at_) lib_types_ = lib_entry_types(lib_, *recorded_at_, stage_.entries().size());
     }
-    if (recorded_at_ && unchanged_copy(lib_, name, *recorded_at_, path_)) return std::nullopt;
+    if (recorded_at_ && unchanged_copy(lib_, name, *recorded_at_, lib_types_ ? &*lib_types_ : nullptr, path_))
+        return std::nullopt;
     const Finding found = named_copy_finding(lib_, name);
     if (found.flaw == Flaw::None) return std::nullopt;
     return damage_text(found);

@@ -4,6 +4,7 @@
 #include "core/env/env_manifest_stage.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/fs/held_dir.hpp"
+#include "platform/text/text_table.hpp"
 
 #include <ctime>
 #include <expected>
@@ -13,6 +14,9 @@
 #include <string_view>
 
 namespace bundra::env {
+
+// The type of each name in `lib` (`DT_DIR`, …), as one listing found it.
+using LibEntryTypes = platform::text::TextTable<unsigned char>;
 
 // Why the directory `relative` beneath the open directory `dir` is no installed copy, judged
 // cheaply: it must be a directory (no link followed on the way) holding `.project.json` and
@@ -26,8 +30,9 @@ std::optional<std::string> installed_copy_damage(int dir, std::string_view relat
 // stage's held `lib`, any other beneath the environment directory, opened at its first such entry.
 // An entry in `lib` whose directory and records have not changed since `env.toml` was written (by
 // their times, and the records still plausible by type and size) is taken as sound without a
-// record opened: the install wrote them whole before `env.toml` recorded them. Made before the
-// stage writes `env.toml`, so that those times are the previous writer's.
+// record opened: the install wrote them whole before `env.toml` recorded them. While `lib` itself
+// has not changed since either, one listing of it stands for each directory's own status. Made
+// before the stage writes `env.toml`, so that those times are the previous writer's.
 class InstalledEntryCheck {
 public:
     explicit InstalledEntryCheck(EnvManifestStage& stage) : stage_(stage), manifest_as_found_(stage.left_alone()) {}
@@ -44,6 +49,7 @@ private:
     bool manifest_as_found_; // `env.toml` not written by this stage when the check was made
     int lib_ = -1; // the stage's held `lib`, once asked for
     std::optional<timespec> recorded_at_{}; // when `env.toml` was written; none: every copy is looked at closely
+    std::optional<LibEntryTypes> lib_types_{}; // `lib`'s entries from one listing, while it is unchanged since
     std::string path_{}; // a record's path below `lib`, kept for its buffer
     std::shared_ptr<const platform::fs::HeldDir> root_{}; // the environment directory, once asked for
 };

@@ -58,6 +58,7 @@ protected:
     // Beside the project, never to be read or changed through a link planted in the environment.
     platform::fs::TempDir outside_temp = platform::fs::TempDir::create().value();
     std::string outside = platform::fs::fs_canonicalize(outside_temp.path()).value();
+    platform::fs::TempDir clock_dir = platform::fs::TempDir::create().value(); // a file written there tells the time
 
     std::string entry_dir(std::string_view name) const { return join(env_dir, fmt::format("lib/acme.{}_1.0.0", name)); }
 
@@ -71,6 +72,11 @@ protected:
         const std::string path = join(env_dir, "env.toml");
         while (!earlier(when, changed_at(path)))
             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    // `env.toml` touched until it is later than anything changed so far, as a write of it now would.
+    void settle_manifest() const {
+        write_file(clock_dir.path(), "clock", "");
+        date_manifest_after(changed_at(join(clock_dir.path(), "clock")));
     }
 };
 
@@ -92,6 +98,7 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
         std::string name; // the entry damaged; none: nothing is
         std::function<void(const std::string& dir)> damage;
         std::string reason;
+        bool manifest_written_after = false; // `env.toml` written again once the copy was damaged
     };
     const auto remove = [](const std::string& path) { fs::remove_all(path); };
     const std::vector<Case> cases = {
@@ -162,12 +169,26 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
              ASSERT_EQ(::mkfifo(join(dir, ".meta.json").c_str(), 0600), 0);
          },
          "`.meta.json` is not a regular file"},
+        // What an entry of `lib` is, is asked every time, whenever it changed.
+        {"packed",
+         [&](const std::string& dir) {
+             remove(dir);
+             fs::create_directory_symlink(join(outside, "copy"), dir);
+         },
+         "its directory is a symbolic link", true},
+        {"remote", remove, "its directory is missing", true},
     };
+    // Each case twice: as the sync before left the environment, and with `lib` and every copy
+    // older than `env.toml` before the damage (all of `lib` is then listed once, not asked of entry
+    // by entry).
+    for (const bool settled : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name.empty() ? "undamaged" : c.reason);
+        SCOPED_TRACE((c.name.empty() ? std::string("undamaged") : c.reason) + (settled ? ", settled" : ""));
         const std::string dir = c.name.empty() ? "" : entry_dir(c.name);
         const auto copy_before = c.name.empty() ? std::map<std::string, std::string>{} : env::install_test::tree_of(dir);
+        if (settled) settle_manifest();
         c.damage(dir);
+        if (c.manifest_written_after) settle_manifest();
         LogCapture log;
         SyncOutcome outcome;
         auto synced = run(outcome);
