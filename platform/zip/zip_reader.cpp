@@ -2,6 +2,7 @@
 
 #include "platform/error/io_error.hpp"
 #include "platform/text/control_escape.hpp"
+#include "platform/text/text_table.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/zip/entry_name.hpp"
 #include "platform/zip/windowed_file.hpp"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <unistd.h>
 
@@ -28,6 +28,8 @@ constexpr std::size_t kCentralRecordBytes = 46;
 constexpr std::size_t kLocalHeaderBytes = 30;
 constexpr std::uint32_t kDataDescriptorFlag = 0x8;
 constexpr std::uint32_t kZip64Marker = 0xffffffffu;
+// Records made room for before they are read (see `Directory::reserve_for_records`).
+constexpr std::uint64_t kMostRecordsAhead = 4096;
 
 
 ZipError invalid(std::string detail) { return ZipError(ZipError::Kind::InvalidArchive, std::move(detail)); }
@@ -72,10 +74,28 @@ constexpr std::size_t kWholeMemberBytes = 1024 * 1024;
 struct ZipReader::State {
     // Nested rather than file-local: a member whose type lies in an anonymous namespace draws
     // -Wsubobject-linkage once a unity batch includes this file.
+    // What is kept of each central record: the fields the reader uses, in their own widths (a
+    // record is read for every member of every archive opened, and minizip's form is twice this).
     struct RawEntry {
         ZPOS64_T offset;
-        unz_file_info64 info;
+        std::uint64_t compressed_size;
+        std::uint64_t uncompressed_size;
+        std::uint32_t crc;
+        std::uint32_t dos_date;
+        std::uint32_t external_attributes;
+        std::uint16_t flag;
+        std::uint16_t method;
+        std::uint16_t version;
+        std::uint16_t name_length; // as recorded, before decoding
         std::string name;
+
+        RawEntry(ZPOS64_T at, const unz_file_info64& info, std::string decoded)
+            : offset(at), compressed_size(info.compressed_size), uncompressed_size(info.uncompressed_size),
+              crc(static_cast<std::uint32_t>(info.crc)), dos_date(static_cast<std::uint32_t>(info.dosDate)),
+              external_attributes(static_cast<std::uint32_t>(info.external_fa)),
+              flag(static_cast<std::uint16_t>(info.flag)), method(static_cast<std::uint16_t>(info.compression_method)),
+              version(static_cast<std::uint16_t>(info.version)),
+              name_length(static_cast<std::uint16_t>(info.size_filename)), name(std::move(decoded)) {}
     };
 
     // Bytes reused from one member to the next, never cleared first: every byte handed on has
@@ -134,7 +154,19 @@ struct ZipReader::State {
     // for other threads; never changed after.
     struct Directory {
         std::vector<RawEntry> entries;
-        std::unordered_map<std::string, std::size_t> by_name; // names are unique
+        text::TextTable<std::size_t> by_name; // names are unique
+
+        // Room for the records the end of the directory announces, as far as the file could hold
+        // them and never more than a few thousand ahead: a count that lies costs no more than
+        // growing would.
+        void reserve_for_records(unzFile file, std::uint64_t archive_bytes) {
+            unz_global_info64 global{};
+            if (unzGetGlobalInfo64(file, &global) != UNZ_OK) return;
+            const std::uint64_t most = std::min<std::uint64_t>(archive_bytes / kCentralRecordBytes, kMostRecordsAhead);
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(global.number_entry, most));
+            entries.reserve(count);
+            by_name.reserve(count);
+        }
     };
 
     std::unique_ptr<WindowedFile> archive;
@@ -189,10 +221,10 @@ bool ZipReader::State::read_compressed_directly(std::size_t index, std::size_t s
         const std::uint32_t value = little_endian(local + at, 4);
         return (flags & kDataDescriptorFlag) != 0 || value == kZip64Marker || value == central;
     };
-    const bool coherent = little_endian(local + 8, 2) == raw.info.compression_method &&
-                          ((flags & kDataDescriptorFlag) != 0 || little_endian(local + 14, 4) == raw.info.crc) &&
-                          agrees(18, raw.info.compressed_size) && agrees(22, raw.info.uncompressed_size) &&
-                          little_endian(local + 26, 2) == raw.info.size_filename;
+    const bool coherent = little_endian(local + 8, 2) == raw.method &&
+                          ((flags & kDataDescriptorFlag) != 0 || little_endian(local + 14, 4) == raw.crc) &&
+                          agrees(18, raw.compressed_size) && agrees(22, raw.uncompressed_size) &&
+                          little_endian(local + 26, 2) == raw.name_length;
     if (!coherent) return false;
     const std::uint64_t data = std::uint64_t{local_offset} + sizeof local + little_endian(local + 26, 2) +
                                little_endian(local + 28, 2);
@@ -254,27 +286,28 @@ std::expected<ZipReader, ZipError> ZipReader::open_descriptor(int fd) {
     state->file = unzOpen2_64(state->archive.get(), &callbacks);
     if (state->file == nullptr) return std::unexpected(invalid("Could not find central directory end"));
     auto directory = std::make_shared<State::Directory>();
+    directory->reserve_for_records(state->file, state->archive->size());
     // Not cleared first: each record's name is read into it before it is looked at.
     const auto name_buffer = std::make_unique_for_overwrite<char[]>(0x10000);
     for (int rc = unzGoToFirstFile(state->file); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(state->file)) {
         if (rc != UNZ_OK) return std::unexpected(invalid("Invalid central directory file header"));
-        State::RawEntry entry{};
-        entry.offset = unzGetOffset64(state->file);
+        const ZPOS64_T offset = unzGetOffset64(state->file);
+        unz_file_info64 info{};
         // A name's length fits in 16 bits, so one read of the record takes the whole name.
-        if (unzGetCurrentFileInfo64(state->file, &entry.info, name_buffer.get(), 0x10000, nullptr, 0, nullptr, 0) !=
-            UNZ_OK)
+        if (unzGetCurrentFileInfo64(state->file, &info, name_buffer.get(), 0x10000, nullptr, 0, nullptr, 0) != UNZ_OK)
             return std::unexpected(invalid("Invalid central directory file header"));
-        entry.name = decode_name(std::string(name_buffer.get(), entry.info.size_filename), entry.info.flag);
+        std::string name = decode_name(std::string(name_buffer.get(), info.size_filename), info.flag);
         // A control character in a name could forge lines or terminal commands wherever the name
         // is shown; tools disagree on which of two same-named entries wins, so a checked entry
         // could be swapped for another; and an absolute name is never a member of a project.
-        if (text::has_control_character(entry.name))
+        if (text::has_control_character(name))
             return std::unexpected(
-                invalid("Entry name with a control character: " + text::escape_control_characters(entry.name)));
-        if (is_absolute_name(entry.name)) return std::unexpected(invalid("Absolute entry name: " + entry.name));
-        if (!directory->by_name.emplace(entry.name, directory->entries.size()).second)
-            return std::unexpected(invalid("Duplicate entry name: " + entry.name));
-        directory->entries.push_back(std::move(entry));
+                invalid("Entry name with a control character: " + text::escape_control_characters(name)));
+        if (is_absolute_name(name)) return std::unexpected(invalid("Absolute entry name: " + name));
+        const auto [position, added] = directory->by_name.try_emplace(name);
+        if (!added) return std::unexpected(invalid("Duplicate entry name: " + name));
+        *position = directory->entries.size();
+        directory->entries.emplace_back(offset, info, std::move(name));
     }
     state->directory = std::move(directory);
     return ZipReader(std::move(state));
@@ -296,14 +329,14 @@ std::expected<ZipEntry, ZipError> ZipReader::entry_info(std::size_t index) const
     const State::RawEntry& raw = state_->entries()[index];
     ZipEntry entry;
     entry.name = raw.name;
-    entry.encrypted = (raw.info.flag & encrypted_flag) != 0;
+    entry.encrypted = (raw.flag & encrypted_flag) != 0;
     entry.is_dir = raw.name.ends_with('/');
-    entry.method = static_cast<std::uint16_t>(raw.info.compression_method);
-    entry.compressed_size = raw.info.compressed_size;
-    entry.size = raw.info.uncompressed_size;
-    entry.crc32 = static_cast<std::uint32_t>(raw.info.crc);
-    if ((raw.info.version >> 8) == 3) entry.unix_mode = static_cast<std::uint32_t>(raw.info.external_fa >> 16);
-    entry.dos_datetime = static_cast<std::uint32_t>(raw.info.dosDate);
+    entry.method = raw.method;
+    entry.compressed_size = raw.compressed_size;
+    entry.size = raw.uncompressed_size;
+    entry.crc32 = raw.crc;
+    if ((raw.version >> 8) == 3) entry.unix_mode = raw.external_attributes >> 16;
+    entry.dos_datetime = raw.dos_date;
     return entry;
 }
 
@@ -318,10 +351,9 @@ std::expected<ZipEntry, ZipError> ZipReader::entry(std::size_t index) const {
 }
 
 std::optional<std::size_t> ZipReader::find(std::string_view name) const {
-    const auto& by_name = state_->directory->by_name;
-    const auto it = by_name.find(std::string(name));
-    if (it == by_name.end()) return std::nullopt;
-    return it->second;
+    const std::size_t* found = state_->directory->by_name.find(name);
+    if (found == nullptr) return std::nullopt;
+    return *found;
 }
 
 std::expected<void, ZipError> ZipReader::read(std::size_t index, const std::function<bool(std::string_view)>& sink,
