@@ -3,6 +3,7 @@
 #include "platform/fs/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +104,23 @@ TEST_F(FsOpsTest, ReadAndWrite) {
     auto nul = fs_read(std::string("a\0b", 3));
     ASSERT_FALSE(nul.has_value());
     EXPECT_EQ(nul.error().error().kind(), ErrorKind::InvalidInput);
+}
+
+// Large files are read into buffers whose pages are mapped ahead: every byte still comes back, at
+// page boundaries, past them, and in files with no size to go by (a pipe's).
+TEST_F(FsOpsTest, LargeReadsReturnEveryByte) {
+    for (const std::size_t size : {std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, std::size_t{300001}}) {
+        std::string text(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            text[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+        make_file("big", text);
+        EXPECT_EQ(fs_read(at("big")).value(), text) << size;
+    }
+    ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+    const std::string streamed(200000, 'p');
+    std::thread writer([&] { ASSERT_TRUE(fs_write(at("pipe"), streamed).has_value()); });
+    EXPECT_EQ(fs_read(at("pipe")).value(), streamed);
+    writer.join();
 }
 
 // A file is compared with a text piece by piece: equal only byte for byte to the end, also past
