@@ -293,6 +293,9 @@ public:
             if (!installed_projects.will_install(next_)) continue;
             auto ahead = begun_ ? begun_->take(project) : nullptr;
             if (!ahead) {
+                // Its turn is now: a worker's copy would be waited for at once, so this thread
+                // copies it at its turn, and no worker starts for a sync that installs one.
+                if (next_ == position) continue;
                 ahead = open_archive_ahead(project, storages_);
                 if (!ahead) continue;
                 copy_archive_ahead(*ahead, project, workers());
