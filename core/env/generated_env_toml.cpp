@@ -2,7 +2,6 @@
 
 #include "platform/toml/generated_layout.hpp"
 
-#include <algorithm>
 #include <string>
 
 namespace bundra::env {
@@ -39,16 +38,9 @@ bool project_section(GeneratedLayout& in, EnvProject& entry) {
     return optional_checksum(in, entry.checksum);
 }
 
-// How many sections the text may hold: the lines that start with `[[`, and no more than fit in
-// it. Room for the entries at once, rather than moving them all on every growth.
-std::size_t most_sections(std::string_view text) {
-    constexpr std::size_t kLeastSection =
-        std::string_view("\n[[project]]\nname = \"\"\nversion = \"\"\npath = \"\"\n").size();
-    std::size_t count = 0;
-    for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 2))
-        if (at > 0 && text[at - 1] == '\n' && text.substr(at).starts_with("[[")) ++count;
-    return std::min(count, text.size() / kLeastSection);
-}
+// The least a section takes, which bounds how many a text of some size can hold.
+constexpr std::size_t kLeastSection =
+    std::string_view("\n[[project]]\nname = \"\"\nversion = \"\"\npath = \"\"\n").size();
 
 } // namespace
 
@@ -56,7 +48,7 @@ std::optional<EnvManifest> read_generated_env_toml(std::string_view text) {
     GeneratedLayout in(text);
     EnvManifest manifest;
     if (!in.take(kEnvTomlHeader) || !in.string_line("version", manifest.version)) return std::nullopt;
-    manifest.project.reserve(most_sections(text));
+    manifest.project.reserve(platform::toml::most_sections(text, kLeastSection));
     while (!in.at_end()) {
         if (!in.take("\n[[project]]\n") || !project_section(in, manifest.project.emplace_back())) return std::nullopt;
     }

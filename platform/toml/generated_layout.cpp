@@ -2,6 +2,7 @@
 
 #include "platform/text/utf8.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -88,6 +89,13 @@ bool is_plain_text_past_ascii(std::string_view text) {
 
 bool is_plain_string_text(std::string_view text) {
     return all_plain_ascii<false>(text) || is_plain_text_past_ascii(text);
+}
+
+std::size_t most_sections(std::string_view text, std::size_t least_section_bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 2))
+        if (at > 0 && text[at - 1] == '\n' && text.substr(at).starts_with("[[")) ++count;
+    return std::min(count, text.size() / least_section_bytes);
 }
 
 GeneratedLayout::GeneratedLayout(std::string_view text) : text_(text), plain_lines_(all_plain_ascii<true>(text)) {}

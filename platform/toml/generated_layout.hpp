@@ -21,6 +21,11 @@ namespace platform::toml {
 // quote, a backslash, a control character or DEL. The writers put such a text in whole.
 bool is_plain_string_text(std::string_view text);
 
+// How many `[[…]]` sections `text` may hold: the lines that start with `[[`, and no more than
+// sections of `least_section_bytes` each fit in it. Room for them at once, rather than moving
+// every one on each growth.
+std::size_t most_sections(std::string_view text, std::size_t least_section_bytes);
+
 class GeneratedLayout {
 public:
     explicit GeneratedLayout(std::string_view text);
