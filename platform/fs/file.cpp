@@ -12,14 +12,16 @@
 namespace platform::fs {
 namespace {
 
-// Below this a buffer is likely served from memory already in use.
+// Below the least a buffer is likely served from memory already in use. Past the most, the pages
+// are left to the read: a file whose size promised more than it holds costs no memory it never fills.
 constexpr std::size_t kLeastPrefaultedBytes = 64 * 1024;
+constexpr std::size_t kMostPrefaultedBytes = 16 * 1024 * 1024;
 
 // The whole pages of a fresh buffer are mapped in one call rather than one fault each, which
 // costs half as much where every fault exits to the hypervisor. Only a hint: a kernel without it
 // leaves the faults to the copy.
 void prefault(std::string& text) {
-    if (text.size() < kLeastPrefaultedBytes) return;
+    if (text.size() < kLeastPrefaultedBytes || text.size() > kMostPrefaultedBytes) return;
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<std::uintptr_t>(text.data()) + page - 1) & ~(page - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(text.data()) + text.size()) & ~(page - 1);
