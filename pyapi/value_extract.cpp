@@ -118,7 +118,11 @@ PyResult<Ref> optional_text_to_python(const std::optional<std::string>& text) {
 }
 
 PyResult<Ref> text_list_to_python(const std::vector<std::string>& texts) {
-    return build_python_list_of(texts, [](const std::string& text) { return text_to_python(text); });
+    return build_python_list_of(texts, [](std::string_view text) { return text_to_python(text); });
+}
+
+PyResult<Ref> text_list_to_python(const platform::text::PackedTexts& texts) {
+    return build_python_list_of(texts, [](std::string_view text) { return text_to_python(text); });
 }
 
 PyResult<Ref> new_dict() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text/packed_texts.hpp"
 #include "pyapi/python_error.hpp"
 #include "pyapi/ref.hpp"
 
@@ -48,6 +49,7 @@ pyapi::PyResult<pyapi::Ref> get_item(PyObject* mapping, const char* key);
 pyapi::PyResult<pyapi::Ref> text_to_python(std::string_view text);
 pyapi::PyResult<pyapi::Ref> optional_text_to_python(const std::optional<std::string>& text);
 pyapi::PyResult<pyapi::Ref> text_list_to_python(const std::vector<std::string>& texts);
+pyapi::PyResult<pyapi::Ref> text_list_to_python(const platform::text::PackedTexts& texts);
 pyapi::PyResult<pyapi::Ref> new_dict();
 // Sets `dict[key] = value`, taking the value over.
 pyapi::PyResult<void> set_item(PyObject* dict, std::string_view key, pyapi::PyResult<pyapi::Ref> value);

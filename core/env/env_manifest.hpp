@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/packed_texts.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +35,8 @@ struct EnvProject {
     // that contains the environment directory, and it may climb out of it.
     std::string path{};
     std::vector<std::string> identifiers{};
-    std::vector<std::string> usages{};
+    // Packed: a manifest holds thousands, each a short IRI.
+    platform::text::PackedTexts usages{};
     bool editable = false;
     bool workspace = false;
     std::optional<EnvProjectChecksum> checksum{};

@@ -19,6 +19,7 @@ using platform::toml::Item;
 using platform::toml::Presence;
 using platform::toml::read_bool;
 using platform::toml::read_string;
+using platform::toml::read_packed_string_list;
 using platform::toml::read_string_list;
 
 // A checksum key whose value is not a string counts as absent, so a malformed checksum never
@@ -43,7 +44,7 @@ Decoded<EnvProject> read_env_project(Item value) {
                                      {"version", Presence::Required, into(entry.version, read_string)},
                                      {"path", Presence::Required, into(entry.path, read_string)},
                                      {"identifiers", Presence::Defaulted, into(entry.identifiers, read_string_list)},
-                                     {"usages", Presence::Defaulted, into(entry.usages, read_string_list)},
+                                     {"usages", Presence::Defaulted, into(entry.usages, read_packed_string_list)},
                                      {"editable", Presence::Defaulted, into(entry.editable, read_bool)},
                                      {"workspace", Presence::Defaulted, into(entry.workspace, read_bool)}});
     if (!read) return std::unexpected(std::move(read.error()));

@@ -72,11 +72,12 @@ public:
         string(text);
         take("\n");
     }
-    void key_multiline_strings(std::string_view key, const std::vector<std::string>& texts) {
+    template <class Texts>
+    void key_multiline_strings(std::string_view key, const Texts& texts) {
         take(key);
         if (texts.empty()) return take(" = []\n");
         take(" = [\n");
-        for (const std::string& text : texts) {
+        for (const std::string_view text : texts) {
             take("    ");
             string(text);
             take(",\n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lock/source.hpp"
+#include "platform/text/packed_texts.hpp"
 
 #include <compare>
 #include <optional>
@@ -21,7 +22,7 @@ struct Project {
     std::string version; // as written; compared as text, never parsed here
     std::vector<std::string> exports;
     std::vector<std::string> identifiers;
-    std::vector<std::string> usages;
+    platform::text::PackedTexts usages; // packed: a lock holds thousands, each a short IRI
     std::vector<Source> sources;
 
     friend bool operator==(const Project&, const Project&) = default;

@@ -16,7 +16,6 @@ Project lock_entry_from_records(const ProjectRecords& records, std::vector<std::
     for (const auto& [symbol, path] : meta.index)
         entry.exports.push_back(symbol);
     entry.identifiers = std::move(identifiers);
-    entry.usages.reserve(info.usage.size());
     for (const auto& usage : info.usage) {
         // Checked information holds no usage of unknown form.
         auto iri = project::usage_project_iri(usage);

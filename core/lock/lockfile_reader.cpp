@@ -85,7 +85,7 @@ toml::Decoded<Project> read_project(Item value) {
             {"version", Presence::Required, toml::into(project.version, toml::read_string)},
             {"exports", Presence::Defaulted, toml::into(project.exports, toml::read_string_list)},
             {"identifiers", Presence::Defaulted, toml::into(project.identifiers, toml::read_string_list)},
-            {"usages", Presence::Defaulted, toml::into(project.usages, toml::read_string_list)},
+            {"usages", Presence::Defaulted, toml::into(project.usages, toml::read_packed_string_list)},
             {"sources", Presence::Defaulted, toml::into(project.sources, read_sources)},
         });
     if (!read) return std::unexpected(std::move(read.error()));

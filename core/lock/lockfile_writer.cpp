@@ -26,8 +26,8 @@ void text_line(std::string& out, std::string_view key, std::string_view value) {
 }
 
 // One element per line, each followed by a comma, the last one too; nothing for an empty list.
-template <class T, class Append>
-void list_lines(std::string& out, std::string_view key, const std::vector<T>& elements, Append append) {
+template <class List, class Append>
+void list_lines(std::string& out, std::string_view key, const List& elements, Append append) {
     if (elements.empty()) return;
     out.append(key).append(" = [\n");
     for (const auto& element : elements) {
@@ -51,7 +51,7 @@ void append_project_table(std::string& out, const Project& project) {
     if (project.publisher) text_line(out, "publisher", *project.publisher);
     text_line(out, "name", project.name);
     text_line(out, "version", project.version);
-    const auto string = [](std::string& to, const std::string& text) { platform::toml::append_string(to, text); };
+    const auto string = [](std::string& to, std::string_view text) { platform::toml::append_string(to, text); };
     list_lines(out, "exports", project.exports, string);
     list_lines(out, "identifiers", project.identifiers, string);
     list_lines(out, "usages", project.usages, string);

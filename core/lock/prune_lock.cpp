@@ -70,7 +70,7 @@ std::optional<std::vector<Project>> prune_lock_unreachable(Lock& lock, std::opti
     }
     if (!current) return std::nullopt;
 
-    const auto lookup_and_keep = [&](const std::string& usage) {
+    const auto lookup_and_keep = [&](std::string_view usage) {
         if (const auto found = by_first_identifier.find(usage); found != by_first_identifier.end())
             reach.keep(found->second, true);
     };
@@ -86,7 +86,7 @@ std::optional<std::vector<Project>> prune_lock_unreachable(Lock& lock, std::opti
     }
     if (!listed) return std::vector<Project>{};
     // Every occurrence goes: a copy left behind would name a project that is dropped below.
-    std::erase(usages, removed_usage);
+    usages.erase(removed_usage);
 
     while (reach.pending()) {
         const std::size_t position = reach.take();

@@ -157,7 +157,7 @@ Result validate_lock(const Lock& lock) {
     for (const auto& project : lock.projects)
         for (const auto& usage : project.usages)
             if (!first_identifiers.contains(usage))
-                return std::unexpected(LockValidationError::unsatisfied_usage(usage, project.name));
+                return std::unexpected(LockValidationError::unsatisfied_usage(std::string(usage), project.name));
 
     for (const auto& project : lock.projects)
         for (const auto& source : project.sources)

@@ -136,8 +136,8 @@ bool GeneratedLayout::string_value_line(std::string& out) {
     return true;
 }
 
-bool GeneratedLayout::string_list_elements(std::vector<std::string>& out) {
-    // The whole list is read before anything is copied, so `out` gets its room at once.
+bool GeneratedLayout::list_item_lines() {
+    // The whole list is read before anything is copied, so the caller's list gets its room at once.
     list_items_.clear();
     do {
         if (!take("    ")) return false;
@@ -145,9 +145,25 @@ bool GeneratedLayout::string_list_elements(std::vector<std::string>& out) {
         if (!text || !take(",\n")) return false;
         list_items_.push_back(*text);
     } while (!take("]\n"));
+    return true;
+}
+
+bool GeneratedLayout::string_list_elements(std::vector<std::string>& out) {
+    if (!list_item_lines()) return false;
     out.reserve(out.size() + list_items_.size());
     for (const std::string_view item : list_items_)
         out.emplace_back(item);
+    return true;
+}
+
+bool GeneratedLayout::string_list_elements(text::PackedTexts& out) {
+    if (!list_item_lines()) return false;
+    std::size_t bytes = 0;
+    for (const std::string_view item : list_items_)
+        bytes += item.size();
+    out.reserve(out.size() + list_items_.size(), out.total_bytes() + bytes);
+    for (const std::string_view item : list_items_)
+        out.push_back(item);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/packed_texts.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,19 +54,24 @@ public:
         return take(key) && take(" = ") && string_value_line(out);
     }
     // `key = [`, one `    "text",` line per element (at least one), `]`, each with its line break.
-    [[gnu::always_inline]] bool string_list_lines(std::string_view key, std::vector<std::string>& out) {
+    template <class Texts>
+    [[gnu::always_inline]] bool string_list_lines(std::string_view key, Texts& out) {
         return take(key) && take(" = [\n") && string_list_elements(out);
     }
     // The same when the next line is `key = …`; nothing otherwise (the writers leave out empty lists).
-    [[gnu::always_inline]] bool optional_string_list_lines(std::string_view key, std::vector<std::string>& out) {
+    template <class Texts>
+    [[gnu::always_inline]] bool optional_string_list_lines(std::string_view key, Texts& out) {
         return !next_is_key(key) || string_list_lines(key, out);
     }
 
 private:
     // A string line's `"text"` and line break, after its `key = `.
     bool string_value_line(std::string& out);
-    // A list's element lines and its closing line, after its `key = [`.
+    // A list's element lines and its closing line, after its `key = [`, appended to `out`.
     bool string_list_elements(std::vector<std::string>& out);
+    bool string_list_elements(platform::text::PackedTexts& out);
+    // The element lines into `list_items_`, nothing copied yet.
+    bool list_item_lines();
 
     [[gnu::always_inline]] bool next_is_at(std::size_t at, std::string_view literal) const {
         return text_.size() - at >= literal.size() && std::memcmp(text_.data() + at, literal.data(), literal.size()) == 0;

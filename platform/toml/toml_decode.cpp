@@ -79,4 +79,10 @@ Decoded<Item> read_table(Item value) {
 
 Decoded<std::vector<std::string>> read_string_list(Item value) { return read_list(value, read_string); }
 
+Decoded<text::PackedTexts> read_packed_string_list(Item value) {
+    auto texts = read_string_list(value);
+    if (!texts) return std::unexpected(std::move(texts.error()));
+    return text::PackedTexts(*texts);
+}
+
 } // namespace platform::toml

@@ -4,6 +4,7 @@
 // "invalid type: integer `5`, expected a string", "missing field `url`", … Each error carries the
 // span of the offending value and, while it travels up through records, the keys that lead to it.
 
+#include "platform/text/packed_texts.hpp"
 #include "platform/toml/item.hpp"
 #include "platform/toml/toml_error.hpp"
 
@@ -36,6 +37,7 @@ Decoded<std::int64_t> read_i64(Item value);                     // expected "i64
 Decoded<std::uint64_t> read_u64(Item value);                    // expected "u64"; a negative one is an invalid value
 Decoded<Item> read_table(Item value);                           // expected "a map"; any table
 Decoded<std::vector<std::string>> read_string_list(Item value); // "a sequence" of "a string"
+Decoded<text::PackedTexts> read_packed_string_list(Item value); // the same, packed
 
 // An array read element by element; expected "a sequence".
 template <class ReadElement>

@@ -144,19 +144,32 @@ void DocumentWriter::key_string(std::string_view key, std::string_view text) {
     text_ += '\n';
 }
 
-void DocumentWriter::key_multiline_strings(std::string_view key, std::span<const std::string> texts) {
+namespace {
+
+template <class Texts>
+void append_multiline_strings(std::string& out, std::string_view key, const Texts& texts) {
+    out += render_key(key);
     if (texts.empty()) {
-        text_ += render_key(key) + " = []\n";
+        out += " = []\n";
         return;
     }
-    text_ += render_key(key);
-    text_ += " = [\n";
-    for (const std::string& text : texts) {
-        text_ += "    ";
-        append_string(text_, text);
-        text_ += ",\n";
+    out += " = [\n";
+    for (const std::string_view text : texts) {
+        out += "    ";
+        append_string(out, text);
+        out += ",\n";
     }
-    text_ += "]\n";
+    out += "]\n";
+}
+
+} // namespace
+
+void DocumentWriter::key_multiline_strings(std::string_view key, std::span<const std::string> texts) {
+    append_multiline_strings(text_, key, texts);
+}
+
+void DocumentWriter::key_multiline_strings(std::string_view key, const text::PackedTexts& texts) {
+    append_multiline_strings(text_, key, texts);
 }
 
 void DocumentWriter::array_table_header(const std::vector<std::string>& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text/packed_texts.hpp"
 #include "platform/toml/toml_value.hpp"
 
 #include <span>
@@ -39,6 +40,7 @@ public:
     // The same for a text and a list of texts, without making values of them.
     void key_string(std::string_view key, std::string_view text);
     void key_multiline_strings(std::string_view key, std::span<const std::string> texts);
+    void key_multiline_strings(std::string_view key, const text::PackedTexts& texts);
     void array_table_header(const std::vector<std::string>& path);
 
     const std::string& text() const { return text_; }

@@ -151,7 +151,7 @@ lock::Project lock_project(std::optional<std::string> publisher, std::string nam
                            std::vector<std::string> exports = {}, std::vector<std::string> usages = {}) {
     std::string identifier = "urn:kpar:" + name;
     return lock::Project{std::move(publisher),    std::move(name),   "1.0.0",           std::move(exports),
-                         {std::move(identifier)}, std::move(usages), std::move(sources)};
+                         {std::move(identifier)}, platform::text::PackedTexts(usages), std::move(sources)};
 }
 
 // A lock of three entries: a bare one, a local source directory, and archives of each kind.

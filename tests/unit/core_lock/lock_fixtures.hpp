@@ -23,7 +23,7 @@ inline Project project(std::string name, std::vector<std::string> usages = {}) {
     p.name = name;
     p.version = "1.0.0";
     p.identifiers = {"urn:x:" + name};
-    p.usages = std::move(usages);
+    p.usages = platform::text::PackedTexts(usages);
     return p;
 }
 

@@ -23,7 +23,7 @@ env::EnvProject refresh_own_entry(std::string name, std::string path, std::vecto
     entry.version = "1.0.0";
     entry.path = std::move(path);
     entry.identifiers = {"urn:x:" + name};
-    entry.usages = std::move(usages);
+    entry.usages = platform::text::PackedTexts(usages);
     entry.editable = true;
     return entry;
 }

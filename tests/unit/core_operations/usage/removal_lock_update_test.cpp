@@ -21,7 +21,7 @@ lock::Project indexed(std::string name, std::vector<std::string> usages = {}) {
     project.name = name;
     project.version = "1.0.0";
     project.identifiers = {"urn:x:" + name};
-    project.usages = std::move(usages);
+    project.usages = platform::text::PackedTexts(usages);
     project.sources = {
         lock::Source{lock::Source::IndexKpar{"https://index.example/" + name + ".kpar", 10, std::string(64, 'a')}}};
     return project;
