@@ -189,13 +189,14 @@ std::optional<AvailableProjects::Item> AvailableProjects::make_next() {
 }
 
 std::optional<AvailableProjects::Item> AvailableProjects::next() {
-    if (ahead_.empty()) return make_next();
-    Item item = std::move(ahead_.front());
-    ahead_.pop_front();
-    return item;
+    if (ahead_front_ == ahead_.size()) return make_next();
+    return std::move(ahead_[ahead_front_++]);
 }
 
 void AvailableProjects::start_ahead(std::size_t count) {
+    // The ones handed out go first, so that the list never holds more than `count`.
+    ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(ahead_front_));
+    ahead_front_ = 0;
     for (; ahead_.size() < count && available_ > 0;) {
         ahead_.push_back(*make_next());
         if (ahead_.back()) ahead_.back()->prefetch_files();

@@ -11,7 +11,7 @@
 #include "platform/log/record_hold.hpp"
 
 #include <cstddef>
-#include <deque>
+#include <vector>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace bundra::index {
 
@@ -140,7 +139,10 @@ private:
     std::optional<std::expected<std::shared_ptr<const IndexEntryProject::FilesRoot>, IndexProtocolError>> files_root_;
     std::size_t available_ = 0; // available versions not handed out or made ahead
     std::size_t position_ = 0;  // the listing's entries before this one are made or skipped
-    std::deque<Item> ahead_;    // made ahead, handed out first
+    // Made ahead, handed out first: those from `ahead_front_` on. A vector, as a deque allocates
+    // whenever it is moved, and these lists are moved about the solve many times.
+    std::vector<Item> ahead_;
+    std::size_t ahead_front_ = 0;
 };
 
 // The projects of each version `index_env_versions` lists, with its records, found in one pass
