@@ -11,7 +11,6 @@
 #include "platform/log/record_hold.hpp"
 
 #include <cstddef>
-#include <vector>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace bundra::index {
 

@@ -1,8 +1,8 @@
 #include "platform/fs/file.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <span>
 #include <sys/mman.h>
 #include <sys/stat.h>
