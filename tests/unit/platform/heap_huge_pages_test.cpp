@@ -1,0 +1,58 @@
+#include "platform/memory/heap_huge_pages.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The flags /proc/self/smaps gives the mapping holding `address`.
+std::string vm_flags_at(std::uintptr_t address) {
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> begin >> dash >> end && dash == '-') {
+            inside = begin <= address && address < end;
+        } else if (inside && line.starts_with("VmFlags:")) {
+            return line;
+        }
+    }
+    return {};
+}
+
+TEST(HeapHugePages, TheHeapGrowsIntoAnAdvisedReserveThatLaterAllocationsUse) {
+    const auto advised = platform::memory::advise_huge_pages_for_heap();
+    if (!advised) GTEST_SKIP() << "the allocator here does not grow the C library's heap in place";
+    const auto begin = reinterpret_cast<std::uintptr_t>(advised->begin);
+    EXPECT_EQ(begin % (std::uintptr_t{2} << 20), 0U);
+    EXPECT_GE(advised->bytes, platform::memory::kHugeHeapReserve / 2 - (std::size_t{4} << 20));
+    EXPECT_NE(vm_flags_at(begin).find(" hg"), std::string::npos) << vm_flags_at(begin);
+    EXPECT_NE(vm_flags_at(begin + advised->bytes - 1).find(" hg"), std::string::npos);
+
+    // Small allocations past the first partial huge page land in the reserve.
+    std::vector<void*> blocks;
+    bool landed = false;
+    for (int i = 0; i < 4096 && !landed; ++i) {
+        blocks.push_back(std::malloc(1024));
+        const auto at = reinterpret_cast<std::uintptr_t>(blocks.back());
+        landed = begin <= at && at < begin + advised->bytes;
+    }
+    for (void* block : blocks)
+        std::free(block);
+    EXPECT_TRUE(landed);
+
+    const auto again = platform::memory::advise_huge_pages_for_heap();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->begin, advised->begin);
+}
+
+} // namespace
