@@ -3,6 +3,8 @@ the refusals made before a command body runs."""
 
 import json
 import os
+import subprocess
+import sys
 import unittest
 
 import _bundra_core
@@ -196,6 +198,24 @@ class EnvCreationTest(CliTestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn(f"error: failed to parse environment metadata loaded from `{self.path('.bundra', 'env.toml')}`",
                       result.stderr)
+
+
+class CommandProcessHeapTest(unittest.TestCase):
+    # The command's own process lets its heap grow in huge pages; importing the module alone does not.
+    PROBE = ("import sys, _bundra_core\n"
+             "if sys.argv[1] == 'run': _bundra_core._run_cli(['bundra', '--version'])\n"
+             "advised, heap = False, False\n"
+             "for line in open('/proc/self/smaps'):\n"
+             "    if line[0] in '0123456789abcdef' and '-' in line.split()[0]: heap = line.rstrip().endswith('[heap]')\n"
+             "    elif heap and line.startswith('VmFlags:'): advised = advised or ' hg' in line\n"
+             "print(advised)\n")
+
+    def test_the_command_line_advises_its_heap_for_huge_pages(self):
+        shown = {}
+        for mode in ("run", "import"):
+            done = subprocess.run([sys.executable, "-c", self.PROBE, mode], capture_output=True, text=True, check=True)
+            shown[mode] = done.stdout.splitlines()[-1]
+        self.assertEqual(shown, {"run": "True", "import": "False"})
 
 
 class LongHelpTest(unittest.TestCase):
