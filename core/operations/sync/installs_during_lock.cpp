@@ -82,42 +82,71 @@ void InstallsDuringLock::entry_locked(const lock::Project& locked) {
         begun_.emplace(std::move(key), Begun{std::move(entry), std::move(ahead), std::nullopt, bytes});
         return;
     }
-    while (!downloading_.empty() && (downloading_.size() >= kLockTimeDownloads ||
-                                     declared_bytes_ + declared_bytes(*download) > kLockTimeDeclaredBytes))
-        copy_oldest_download();
-    project::prefetch_kpar(*download->fetcher, download->url, download->expected);
-    declared_bytes_ += declared_bytes(*download);
-    downloading_.push_back(key);
-    begun_.emplace(std::move(key), Begun{std::move(entry), std::move(ahead), std::move(download), bytes});
+    waiting_.push_back(key);
+    begun_.emplace(std::move(key), Begun{std::move(entry), std::move(ahead), std::move(download), bytes, true});
+    start_downloads();
 }
 
-void InstallsDuringLock::copy_oldest_download() {
-    Begun& begun = begun_.at(downloading_.front());
-    downloading_.pop_front();
+// Taking a download still on its way would hold the lock for its whole answer (one round trip
+// after another where the downloads got no room to start ahead): the downloads are taken once
+// answered, and the next ones wait for their room.
+void InstallsDuringLock::start_downloads() {
+    copy_answered_downloads();
+    while (!waiting_.empty()) {
+        Begun& next = begun_.at(waiting_.front());
+        const std::uint64_t declared = declared_bytes(*next.download);
+        if (!downloading_.empty() &&
+            (downloading_.size() >= kLockTimeDownloads || declared_bytes_ + declared > kLockTimeDeclaredBytes))
+            return;
+        project::prefetch_kpar(*next.download->fetcher, next.download->url, next.download->expected);
+        next.waiting = false;
+        declared_bytes_ += declared;
+        downloading_.push_back(std::move(waiting_.front()));
+        waiting_.pop_front();
+    }
+}
+
+void InstallsDuringLock::copy_download(const std::string& key) {
+    Begun& begun = begun_.at(key);
     declared_bytes_ -= declared_bytes(*begun.download);
     begun.download.reset();
     copy_archive_ahead(*begun.ahead, begun.entry, workers_);
 }
 
+void InstallsDuringLock::copy_answered_downloads() {
+    std::erase_if(downloading_, [this](const std::string& key) {
+        const ExpectedDownload& download = *begun_.at(key).download;
+        if (!download.fetcher->answered_ahead(download.url)) return false;
+        copy_download(key);
+        return true;
+    });
+}
+
 void InstallsDuringLock::lock_done() {
-    while (!downloading_.empty())
-        copy_oldest_download();
+    for (const std::string& key : downloading_)
+        copy_download(key);
+    downloading_.clear();
+    // Not begun: the sync installs them itself, with its own downloads ahead.
+    for (const std::string& key : waiting_) {
+        begun_bytes_ -= begun_.at(key).archive_bytes;
+        begun_.erase(key);
+    }
+    waiting_.clear();
 }
 
 bool InstallsDuringLock::holds(const lock::Project& project) const {
     if (project.identifiers.empty()) return false;
     const auto found = begun_.find(begun_key(project));
-    return found != begun_.end() && found->second.entry == project && found->second.ahead;
+    return found != begun_.end() && !found->second.waiting && found->second.entry == project && found->second.ahead;
 }
 
 std::unique_ptr<CopiedAhead> InstallsDuringLock::take(const lock::Project& project) {
     if (!holds(project)) return nullptr;
     Begun& begun = begun_.at(begun_key(project));
     if (begun.download) { // still running: taken now, in the lock's stead
-        std::erase(downloading_, begun_key(project));
-        declared_bytes_ -= declared_bytes(*begun.download);
-        begun.download.reset();
-        copy_archive_ahead(*begun.ahead, begun.entry, workers_);
+        const std::string key = begun_key(project);
+        std::erase(downloading_, key);
+        copy_download(key);
     }
     begun_bytes_ -= begun.archive_bytes;
     return std::move(begun.ahead);

@@ -22,8 +22,9 @@ namespace bundra::operations {
 // The archive installs a sync that locks first begins while its lock is still being computed.
 // As the lock appends a project that the sync will install from one archive (neither provided
 // nor installed already, as `env` stands), its download starts; a few run at a time within a
-// bound on their declared sizes, and the oldest is taken, checked and copied on a worker when
-// there is no more room. The archives begun and not yet taken by the sync are bounded by their
+// bound on their declared sizes, each taken, checked and copied on a worker once its answer is
+// in, and the next ones start as they leave room. The lock never waits for a download: those
+// still waiting for room when it is done are left for the sync to begin itself. The archives begun and not yet taken by the sync are bounded by their
 // sizes together too (disk): past that, the sync begins the rest itself. Nothing is placed or recorded here: the sync takes each copy at its
 // project's turn, as it takes the copies it makes ahead itself, so what it records, prints and
 // reports stays as one install at a time. What the sync does not take goes with the value:
@@ -63,9 +64,15 @@ private:
         std::unique_ptr<CopiedAhead> ahead;
         std::optional<ExpectedDownload> download; // while it runs untaken
         std::uint64_t archive_bytes = 0;          // as the lock records them
+        bool waiting = false;                     // its download not started yet: not begun
     };
 
-    void copy_oldest_download();
+    // Takes the download of `key`, which leaves `downloading_`, and begins its copy.
+    void copy_download(const std::string& key);
+    // Takes every download whose whole answer is in: taking them waits for nothing.
+    void copy_answered_downloads();
+    // Starts the waiting downloads, oldest first, as far as the room taken ones left allows.
+    void start_downloads();
 
     std::unique_ptr<env::EnvStage> work_stage_; // first: gone last, with what the others left in it
     SyncStorages storages_;
@@ -74,6 +81,7 @@ private:
     const ProvidedProjects& provided_;
     std::unordered_map<std::string, Begun> begun_; // by IRI and version
     std::deque<std::string> downloading_;           // keys whose download runs untaken, oldest first
+    std::deque<std::string> waiting_;               // keys whose download waits for room, oldest first
     std::uint64_t declared_bytes_ = 0;               // their declared sizes together
     std::uint64_t begun_bytes_ = 0;                  // the archives of every install begun and not taken
     env::CopyWorkers workers_;                      // last: gone first, waiting for the copies above

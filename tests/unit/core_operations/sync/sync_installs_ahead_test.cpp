@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -262,6 +263,34 @@ TEST(SyncInstallsAhead, ADownloadBegunDuringTheLockIsTheSyncsOwn) {
         again.entry_locked(entry);
     again.lock_done();
     EXPECT_EQ(remote_requests(), 1);
+}
+
+// The lock never waits for an archive's answer: once as many downloads as it keeps are on their
+// way unanswered, the entries locked after them are left for the sync to install, rather than
+// the lock taking the oldest download and waiting for the whole of it.
+TEST(SyncInstallsAhead, TheLockLeavesInstallsToTheSyncRatherThanWaitForADownload) {
+    SyncWorld world;
+    auto held_back = test_support::HttpFixture::files_route(world.served);
+    held_back.gate = 1000; // no archive is answered within the test
+    const test_support::HttpFixture server{{held_back}};
+    constexpr int kEntries = 20;
+    std::vector<lock::Project> entries;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string name = "remote" + std::to_string(i);
+        std::filesystem::copy_file(world.remote_archive, join(world.served, name + ".kpar"));
+        entries.push_back(locked(name, {lock::Source{lock::Source::RemoteKpar{
+                                           server.url("/" + name + ".kpar"), SyncWorld::size(world.remote_archive),
+                                           SyncWorld::digest(world.remote_archive)}}}));
+    }
+    InstallsDuringLock begun(world.storages(), std::nullopt, join(world.root, ".bundra"), kNoneProvidedDuringLock);
+    const auto started = std::chrono::steady_clock::now();
+    for (const lock::Project& entry : entries)
+        begun.entry_locked(entry);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)); // never waited for one
+    std::string held;
+    for (const lock::Project& entry : entries)
+        held += begun.holds(entry) ? 'B' : '-';
+    EXPECT_EQ(held, std::string(16, 'B') + std::string(kEntries - 16, '-'));
 }
 
 } // namespace
