@@ -15,6 +15,9 @@ constexpr std::size_t kLockTimeDownloads = 16;
 constexpr std::uint64_t kLockTimeDeclaredBytes = 64ull * 1024 * 1024;
 // The archives whose installs wait for the sync, downloaded and copied, together.
 constexpr std::uint64_t kLockTimeBegunBytes = 512ull * 1024 * 1024;
+// Downloads waiting for room: past these, the sync begins the installs itself (an index may
+// declare its archives empty, which the bound on their sizes would not hold).
+constexpr std::size_t kMostWaitingDownloads = 256;
 
 std::string begun_key(const lock::Project& project) {
     std::string key = project.identifiers.front();
@@ -71,6 +74,7 @@ void InstallsDuringLock::entry_locked(const lock::Project& locked) {
     std::string key = begun_key(entry);
     if (begun_.contains(key)) return; // one install per IRI and version, as the sync makes
     if (!sync_will_install(entry, stage_, provided_)) return;
+    if (waiting_.size() >= kMostWaitingDownloads) return;
     auto ahead = open_archive_ahead(entry, storages_);
     if (!ahead) return;
     const std::uint64_t bytes = archive_bytes(entry);
