@@ -43,8 +43,10 @@ std::optional<AdvisedHeap> advise_once() {
         ::mallopt(M_TOP_PAD, kDefaultTopPad);
         return std::nullopt;
     }
-    // Only whole huge pages: the first, partly used, keeps its small pages.
-    const std::uintptr_t first = (*before + kHugePage - 1) & ~(kHugePage - 1);
+    // Only whole huge pages, from the second on: a huge page costs as much to clear as some 260
+    // small pages take to fault, which a short command never uses, so the heap's first 2-4 MiB
+    // past the start keep their small pages.
+    const std::uintptr_t first = ((*before + kHugePage - 1) & ~(kHugePage - 1)) + kHugePage;
     const std::uintptr_t last = end & ~(kHugePage - 1);
     if (last <= first) return std::nullopt;
     void* begin = reinterpret_cast<void*>(first);

@@ -38,10 +38,10 @@ TEST(HeapHugePages, TheHeapGrowsIntoAnAdvisedReserveThatLaterAllocationsUse) {
     EXPECT_NE(vm_flags_at(begin).find(" hg"), std::string::npos) << vm_flags_at(begin);
     EXPECT_NE(vm_flags_at(begin + advised->bytes - 1).find(" hg"), std::string::npos);
 
-    // Small allocations past the first partial huge page land in the reserve.
+    // Small allocations past the first huge pages land in the reserve.
     std::vector<void*> blocks;
     bool landed = false;
-    for (int i = 0; i < 4096 && !landed; ++i) {
+    for (int i = 0; i < 16384 && !landed; ++i) {
         blocks.push_back(std::malloc(1024));
         const auto at = reinterpret_cast<std::uintptr_t>(blocks.back());
         landed = begin <= at && at < begin + advised->bytes;
