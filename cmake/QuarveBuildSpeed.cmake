@@ -31,7 +31,7 @@ set(QUARVE_COMMON_HEADERS
 # the compiler ignores it (-Winvalid-pch says so) and parses the text as before.
 function(quarve_with_common_flags name)
   target_compile_options(${name} PRIVATE -pthread)
-  target_link_libraries(${name} PRIVATE fmt::fmt)
+  target_link_libraries(${name} PRIVATE quarve::fmt)
 endfunction()
 
 if(QUARVE_PRECOMPILED_HEADERS)

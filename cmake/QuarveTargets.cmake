@@ -14,7 +14,7 @@ endfunction()
 # serves every checkout of the project.
 function(quarve_test_compile_settings name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE test_support test_main GTest::gtest GTest::gmock fmt::fmt)
+  target_link_libraries(${name} PRIVATE test_support test_main GTest::gtest GTest::gmock quarve::fmt)
   target_compile_options(${name} PRIVATE -O0 -include tests/support/test_paths.hpp)
   target_compile_definitions(${name} PRIVATE
     QUARVE_SHARED_DIR=quarve_test_shared_dir\(\)
