@@ -30,6 +30,7 @@ seed body_text latin1 $'text/plain; charset="ISO-8859-1"\n\xe9t\xe9'
 seed body_text bom $'application/json\n\xef\xbb\xbf{"a": 1}'
 seed body_text utf16 $'text/plain;charset=utf-16le\na\x00b\x00'
 seed utf8_stream mixed $'\x03a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xed\xa0\x80'
+seed sha256 blocks "$(printf '\005%0200d' 0)"
 
 for t in url iri git_url; do
   seed "$t" https 'https://user:pw@example.com:8080/a/b?c=d#e'

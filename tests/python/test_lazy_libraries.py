@@ -1,5 +1,6 @@
-"""libcurl, libsecret (with GLib) and ICU load on first use: importing the module and building an
-archive load none of them, and a command that needs one loads it and works. One that cannot be
+"""libcurl (with libssl and libcrypto), libsecret (with GLib) and ICU load on first use: importing the
+module and building an archive load none of them, and a command that needs one loads it and works.
+Hashing never loads libcrypto, and the C++ runtime is linked into the module. One that cannot be
 loaded fails the operation that needs it, as any other error does: the interpreter goes on."""
 
 import os
@@ -11,7 +12,7 @@ import unittest
 
 from cli_fixtures import CliTestCase, RUN_CLI, read_bytes, write_project
 
-LAZY = ("libcurl.so", "libsecret-1.so", "libglib-2.0.so", "libicuuc.so")
+LAZY = ("libcurl.so", "libcrypto.so", "libsecret-1.so", "libglib-2.0.so", "libicuuc.so")
 
 # Runs the command line in this process, then prints the lazy libraries the process has mapped.
 RUN_AND_LIST = RUN_CLI.replace("sys.exit(", "code = (") + """
@@ -30,11 +31,12 @@ class LazyLibrariesTest(CliTestCase):
         return result.stdout.splitlines()[-1]
 
     def test_import_loads_none(self):
-        # libssl too: the HTTP client sets its trust store on libcurl's TLS contexts, and it comes with curl.
+        # libssl too: the HTTP client sets its trust store on libcurl's TLS contexts, and it comes with
+        # curl. Nor the shared C++ runtime, nor fmt: the module carries its own.
         result = self.run_script(
             "import _bundra_core, quarve._quarve_ext\n"
             "mapped = open('/proc/self/maps').read()\n"
-            "print(sorted(name for name in %r if name in mapped))" % (LAZY + ("libssl.so",),))
+            "print(sorted(name for name in %r if name in mapped))" % (LAZY + ("libssl.so", "libstdc++.so", "libfmt.so"),))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.strip(), "[]")
 
