@@ -107,7 +107,7 @@ def why_libraries_cannot_be_hidden():
     return None
 
 
-CURL, SECRET, ICU = "libcurl.so.", "libsecret-1.so.", "libicuuc.so."
+CURL, CRYPTO, SECRET, ICU = "libcurl.so.", "libcrypto.so.", "libsecret-1.so.", "libicuuc.so."
 NO_INDEX_URL = "http://127.0.0.1:1/"
 VENDORED_USAGE = {"resource": "pkg:bundra/acme/lib", "versionConstraint": "^1.0.0"}
 
@@ -242,6 +242,24 @@ class UnloadableLibraryTest(CliTestCase):
                 _, result = self.run_without(ICU, RUN_CLI, "bundra", *args, cwd=make_app())
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertIn(expected, result.stderr)
+
+    def test_hashing_runs_without_libcrypto(self):
+        # Locking reads the vendored project's checksum, syncing checks the archive's digest and a
+        # build writes its members' checksums: none loads libcrypto, which only curl needs.
+        cases = [
+            (self.app_with_vendored_lib, ["lock", "--no-index"]),
+            (self.locked_app_with_vendored_lib, ["sync", "--no-index"]),
+            (self.app, ["build"]),
+        ]
+        for make_app, args in cases:
+            with self.subTest(command=args[0]):
+                _, result = self.run_without(CRYPTO, RUN_CLI, "bundra", *args, cwd=make_app())
+                self.assertEqual(result.returncode, 0, result.stderr)
+        # A request needs it, with curl: refused as any library that cannot be loaded is.
+        _, result = self.run_without(CRYPTO, RUN_CLI, "bundra", "lock", "--no-config", "--default-index",
+                                     NO_INDEX_URL, cwd=self.app([{"resource": "urn:kpar:lib"}]))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("error: cannot load libcurl.so.", result.stderr)
 
     def test_an_add_whose_relock_cannot_load_icu_puts_the_project_back(self):
         app = self.app_with_vendored_lib(usages=())
