@@ -2,6 +2,7 @@
 
 #include "platform/crypto/hex.hpp"
 #include "platform/crypto/sha256_blocks.hpp"
+#include "platform/crypto/sha256_constants.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -10,15 +11,9 @@
 // import, and commands that only hash (a local sync, a build) never need the rest of it. Both
 // run the processor's SHA instructions, so large inputs hash as fast.
 namespace platform::crypto {
-namespace {
-
-constexpr Sha256State kInitialState = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-
-} // namespace
 
 struct Sha256::State {
-    Sha256State words = kInitialState;
+    Sha256State words = kSha256InitialState;
     std::uint64_t length = 0; // bytes hashed so far
     std::array<unsigned char, kSha256BlockBytes> pending{};
     std::size_t pending_size = 0;

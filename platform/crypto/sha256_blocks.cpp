@@ -1,6 +1,6 @@
 #include "platform/crypto/sha256_blocks.hpp"
 
-#include "platform/crypto/sha256_round_constants.hpp"
+#include "platform/crypto/sha256_constants.hpp"
 
 namespace platform::crypto {
 namespace {
@@ -23,8 +23,8 @@ void compress_portable(Sha256State& state, const unsigned char* block) {
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int t = 0; t < 64; ++t) {
-        const std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) +
-                                 kSha256RoundConstants[t] + w[t];
+        const std::uint32_t t1 =
+            h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kSha256RoundConstants[t] + w[t];
         const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;

@@ -4,7 +4,7 @@
 
 #include "platform/crypto/sha256_blocks.hpp"
 
-#include "platform/crypto/sha256_round_constants.hpp"
+#include "platform/crypto/sha256_constants.hpp"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>

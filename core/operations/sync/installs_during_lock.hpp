@@ -24,9 +24,10 @@ namespace bundra::operations {
 // nor installed already, as `env` stands), its download starts; a few run at a time within a
 // bound on their declared sizes, each taken, checked and copied on a worker once its answer is
 // in, and the next ones start as they leave room. The lock never waits for a download: those
-// still waiting for room when it is done are left for the sync to begin itself. The archives begun and not yet taken by the sync are bounded by their
-// sizes together too (disk): past that, the sync begins the rest itself. Nothing is placed or recorded here: the sync takes each copy at its
-// project's turn, as it takes the copies it makes ahead itself, so what it records, prints and
+// still waiting for room when it is done are left for the sync to begin itself. The archives
+// begun and not yet taken by the sync are bounded by their sizes together too (disk): past that,
+// the sync begins the rest itself. Nothing is placed or recorded here: the sync takes each copy
+// at its project's turn, as it takes the copies it makes ahead itself, so what it records, prints and
 // reports stays as one install at a time. What the sync does not take goes with the value:
 // copies are waited for and removed, downloads not yet taken dropped. A lock that fails
 // therefore leaves nothing behind. While the value lives, the temporary directories of its

@@ -2,6 +2,7 @@
 #include "platform/crypto/hex.hpp"
 #include "platform/crypto/sha256.hpp"
 #include "platform/crypto/sha256_blocks.hpp"
+#include "platform/crypto/sha256_constants.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,10 @@ TEST(Sha256, PaddingAtEveryBlockBoundary) {
     // The NIST two-block messages, and lengths around where the padding spills into a new block.
     EXPECT_EQ(sha256_hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    EXPECT_EQ(sha256_hex("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrs"
-                         "mnopqrstnopqrstu"),
-              "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
+    EXPECT_EQ(
+        sha256_hex("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrs"
+                   "mnopqrstnopqrstu"),
+        "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
     const std::pair<std::size_t, std::string_view> cases[] = {
         {55, "e7313d333c272e639f790978283f9eb392e843d0f29b7016828bb1daa4aac70b"},
         {56, "4324d65f3c103567f5589c710bc08f8523f929a9272e3af36fc968e52abc6c27"},
@@ -79,7 +81,7 @@ TEST(Sha256, ProcessorInstructionsAgreeWithPortableCode) {
     for (auto& byte : blocks)
         byte = static_cast<unsigned char>(random());
     // From the initial state and from scrambled ones, over one block and over many.
-    Sha256State start = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    Sha256State start = kSha256InitialState;
     for (int round = 0; round < 20; ++round) {
         for (const std::size_t count : {std::size_t{1}, std::size_t{33}}) {
             Sha256State portable = start, instructions = start;
