@@ -94,10 +94,11 @@ std::expected<void, SyncError> sync_install_project(const SyncInstallName& name,
 }
 
 // What a copy made ahead brings to its install: the checksum its entry records, the directory
-// the files were copied into, and how that copy went.
+// the files were copied into (left with the caller, which removes what the install leaves of it),
+// and how that copy went.
 struct CopiedInstall {
     std::optional<EnvProjectChecksum> recorded;
-    std::expected<ProjectCopyDir, EnvPutError> copy_dir;
+    std::expected<ProjectCopyDir, EnvPutError>& copy_dir;
     std::expected<void, CopyProjectError> copied;
 };
 

@@ -3,7 +3,9 @@
 namespace bundra::operations {
 namespace {
 
-constexpr std::size_t kDownloadsAhead = 16;
+// The copies ahead take downloads a quarter of this window ahead of the installs, so about three
+// quarters of it are under way at once: at 16 the installs waited on a server 20 ms away.
+constexpr std::size_t kDownloadsAhead = 32;
 constexpr std::uint64_t kDeclaredBytesAhead = 64ull * 1024 * 1024;
 
 std::uint64_t declared_size(const ExpectedDownload& download) {

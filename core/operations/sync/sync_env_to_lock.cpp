@@ -141,7 +141,7 @@ std::expected<void, SyncError> install_copied(const std::string& iri, const lock
     std::expected<void, env::CopyProjectError> copied{};
     if (ahead.copied.valid()) copied = ahead.copied.get();
     return env::sync_install_copied({iri, project.version},
-                                    {std::move(*ahead.recorded), std::move(*ahead.copy_dir), std::move(copied)}, stage);
+                                    {std::move(*ahead.recorded), *ahead.copy_dir, std::move(copied)}, stage);
 }
 
 // What every project's turn of one sync works with: whether each locked project is installed, the
@@ -273,8 +273,8 @@ std::vector<ExpectedDownload> expected_downloads(const std::vector<lock::Project
 // unrecorded. With debug records on, nothing is done ahead, so the records keep the order of one
 // install at a time.
 class InstallsAhead {
-    // The copies begin at most half as far ahead as the downloads (16): the download a copy takes
-    // has then been under way for several installs. Reaching as far as the downloads, each new
+    // The copies begin at most a quarter as far ahead as the downloads (32): the download a copy
+    // takes has then been under way for many installs. Reaching as far as the downloads, each new
     // copy took the download started that very turn and waited for its whole answer.
     static constexpr std::size_t kCopiesAheadMost = 8;
 
@@ -311,6 +311,16 @@ public:
         auto taken = std::move(found->second);
         ready_.erase(found);
         return taken;
+    }
+
+    // What is left of an install once its turn is over (its download's file, the emptied private
+    // directory of its copy) is removed on a worker: here each removal waited for the workers'
+    // new directories in the same stage, and the next install with it. The copy was taken, so
+    // nothing waits for it; the fetcher it holds outlives the workers.
+    void dispose(std::unique_ptr<CopiedAhead> done) {
+        if (!done) return;
+        auto held = std::make_shared<std::unique_ptr<CopiedAhead>>(std::move(done));
+        workers().post([held] { held->reset(); });
     }
 
 private:
@@ -472,8 +482,9 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
         const lock::Project& project = projects[position];
         downloads.reach(position);
         ahead.fill(position, installed_projects);
-        const auto copied = ahead.take(position);
+        auto copied = ahead.take(position);
         auto installed = sync_project(position, project, pass, copied.get());
+        ahead.dispose(std::move(copied));
         if (!installed) {
             // What was installed before the failure stays installed and recorded.
             (void)commit_installs(stage, outcome, installed_before);
