@@ -98,10 +98,11 @@ std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempD
 
 std::expected<KparArchive, LocalKparError> open_downloaded_kpar_archive(KparDownloadFile file, const KparRoot& root,
                                                                         ArchiveLimits limits) {
-    // On failure `file` goes with this frame. Members extracted later go where the download went.
+    // On failure `file` goes with this frame. Members extracted later go to the temporary area
+    // the download was made for.
     auto located = locate_root(file.path(), root);
     if (!located) return std::unexpected(located.error());
-    std::string temp_parent(platform::fs::parent(file.path()).value_or(""));
+    std::string temp_parent = file.temp_parent();
     return KparArchive(std::move(file), std::move(located->root), std::move(temp_parent), limits,
                        std::move(located->zip));
 }

@@ -47,8 +47,33 @@ struct BodyWriter {
             oversize = true;
             return false;
         }
+        if (response.received && *response.received) return adopt(*response.received);
         io_error = archive.create();
         return !io_error;
+    }
+
+    // A body already received whole into an unnamed file becomes the archive's file as it is,
+    // counted and hashed as its chunks would have been; where it cannot, its chunks follow (the
+    // file for them is made at the first).
+    bool adopt(std::optional<platform::http::BodySpool>& received) {
+        if (received->size() > limit) {
+            count = received->size();
+            oversize = true;
+            return false;
+        }
+        platform::crypto::Sha256 whole;
+        const auto hash = [&whole](std::string_view chunk) {
+            whole.update(chunk);
+            return true;
+        };
+        if (!received->replay(hash)) return true;
+        auto file = KparDownloadFile::adopt(*received);
+        if (!file) return true;
+        count = received->size();
+        sha = std::move(whole);
+        archive.made.emplace(std::move(*file));
+        received.reset();
+        return true;
     }
 
     bool take(std::string_view chunk) {

@@ -27,6 +27,9 @@ public:
     bool replay(const std::function<bool(std::string_view)>& consumer) const;
     // Up to `most` bytes from `at` (none past the end); none when they could not be read back.
     std::optional<std::string> read_at(std::uint64_t at, std::size_t most) const;
+    // The file itself, with the bytes in it; the file goes when the descriptor is closed.
+    const fs::File& file() const { return file_; }
+    fs::File release_file() && { return std::move(file_); }
 
 private:
     explicit BodySpool(fs::File file) : file_(std::move(file)) {}

@@ -164,6 +164,13 @@ public:
             return !(refused_ = true);
         return sink_(chunk) || !(refused_ = true);
     }
+    // Offers a body received whole into `spool` to `start`, which may take it; false once the
+    // receiver refused the body. Only a body that would reach the sink is offered.
+    bool offer_whole(std::optional<BodySpool>& spool) {
+        if (status_ < 200 || status_ > 299 || !spool || spool->size() == 0 || start_ == nullptr || !*start_) return true;
+        started_ = true;
+        return (*start_)(ResponseStart{status_, transfer_.content_length(), &spool}) || !(refused_ = true);
+    }
     // The transfer's outcome, unless the receiver refused the body.
     std::expected<void, HttpError> outcome(std::expected<void, HttpError> finished, const std::string& url) const {
         if (refused_)
@@ -419,8 +426,11 @@ std::expected<Response, HttpError> Client::stream_prefetched(Prefetched& prefetc
     const auto take = [&feed](std::string_view chunk) { return feed.take(chunk); };
     if (!prefetched.spool) {
         if (!prefetched.body.empty()) take(prefetched.body);
-    } else if (!prefetched.spool->replay(take)) {
-        return std::unexpected(unreadable_spool(prefetched.request.url));
+    } else {
+        // A body received whole may be taken as it is; one cut short goes as it came.
+        const bool refused = finished && !feed.offer_whole(prefetched.spool);
+        if (!refused && prefetched.spool && !prefetched.spool->replay(take))
+            return std::unexpected(unreadable_spool(prefetched.request.url));
     }
     if (auto outcome = feed.outcome(std::move(finished), prefetched.request.url); !outcome)
         return std::unexpected(outcome.error());

@@ -85,6 +85,10 @@ using BodySink = std::function<bool(std::string_view chunk)>;
 struct ResponseStart {
     int status = 0;
     std::optional<std::uint64_t> content_length{};
+    // A body already received whole into an unnamed file (a download started ahead): the caller
+    // may take the spool from here in place of the body's chunks; a spool left here is fed to the
+    // sink chunk by chunk.
+    std::optional<BodySpool>* received = nullptr;
 };
 // Returning false stops the transfer as a refusing body sink does.
 using StartSink = std::function<bool(const ResponseStart& start)>;

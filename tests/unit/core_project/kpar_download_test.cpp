@@ -11,6 +11,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+
 namespace bundra::project {
 namespace {
 
@@ -191,6 +195,78 @@ TEST_F(KparDownloadTest, LoopbackDownloadsAreCheckedAndStreamedToDisk) {
     }
     EXPECT_EQ(tmp.leftovers(), baseline);
     EXPECT_EQ(server.requests().size(), 3u);
+}
+
+// Whether any of this process's descriptors leads to the file `path` names now.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+FileIdentity identity_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {st.st_dev, st.st_ino};
+}
+bool descriptor_open_to(FileIdentity file) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) == 0 && st.st_dev == file.dev && st.st_ino == file.ino) return true;
+    }
+    return false;
+}
+
+// A download made ahead arrives whole in an unnamed file, which becomes the archive's file as it
+// is: no named copy, the same checks and failures, and the file gone with the archive.
+TEST_F(KparDownloadTest, ADownloadMadeAheadIsTakenOverWhole) {
+    const std::string served = platform::fs::join(work.path(), "served");
+    write_file(served, "p/project.kpar", kpar_bytes);
+    test_support::HttpFixture server({test_support::HttpFixture::files_route(served)});
+    const std::size_t baseline = tmp.leftovers();
+    auto fetcher = std::make_shared<ClientFetcher>(platform::http::build_http_client().value());
+    const std::string url = server.url("/p/project.kpar");
+    const std::string other(64, 'a');
+    struct Case {
+        const char* what;
+        DownloadExpectation expected;
+        std::string message; // empty: the download holds
+    };
+    const std::vector<Case> cases = {
+        {"right", {kpar_bytes.size(), kpar_digest}, ""},
+        {"shorter than declared",
+         {kpar_bytes.size() + 5, kpar_digest},
+         fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", url, kpar_bytes.size(),
+                     kpar_bytes.size() + 5)},
+        {"longer than declared",
+         {kpar_bytes.size() - 5, kpar_digest},
+         fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", url, kpar_bytes.size(),
+                     kpar_bytes.size() - 5)},
+        {"digest", {kpar_bytes.size(), other},
+         fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", url, kpar_digest, other)},
+    };
+    for (const Case& c : cases) {
+        std::optional<FileIdentity> archive_file;
+        {
+            prefetch_kpar(*fetcher, url, c.expected);
+            auto cell = remote(fetcher, c.expected, url);
+            const auto stored = cell.ensure();
+            if (!c.message.empty()) {
+                ASSERT_FALSE(stored.has_value()) << c.what;
+                EXPECT_EQ(stored.error().message(), c.message) << c.what;
+            } else {
+                ASSERT_TRUE(stored.has_value()) << stored.error().message();
+                EXPECT_EQ((*stored)->digest, kpar_digest);
+                EXPECT_TRUE((*stored)->archive.archive_path().starts_with("/proc/self/fd/"));
+                archive_file = identity_of((*stored)->archive.archive_path());
+                EXPECT_EQ(*cell.read_meta().value()->index.find("A"), "src/a.sysml");
+                EXPECT_EQ(tmp.leftovers(), baseline);
+                // A member extracted from it goes to the temporary area.
+                EXPECT_EQ(read_all(cell.read_source("src/a.sysml").value()), source_text);
+                EXPECT_EQ(tmp.leftovers(), baseline + 1);
+            }
+        }
+        EXPECT_EQ(tmp.leftovers(), baseline) << c.what;
+        EXPECT_FALSE(archive_file && descriptor_open_to(*archive_file)) << c.what;
+    }
 }
 
 } // namespace

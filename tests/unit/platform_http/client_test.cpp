@@ -327,6 +327,66 @@ TEST(HttpClient, LargeAnswersAheadFailAsOnDemand) {
     EXPECT_EQ(answered, 2);
 }
 
+// A download made ahead offers its file whole to the caller that streams it, which may take it
+// in place of the chunks; only a success is offered, and a caller that leaves it gets the chunks.
+TEST(HttpClient, ADownloadMadeAheadIsOfferedWhole) {
+    const std::string body = numbered_body(200000);
+    HttpFixture server({{.path = "/a", .body = body}, {.path = "/missing", .status = 404, .body = "no"}});
+    enum class Start { Take, Leave, Refuse };
+    struct Case {
+        const char* what;
+        const char* path;
+        bool ahead;
+        Start start;
+        bool offered;
+        std::string taken, streamed;
+        bool refused = false;
+    };
+    const std::vector<Case> cases = {
+        {"taken", "/a", true, Start::Take, true, body, ""},
+        {"left", "/a", true, Start::Leave, true, "", body},
+        {"refused", "/a", true, Start::Refuse, true, "", "", true},
+        {"not a success", "/missing", true, Start::Take, false, "", ""},
+        {"not made ahead", "/a", false, Start::Take, false, "", body},
+    };
+    for (const Case& c : cases) {
+        const Client client = build_http_client().value();
+        const Request request = get(server.url(c.path));
+        if (c.ahead) {
+            ASSERT_TRUE(client.prefetch_to_file(request, 1 << 20)) << c.what;
+        }
+        bool offered = false;
+        std::string taken, streamed;
+        const auto response = client.send_streaming(
+            request,
+            [&](std::string_view chunk) {
+                streamed.append(chunk);
+                return true;
+            },
+            [&](const ResponseStart& start) {
+                offered = start.received != nullptr;
+                if (offered && c.start == Start::Take) {
+                    EXPECT_TRUE((*start.received)->replay([&](std::string_view chunk) {
+                        taken.append(chunk);
+                        return true;
+                    }));
+                    start.received->reset();
+                }
+                return c.start != Start::Refuse;
+            });
+        EXPECT_EQ(offered, c.offered) << c.what;
+        EXPECT_EQ(taken, c.taken) << c.what;
+        EXPECT_EQ(streamed, c.streamed) << c.what;
+        if (c.refused) {
+            ASSERT_FALSE(response.has_value()) << c.what;
+            EXPECT_EQ(response.error().kind(), HttpError::Kind::BodyRejected) << c.what;
+        } else {
+            ASSERT_TRUE(response.has_value()) << c.what;
+        }
+    }
+    EXPECT_EQ(server.requests().size(), cases.size());
+}
+
 // An opened request takes the answer made ahead: the status first, the body only when read.
 TEST(HttpClient, PrefetchedRequestsAnswerTheirOpen) {
     HttpFixture server({{.path = "/found", .body = "F"}, {.path = "/gone", .status = 404, .body = "no"}});
