@@ -167,7 +167,8 @@ public:
     // Offers a body received whole into `spool` to `start`, which may take it; false once the
     // receiver refused the body. Only a body that would reach the sink is offered.
     bool offer_whole(std::optional<BodySpool>& spool) {
-        if (status_ < 200 || status_ > 299 || !spool || spool->size() == 0 || start_ == nullptr || !*start_) return true;
+        const bool success = status_ >= 200 && status_ <= 299;
+        if (!success || !spool || spool->size() == 0 || start_ == nullptr || !*start_) return true;
         started_ = true;
         return (*start_)(ResponseStart{status_, transfer_.content_length(), &spool}) || !(refused_ = true);
     }

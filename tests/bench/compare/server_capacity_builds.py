@@ -25,7 +25,8 @@ def build_dirs_from_argv():
         if skip or arg in ("--runs", "--delay-ms"):
             skip = not skip
             continue
-        builds.append(arg)
+        if not arg.startswith("--"):
+            builds.append(arg)
     if len(builds) < 2:
         sys.exit(sys.modules["__main__"].__doc__)  # the usage of the driver that was run
     return builds

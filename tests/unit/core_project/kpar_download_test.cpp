@@ -240,7 +240,8 @@ TEST_F(KparDownloadTest, ADownloadMadeAheadIsTakenOverWhole) {
          {kpar_bytes.size() - 5, kpar_digest},
          fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", url, kpar_bytes.size(),
                      kpar_bytes.size() - 5)},
-        {"digest", {kpar_bytes.size(), other},
+        {"digest",
+         {kpar_bytes.size(), other},
          fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", url, kpar_digest, other)},
     };
     for (const Case& c : cases) {
