@@ -26,8 +26,8 @@ int open_unnamed_file(const std::string& dir) {
 
 } // namespace
 
-std::optional<BodySpool> BodySpool::create() {
-    const int fd = open_unnamed_file(fs::system_temp_dir());
+std::optional<BodySpool> BodySpool::create(const std::string& dir) {
+    const int fd = open_unnamed_file(dir.empty() ? fs::system_temp_dir() : dir);
     if (fd < 0) return std::nullopt;
     return BodySpool(fs::File(fd));
 }

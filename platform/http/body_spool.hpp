@@ -16,8 +16,9 @@ namespace platform::http {
 // process is killed, so nothing received ahead outlives the client.
 class BodySpool {
 public:
-    // None when no such file can be made; the request is then simply not made ahead.
-    static std::optional<BodySpool> create();
+    // In `dir`, else in the system's temporary directory. None when no such file can be made;
+    // the request is then simply not made ahead.
+    static std::optional<BodySpool> create(const std::string& dir = {});
 
     // False when the bytes could not be kept.
     bool append(std::string_view chunk);

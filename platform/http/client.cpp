@@ -1,5 +1,6 @@
 #include "platform/http/client.hpp"
 
+#include "platform/fs/temp_dir.hpp"
 #include "platform/http/curl_transfer.hpp"
 #include "platform/lazy_load/lazy_library.hpp"
 #include "platform/url/redact.hpp"
@@ -336,7 +337,9 @@ bool Client::prefetch(const Request& request) const {
 
 bool Client::prefetch_to_file(const Request& request, std::uint64_t max_bytes) const {
     if (state_->settings.max_requests_ahead == 0) return true;
-    auto spool = BodySpool::create();
+    // Where the caller's temporary files go (a sync's stage, on the file system it installs to):
+    // the caller may keep the file as it is, for as long as it needs what it downloaded.
+    auto spool = BodySpool::create(fs::default_temp_parent());
     return !spool || start_ahead(request, max_bytes, std::move(spool));
 }
 

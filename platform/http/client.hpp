@@ -158,8 +158,9 @@ public:
     // room (its `send` asks afresh), so that guesses nobody wanted cannot hold the window.
     bool prefetch(const Request& request) const;
     // Starts a GET ahead, as `prefetch` does, for a later `send_streaming` of the same request
-    // (a download): its body waits in an unnamed temporary file rather than in memory, and one
-    // past `max_bytes` is not kept (that call asks again). `send` and `open` do not take it.
+    // (a download): its body waits in an unnamed temporary file rather than in memory (in this
+    // thread's temporary area, see `fs::TempDirArea`), and one past `max_bytes` is not kept (that
+    // call asks again). `send` and `open` do not take it.
     bool prefetch_to_file(const Request& request, std::uint64_t max_bytes) const;
     // Whether the whole answer (or the failure) of the request started ahead for `url` is in, so
     // that taking it waits for nothing.

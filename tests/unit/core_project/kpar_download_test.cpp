@@ -215,8 +215,9 @@ bool descriptor_open_to(FileIdentity file) {
     return false;
 }
 
-// A download made ahead arrives whole in an unnamed file, which becomes the archive's file as it
-// is: no named copy, the same checks and failures, and the file gone with the archive.
+// A download made ahead arrives whole in an unnamed file of the thread's temporary area, which
+// becomes the archive's file as it is: no named copy, the same checks and failures, and the file
+// gone with the archive.
 TEST_F(KparDownloadTest, ADownloadMadeAheadIsTakenOverWhole) {
     const std::string served = platform::fs::join(work.path(), "served");
     write_file(served, "p/project.kpar", kpar_bytes);
@@ -225,6 +226,9 @@ TEST_F(KparDownloadTest, ADownloadMadeAheadIsTakenOverWhole) {
     auto fetcher = std::make_shared<ClientFetcher>(platform::http::build_http_client().value());
     const std::string url = server.url("/p/project.kpar");
     const std::string other(64, 'a');
+    const std::string area_dir = platform::fs::join(work.path(), "area");
+    std::filesystem::create_directory(area_dir);
+    const platform::fs::TempDirArea area(area_dir);
     struct Case {
         const char* what;
         DownloadExpectation expected;
@@ -258,13 +262,18 @@ TEST_F(KparDownloadTest, ADownloadMadeAheadIsTakenOverWhole) {
                 EXPECT_EQ((*stored)->digest, kpar_digest);
                 EXPECT_TRUE((*stored)->archive.archive_path().starts_with("/proc/self/fd/"));
                 archive_file = identity_of((*stored)->archive.archive_path());
+                // Unnamed, in this thread's temporary area (the kernel names it after its inode).
+                std::error_code unreadable;
+                const auto target = std::filesystem::read_symlink((*stored)->archive.archive_path(), unreadable);
+                EXPECT_TRUE(target.string().starts_with(area_dir + "/#")) << target;
                 EXPECT_EQ(*cell.read_meta().value()->index.find("A"), "src/a.sysml");
-                EXPECT_EQ(tmp.leftovers(), baseline);
+                EXPECT_EQ(entry_count(area_dir), 0u);
                 // A member extracted from it goes to the temporary area.
                 EXPECT_EQ(read_all(cell.read_source("src/a.sysml").value()), source_text);
-                EXPECT_EQ(tmp.leftovers(), baseline + 1);
+                EXPECT_EQ(entry_count(area_dir), 1u);
             }
         }
+        EXPECT_EQ(entry_count(area_dir), 0u) << c.what;
         EXPECT_EQ(tmp.leftovers(), baseline) << c.what;
         EXPECT_FALSE(archive_file && descriptor_open_to(*archive_file)) << c.what;
     }
