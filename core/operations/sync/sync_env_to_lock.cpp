@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace bundra::operations {
 namespace {
@@ -284,6 +285,18 @@ public:
           reach_(std::min<std::size_t>(2 * env::CopyWorkers::default_threads(), kCopiesAheadMost)) {
         if (!begun_) own_workers_.emplace(env::CopyWorkers::default_threads());
     }
+    InstallsAhead(const InstallsAhead&) = delete;
+    InstallsAhead& operator=(const InstallsAhead&) = delete;
+
+    // The copies not taken by now never will be: those still queued skip their work. What the
+    // workers still remove lies in the stage, which goes soon after the sync (the workers of
+    // installs begun during the lock outlive this value): it is waited for.
+    ~InstallsAhead() {
+        for (auto& [position, ahead] : ready_)
+            ahead->dropped->store(true);
+        for (const std::future<void>& removal : removals_)
+            removal.wait();
+    }
 
     // Starts the copies of the projects from `position` on within reach.
     void fill(std::size_t position, const InstalledProjects& installed_projects) {
@@ -319,8 +332,10 @@ public:
     // nothing waits for it; the fetcher it holds outlives the workers.
     void dispose(std::unique_ptr<CopiedAhead> done) {
         if (!done) return;
-        auto held = std::make_shared<std::unique_ptr<CopiedAhead>>(std::move(done));
-        workers().post([held] { held->reset(); });
+        auto removal = std::make_shared<std::packaged_task<void()>>(
+            [held = std::shared_ptr<CopiedAhead>(std::move(done))]() mutable { held.reset(); });
+        removals_.push_back(removal->get_future());
+        workers().post([removal] { (*removal)(); });
     }
 
 private:
@@ -333,6 +348,7 @@ private:
     std::size_t reach_;
     std::size_t next_ = 0;
     std::map<std::size_t, std::unique_ptr<CopiedAhead>> ready_;
+    std::vector<std::future<void>> removals_; // of what the installs left, posted by `dispose`
     std::optional<env::CopyWorkers> own_workers_; // last: gone first, waiting for the copies above
 };
 
