@@ -348,7 +348,7 @@ private:
     std::size_t reach_;
     std::size_t next_ = 0;
     std::map<std::size_t, std::unique_ptr<CopiedAhead>> ready_;
-    std::vector<std::future<void>> removals_; // of what the installs left, posted by `dispose`
+    std::vector<std::future<void>> removals_;     // of what the installs left, posted by `dispose`
     std::optional<env::CopyWorkers> own_workers_; // last: gone first, waiting for the copies above
 };
 
