@@ -27,6 +27,21 @@ protected:
                             std::string url = std::string(served_kpar_url)) {
         return KparDownloadCell(std::move(url), std::move(fetcher), std::move(expected));
     }
+
+    // The archive served on loopback, fetched through a real client.
+    struct Served {
+        std::unique_ptr<test_support::HttpFixture> server;
+        std::shared_ptr<ClientFetcher> fetcher;
+        std::string url;
+    };
+    Served served_archive() const {
+        const std::string served = platform::fs::join(work.path(), "served");
+        write_file(served, "p/project.kpar", kpar_bytes);
+        auto server =
+            std::make_unique<test_support::HttpFixture>(std::vector{test_support::HttpFixture::files_route(served)});
+        const std::string url = server->url("/p/project.kpar");
+        return {std::move(server), std::make_shared<ClientFetcher>(platform::http::build_http_client().value()), url};
+    }
 };
 
 TEST_F(KparDownloadTest, DownloadChecksComeInTheirOrderAndLeaveNothing) {
@@ -165,12 +180,8 @@ TEST_F(KparDownloadTest, AnArchiveWithoutProjectFileFailsAsKpar) {
 }
 
 TEST_F(KparDownloadTest, LoopbackDownloadsAreCheckedAndStreamedToDisk) {
-    const std::string served = platform::fs::join(work.path(), "served");
-    write_file(served, "p/project.kpar", kpar_bytes);
-    test_support::HttpFixture server({test_support::HttpFixture::files_route(served)});
+    const auto [server, fetcher, url] = served_archive();
     const std::size_t baseline = tmp.leftovers();
-    auto fetcher = std::make_shared<ClientFetcher>(platform::http::build_http_client().value());
-    const std::string url = server.url("/p/project.kpar");
 
     auto wrong_size = remote(fetcher, DownloadExpectation{kpar_bytes.size() + 5, kpar_digest}, url);
     auto stored = wrong_size.ensure();
@@ -194,7 +205,7 @@ TEST_F(KparDownloadTest, LoopbackDownloadsAreCheckedAndStreamedToDisk) {
         EXPECT_EQ(tmp.leftovers(), baseline + 1);
     }
     EXPECT_EQ(tmp.leftovers(), baseline);
-    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(server->requests().size(), 3u);
 }
 
 // Whether any of this process's descriptors leads to the file `path` names now.
@@ -219,12 +230,8 @@ bool descriptor_open_to(FileIdentity file) {
 // becomes the archive's file as it is: no named copy, the same checks and failures, and the file
 // gone with the archive.
 TEST_F(KparDownloadTest, ADownloadMadeAheadIsTakenOverWhole) {
-    const std::string served = platform::fs::join(work.path(), "served");
-    write_file(served, "p/project.kpar", kpar_bytes);
-    test_support::HttpFixture server({test_support::HttpFixture::files_route(served)});
+    const auto [server, fetcher, url] = served_archive();
     const std::size_t baseline = tmp.leftovers();
-    auto fetcher = std::make_shared<ClientFetcher>(platform::http::build_http_client().value());
-    const std::string url = server.url("/p/project.kpar");
     const std::string other(64, 'a');
     const std::string area_dir = platform::fs::join(work.path(), "area");
     std::filesystem::create_directory(area_dir);
