@@ -46,19 +46,33 @@ std::optional<std::vector<PlannedMember>> plan_members(const project::KparArchiv
     return planned;
 }
 
-bool copy_member(platform::zip::ZipReader& zip, const ProjectDirWriter& writer, const PlannedMember& member) {
-    auto file = writer.open_prepared(member.file);
-    if (!file) return false;
+bool write_member(platform::zip::ZipReader& zip, platform::fs::File& file, const PlannedMember& member) {
     bool written = true;
     auto read = zip.read(
         member.index,
         [&](std::string_view chunk) {
-            written = file->write_all(chunk).has_value();
+            written = file.write_all(chunk).has_value();
             return written;
         },
         member.size);
-    if (read && written) file->start_writeback(); // the install's flush then finds it under way
+    if (read && written) file.start_writeback(); // the install's flush then finds it under way
     return read && written;
+}
+
+// Written without a name and named once whole while `unnamed_files` holds: threads that create
+// hundreds of files in one directory then wait on each other only for the names. Where the file
+// system or the name refuses that, this member and the ones after it are written by name.
+bool copy_member(platform::zip::ZipReader& zip, const ProjectDirWriter& writer, const PlannedMember& member,
+                 std::atomic<bool>& unnamed_files) {
+    if (unnamed_files.load(std::memory_order_relaxed)) {
+        if (auto unnamed = writer.open_unnamed(member.file)) {
+            if (!write_member(zip, *unnamed, member)) return false;
+            if (writer.name_unnamed(*unnamed, member.file)) return true;
+        }
+        unnamed_files.store(false, std::memory_order_relaxed);
+    }
+    auto file = writer.open_prepared(member.file);
+    return file && write_member(zip, *file, member);
 }
 
 // The members the threads of one copy share out: each takes the run after `next`, and `failed`
@@ -67,6 +81,7 @@ struct SharedMembers {
     const std::vector<PlannedMember>& members;
     std::atomic<std::size_t> next = 0;
     std::atomic<bool> failed = false;
+    std::atomic<bool> unnamed_files = true;
 };
 
 // Takes runs of the shared members until none are left or one failed anywhere; Ctrl-C fails it.
@@ -81,7 +96,7 @@ void copy_taken_members(platform::zip::ZipReader& zip, const ProjectDirWriter& w
         if (start >= members.size()) return;
         const std::size_t end = std::min(start + kMembersPerTake, members.size());
         for (std::size_t i = start; i < end; ++i) {
-            if (!copy_member(zip, writer, members[i])) {
+            if (!copy_member(zip, writer, members[i], shared.unnamed_files)) {
                 shared.failed.store(true);
                 return;
             }

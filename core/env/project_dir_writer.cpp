@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 
 namespace bundra::env {
@@ -58,6 +59,22 @@ std::expected<platform::fs::File, project::ProjectError> ProjectDirWriter::open_
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return std::unexpected(fs_failure(FsIoError::Kind::CreateFile, file.host_path));
     return platform::fs::File(fd);
+}
+
+std::optional<platform::fs::File> ProjectDirWriter::open_unnamed(const Prepared& file) const {
+    std::string dir(platform::fs::parent(file.relative).value_or(""));
+    if (dir.empty()) dir = ".";
+    int fd;
+    do {
+        fd = ::openat(held_.fd(), dir.c_str(), O_WRONLY | O_TMPFILE | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return std::nullopt;
+    return platform::fs::File(fd);
+}
+
+bool ProjectDirWriter::name_unnamed(const platform::fs::File& unnamed, const Prepared& file) const {
+    const std::string held = "/proc/self/fd/" + std::to_string(unnamed.fd());
+    return ::linkat(AT_FDCWD, held.c_str(), held_.fd(), file.relative.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 std::expected<std::pair<platform::fs::File, std::string>, project::ProjectError>

@@ -4,6 +4,7 @@
 #include "platform/fs/file.hpp"
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -31,6 +32,14 @@ public:
     // The prepared file, created or emptied. Changes nothing of the writer, so threads may open
     // their prepared files at once.
     std::expected<platform::fs::File, project::ProjectError> open_prepared(const Prepared& file) const;
+    // A new file without a name in the prepared file's directory, to be written and then named
+    // with `name_unnamed`. Its inode is made without holding the directory's lock, so threads
+    // filling one directory wait on each other only while the names go in. Nothing where the file
+    // system makes no such files; the caller then opens the prepared file by name.
+    std::optional<platform::fs::File> open_unnamed(const Prepared& file) const;
+    // Gives `unnamed` the prepared file's name. False where the name is taken or the system cannot
+    // link the file (no `/proc`); the caller then writes the file by name.
+    bool name_unnamed(const platform::fs::File& unnamed, const Prepared& file) const;
 
 private:
     std::expected<void, project::ProjectError> make_parents(std::string_view relative, const std::string& host_path);

@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace bundra::env {
 namespace {
@@ -130,6 +131,41 @@ TEST_F(ArchiveMembersCopyTest, EveryMemberArrivesWholeAndCountsAgainstTheArchive
         ASSERT_FALSE(refused.has_value());
         EXPECT_NE(platform::format_error_chain(refused.error()).find("past its limit"), std::string::npos)
             << platform::format_error_chain(refused.error());
+    }
+}
+
+// The threads write each member unnamed and name it once whole; a target that already has a
+// member's name is handled as a copy by name handles it: a file there is replaced, a directory
+// there refuses the copy. Members keep the usual permissions.
+TEST_F(ArchiveMembersCopyTest, NamesAlreadyTakenInTheTargetAreHandledAsByName) {
+    const std::filesystem::path taken = member_path(301);
+    struct Case {
+        std::string name;
+        std::function<void(const std::filesystem::path& target)> take;
+        bool copied;
+    };
+    const std::vector<Case> cases = {
+        {"an older file", [&](const auto& target) { write_file(target.string(), taken.string(), "older\n"); }, true},
+        {"a directory", [&](const auto& target) { std::filesystem::create_directories(target / taken / "d"); }, false},
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const Case& c : cases) {
+        for (const Road& road : roads()) {
+            SCOPED_TRACE(c.name + ", " + road.name);
+            const std::string target = fresh_target();
+            c.take(target);
+            write_file(target, "notes.txt", "kept\n");
+            const auto copied = road.copy(target, {});
+            ASSERT_EQ(copied.has_value(), c.copied);
+            if (!c.copied) continue;
+            auto tree = tree_of(target);
+            EXPECT_EQ(tree.erase(".project.json") + tree.erase(".meta.json"), 2u);
+            EXPECT_EQ(tree.extract("notes.txt").mapped(), "kept\n");
+            EXPECT_EQ(tree, expected_tree());
+            EXPECT_EQ(std::filesystem::status(std::filesystem::path(target) / member_path(7)).permissions(),
+                      static_cast<std::filesystem::perms>(0666 & ~mask));
+        }
     }
 }
 
