@@ -82,6 +82,12 @@ def git_backend_answer(route, method, rest, headers, body):
     return status, answer_headers, payload
 
 
+class FixtureServer(ThreadingHTTPServer):
+    # An accept queue as deep as the servers users run: with Python's five, a burst of requests
+    # on a busy machine lost connections to the kernel's retry, which a client reads as overload.
+    request_queue_size = 128
+
+
 GATE_SECONDS = 30
 
 
@@ -232,7 +238,7 @@ def main():
 
         do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = handle_any
 
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = FixtureServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     if "tls" in script:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
