@@ -2,6 +2,7 @@
 
 #include "core/env/held_env_dir.hpp"
 #include "platform/fs/atomic_temporaries.hpp"
+#include "platform/fs/descriptor_path.hpp"
 #include "platform/fs/path.hpp"
 
 #include <optional>
@@ -29,7 +30,7 @@ std::optional<BesideEnv> hold_beside_env(std::string_view env_path) {
 // The stage as a path that resolves through its descriptor, whatever its names become; its own
 // path where the system shows no descriptors as paths.
 std::string held_path_of(const platform::fs::StageDir& stage) {
-    std::string held = "/proc/self/fd/" + std::to_string(stage.dir().fd());
+    std::string held = platform::fs::descriptor_path(stage.dir().fd());
     struct stat by_descriptor {};
     struct stat opened {};
     if (::stat(held.c_str(), &by_descriptor) == 0 && ::fstat(stage.dir().fd(), &opened) == 0 &&

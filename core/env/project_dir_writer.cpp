@@ -1,6 +1,7 @@
 #include "core/env/project_dir_writer.hpp"
 
 #include "core/model/local_src_absolute_path.hpp"
+#include "platform/fs/descriptor_path.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/fs/path.hpp"
 
@@ -73,8 +74,7 @@ std::optional<platform::fs::File> ProjectDirWriter::open_unnamed(const Prepared&
 }
 
 bool ProjectDirWriter::name_unnamed(const platform::fs::File& unnamed, const Prepared& file) const {
-    const std::string held = "/proc/self/fd/" + std::to_string(unnamed.fd());
-    return ::linkat(AT_FDCWD, held.c_str(), held_.fd(), file.relative.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return platform::fs::name_unnamed_file(unnamed.fd(), held_.fd(), file.relative.c_str());
 }
 
 std::expected<std::pair<platform::fs::File, std::string>, project::ProjectError>

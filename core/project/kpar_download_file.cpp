@@ -1,5 +1,6 @@
 #include "core/project/kpar_download_file.hpp"
 
+#include "platform/fs/descriptor_path.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/fs/temp_dir.hpp"
 
@@ -23,7 +24,7 @@ std::expected<KparDownloadFile, platform::fs::FsIoError> KparDownloadFile::creat
 }
 
 std::optional<KparDownloadFile> KparDownloadFile::adopt(platform::http::BodySpool& spool) {
-    std::string path = "/proc/self/fd/" + std::to_string(spool.file().fd());
+    std::string path = platform::fs::descriptor_path(spool.file().fd());
     if (::access(path.c_str(), R_OK) != 0) return std::nullopt;
     return KparDownloadFile(std::move(path), platform::fs::default_temp_parent(), std::move(spool).release_file(),
                             false);

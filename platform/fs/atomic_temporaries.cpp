@@ -1,5 +1,6 @@
 #include "platform/fs/atomic_temporaries.hpp"
 
+#include "platform/fs/descriptor_path.hpp"
 #include "platform/fs/swept_names.hpp"
 
 #include <cerrno>
@@ -47,12 +48,12 @@ bool is_atomic_temp_name(std::string_view candidate, std::string_view name) {
 std::optional<LockedTemporary> make_locked_temporary(const HeldDir& dir, const std::string& temp) {
     File file(::openat(dir.fd(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
     if (!file.is_open()) return std::nullopt;
-    const std::string unnamed = "/proc/self/fd/" + std::to_string(file.fd());
+    const std::string unnamed = descriptor_path(file.fd());
     File lock(::open(unnamed.c_str(), O_RDONLY | O_CLOEXEC));
     if (!lock.is_open()) return std::nullopt;
     while (::flock(lock.fd(), LOCK_EX) != 0 && errno == EINTR) {
     }
-    if (::linkat(AT_FDCWD, unnamed.c_str(), dir.fd(), temp.c_str(), AT_SYMLINK_FOLLOW) != 0) return std::nullopt;
+    if (!name_unnamed_file(file.fd(), dir.fd(), temp.c_str())) return std::nullopt;
     return LockedTemporary{std::move(file), std::move(lock)};
 }
 

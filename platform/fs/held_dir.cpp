@@ -1,5 +1,6 @@
 #include "platform/fs/held_dir.hpp"
 
+#include "platform/fs/descriptor_path.hpp"
 #include "platform/fs/path.hpp"
 
 #include <cerrno>
@@ -38,7 +39,7 @@ std::expected<HeldDir, FsIoError> HeldDir::open(std::string_view path) {
 
 std::optional<std::string> HeldDir::location() const {
     char buffer[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd());
+    const std::string link = descriptor_path(fd());
     const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
     if (length <= 0 || static_cast<std::size_t>(length) == sizeof buffer || buffer[0] != '/') return std::nullopt;
     return std::string(buffer, static_cast<std::size_t>(length));
