@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 namespace bundra::env {
 namespace {
@@ -41,7 +42,14 @@ std::string held_path_of(const platform::fs::StageDir& stage) {
 
 } // namespace
 
-EnvStage::EnvStage(platform::fs::StageDir dir) : dir_(std::move(dir)), area_(held_path_of(dir_)) {}
+EnvStage::EnvStage(platform::fs::HeldDir parent, std::string prefix)
+    : parent_(std::move(parent)), prefix_(std::move(prefix)), area_([this] { return made_path(); }) {}
+
+std::string EnvStage::made_path() {
+    auto stage = platform::fs::StageDir::create(parent_, prefix_);
+    if (!stage) return {};
+    return held_path_of(dir_.emplace(std::move(*stage)));
+}
 
 std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env) {
     // A refused or unusable environment directory fails the installs with their own errors.
@@ -52,18 +60,16 @@ std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env) {
     platform::fs::remove_abandoned_temporaries(**root, "env.toml");
     // What a sync killed before its environment existed left beside it.
     if (auto beside = hold_beside_env(env.root)) platform::fs::remove_abandoned_stages(beside->parent, beside->prefix);
-    auto stage = platform::fs::StageDir::create(**root, kEnvStagePrefix);
-    if (!stage) return nullptr;
-    return std::make_unique<EnvStage>(std::move(*stage));
+    auto held = (*root)->duplicate();
+    if (!held) return nullptr;
+    return std::make_unique<EnvStage>(std::move(*held), std::string(kEnvStagePrefix));
 }
 
 std::unique_ptr<EnvStage> open_stage_beside_new_env(std::string_view env_path) {
     auto beside = hold_beside_env(env_path);
     if (!beside) return nullptr;
     platform::fs::remove_abandoned_stages(beside->parent, beside->prefix);
-    auto stage = platform::fs::StageDir::create(beside->parent, beside->prefix);
-    if (!stage) return nullptr;
-    return std::make_unique<EnvStage>(std::move(*stage));
+    return std::make_unique<EnvStage>(std::move(beside->parent), std::move(beside->prefix));
 }
 
 } // namespace bundra::env

@@ -4,23 +4,35 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace platform::fs {
 namespace {
 
-thread_local const std::string* current_temp_area = nullptr;
+thread_local TempDirArea* current_temp_area = nullptr;
 
 } // namespace
 
 std::string default_temp_parent() {
-    return current_temp_area != nullptr ? *current_temp_area : system_temp_dir();
+    for (TempDirArea* area = current_temp_area; area != nullptr; area = area->outer_)
+        if (const std::string& dir = area->dir(); !dir.empty()) return dir;
+    return system_temp_dir();
 }
 
 TempDirArea::TempDirArea(std::string dir) : dir_(std::move(dir)), outer_(current_temp_area) {
-    current_temp_area = &dir_;
+    current_temp_area = this;
+}
+
+TempDirArea::TempDirArea(std::function<std::string()> make) : make_(std::move(make)), outer_(current_temp_area) {
+    current_temp_area = this;
 }
 
 TempDirArea::~TempDirArea() { current_temp_area = outer_; }
+
+const std::string& TempDirArea::dir() {
+    if (make_) dir_ = std::exchange(make_, nullptr)();
+    return dir_;
+}
 
 std::string system_temp_dir() {
     const char* dir = std::getenv("TMPDIR");

@@ -3,6 +3,7 @@
 #include "platform/fs/fs_io_error.hpp"
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,13 +48,20 @@ std::string default_temp_parent();
 class TempDirArea {
 public:
     explicit TempDirArea(std::string dir);
+    // The directory is made by `make` when this thread first asks for one, so that work which
+    // never needs it makes none; an empty path from `make` leaves the work to the outer area.
+    explicit TempDirArea(std::function<std::string()> make);
     TempDirArea(const TempDirArea&) = delete;
     TempDirArea& operator=(const TempDirArea&) = delete;
     ~TempDirArea();
 
 private:
+    friend std::string default_temp_parent();
+    const std::string& dir();
+
     std::string dir_;
-    const std::string* outer_;
+    std::function<std::string()> make_;
+    TempDirArea* outer_;
 };
 
 } // namespace platform::fs

@@ -125,5 +125,33 @@ TEST_F(StageDirTest, TemporaryDirectoriesGoIntoTheInnermostAreaOfTheirThread) {
     EXPECT_EQ(parent_of(*system), parent(join(system_temp_dir(), "x")).value());
 }
 
+// An area made on demand is made once, on its thread's first ask; one that cannot be made leaves
+// the work to the area around it; one never asked for is never made.
+TEST_F(StageDirTest, AnAreaMadeOnDemandIsMadeOnceWhenFirstAskedFor) {
+    const auto parent_of = [](const TempDir& dir) { return std::string(parent(dir.path()).value()); };
+    int made = 0;
+    const TempDirArea outer(at("env"));
+    {
+        const TempDirArea lazy([&] { return ++made, at("outside"); });
+        EXPECT_EQ(made, 0);
+        auto first = TempDir::create();
+        auto second = TempDir::create();
+        ASSERT_TRUE(first.has_value() && second.has_value());
+        EXPECT_EQ(parent_of(*first), at("outside"));
+        EXPECT_EQ(parent_of(*second), at("outside"));
+        EXPECT_EQ(made, 1);
+    }
+    {
+        const TempDirArea failing([&] { return ++made, std::string(); });
+        auto fallen_back = TempDir::create();
+        ASSERT_TRUE(fallen_back.has_value());
+        EXPECT_EQ(parent_of(*fallen_back), at("env"));
+    }
+    {
+        const TempDirArea unused([&] { return ++made, at("outside"); });
+    }
+    EXPECT_EQ(made, 2);
+}
+
 } // namespace
 } // namespace platform::fs
