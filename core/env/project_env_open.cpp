@@ -2,6 +2,7 @@
 
 #include "core/env/env_toml_reader.hpp"
 #include "core/env/held_env_dir.hpp"
+#include "platform/memory/heap_map_ahead.hpp"
 #include "platform/text/utf8.hpp"
 
 #include <memory>
@@ -37,6 +38,8 @@ std::expected<std::optional<LocalDirectoryEnvironment>, EnvMetadataReadError> op
         text = std::unexpected(platform::IoError::with_message(platform::ErrorKind::InvalidData,
                                                                "stream did not contain valid UTF-8"));
     if (!text) return io_failure(FsIoError(FsIoError::Kind::ReadFile, manifest_path, std::move(text.error())));
+    // What is read from it takes about half as much again.
+    platform::memory::map_heap_ahead(text->size() + text->size() / 2);
     auto read = read_env_toml(std::move(*text));
     if (!read) return std::unexpected(EnvMetadataReadError::Parse{std::move(read.error()), std::move(manifest_path)});
     auto root = env_root_path(path);

@@ -1,6 +1,7 @@
 #include "platform/memory/heap_huge_pages.hpp"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
@@ -18,6 +19,10 @@ constexpr int kDefaultTopPad = 128 << 10;
 // so that a top left large by earlier frees is given up on rather than filled.
 constexpr std::size_t kFillBlock = std::size_t{64} << 10;
 constexpr std::size_t kMostFillBlocks = 16;
+
+// The advised part of the heap, once it is advised, for callers that must not advise it.
+std::atomic<std::uintptr_t> g_advised{0};
+std::atomic<std::size_t> g_advised_bytes{0};
 
 std::uintptr_t heap_end() { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); }
 
@@ -59,8 +64,19 @@ std::optional<AdvisedHeap> advise_once() {
 std::optional<AdvisedHeap> advise_huge_pages_for_heap() {
     static std::once_flag once;
     static std::optional<AdvisedHeap> advised;
-    std::call_once(once, [] { advised = advise_once(); });
+    std::call_once(once, [] {
+        advised = advise_once();
+        if (!advised) return;
+        g_advised_bytes.store(advised->bytes);
+        g_advised.store(reinterpret_cast<std::uintptr_t>(advised->begin));
+    });
     return advised;
+}
+
+std::optional<AdvisedHeap> advised_heap() {
+    const auto begin = g_advised.load();
+    if (begin == 0) return std::nullopt;
+    return AdvisedHeap{reinterpret_cast<const void*>(begin), g_advised_bytes.load()};
 }
 
 } // namespace platform::memory

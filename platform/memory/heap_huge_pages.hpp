@@ -21,6 +21,9 @@ struct AdvisedHeap {
 // library's or its heap could not grow in place (`std::nullopt`).
 std::optional<AdvisedHeap> advise_huge_pages_for_heap();
 
+// What `advise_huge_pages_for_heap` advised, without advising anything.
+std::optional<AdvisedHeap> advised_heap();
+
 inline constexpr std::size_t kHugeHeapReserve = std::size_t{32} << 20;
 
 } // namespace platform::memory

@@ -1,12 +1,16 @@
 #include "platform/memory/heap_huge_pages.hpp"
+#include "platform/memory/heap_map_ahead.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -53,6 +57,38 @@ TEST(HeapHugePages, TheHeapGrowsIntoAnAdvisedReserveThatLaterAllocationsUse) {
     const auto again = platform::memory::advise_huge_pages_for_heap();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->begin, advised->begin);
+}
+
+// Whether each page of [begin, end) is in memory.
+std::vector<bool> resident(std::uintptr_t begin, std::uintptr_t end) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> flags((end - begin) / page);
+    if (::mincore(reinterpret_cast<void*>(begin), end - begin, flags.data()) != 0) return {};
+    std::vector<bool> in(flags.size());
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        in[i] = (flags[i] & 1) != 0;
+    return in;
+}
+
+// The heap's unused top is mapped as far as asked, and never into the part advised for huge
+// pages, however much is asked.
+TEST(HeapHugePages, MappingAheadFillsTheTopOfTheSmallPagedHeapOnly) {
+    const auto advised = platform::memory::advise_huge_pages_for_heap();
+    if (!advised) GTEST_SKIP() << "the allocator here does not grow the C library's heap in place";
+    ASSERT_TRUE(platform::memory::advised_heap());
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto top = reinterpret_cast<std::uintptr_t>(::sbrk(0)) - ::mallinfo2().keepcost;
+    const std::uintptr_t first = (top + page - 1) & ~(page - 1);
+    const auto huge = reinterpret_cast<std::uintptr_t>(advised->begin);
+    ASSERT_GT(huge, first + 8 * page);
+
+    platform::memory::map_heap_ahead(8 * page);
+    EXPECT_EQ(resident(first, first + 7 * page), std::vector<bool>(7, true));
+
+    platform::memory::map_heap_ahead(std::size_t{64} << 20);
+    EXPECT_EQ(resident(huge - page, huge), std::vector<bool>{true});
+    const std::uintptr_t last = huge + advised->bytes - page;
+    EXPECT_EQ(resident(last, last + page), std::vector<bool>{false});
 }
 
 } // namespace
