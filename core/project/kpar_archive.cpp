@@ -27,6 +27,11 @@ KparArchive::KparArchive(std::string archive_path, std::optional<std::string> ro
     : archive_path_(std::move(archive_path)), root_(std::move(root)), temp_dir_(std::move(temp_dir)), limits_(limits),
       zip_(std::move(zip)) {}
 
+KparArchive::KparArchive(std::string archive_path, std::optional<std::string> root, std::string temp_parent,
+                         ArchiveLimits limits, std::optional<platform::zip::ZipReader> zip)
+    : archive_path_(std::move(archive_path)), root_(std::move(root)), temp_parent_(std::move(temp_parent)),
+      limits_(limits), zip_(std::move(zip)) {}
+
 KparArchive::KparArchive(KparDownloadFile file, std::optional<std::string> root, std::string temp_parent,
                          ArchiveLimits limits, std::optional<platform::zip::ZipReader> zip)
     : own_file_(std::move(file)), archive_path_(own_file_->path()), root_(std::move(root)),
@@ -93,6 +98,14 @@ std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempD
     auto located = locate_root(archive_path, root);
     if (!located) return std::unexpected(located.error());
     return KparArchive(std::move(archive_path), std::move(located->root), std::move(temp_dir), limits,
+                       std::move(located->zip));
+}
+
+std::expected<KparArchive, LocalKparError> open_kpar_archive_in(std::string temp_parent, std::string archive_path,
+                                                                const KparRoot& root, ArchiveLimits limits) {
+    auto located = locate_root(archive_path, root);
+    if (!located) return std::unexpected(located.error());
+    return KparArchive(std::move(archive_path), std::move(located->root), std::move(temp_parent), limits,
                        std::move(located->zip));
 }
 

@@ -27,20 +27,24 @@ struct KparRoot {
 
 // An archive ready to be read: its file (opened once, at the first read, and kept open with its
 // central directory while the value lives), the project root inside it, and a private
-// directory for extracted members, removed with the value.
+// directory for extracted members, removed with the value, made when a member is first extracted
+// unless one was given (an install streams its members and makes none).
 class KparArchive {
 public:
     KparArchive(std::string archive_path, std::optional<std::string> root, platform::fs::TempDir temp_dir,
                 ArchiveLimits limits = {}, std::optional<platform::zip::ZipReader> zip = std::nullopt);
+    // An archive on disk whose directory for extracted members is made in `temp_parent`.
+    KparArchive(std::string archive_path, std::optional<std::string> root, std::string temp_parent,
+                ArchiveLimits limits = {}, std::optional<platform::zip::ZipReader> zip = std::nullopt);
     // A downloaded archive, its file removed with the value; the directory for extracted members
-    // is made in `temp_parent` only when a member is first extracted (an install streams them).
+    // is made in `temp_parent`.
     KparArchive(KparDownloadFile file, std::optional<std::string> root, std::string temp_parent,
                 ArchiveLimits limits = {}, std::optional<platform::zip::ZipReader> zip = std::nullopt);
 
     const std::string& archive_path() const { return archive_path_; }
     // Absent for a project at the archive's top level.
     const std::optional<std::string>& root() const { return root_; }
-    // The directory for extracted members; empty while a downloaded archive has not made it.
+    // The directory for extracted members; empty while it is not made.
     const std::string& temp_dir() const;
     // The same, made first where it is not yet.
     std::expected<const std::string*, LocalKparError> extraction_dir() const;
@@ -73,6 +77,10 @@ private:
 // Takes over `temp_dir` for an archive already on disk; on failure the directory is removed.
 std::expected<KparArchive, LocalKparError> open_kpar_archive(platform::fs::TempDir temp_dir, std::string archive_path,
                                                              const KparRoot& root, ArchiveLimits limits = {});
+
+// The same, its directory for extracted members made in `temp_parent` when first needed.
+std::expected<KparArchive, LocalKparError> open_kpar_archive_in(std::string temp_parent, std::string archive_path,
+                                                                const KparRoot& root, ArchiveLimits limits = {});
 
 // Takes over a downloaded archive's file (closed); on failure the file is removed.
 std::expected<KparArchive, LocalKparError> open_downloaded_kpar_archive(KparDownloadFile file, const KparRoot& root,

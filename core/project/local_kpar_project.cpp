@@ -59,13 +59,11 @@ std::expected<void, LocalKparError> LocalKparProject::check_identity(const KparA
 std::expected<LocalKparArchive, LocalKparError> LocalKparProject::open_and_check() const {
     auto summary = summarise_file(archive_path);
     if (!summary) return std::unexpected(summary.error());
+    // Without a directory given, one is made where this thread's temporary directories go now,
+    // and only when a member is extracted.
     std::optional<platform::fs::TempDir> temp_dir = std::exchange(working_dir_, std::nullopt);
-    if (!temp_dir) {
-        auto created = platform::fs::TempDir::create();
-        if (!created) return std::unexpected(LocalKparError::Io{created.error()});
-        temp_dir = std::move(*created);
-    }
-    auto archive = open_kpar_archive(std::move(*temp_dir), archive_path, root, limits);
+    auto archive = temp_dir ? open_kpar_archive(std::move(*temp_dir), archive_path, root, limits)
+                            : open_kpar_archive_in(platform::fs::default_temp_parent(), archive_path, root, limits);
     if (!archive) return std::unexpected(archive.error());
     if (auto checked = check_expected(archive_path, *summary, expected_archive); !checked)
         return std::unexpected(checked.error());

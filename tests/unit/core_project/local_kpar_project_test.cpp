@@ -17,6 +17,12 @@ using namespace project_test;
 // Declared here so that a reader helper of another file in the same batch does not hide it.
 using project_test::read_all;
 
+// The members extracted from the archive: none while its directory is not even made.
+std::size_t extracted_count(const LocalKparArchive& opened) {
+    const std::string& dir = opened.archive.temp_dir();
+    return dir.empty() ? 0 : entry_count(dir);
+}
+
 class LocalKparTest : public ::testing::Test {
 protected:
     platform::fs::TempDir work = platform::fs::TempDir::create().value();
@@ -55,8 +61,7 @@ TEST_F(LocalKparTest, SourcesComeFromTheArchiveThatWasOpened) {
     });
     ASSERT_TRUE(done.has_value()) << done.error().message();
     EXPECT_EQ(streamed, source_text);
-    const std::string& temp_dir = project.open_archive().value()->archive.temp_dir();
-    EXPECT_EQ(entry_count(temp_dir), 0u);
+    EXPECT_EQ(project.open_archive().value()->archive.temp_dir(), "") << "streaming extracts nothing";
 
     auto opened = project.read_source("src/a.sysml");
     ASSERT_TRUE(opened.has_value()) << opened.error().message();
@@ -188,7 +193,7 @@ TEST_F(LocalKparTest, PathsLeavingTheProjectAreRefused) {
             ASSERT_FALSE(source.has_value()) << archive << " " << path;
             EXPECT_EQ(source.error().message(), message);
         }
-        EXPECT_EQ(entry_count(project.open_archive().value()->archive.temp_dir()), 0u);
+        EXPECT_EQ(extracted_count(*project.open_archive().value()), 0u);
     }
     EXPECT_EQ(LocalKparProject(top).checksum_canonical_hex().error().message(), unsafe);
 }
@@ -237,7 +242,7 @@ TEST_F(LocalKparTest, AnEncryptedEntryBeforeTheRootEndsTheSearch) {
     ASSERT_FALSE(source.has_value());
     EXPECT_EQ(source.error().message(),
               "failed to retrieve file from zip archive: unsupported Zip archive: Password required to decrypt file");
-    EXPECT_EQ(entry_count(project.open_archive().value()->archive.temp_dir()), 0u);
+    EXPECT_EQ(extracted_count(*project.open_archive().value()), 0u);
 }
 
 TEST_F(LocalKparTest, OpeningFailuresAndTheirOrder) {
@@ -324,7 +329,7 @@ TEST_F(LocalKparTest, AMissingMemberNamesTheRootAndLeavesNoFile) {
     auto source = project.read_source("src/none.sysml");
     ASSERT_FALSE(source.has_value());
     EXPECT_EQ(source.error().message(), "failed to retrieve file from zip archive: pkg/src/none.sysml");
-    EXPECT_EQ(entry_count(project.open_archive().value()->archive.temp_dir()), 0u);
+    EXPECT_EQ(extracted_count(*project.open_archive().value()), 0u);
 }
 
 TEST_F(LocalKparTest, TemporaryDirectoryGoesWithTheProject) {
@@ -335,6 +340,14 @@ TEST_F(LocalKparTest, TemporaryDirectoryGoesWithTheProject) {
         EXPECT_EQ(tmp.leftovers(), 1u);
         ASSERT_TRUE(project->read_source("src/a.sysml").has_value());
         EXPECT_EQ(tmp.leftovers(), 1u); // the extraction went into the directory made up front
+    }
+    EXPECT_EQ(tmp.leftovers(), 0u);
+    {
+        LocalKparProject project(archive);
+        ASSERT_TRUE(project.stream_source("src/a.sysml", [](std::string_view) { return true; }).has_value());
+        EXPECT_EQ(tmp.leftovers(), 0u); // streaming made no directory
+        ASSERT_TRUE(project.read_source("src/a.sysml").has_value());
+        EXPECT_EQ(tmp.leftovers(), 1u);
     }
     EXPECT_EQ(tmp.leftovers(), 0u);
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace bundra::operations {
 namespace {
@@ -229,7 +230,11 @@ TEST(SyncInstallsAhead, ALockThatFailsLeavesNoCopyItBegan) {
         const auto staged = beside_env(archives.world.root);
         ASSERT_EQ(staged.size(), 1u);
         EXPECT_TRUE(staged.front().starts_with(".bundra.stage-")) << staged.front();
-        EXPECT_FALSE(std::filesystem::is_empty(join(archives.world.root, staged.front()))); // copies under way
+        // The copies fill the stage as the workers reach them.
+        const std::string stage = join(archives.world.root, staged.front());
+        for (int i = 0; i < 1000 && std::filesystem::is_empty(stage); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(std::filesystem::is_empty(stage)); // copies under way
         EXPECT_TRUE(std::filesystem::is_empty(temp));
     }
     ::unsetenv("TMPDIR");
