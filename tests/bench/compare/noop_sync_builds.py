@@ -16,7 +16,7 @@ import sys
 import time
 
 from server_capacity_builds import build_dirs_from_argv
-from side_by_side import RUN_CLI, runs_from_argv, served_directory, workspace
+from side_by_side import runs_from_argv, served_directory, workspace
 from source_project import write_source_project
 
 PROJECTS = 500
