@@ -33,13 +33,14 @@ std::expected<std::optional<LocalDirectoryEnvironment>, EnvMetadataReadError> op
         if (not_found(file.error())) return std::nullopt;
         return io_failure(std::move(file.error()));
     }
+    // The text, and what is read from it (about half as much again), go where the heap is readied.
+    if (auto metadata = file->metadata(); metadata && metadata->size <= kMaxEnvTomlBytes)
+        platform::memory::map_heap_ahead(metadata->size * 5 / 2);
     auto text = file->read_to_end(kMaxEnvTomlBytes);
     if (text && !platform::text::is_valid_utf8(*text))
         text = std::unexpected(platform::IoError::with_message(platform::ErrorKind::InvalidData,
                                                                "stream did not contain valid UTF-8"));
     if (!text) return io_failure(FsIoError(FsIoError::Kind::ReadFile, manifest_path, std::move(text.error())));
-    // What is read from it takes about half as much again.
-    platform::memory::map_heap_ahead(text->size() + text->size() / 2);
     auto read = read_env_toml(std::move(*text));
     if (!read) return std::unexpected(EnvMetadataReadError::Parse{std::move(read.error()), std::move(manifest_path)});
     auto root = env_root_path(path);

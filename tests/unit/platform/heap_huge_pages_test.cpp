@@ -70,23 +70,33 @@ std::vector<bool> resident(std::uintptr_t begin, std::uintptr_t end) {
     return in;
 }
 
-// The heap's unused top is mapped as far as asked, and never into the part advised for huge
-// pages, however much is asked.
-TEST(HeapHugePages, MappingAheadFillsTheTopOfTheSmallPagedHeapOnly) {
+std::uintptr_t heap_top() { return reinterpret_cast<std::uintptr_t>(::sbrk(0)) - ::mallinfo2().keepcost; }
+
+// A small need maps the heap's unused top as far as asked; a large one moves the top into the
+// part advised for huge pages, once, and nothing of the small part's rest or of that part is
+// mapped ahead.
+TEST(HeapHugePages, MappingAheadMapsSmallNeedsAndMovesLargeOnesIntoHugePages) {
     const auto advised = platform::memory::advise_huge_pages_for_heap();
     if (!advised) GTEST_SKIP() << "the allocator here does not grow the C library's heap in place";
     ASSERT_TRUE(platform::memory::advised_heap());
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto top = reinterpret_cast<std::uintptr_t>(::sbrk(0)) - ::mallinfo2().keepcost;
-    const std::uintptr_t first = (top + page - 1) & ~(page - 1);
+    const std::uintptr_t first = (heap_top() + page - 1) & ~(page - 1);
     const auto huge = reinterpret_cast<std::uintptr_t>(advised->begin);
     ASSERT_GT(huge, first + 8 * page);
 
     platform::memory::map_heap_ahead(8 * page);
     EXPECT_EQ(resident(first, first + 7 * page), std::vector<bool>(7, true));
+    EXPECT_LT(heap_top(), huge);
+
+    platform::memory::map_heap_ahead(platform::memory::kHugePagesWorthBytes);
+    EXPECT_GE(heap_top(), huge);
+    EXPECT_LT(heap_top(), huge + page);
+    void* block = std::malloc(std::size_t{64} << 10);
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    EXPECT_TRUE(huge <= at && at < huge + advised->bytes);
+    std::free(block);
 
     platform::memory::map_heap_ahead(std::size_t{64} << 20);
-    EXPECT_EQ(resident(huge - page, huge), std::vector<bool>{true});
     const std::uintptr_t last = huge + advised->bytes - page;
     EXPECT_EQ(resident(last, last + page), std::vector<bool>{false});
 }
