@@ -125,6 +125,16 @@ void EnvManifestStage::settle() {
     index_ = EnvEntryIndex(entries);
 }
 
+bool EnvManifestStage::rebuild(const std::function<bool(std::vector<EnvProject>&)>& edit) {
+    settle();
+    auto& entries = env_.manifest.project;
+    if (!edit(entries)) return false;
+    changed_ = true;
+    states_.assign(entries.size(), EntryState{});
+    index_ = EnvEntryIndex(entries);
+    return true;
+}
+
 std::expected<void, platform::fs::FsIoError> EnvManifestStage::commit() {
     settle();
     for (EntryState& state : states_)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,6 +68,10 @@ public:
     std::expected<void, platform::fs::FsIoError> commit();
     // Removes the dropped entries from the manifest in memory, writing nothing.
     void settle();
+    // Lets `edit` rework the list of entries in memory once none is dropped, then indexes what it
+    // leaves; whether it changed anything. For an edit that keeps no position (nothing released
+    // is left by then), made last before a commit.
+    bool rebuild(const std::function<bool(std::vector<EnvProject>&)>& edit);
 
     // The environment's `lib`, made where missing and held open where it resolves inside the
     // project's write roots, both through the held environment directory (`hold_env_dir`):

@@ -59,11 +59,11 @@ bool holds_rebuilt_entries(const std::vector<env::EnvProject>& entries, const st
 
 } // namespace
 
-bool refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
-                                  std::string_view project_root, const config::WorkspaceInfo* workspace) {
-    const std::string_view env_base = env::editable_entry_base(env);
+bool refresh_editable_entries(std::vector<env::EnvProject>& entries, std::string_view env_base,
+                              const std::vector<lock::Project>& projects, std::string_view project_root,
+                              const config::WorkspaceInfo* workspace) {
     std::vector<EditablePlace> places;
-    for (const lock::Project& project : lock.projects) {
+    for (const lock::Project& project : projects) {
         if (project.sources.empty()) continue;
         const auto* editable = std::get_if<lock::Source::Editable>(&project.sources.front().variant);
         if (!editable) continue;
@@ -73,7 +73,6 @@ bool refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const loc
                                   });
         places.push_back({&project, std::move(path), in_workspace});
     }
-    auto& entries = env.manifest.project;
     if (holds_rebuilt_entries(entries, places)) return false;
     std::erase_if(entries, [](const env::EnvProject& e) { return !env::env_entry_in_lib_dir(e); });
     for (EditablePlace& place : places) {
@@ -89,6 +88,12 @@ bool refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const loc
                                           .checksum = std::nullopt});
     }
     return true;
+}
+
+bool refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
+                                  std::string_view project_root, const config::WorkspaceInfo* workspace) {
+    return refresh_editable_entries(env.manifest.project, env::editable_entry_base(env), lock.projects, project_root,
+                                    workspace);
 }
 
 } // namespace bundra::operations

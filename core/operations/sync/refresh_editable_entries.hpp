@@ -4,6 +4,9 @@
 #include "core/env/local_directory_env.hpp"
 #include "core/lock/lock.hpp"
 
+#include <string_view>
+#include <vector>
+
 namespace bundra::operations {
 
 // Rebuilds the manifest's entries of the user's own directories from the lock, in memory only:
@@ -14,5 +17,10 @@ namespace bundra::operations {
 // ones, at its end in the same order, are left as they are.
 bool refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
                                   std::string_view project_root, const config::WorkspaceInfo* workspace);
+
+// The same on a list of entries, whose editable paths are relative to `env_base`.
+bool refresh_editable_entries(std::vector<env::EnvProject>& entries, std::string_view env_base,
+                              const std::vector<lock::Project>& projects, std::string_view project_root,
+                              const config::WorkspaceInfo* workspace);
 
 } // namespace bundra::operations

@@ -4,7 +4,6 @@
 #include "core/env/env_toml_writer.hpp"
 #include "core/env/held_env_dir.hpp"
 #include "core/operations/sync/installs_during_lock.hpp"
-#include "core/operations/sync/refresh_editable_entries.hpp"
 #include "core/operations/sync/sync_env_to_lock.hpp"
 
 #include <utility>
@@ -34,12 +33,12 @@ SyncRunReport run_sync(const SyncRequest& request, const SyncServices& services)
     const SyncStorages storages = begun ? begun->storages()
                                         : sync_storages_over(sync_base_dir(request.project_root, request.workspace),
                                                              services.remote.fetcher, services.remote.runtime);
-    auto synced = sync_env_to_lock(request.lock.projects, env, {storages, services.provided, begun}, request.options);
+    const UserEntries user_entries{request.project_root, request.workspace ? &request.workspace->info : nullptr};
+    auto synced = sync_env_to_lock(request.lock.projects, env, {storages, services.provided, begun}, request.options,
+                                   &user_entries);
     SyncRunReport report{std::move(synced.outcome), {}};
     if (!synced.result) return failed(std::move(report), std::move(synced.result.error()));
-    const bool refreshed = refresh_editable_env_entries(env, request.lock, request.project_root,
-                                                        request.workspace ? &request.workspace->info : nullptr);
-    report.left_alone = synced.left_alone && !refreshed;
+    report.left_alone = synced.left_alone;
     // Installs begun during a lock worked on a manifest of their own: the file is compared.
     const bool manifest_as_read = !begun && report.left_alone;
     if (auto written = env::update_env_toml_file(env, manifest_as_read); !written)

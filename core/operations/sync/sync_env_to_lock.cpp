@@ -11,6 +11,7 @@
 #include "core/env/sync_install.hpp"
 #include "core/operations/sync/copied_ahead.hpp"
 #include "core/operations/sync/installs_during_lock.hpp"
+#include "core/operations/sync/refresh_editable_entries.hpp"
 #include "core/operations/log_targets.hpp"
 #include "core/operations/sync/sync_downloads_ahead.hpp"
 #include "core/operations/sync/sync_source_kind.hpp"
@@ -436,10 +437,9 @@ std::vector<std::size_t> prunable_entries(const env::EnvManifestStage& stage, st
     return positions;
 }
 
-// Removes what the lock does not name, in memory; then writes `env.toml` once and only then
-// removes the directories. True when anything was removed.
-std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage,
-                                     SyncOutcome& outcome) {
+// Takes what the lock does not name out of the manifest, in memory: the directories go once the
+// next commit has written `env.toml` without them. True when anything was taken out.
+bool prune(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage, SyncOutcome& outcome) {
     platform::log::debug(log_targets::sync, "pruning unneeded projects from env");
     const PositionsByIri locked = locked_by_iri(projects);
     SyncedEntries synced(outcome);
@@ -463,16 +463,34 @@ std::expected<bool, SyncError> prune(const std::vector<lock::Project>& projects,
         stage.take_out(positions, iri);
         removed = true;
     }
-    if (removed)
-        if (auto written = stage.commit(); !written)
-            return std::unexpected(manifest_write_error(std::move(written.error())));
     return removed;
+}
+
+// The sync's last write: the installed files on the disk first, then what was taken out left out
+// and the user's entries rebuilt, all in one `env.toml`. A failed write records no install.
+std::expected<void, SyncError> finish(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage,
+                                      SyncOutcome& outcome, std::size_t installed_before,
+                                      const UserEntries* user_entries) {
+    if (user_entries) {
+        const std::string_view env_base = env::editable_entry_base(stage.env());
+        stage.rebuild([&](std::vector<env::EnvProject>& entries) {
+            return refresh_editable_entries(entries, env_base, projects, user_entries->project_root,
+                                            user_entries->workspace);
+        });
+    }
+    if (!stage.changed()) return {};
+    if (auto written = stage.commit(); !written) {
+        outcome.installed.resize(installed_before);
+        return std::unexpected(manifest_write_error(std::move(written.error())));
+    }
+    return {};
 }
 
 } // namespace
 
 EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::LocalDirectoryEnvironment& env,
-                               const SyncSources& sources, const SyncOptions& options) {
+                               const SyncSources& sources, const SyncOptions& options,
+                               const UserEntries* user_entries) {
     const SyncStorages& storages = sources.storages;
     const ProvidedProjects& provided = sources.provided;
     InstallsDuringLock* begun = sources.begun;
@@ -509,13 +527,16 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
         if (*installed) installed_projects.manifest_changed();
         changed = changed || *installed;
     }
-    if (auto committed = commit_installs(stage, outcome, installed_before); !committed)
-        return failed(std::move(committed.error()));
-    if (!options.no_prune) {
-        auto removed = prune(projects, stage, outcome);
-        if (!removed) return failed(std::move(removed.error()));
-        changed = changed || *removed;
-    }
+    if (stage.changed())
+        if (auto flushed = env::flush_installed_files(stage); !flushed) {
+            outcome.installed.resize(installed_before);
+            return failed(manifest_write_error(std::move(flushed.error())));
+        }
+    stage.settle();
+    const bool removed = !options.no_prune && prune(projects, stage, outcome);
+    changed = changed || removed;
+    if (auto finished = finish(projects, stage, outcome, installed_before, user_entries); !finished)
+        return failed(std::move(finished.error()));
     if (!changed) platform::log::info(log_targets::sync, "{:12} nothing to do: env is already up to date", "");
     report.left_alone = stage.left_alone();
     return report;

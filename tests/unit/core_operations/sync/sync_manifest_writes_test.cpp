@@ -139,6 +139,41 @@ TEST_F(SyncManifestTest, WritesTheManifestABoundedNumberOfTimes) {
     }
 }
 
+// A sync that installs, prunes and rebuilds the project's own editable entry writes `env.toml`
+// once, with the rebuilt entry last as a sync that only rebuilds it writes it; the next sync
+// writes nothing.
+TEST_F(SyncManifestTest, InstallsRemovalsAndTheProjectsOwnEntryGoInOneWrite) {
+    const auto run = [&](std::vector<lock::Project> projects) {
+        projects.push_back(locked("app", {lock::Source{lock::Source::Editable{"."}}}));
+        const lock::Lock lock{std::string(lock::kLockVersion), std::move(projects)};
+        auto report = run_sync({lock, world.root, nullptr, {.no_prune = false}},
+                               {env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
+        EXPECT_TRUE(report.result) << chain_of(report.result);
+        return report.outcome;
+    };
+    ManifestReplacements replacements(env.root);
+    const std::vector<lock::Project> first = source_projects(4);
+    EXPECT_EQ(run(first).installed.size(), 4u);
+    EXPECT_EQ(replacements.take(), 1);
+
+    std::vector<lock::Project> second(first.begin(), first.begin() + 2);
+    second.push_back(source_project("q", "1.0.0"));
+    const SyncOutcome changed = run(second);
+    EXPECT_EQ(changed.installed, (std::vector<SyncedProject>{{"urn:acme:q", "1.0.0"}}));
+    EXPECT_EQ(changed.pruned, (std::vector<SyncedProject>{{"urn:acme:p2", "1.0.0"}, {"urn:acme:p3", "1.0.0"}}));
+    EXPECT_EQ(replacements.take(), 1);
+    const auto written = env::parse_env_toml(read_file(join(env_dir, "env.toml"))).value();
+    EXPECT_EQ(written, env.manifest);
+    ASSERT_EQ(written.project.size(), 4u);
+    EXPECT_TRUE(written.project.back().editable);
+    EXPECT_EQ(written.project.back().name, "app");
+    EXPECT_TRUE(incomplete_entries().empty());
+    EXPECT_FALSE(std::filesystem::exists(join(env_dir, "lib/acme.p3_1.0.0")));
+
+    run(second);
+    EXPECT_EQ(replacements.take(), 0);
+}
+
 // At every point the sync reports (where it could be interrupted), `env.toml` on disk names
 // only complete entries: replaced directories are left out while they change, and pruned
 // directories go only after `env.toml` stops naming them. A failure half-way keeps what was
