@@ -466,8 +466,8 @@ bool prune(const std::vector<lock::Project>& projects, env::EnvManifestStage& st
     return removed;
 }
 
-// The sync's last write: the installed files on the disk first, then what was taken out left out
-// and the user's entries rebuilt, all in one `env.toml`. A failed write records no install.
+// The sync's last write: the user's entries rebuilt, then the installed files on the disk and one
+// `env.toml` that records them and leaves out what was taken out.
 std::expected<void, SyncError> finish(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage,
                                       SyncOutcome& outcome, std::size_t installed_before,
                                       const UserEntries* user_entries) {
@@ -478,12 +478,7 @@ std::expected<void, SyncError> finish(const std::vector<lock::Project>& projects
                                             user_entries->workspace);
         });
     }
-    if (!stage.changed()) return {};
-    if (auto written = stage.commit(); !written) {
-        outcome.installed.resize(installed_before);
-        return std::unexpected(manifest_write_error(std::move(written.error())));
-    }
-    return {};
+    return commit_installs(stage, outcome, installed_before);
 }
 
 } // namespace
@@ -527,11 +522,6 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
         if (*installed) installed_projects.manifest_changed();
         changed = changed || *installed;
     }
-    if (stage.changed())
-        if (auto flushed = env::flush_installed_files(stage); !flushed) {
-            outcome.installed.resize(installed_before);
-            return failed(manifest_write_error(std::move(flushed.error())));
-        }
     stage.settle();
     const bool removed = !options.no_prune && prune(projects, stage, outcome);
     changed = changed || removed;
