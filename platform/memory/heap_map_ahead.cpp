@@ -15,6 +15,9 @@ namespace {
 
 // glibc's own cap on blocks served by mmap, put back once the heap's top has moved.
 constexpr int kDefaultMmapMax = 65536;
+// The small-paged part is at most two huge pages past where the heap ended when it was advised;
+// a top further below means the heap is not laid out as that left it, and it is not moved.
+constexpr std::uintptr_t kMostSmallPartBytes = std::uintptr_t{8} << 20;
 
 // The block that holds the rest of the small-paged part once the top has moved past it: its
 // pages are never touched, so it costs address space only. Kept reachable for leak checkers.
@@ -31,6 +34,7 @@ std::uintptr_t heap_top() {
 // huge-paged part. mmap is barred meanwhile so that the block is carved from the top, whatever
 // the threshold. A block served from anywhere else is given back.
 void move_top_to_huge_part(std::uintptr_t top, std::uintptr_t huge) {
+    if (huge - top > kMostSmallPartBytes) return;
     ::mallopt(M_MMAP_MAX, 0);
     // The chunk of a request of n bytes spans n plus one size word: it ends right at `huge`.
     void* held = std::malloc(huge - top - sizeof(std::size_t));
