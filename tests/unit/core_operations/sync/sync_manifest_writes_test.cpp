@@ -115,7 +115,7 @@ protected:
 
 // Syncing four times the projects writes `env.toml` as often, not four times as often (each
 // write holds every entry, so writing per project made the bytes written grow with the square
-// of the count): once after the installs, once after pruning.
+// of the count): once for the installs, once for what pruning took out.
 TEST_F(SyncManifestTest, WritesTheManifestABoundedNumberOfTimes) {
     for (const int count : {6, 24}) {
         SCOPED_TRACE(count);
