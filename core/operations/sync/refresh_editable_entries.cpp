@@ -90,10 +90,4 @@ bool refresh_editable_entries(std::vector<env::EnvProject>& entries, std::string
     return true;
 }
 
-bool refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
-                                  std::string_view project_root, const config::WorkspaceInfo* workspace) {
-    return refresh_editable_entries(env.manifest.project, env::editable_entry_base(env), lock.projects, project_root,
-                                    workspace);
-}
-
 } // namespace bundra::operations

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/config/workspace_info.hpp"
-#include "core/env/local_directory_env.hpp"
+#include "core/env/env_manifest.hpp"
 #include "core/lock/lock.hpp"
 
 #include <string_view>
@@ -9,16 +9,12 @@
 
 namespace bundra::operations {
 
-// Rebuilds the manifest's entries of the user's own directories from the lock, in memory only:
+// Rebuilds the entries of the user's own directories from the locked projects, in memory only:
 // every entry outside `lib` goes, then each locked project whose first source is editable gets
 // an entry with the lock's path text (the working project's own `.` becomes `project_root` as
-// seen from the directory that holds the environment), marked as a workspace entry when the
-// workspace lists that path. Whether the manifest changed: entries that are already the rebuilt
-// ones, at its end in the same order, are left as they are.
-bool refresh_editable_env_entries(env::LocalDirectoryEnvironment& env, const lock::Lock& lock,
-                                  std::string_view project_root, const config::WorkspaceInfo* workspace);
-
-// The same on a list of entries, whose editable paths are relative to `env_base`.
+// seen from `env_base`, the directory that holds the environment), marked as a workspace entry
+// when the workspace lists that path. Whether the entries changed: entries that are already the
+// rebuilt ones, at the end in the same order, are left as they are.
 bool refresh_editable_entries(std::vector<env::EnvProject>& entries, std::string_view env_base,
                               const std::vector<lock::Project>& projects, std::string_view project_root,
                               const config::WorkspaceInfo* workspace);

@@ -2,6 +2,9 @@
 
 #include "tests/unit/core_lock/lock_fixtures.hpp"
 
+#include "core/env/env_entry_queries.hpp"
+#include "core/env/local_directory_env.hpp"
+
 #include <gtest/gtest.h>
 
 namespace bundra::operations {
@@ -98,7 +101,8 @@ TEST(RefreshEditableEntries, RebuildsOnlyWhatDiffers) {
         env::LocalDirectoryEnvironment env{
             "/nonexistent/base/.bundra", {std::string(env::env_manifest_version), c.before}, ""};
         const bool changed =
-            refresh_editable_env_entries(env, lock::testing::lock_of(c.lock), "/nonexistent/base", nullptr);
+            refresh_editable_entries(env.manifest.project, env::editable_entry_base(env),
+                                     lock::testing::lock_of(c.lock).projects, "/nonexistent/base", nullptr);
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(refresh_entry_names(env.manifest.project), c.after);
         if (!changed) {
