@@ -74,7 +74,8 @@ void OriginLimit::kept_up(bool while_busy, std::optional<Duration> first_byte, s
     if (!while_busy || held() || remeasuring_) return;
     // One per transfer doubles it each round; after that two per round.
     std::size_t needed = probing_ ? 1 : std::max<std::size_t>(1, window_ / 2);
-    if (epoch_ > 0 && past_overload(window_ + 1)) needed *= kRoundsPerStepPastOverload << repeated_overloads_;
+    if (overload_level_known() && past_overload(window_ + 1))
+        needed *= kRoundsPerStepPastOverload << repeated_overloads_;
     if (++kept_up_ < needed) return;
     kept_up_ = 0;
     window_ = std::min(window_ + 1, top());
@@ -179,12 +180,13 @@ void OriginLimit::judge(Throughput round) {
 
 void OriginLimit::overloaded(std::uint64_t started_in) {
     dropped_connection_ = true;
-    if (started_in == epoch_) cut(window_ / 2);
+    if (started_in != epoch_) return;
+    repeated_overloads_ = window_ <= overloaded_at_ ? std::min(repeated_overloads_ + 1, kMostRepeatsCounted) : 0;
+    overloaded_at_ = window_;
+    cut(window_ / 2);
 }
 
 void OriginLimit::cut(std::size_t towards) {
-    repeated_overloads_ = window_ <= overloaded_at_ ? std::min(repeated_overloads_ + 1, kMostRepeatsCounted) : 0;
-    overloaded_at_ = window_;
     window_ = std::clamp<std::size_t>(towards, 1, window_);
     probing_ = false;
     kept_up_ = 0;

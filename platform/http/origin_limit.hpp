@@ -12,9 +12,13 @@ namespace platform::http::detail {
 // overload (a connection the kernel had to retry, a connection refused or reset while others were
 // open, fewer answers per second as more requests were under way). Signs from transfers started
 // before the last cut belong to the overload already answered and cut nothing more. After a cut
-// the limit grows back by two per round up to three quarters of the level where the server was
-// overloaded, and past that only after many rounds (more after each overload met there again),
-// so that a server which kept up for a moment is not given its top again at once. It never falls
+// the limit grows back by two per round; after one for a connection dropped, refused or reset,
+// only up to three quarters of the level where that happened, and past that only after many
+// rounds (more after each such overload met there again), so that a server which kept up for a
+// moment is not given its top again at once: another drop holds its requests for a second of the
+// kernel's retry. A cut for fewer answers per second, if wrong (the client read its answers late,
+// say), costs a round or two, and holding the limit below it for good would cost the rest of the
+// requests far more. It never falls
 // below one nor grows past its top: a server that keeps its connections may take twice as many as
 // one that pays an accept for each, whose short queue is what overflows first. Over HTTP/2 the
 // transfers under way are streams that share a few connections: the limit counts them the same,
@@ -130,6 +134,7 @@ private:
     void note_waiting(Duration first_byte, std::size_t under_way);
     // Whether growing to `level` takes many rounds per step (`kept_up`).
     bool past_overload(std::size_t level) const;
+    bool overload_level_known() const { return overloaded_at_ <= kTop; }
     // Answers per second over a round of answers, with the transfers under way on average.
     struct Throughput {
         double under_way = 0;
@@ -147,9 +152,11 @@ private:
     void cut(std::size_t towards);
 
     std::size_t window_ = kStart;
-    std::size_t overloaded_at_ = kTop + 1; // the window at the last cut
-    std::size_t repeated_overloads_ = 0;   // cuts in a row at that level or below
-    bool probing_ = true;                  // no overload seen yet: grow by doubling
+    // The window at the last cut for a dropped connection: each step past it risks another drop,
+    // and a second of the kernel's retry. A cut for fewer answers per second risks only a round.
+    std::size_t overloaded_at_ = kTop + 1;
+    std::size_t repeated_overloads_ = 0; // such cuts in a row at that level or below
+    bool probing_ = true;                // no overload seen yet: grow by doubling
     bool closing_ = false;
     bool multiplexing_ = false;
     bool dropped_connection_ = false; // a connection to it was dropped, refused or reset

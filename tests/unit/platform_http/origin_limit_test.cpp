@@ -266,6 +266,27 @@ TEST(OriginLimit, ALullOfTheClientsDoesNotTakeTheLimitDown) {
     }
 }
 
+// Answers that come far fewer per second for a moment (a server that stalled, or a client that
+// read them late) cut the limit, but cost no kernel retry as a dropped connection does: once the
+// answers keep their pace again the limit grows back to its top as it grew at first, not by a step
+// per many rounds past three quarters of where it was cut.
+TEST(OriginLimit, GrowsBackAtOnceAfterAMomentOfFewerAnswers) {
+    using namespace std::chrono_literals;
+    const auto quick = [](std::size_t under_way) { return answer_time(under_way, 1000); };
+    const auto stalled = [](std::size_t) { return OriginLimit::Duration(400ms); };
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing" : "keep-alive");
+        OriginLimit limit;
+        if (closing) limit.closes_connections();
+        LaggingClient client(limit);
+        client.run_for(60ms, 1000, quick);
+        client.run_for(1500ms, 1000, stalled);
+        ASSERT_GT(limit.epoch(), 0u) << "the stall cut the limit";
+        client.run_for(3s, 1000, quick);
+        EXPECT_EQ(limit.limit(), closing ? OriginLimit::kClosingTop : OriginLimit::kTop);
+    }
+}
+
 // New connections to a server that closes each one are spread over half its quickest answer,
 // the limit's worth at a time; a keep-alive server's are not paced.
 TEST(OriginLimit, PacesNewConnectionsOnlyToAServerThatClosesThem) {
