@@ -4,6 +4,10 @@
 
 #include <libsecret/secret.h>
 
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
 namespace platform::keyring {
 namespace {
 
@@ -34,9 +38,37 @@ KeyringFailure failure_from(GError* error) {
     return KeyringFailure(kind, std::move(detail));
 }
 
+bool set_and_not_empty(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+bool bus_socket_in(const char* directory_variable, const char* below = "") {
+    const char* directory = std::getenv(directory_variable);
+    if (directory == nullptr || *directory == '\0') return false;
+    const std::string path = std::string(directory) + below + "/bus";
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// Whether GLib could find a session bus, by the places it looks: the address in
+// DBUS_SESSION_BUS_ADDRESS, a `bus` socket in the user's runtime directory (XDG_RUNTIME_DIR, else
+// the cache directory), else an autolaunch, which needs an X11 display. Where none is there, as on
+// most servers and build machines, loading libsecret and GLib (a dozen libraries) would only learn
+// that, at a cost of several milliseconds to every command that meets a 401 or 404.
+bool session_bus_may_exist() {
+    return set_and_not_empty("DBUS_SESSION_BUS_ADDRESS") || set_and_not_empty("DISPLAY") ||
+           bus_socket_in("XDG_RUNTIME_DIR") || bus_socket_in("XDG_CACHE_HOME") || bus_socket_in("HOME", "/.cache");
+}
+
 // libsecret and GLib load on first use: every call opens them, and checks them, before it
-// calls either. Without them there is no keyring service at all.
+// calls either. Without them, or without a session bus, there is no keyring service at all.
 std::expected<void, KeyringFailure> open_libsecret() {
+    if (!session_bus_may_exist())
+        return std::unexpected(
+            KeyringFailure(KeyringFailure::Kind::PlatformFailure,
+                           "no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS and DISPLAY are not set, and the runtime "
+                           "directory holds no `bus`)"));
     auto loaded = lazy_load::load_lazy_library(lazy_load::LazyLibrary::Secret);
     if (!loaded) return std::unexpected(KeyringFailure(KeyringFailure::Kind::PlatformFailure, loaded.error().message()));
     return {};

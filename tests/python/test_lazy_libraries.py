@@ -200,7 +200,10 @@ class UnloadableLibraryTest(CliTestCase):
                 self.assertIn(f"cannot load {soname}", lines[-2])
 
     def test_the_command_line_reports_an_error_and_exits_with_1(self):
+        # A bus is named (none answers there): without one the keyring is known absent before its
+        # library would be loaded.
         without_test_store = {k: v for k, v in self.env.items() if k != "BUNDRA_TEST_CREDENTIAL_STORE"}
+        without_test_store["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + self.path("no-bus")
         named = "cannot load {soname}"
         cases = [
             (CURL, lambda: self.app([{"resource": "urn:kpar:lib"}]),

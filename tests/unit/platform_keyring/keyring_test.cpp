@@ -3,7 +3,13 @@
 #include "platform/keyring/secret_service_backend.hpp"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform::keyring {
 namespace {
@@ -43,6 +49,65 @@ TEST(SecretServiceBackend, NoServiceOnTheBusIsAPlatformFailure) {
     ASSERT_FALSE(read.has_value());
     EXPECT_EQ(read.error().kind(), KeyringFailure::Kind::PlatformFailure);
     EXPECT_FALSE(keyring.set("bundra-test", "credentials", "x").has_value());
+}
+
+// The variables GLib reads to find a session bus, set for one test and put back after it.
+class BusEnvironment {
+public:
+    BusEnvironment() {
+        for (const char* name : kNames)
+            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+        for (const char* name : kNames)
+            ::unsetenv(name);
+    }
+    ~BusEnvironment() {
+        for (const char* name : kNames)
+            ::unsetenv(name);
+        for (const auto& [name, value] : saved_)
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    BusEnvironment(const BusEnvironment&) = delete;
+    BusEnvironment& operator=(const BusEnvironment&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",
+                                             "HOME"};
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// Without a bus address, an X11 display or a `bus` in the runtime directory (or the cache
+// directory GLib falls back to) no Secret Service can answer: the backend says so without
+// loading libsecret. A `bus` in any of those places, or an address, is left to libsecret.
+TEST(SecretServiceBackend, NoSessionBusAnywhereIsAPlatformFailureSaidAtOnce) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("keyring-bus-" + std::to_string(::getpid()));
+    struct Case {
+        const char* variable;
+        const char* below; // where `bus` is made beneath the variable's directory; nullptr: none
+        bool said_at_once;
+    };
+    const std::vector<Case> cases = {{"XDG_RUNTIME_DIR", nullptr, true},
+                                     {"XDG_RUNTIME_DIR", "", false},
+                                     {"XDG_CACHE_HOME", "", false},
+                                     {"HOME", ".cache", false},
+                                     {"HOME", "elsewhere", true}};
+    for (const auto& [variable, below, said_at_once] : cases) {
+        SCOPED_TRACE(std::string(variable) + "/" + (below ? below : "-"));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        BusEnvironment environment;
+        ::setenv(variable, root.c_str(), 1);
+        if (below != nullptr) {
+            std::filesystem::create_directories(root / below);
+            std::ofstream(root / below / "bus").put('\n');
+        }
+        const auto read = SecretServiceBackend().get("bundra-test", "credentials");
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error().kind(), KeyringFailure::Kind::PlatformFailure);
+        EXPECT_EQ(read.error().message().find("no D-Bus session bus") != std::string::npos, said_at_once)
+            << read.error().message();
+    }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
