@@ -56,9 +56,11 @@ bool bus_socket_in(const char* directory_variable, const char* below = "") {
 // the cache directory), else an autolaunch, which needs an X11 display. Where none is there, as on
 // most servers and build machines, loading libsecret and GLib (a dozen libraries) would only learn
 // that, at a cost of several milliseconds to every command that meets a 401 or 404.
+// Without HOME GLib reads the account's home directory, which is left to it.
 bool session_bus_may_exist() {
     return set_and_not_empty("DBUS_SESSION_BUS_ADDRESS") || set_and_not_empty("DISPLAY") ||
-           bus_socket_in("XDG_RUNTIME_DIR") || bus_socket_in("XDG_CACHE_HOME") || bus_socket_in("HOME", "/.cache");
+           bus_socket_in("XDG_RUNTIME_DIR") || bus_socket_in("XDG_CACHE_HOME") || !set_and_not_empty("HOME") ||
+           bus_socket_in("HOME", "/.cache");
 }
 
 // libsecret and GLib load on first use: every call opens them, and checks them, before it

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -77,7 +78,8 @@ private:
 
 // Without a bus address, an X11 display or a `bus` in the runtime directory (or the cache
 // directory GLib falls back to) no Secret Service can answer: the backend says so without
-// loading libsecret. A `bus` in any of those places, or an address, is left to libsecret.
+// loading libsecret. A `bus` in any of those places, an address, or no HOME (GLib then reads the
+// account's home directory) is left to libsecret.
 TEST(SecretServiceBackend, NoSessionBusAnywhereIsAPlatformFailureSaidAtOnce) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("keyring-bus-" + std::to_string(::getpid()));
@@ -97,6 +99,7 @@ TEST(SecretServiceBackend, NoSessionBusAnywhereIsAPlatformFailureSaidAtOnce) {
         std::filesystem::create_directories(root);
         BusEnvironment environment;
         ::setenv(variable, root.c_str(), 1);
+        if (std::string_view(variable) != "HOME") ::setenv("HOME", (root / "home").c_str(), 1);
         if (below != nullptr) {
             std::filesystem::create_directories(root / below);
             std::ofstream(root / below / "bus").put('\n');
@@ -106,6 +109,12 @@ TEST(SecretServiceBackend, NoSessionBusAnywhereIsAPlatformFailureSaidAtOnce) {
         EXPECT_EQ(read.error().kind(), KeyringFailure::Kind::PlatformFailure);
         EXPECT_EQ(read.error().message().find("no D-Bus session bus") != std::string::npos, said_at_once)
             << read.error().message();
+    }
+    {
+        BusEnvironment without_home;
+        const auto read = SecretServiceBackend().get("bundra-test", "credentials");
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error().message().find("no D-Bus session bus"), std::string::npos) << read.error().message();
     }
     std::filesystem::remove_all(root);
 }
