@@ -165,6 +165,18 @@ TEST(LockRequestsAhead, SameResultsAndRecordsAsOneAtATime) {
     }
 }
 
+// pkg `i` of the index at `root` in one version, 1.0.0, with the given usages (JSON objects).
+void write_package(const std::string& root, int i, const std::string& usages) {
+    const std::string base = root + "/bench/pkg" + std::to_string(i);
+    write_file(base + "/versions.json", R"({"versions": [{"version": "1.0.0", "usage": [)" + usages +
+                                            R"(], "kpar_size": 1, "kpar_digest": "sha256:)" + std::string(64, '0') +
+                                            "\"}]}");
+    write_file(base + "/1.0.0/.project.json", R"({"name": "pkg)" + std::to_string(i) +
+                                                  R"(", "publisher": "bench", "version": "1.0.0", "usage": [)" +
+                                                  usages + "]}");
+    write_file(base + "/1.0.0/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
+}
+
 // Locks, 16 requests ahead, an app using pkg0, pkg1 and pkg2 of the index at `dir`/index, whose
 // `versions.json` of the `gated` packages answer only once all of them were asked for (one at a
 // time, the first would wait until the fixture gives up).
@@ -202,46 +214,42 @@ TEST(LockRequestsAhead, TheProjectsOwnUsagesAreAskedForTogether) {
 // solver comes to it (after pkg1), pkg1 would wait until the fixture gives up.
 TEST(LockRequestsAhead, AChainIsFollowedWhileTheSolverWaits) {
     const auto dir = platform::fs::TempDir::create().value();
-    const auto write_package = [&](int i, const std::string& usages) {
-        const std::string base = dir.path() + "/index/bench/pkg" + std::to_string(i);
-        write_file(base + "/versions.json", R"({"versions": [{"version": "1.0.0", "usage": [)" + usages +
-                                                R"(], "kpar_size": 1, "kpar_digest": "sha256:)" +
-                                                std::string(64, '0') + "\"}]}");
-        write_file(base + "/1.0.0/.project.json", R"({"name": "pkg)" + std::to_string(i) +
-                                                      R"(", "publisher": "bench", "version": "1.0.0", "usage": [)" +
-                                                      usages + "]}");
-        write_file(base + "/1.0.0/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
-    };
-    write_package(0, "");
-    write_package(1, "");
-    write_package(2, usage_json(3, "~1.0.0"));
-    write_package(3, "");
+    const std::string index = dir.path() + "/index";
+    write_package(index, 0, "");
+    write_package(index, 1, "");
+    write_package(index, 2, usage_json(3, "~1.0.0"));
+    write_package(index, 3, "");
     const Outcome locked = lock_app_with_gated(dir.path(), {1, 3});
     EXPECT_NE(locked.lockfile_or_error.find("pkg3"), std::string::npos) << locked.lockfile_or_error;
 }
 
 // The files the lock reads of a chosen version are asked for while the solve goes on, not once it
-// is through: pkg0's `.project.json` and pkg13's `versions.json` (the last package, which the solve
-// needs only several choices after pkg0's) answer only once both were asked for. Were the files
-// asked for after the solve, the solver would wait for pkg13 until the fixture gives up.
+// is through: in a chain pkg0 -> pkg1 -> ... -> pkg23, pkg0's `.project.json` and pkg23's
+// `versions.json` answer only once both were asked for. pkg0's choice stands through the next few
+// well before the solve needs pkg23, some twenty choices on; were the files asked for after the
+// solve, the solver would wait for pkg23 until the fixture gives up.
 TEST(LockRequestsAhead, ADecidedVersionsFilesAreAskedForDuringTheSolve) {
+    constexpr int kChain = 24;
     const auto dir = platform::fs::TempDir::create().value();
     const std::string index = dir.path() + "/index";
-    write_index(index, {"1.0.0"}, true, false, false);
+    for (int i = 0; i < kChain; ++i)
+        write_package(index, i, i + 1 < kChain ? usage_json(i + 1) : "");
     const std::string project_dir = dir.path() + "/app";
     write_file(project_dir + "/.project.json",
                R"({"name": "app", "version": "0.1.0", "usage": [)" + usage_json(0) + "]}");
     write_file(project_dir + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
+    const std::string last = "/bench/pkg" + std::to_string(kChain - 1) + "/versions.json";
     std::vector<HttpFixture::Route> routes;
-    for (const std::string path : {"/bench/pkg0/1.0.0/.project.json", "/bench/pkg13/versions.json"})
+    for (const std::string& path : {std::string("/bench/pkg0/1.0.0/.project.json"), last})
         routes.push_back(
             {.path = "/index" + path, .body = platform::fs::fs_read_to_string(index + path).value(), .gate = 2});
     routes.push_back(HttpFixture::files_route(index));
     routes.back().path = "/index/";
     const HttpFixture server(routes);
     const Outcome locked = lock_with(server, project_dir, 16);
-    // A gate given up answers 504, which fails the lock (naming pkg13 too).
-    EXPECT_NE(locked.lockfile_or_error.find("name = \"pkg13\""), std::string::npos) << locked.lockfile_or_error;
+    // A gate given up answers 504, which fails the lock (naming the last package too).
+    EXPECT_NE(locked.lockfile_or_error.find("name = \"pkg" + std::to_string(kChain - 1) + "\""), std::string::npos)
+        << locked.lockfile_or_error;
 }
 
 } // namespace
