@@ -15,11 +15,12 @@
 namespace bundra::resolve {
 
 // The combined resolver's candidates, stepped lazily. They come from one source (the file
-// resolver, the remote resolvers or the indexes); a remote or index candidate that an installed
-// copy matches by canonical checksum comes paired with it, and the installed copies that no
-// candidate claimed follow at the end, in the order the local environment listed them. Only
-// when no source had candidates are the installed copies all there is. An error item does not
-// end the sequence; after the end, every step answers the end.
+// resolver, the remote resolvers or the indexes); a remote candidate that an installed copy
+// matches by canonical checksum comes paired with it, an index candidate claims the installed copy
+// of its version, and the installed copies that no candidate claimed follow at the end, in the
+// order the local environment listed them. Only when no source had candidates are the installed
+// copies all there is. An error item does not end the sequence; after the end, every step
+// answers the end.
 class CombinedCandidates {
 public:
     using Item = std::expected<ResolvedProject, CombinedResolverError>;
@@ -53,6 +54,7 @@ private:
     std::optional<Item> next_remote(Remote& remote);
     std::optional<Item> next_index(Index& index);
     std::optional<Item> next_dangling();
+    void claim_installed_copy(const index::IndexEntryProject& candidate);
 
     Mode mode_;
     LocalCache local_cache_;

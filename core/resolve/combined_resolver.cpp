@@ -38,8 +38,9 @@ CombinedOutcome resolved(CombinedCandidates::Mode mode, LocalCache cache) {
         outcome::Resolved<CombinedCandidates>{CombinedCandidates(std::move(mode), std::move(cache))});
 }
 
-// Every installed project listed for the usage that has a canonical checksum, keyed by it; a
-// later project with the same checksum takes the earlier one's place. The others are logged.
+// Every installed project listed for the usage that has a canonical checksum and a version, keyed
+// by both; a later project with the same checksum takes the earlier one's place. The others are
+// logged.
 void fill_local_cache(LocalEnvResolver::Candidates candidates, const ResolvableUsage& usage, LocalCache& cache) {
     while (auto item = candidates.next()) {
         if (!*item) {
@@ -56,8 +57,12 @@ void fill_local_cache(LocalEnvResolver::Candidates candidates, const ResolvableU
         } else if (!*checksum) {
             if (debug_enabled())
                 log_combined("local resolver rejected project {}: no `.project.json` or `.meta.json`", usage.display());
-        } else {
-            cache.insert(std::move(**checksum), std::move(**item));
+        } else if (auto version = (*item)->read_version(); version && *version) {
+            cache.insert(std::move(**checksum), std::move(**version), std::move(**item));
+        } else if (debug_enabled()) {
+            log_combined("local resolver rejected project {}: {}", usage.display(),
+                         version ? std::string("no version in `.project.json`")
+                                 : platform::format_error_chain(version.error()));
         }
     }
 }

@@ -8,19 +8,22 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 
 namespace bundra::resolve {
 
-// The installed copies waiting beside a candidate stream, keyed by canonical checksum and kept in
-// order. Lookup, removal by key and removal of the last entry take constant time and leave the
-// order of the other entries as it was.
+// The installed copies waiting beside a candidate stream, keyed by canonical checksum and by the
+// version their `.project.json` gives, and kept in order. Lookup, removal by either key and
+// removal of the last entry take constant time and leave the order of the other entries as it was.
 class LocalCache {
 public:
-    using Entry = std::pair<std::string, project::LocalSrcProject>;
+    struct Entry {
+        std::string checksum;
+        std::string version;
+        project::LocalSrcProject project;
+    };
 
     LocalCache() = default;
-    // The index points into the list; a copy would point into the original's.
+    // The indexes point into the list; a copy would point into the original's.
     LocalCache(const LocalCache&) = delete;
     LocalCache& operator=(const LocalCache&) = delete;
     LocalCache(LocalCache&&) noexcept = default;
@@ -30,14 +33,18 @@ public:
     std::size_t size() const { return entries_.size(); }
     const std::list<Entry>& entries() const { return entries_; }
 
-    // A new key goes last; a present key keeps its place and takes the new project.
-    void insert(std::string checksum, project::LocalSrcProject project);
+    // A new checksum goes last; a present one keeps its place and takes the new version and project.
+    void insert(std::string checksum, std::string version, project::LocalSrcProject project);
 
     // Reverses the order of the entries.
     void reverse() { entries_.reverse(); }
 
     // The project under exactly `checksum`, taken out; none when no key equals it.
     std::optional<project::LocalSrcProject> take(std::string_view checksum);
+
+    // The first project inserted with exactly `version` (byte for byte, as a checksum would compare
+    // it), taken out; none when no entry has it. A later copy of the same version stays for the end.
+    std::optional<project::LocalSrcProject> take_version(std::string_view version);
 
     // The last entry's project, taken out; none when empty.
     std::optional<project::LocalSrcProject> take_last();
@@ -47,10 +54,17 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
+    using Position = std::list<Entry>::iterator;
+    using TextIndex = std::unordered_map<std::string_view, Position, TextHash, std::equal_to<>>;
+
+    std::optional<project::LocalSrcProject> take_at(Position entry);
+    // Indexes the version of `entry` unless an earlier entry holds it already.
+    void index_version(Position entry);
 
     std::list<Entry> entries_;
     // Keys view the texts held by the list's entries, which never move.
-    std::unordered_map<std::string_view, std::list<Entry>::iterator, TextHash, std::equal_to<>> index_;
+    TextIndex by_checksum_;
+    TextIndex by_version_;
 };
 
 } // namespace bundra::resolve

@@ -216,24 +216,30 @@ TEST_F(CombinedResolverTest, AValidRemoteCandidateIsServedByItsInstalledCopy) {
     EXPECT_EQ(failed_matches, 2u);
 }
 
-// No remote resolver takes a `pkg:` IRI; the index answers, one of its versions is the installed
-// copy B, and A and C are left for the end.
-TEST_F(CombinedResolverTest, IndexCandidatesArePairedWithInstalledCopiesAndTheRestDangle) {
+// No remote resolver takes a `pkg:` IRI; the index answers. An installed copy of a listed version
+// is that release and is not offered again (even when its files differ from the index's); copies
+// of versions the index does not list follow at the end. Pairing reads nothing of the index but
+// the listing: no version's files are fetched only to compare them.
+TEST_F(CombinedResolverTest, IndexCandidatesClaimInstalledCopiesOfTheirVersionWithoutReadingThem) {
     ServedIndex index;
     const std::string b = demo("b", "1.0.0", "b");
     index.publish(b, "1.0.0");
+    index.publish(demo("mid", "1.5.0", "mid"), "1.5.0");
     index.publish(demo("new", "2.0.0", "new"), "2.0.0");
     installed.install(demo("a", "0.1.0", "a"), "0.1.0");
     installed.install(b, "1.0.0");
     installed.install(demo("c", "0.2.0", "c"), "0.2.0");
+    installed.install(demo("changed", "1.5.0", "changed since"), "1.5.0");
 
     auto answer =
         CombinedResolver{FileResolver{}, local(), remote(), index_at({index.url()})}.resolve(iri_usage(demo_iri));
     ASSERT_TRUE(answer.has_value());
     ASSERT_NE(answer->candidates(), nullptr) << answer_text(*answer);
     EXPECT_EQ(drain(*answer->candidates()),
-              (std::vector<std::string>{"IndexProject 2.0.0", "CachedIndexProject 1.0.0 " + lib_dir(1),
+              (std::vector<std::string>{"IndexProject 2.0.0", "IndexProject 1.5.0", "IndexProject 1.0.0",
                                         "DanglingLocalProject " + lib_dir(0), "DanglingLocalProject " + lib_dir(2)}));
+    for (const std::string& request : index.requests())
+        EXPECT_FALSE(request.ends_with(".project.json") || request.ends_with(".meta.json")) << request;
     const std::string shown = "IRI `" + std::string(demo_iri) + "`";
     EXPECT_EQ(log.at(remote_target),
               (std::vector<std::string>{

@@ -1,0 +1,170 @@
+"""A lock over an index asks the same requests, with the same overlap, whatever the project's
+environment holds and whether Debug records are written: no environment, the chosen versions
+installed, or older versions installed; one or twenty listed versions; with and without `-v`.
+No version's files are read only to compare them with an installed copy."""
+
+import hashlib
+import io
+import json
+import os
+import shutil
+import threading
+import time
+import unittest
+import zipfile
+from collections import Counter
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from cli_fixtures import CliTestCase, read_text
+
+PACKAGES = 5
+RELEASES = [f"1.{minor}.0" for minor in range(20)]
+# app uses pkg0..pkg3; pkg0 and pkg1 use pkg4: a graph whose first level can be asked at once.
+USES = {0: [4], 1: [4], 2: [], 3: [], 4: []}
+WHEN = (2025, 1, 1, 0, 0, 0)
+
+
+def usage(i):
+    return {"resource": f"pkg:bundra/acme/pkg{i}", "versionConstraint": "^1.0.0"}
+
+
+def release_files(i, version):
+    """The archive, `.project.json` and `.meta.json` of one release, as bytes."""
+    sources = {"p.sysml": f"package P{i} {{ part def D; }}\n// {version}\n"}
+    info = {"name": f"pkg{i}", "publisher": "acme", "version": version, "usage": [usage(u) for u in USES[i]]}
+    meta = {"index": {f"P{i}": "p.sysml"}, "created": "2025-01-01T00:00:00Z",
+            "checksum": {p: {"value": hashlib.sha256(s.encode()).hexdigest(), "algorithm": "SHA256"}
+                         for p, s in sources.items()}}
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for path, text in sources.items():
+            z.writestr(zipfile.ZipInfo(path, WHEN), text)
+        z.writestr(zipfile.ZipInfo(".project.json", WHEN), json.dumps(info))
+        z.writestr(zipfile.ZipInfo(".meta.json", WHEN), json.dumps(meta))
+    return buf.getvalue(), json.dumps(info).encode(), json.dumps(meta).encode()
+
+
+def listing(i, versions, archives):
+    entries = [{"version": v, "usage": [usage(u) for u in USES[i]], "kpar_size": len(archives[(i, v)]),
+                "kpar_digest": "sha256:" + hashlib.sha256(archives[(i, v)]).hexdigest()} for v in versions]
+    return json.dumps({"versions": list(reversed(entries))}).encode()
+
+
+class CountingIndex:
+    """An index on loopback answering 20 ms late, one thread per connection, that counts the requests
+    and the most it had under way at once. `versions` says which releases each listing shows."""
+
+    def __init__(self):
+        self.files, self.archives = {}, {}
+        for i in range(PACKAGES):
+            for version in RELEASES:
+                archive, info, meta = release_files(i, version)
+                self.archives[(i, version)] = archive
+                base = f"/acme/pkg{i}/{version}"
+                self.files.update({f"{base}/project.kpar": archive, f"{base}/.project.json": info,
+                                   f"{base}/.meta.json": meta})
+        self.lock = threading.Lock()
+        self.versions = RELEASES
+        self.reset()
+        index = self
+
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+            disable_nagle_algorithm = True
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                with index.lock:
+                    index.paths.append(self.path)
+                    index.under_way += 1
+                    index.most_under_way = max(index.most_under_way, index.under_way)
+                time.sleep(0.02)
+                body = index.body(self.path)
+                status = b"200 OK" if body is not None else b"404 Not Found"
+                body = body or b""
+                self.wfile.write(b"HTTP/1.1 %s\r\nContent-Length: %d\r\n\r\n" % (status, len(body)) + body)
+                self.wfile.flush()
+                with index.lock:
+                    index.under_way -= 1
+
+        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+
+    def body(self, path):
+        parts = path.split("/")
+        if len(parts) == 4 and parts[3] == "versions.json" and parts[2].startswith("pkg"):
+            return listing(int(parts[2][3:]), self.versions, self.archives)
+        return self.files.get(path)
+
+    def reset(self):
+        with self.lock:
+            self.paths, self.under_way, self.most_under_way = [], 0, 0
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class LockWithInstalledCopiesTest(CliTestCase):
+    def setUp(self):
+        super().setUp()
+        self.index = CountingIndex()
+        self.addCleanup(self.index.close)
+        self.env["BUNDRA_NO_CONFIG"] = "true"
+        self.env["NO_PROXY"] = self.env["no_proxy"] = "127.0.0.1"
+
+    def app(self, name):
+        directory = self.path(name)
+        os.makedirs(directory)
+        with open(os.path.join(directory, ".project.json"), "w", encoding="utf-8") as f:
+            json.dump({"name": "app", "publisher": "me", "version": "0.1.0", "usage": [usage(i) for i in range(4)]}, f)
+        with open(os.path.join(directory, ".meta.json"), "w", encoding="utf-8") as f:
+            json.dump({"index": {}, "created": "2025-01-01T00:00:00Z"}, f)
+        return directory
+
+    def run_bundra(self, app, *args):
+        result = self.bundra(*args, "--default-index", self.index.url, cwd=app)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result
+
+    def installed(self, app, versions):
+        """Syncs `app` while the index lists `versions`, then forgets the lockfile."""
+        self.index.versions = versions
+        self.run_bundra(app, "sync")
+        self.assertEqual(len(os.listdir(os.path.join(app, ".bundra", "lib"))), PACKAGES)
+        os.remove(os.path.join(app, "bundra-lock.toml"))
+
+    def lock(self, app, verbose):
+        self.index.reset()
+        self.run_bundra(app, *(["-v"] if verbose else []), "lock")
+        return Counter(self.index.paths), self.index.most_under_way, read_text(os.path.join(app, "bundra-lock.toml"))
+
+    def test_requests_and_overlap_are_those_of_a_lock_without_an_environment(self):
+        states = {"no environment": None, "the same versions installed": "listed", "older versions installed": ["1.0.0"]}
+        for listed in (RELEASES[-1:], RELEASES):
+            chosen = listed[-1]
+            for state, installed in states.items():
+                for verbose in (False, True):
+                    with self.subTest(listed=len(listed), state=state, verbose=verbose):
+                        app = self.app(f"app-{len(listed)}-{state.replace(' ', '-')}-{verbose}")
+                        if installed is not None:
+                            self.installed(app, listed if installed == "listed" else installed)
+                        self.index.versions = listed
+                        paths, most, lockfile = self.lock(app, verbose)
+                        if state == "no environment" and not verbose:
+                            expected_paths, expected_lockfile = paths, lockfile
+                        self.assertEqual(lockfile, expected_lockfile)
+                        self.assertEqual(paths, expected_paths)
+                        self.assertGreater(most, 1)
+                        files = [p for p in paths if p.endswith((".project.json", ".meta.json"))]
+                        self.assertTrue(files)
+                        self.assertTrue(all(f"/{chosen}/" in p for p in files), files)
+
+
+if __name__ == "__main__":
+    unittest.main()
