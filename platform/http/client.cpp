@@ -447,15 +447,22 @@ std::expected<Response, HttpError> Client::open(const Request& request) const {
 }
 
 // What `open` gives, over a transfer already under way: the caller still decides by the status
-// whether to read the body. An answer too large to have been held ahead is opened afresh.
+// whether to read the body. A body past the limit is refused from this answer, as reading it
+// would be, rather than asked for again to be refused again; one that could not be kept is opened
+// afresh.
 std::expected<Response, HttpError> Client::open_prefetched(Prefetched& prefetched) const {
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
     auto finished = prefetched.transfer->finish();
-    if (prefetched.too_large || prefetched.unkept)
-        return perform(prefetched.request, BodyHandling{BodyHandling::Mode::Open});
+    if (prefetched.unkept) return perform(prefetched.request, BodyHandling{BodyHandling::Mode::Open});
     std::optional<HttpError> failure;
-    if (!finished) failure = std::move(finished.error());
+    if (prefetched.too_large) {
+        failure = body_too_large(prefetched.request.url, prefetched.max_bytes);
+        prefetched.body.clear();
+        prefetched.spool.reset();
+    } else if (!finished) {
+        failure = std::move(finished.error());
+    }
     if (prefetched.spool)
         response->body_stream = std::make_unique<SpooledBodyStream>(prefetched.request.url,
                                                                     std::move(*prefetched.spool), std::move(failure));

@@ -279,11 +279,31 @@ int CurlTransfer::on_send(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_ABORT;
 }
 
-void CurlTransfer::send_again(bool share_connection, std::chrono::steady_clock::duration elapsed) {
+bool CurlTransfer::awaits_sending_again(CURLcode result) const {
+    return resend_stopped_ || (!changes_server_ && !sent_again_ && dropped_unanswered(result));
+}
+
+bool CurlTransfer::dropped_unanswered(CURLcode result) const {
+    switch (result) {
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM: break;
+    default: return false;
+    }
+    long head_bytes = 0;
+    long connects = 0;
+    curl_easy_getinfo(easy(), CURLINFO_HEADER_SIZE, &head_bytes);
+    curl_easy_getinfo(easy(), CURLINFO_NUM_CONNECTS, &connects);
+    return head_bytes == 0 && connects == 0;
+}
+
+void CurlTransfer::send_again(std::chrono::steady_clock::duration elapsed) {
     resend_stopped_ = false;
     sent_again_ = true;
     error_buffer_[0] = '\0';
-    if (!share_connection) curl_easy_setopt(easy(), CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy(), CURLOPT_FRESH_CONNECT, 1L);
     // libcurl's own resend would still count the total from the first start; zero would mean none.
     if (timeout_) {
         const auto left = *timeout_ - std::chrono::ceil<std::chrono::milliseconds>(elapsed);

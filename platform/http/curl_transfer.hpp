@@ -105,13 +105,20 @@ private:
     // Before the transfer starts again on a fresh connection, `elapsed` after it first started:
     // its time-outs still count from that first start.
     void keep_time_outs_from_start(std::chrono::steady_clock::duration elapsed);
-    // Whether libcurl's resend was stopped (`on_send`): the transfer ended for the pool to send it
-    // again, not for its caller.
-    bool awaits_sending_again() const { return resend_stopped_; }
+    // Whether the transfer, ended by libcurl with `result`, ended for the pool to send it again
+    // rather than for its caller: libcurl's resend was stopped (`on_send`), or a request that
+    // does not change the server, not sent again yet, rode a connection made before it and was
+    // dropped there before any answer (`dropped_unanswered`).
+    bool awaits_sending_again(CURLcode result) const;
+    // Over HTTP/2 a server's GOAWAY refuses the streams past the last one it will answer, unread;
+    // libcurl sends those again itself, but on whatever connection it finds, where the stream is
+    // as likely refused again, and gives up after five tries. A connection that breaks under a
+    // stream, or a stream the server resets, drops it likewise.
+    bool dropped_unanswered(CURLcode result) const;
     // Readies the stopped transfer to go out once more, `elapsed` after it first started: on a new
-    // connection unless `share_connection` (an HTTP/2 stream, which libcurl's own resend would put
-    // on a shared connection), its total time-out still counted from that first start.
-    void send_again(bool share_connection, std::chrono::steady_clock::duration elapsed);
+    // connection, where it is the first request and so one the server answers, its total
+    // time-out still counted from that first start.
+    void send_again(std::chrono::steady_clock::duration elapsed);
     // Why the pool ended a transfer that libcurl had not ended.
     enum class Stall { None, Idle, Slow };
     void end_stalled(Stall stall);

@@ -193,7 +193,7 @@ void TransferPool::take_finished() {
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
         auto* transfer = static_cast<CurlTransfer*>(owner);
         const auto running = std::ranges::find(running_, transfer, &Slot::transfer);
-        if (transfer->awaits_sending_again() && running != running_.end()) {
+        if (running != running_.end() && transfer->awaits_sending_again(message->data.result)) {
             send_again(*running);
             continue;
         }
@@ -209,7 +209,7 @@ void TransferPool::send_again(Slot& slot) {
     CurlTransfer& transfer = *slot.transfer;
     const auto now = Clock::now();
     curl_multi_remove_handle(multi_, transfer.easy());
-    transfer.send_again(slot.origin->limit.multiplexing(), now - slot.started_at);
+    transfer.send_again(now - slot.started_at);
     if (curl_multi_add_handle(multi_, transfer.easy()) != CURLM_OK) {
         remove(transfer);
         transfer.end_with(CURLE_OUT_OF_MEMORY);

@@ -35,8 +35,9 @@ class CurlTransfer;
 // rather than open another connection. A connection that the server's full accept queue dropped
 // (overdue, nothing of its request sent) is made afresh at once, a few times at most, rather than
 // left for the kernel's resend a second later; its request is still sent once, on the connection
-// that is made. A GET or HEAD whose reused connection broke before any answer is sent once more, on
-// a new connection rather than another kept one (`send_again`). Each transfer fails when nothing
+// that is made. A GET or HEAD whose reused connection broke before any answer, or whose HTTP/2
+// stream the server refused unanswered (a GOAWAY's streams past its last), is sent once more, on a
+// new connection rather than another kept or shared one (`send_again`). Each transfer fails when nothing
 // arrives (nor leaves) for its idle time while the pool is being driven, or when it moves too few
 // bytes over its rate period of driven time in which it was not paused.
 class TransferPool {
@@ -129,9 +130,10 @@ private:
     // not be started again (it then ended with that failure and left the pool).
     bool connect_afresh(Slot& slot, Clock::time_point now);
     void take_finished();
-    // Sends once more a request whose resend libcurl was about to make on a reused connection,
-    // after that connection's predecessor broke before any answer (`CurlTransfer::on_send`): on a
-    // new connection, or over HTTP/2 as libcurl would, on a shared one.
+    // Sends once more, on a new connection, a request whose resend libcurl was about to make on a
+    // reused connection after that connection's predecessor broke before any answer
+    // (`CurlTransfer::on_send`), or one dropped unanswered where it rode a connection made before
+    // it (`CurlTransfer::dropped_unanswered`): over HTTP/2, a stream a server's GOAWAY refused.
     void send_again(Slot& slot);
     // Counts `waited`, time the pool was driven, for every running transfer that is not paused.
     void count_waited(std::chrono::steady_clock::duration waited);

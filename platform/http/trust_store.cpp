@@ -1,10 +1,16 @@
 #include "platform/http/trust_store.hpp"
 
+#include "platform/http/curl_tls_library.hpp"
+#include "platform/http/trust_files.hpp"
+
+#include <openssl/bio.h>
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string_view>
 
@@ -38,21 +44,56 @@ std::string_view variable(const char* name) {
     return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
+// Adds the certificates and revocation lists of a PEM text, as OpenSSL loads a bundle file: one
+// that cannot be read whole adds nothing.
+void add_pem(X509_STORE* store, std::string_view pem) {
+    if (pem.size() > static_cast<std::size_t>(INT_MAX)) return;
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (bio == nullptr) return;
+    STACK_OF(X509_INFO)* items = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (items == nullptr) return;
+    for (int i = 0; i < sk_X509_INFO_num(items); ++i) {
+        const X509_INFO* item = sk_X509_INFO_value(items, i);
+        if (item->x509 != nullptr) X509_STORE_add_cert(store, item->x509);
+        if (item->crl != nullptr) X509_STORE_add_crl(store, item->crl);
+    }
+    sk_X509_INFO_pop_free(items, X509_INFO_free);
+}
+
+void add_file(X509_STORE* store, std::string_view path) {
+    if (const auto pem = read_trust_file(path)) add_pem(store, *pem);
+}
+
+// The directories SSL_CERT_DIR lists (separated by `:`, as OpenSSL does) are read whole, now, and
+// only their regular files: OpenSSL's own lookup would open an entry when a certificate names its
+// issuer, and wait there on a pipe. The system's directory, the same one named again, is left to
+// that lookup.
+void add_listed_directories(X509_STORE* store, std::string_view list, std::string_view system_directory) {
+    while (!list.empty()) {
+        const auto end = list.find(':');
+        const std::string_view directory = list.substr(0, end);
+        if (!directory.empty() && directory != system_directory)
+            read_hashed_trust_directory(directory, [store](std::string_view pem) { add_pem(store, pem); });
+        if (end == std::string_view::npos) break;
+        list.remove_prefix(end + 1);
+    }
+}
+
 // The bundle is parsed here, once (a few hundred certificates: tens of milliseconds with OpenSSL
-// 3); a directory is only looked into for the issuer a certificate names, when it is checked.
-// A place that cannot be read adds nothing, as with OpenSSL's own default places.
+// 3); the system's directory is only looked into for the issuer a certificate names, when it is
+// checked. A place that cannot be read adds nothing, as with OpenSSL's own default places; only
+// regular files are read, so a pipe or a device named there never holds a command up.
 X509_STORE* build_system_store(const TrustPlaces& places) {
     X509_STORE* store = X509_STORE_new();
     if (store == nullptr) return nullptr;
     const std::string_view cert_file = variable(X509_get_default_cert_file_env());
     const std::string_view cert_dirs = variable(X509_get_default_cert_dir_env());
-    X509_STORE_load_file(store, places.bundle.c_str());
-    if (!cert_file.empty() && cert_file != places.bundle) X509_STORE_load_file(store, std::string(cert_file).c_str());
-    if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir()); lookup != nullptr) {
+    add_file(store, places.bundle);
+    if (!cert_file.empty() && cert_file != places.bundle) add_file(store, cert_file);
+    if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir()); lookup != nullptr)
         X509_LOOKUP_add_dir(lookup, places.directory.c_str(), X509_FILETYPE_PEM);
-        // A list, separated as OpenSSL does (`:`).
-        if (!cert_dirs.empty()) X509_LOOKUP_add_dir(lookup, std::string(cert_dirs).c_str(), X509_FILETYPE_PEM);
-    }
+    add_listed_directories(store, cert_dirs, places.directory);
     // As libcurl sets its own stores: the trusted issuers are tried before those the server sends,
     // and an intermediate certificate in the store is trusted as a root is.
     X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
@@ -79,17 +120,21 @@ CURLcode share_system_store(CURL*, void* ssl_context, void* places) {
 // libcurl is left no places of its own: it would parse the bundle again for every connection
 // once a directory is set beside it (it keeps only a store read from a bundle alone), and it
 // never reads SSL_CERT_FILE or SSL_CERT_DIR. This libcurl (Debian's) then loads no store at all,
-// and the one built here replaces its empty one in the callback.
+// and the one built here replaces its empty one in the callback. That callback is handed an
+// OpenSSL context only by a libcurl on OpenSSL, and only one that takes the callback calls it:
+// elsewhere libcurl keeps its own places.
 void use_system_trust_store(CURL* curl) {
+    if (!libcurl_uses_openssl()) return;
     const TrustPlaces& places = trust_places(curl);
+    if (curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &share_system_store) != CURLE_OK) return;
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<TrustPlaces*>(&places));
     curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &share_system_store);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<TrustPlaces*>(&places));
 }
 
+// Another TLS library's verification results are not OpenSSL's: libcurl's own words then stand.
 std::optional<std::string> certificate_refusal_reason(CURL* curl, CURLcode result) {
-    if (result != CURLE_PEER_FAILED_VERIFICATION) return std::nullopt;
+    if (result != CURLE_PEER_FAILED_VERIFICATION || !libcurl_uses_openssl()) return std::nullopt;
     long proxy_verified = X509_V_OK;
     if (curl_easy_getinfo(curl, CURLINFO_PROXY_SSL_VERIFYRESULT, &proxy_verified) == CURLE_OK &&
         proxy_verified != X509_V_OK)

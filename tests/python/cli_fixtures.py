@@ -1,6 +1,6 @@
 """Shared helpers of the command-line tests: runs `_run_cli` in a child process with its own
-home, configuration and data directories, writes projects, and serves a directory over a
-loopback HTTP index (tests/tools/http_fixture.py)."""
+home, configuration and data directories, writes projects, makes a test CA with a certificate for
+`localhost`, and serves a directory over a loopback HTTP index (tests/tools/http_fixture.py)."""
 
 import json
 import os
@@ -57,6 +57,28 @@ def read_bytes(path):
 def read_text(path):
     with open(path, encoding="utf-8") as f:
         return f.read()
+
+
+def openssl(*args, cwd):
+    subprocess.run(["openssl", *args], cwd=cwd, check=True, capture_output=True)
+
+
+def make_ca_and_server(directory):
+    """ca.crt, a hashed directory `hashed/` holding only it (as `openssl rehash` leaves one), and
+    server.crt/server.key for `localhost` signed by it."""
+    key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    openssl("req", "-x509", *key, "-days", "2", "-subj", "/CN=Trust store test CA", "-keyout", "ca.key",
+            "-out", "ca.crt", "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=directory)
+    openssl("req", *key, "-subj", "/CN=localhost", "-keyout", "server.key", "-out", "server.csr", cwd=directory)
+    with open(os.path.join(directory, "server.ext"), "w", encoding="ascii") as f:
+        f.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:localhost\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+            "-days", "2", "-extfile", "server.ext", "-out", "server.crt", cwd=directory)
+    hashed = os.path.join(directory, "hashed")
+    os.makedirs(hashed)
+    shutil.copy(os.path.join(directory, "ca.crt"), os.path.join(hashed, "test-ca.pem"))
+    openssl("rehash", hashed, cwd=directory)
 
 
 class CliTestCase(unittest.TestCase):

@@ -5,34 +5,11 @@ process of its own (as `bundra` always does here)."""
 
 import os
 import shutil
-import subprocess
 import unittest
 
-from cli_fixtures import CliTestCase, LoopbackIndex, write_project
+from cli_fixtures import CliTestCase, LoopbackIndex, make_ca_and_server, write_project
 
 LIB_USAGE = {"resource": "pkg:bundra/acme/lib", "versionConstraint": "^1.0.0"}
-
-
-def openssl(*args, cwd):
-    subprocess.run(["openssl", *args], cwd=cwd, check=True, capture_output=True)
-
-
-def make_ca_and_server(directory):
-    """ca.crt, a hashed directory `hashed/` holding only it (as `openssl rehash` leaves one), and
-    server.crt/server.key for `localhost` signed by it."""
-    key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    openssl("req", "-x509", *key, "-days", "2", "-subj", "/CN=Trust store test CA", "-keyout", "ca.key",
-            "-out", "ca.crt", "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=directory)
-    openssl("req", *key, "-subj", "/CN=localhost", "-keyout", "server.key", "-out", "server.csr", cwd=directory)
-    with open(os.path.join(directory, "server.ext"), "w", encoding="ascii") as f:
-        f.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:localhost\n")
-    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
-            "-days", "2", "-extfile", "server.ext", "-out", "server.crt", cwd=directory)
-    hashed = os.path.join(directory, "hashed")
-    os.makedirs(hashed)
-    shutil.copy(os.path.join(directory, "ca.crt"), os.path.join(hashed, "test-ca.pem"))
-    openssl("rehash", hashed, cwd=directory)
 
 
 @unittest.skipUnless(shutil.which("openssl"), "no openssl program to make the test CA")
@@ -71,6 +48,33 @@ class TrustStoreTest(CliTestCase):
                 app = write_project(self.path(f"app{number}"), "app", version="0.1.0", usages=[LIB_USAGE])
                 self.assert_ok(self.bundra_with(variables, "sync", "--default-index", self.index.url, cwd=app))
                 self.assertTrue(os.path.isfile(os.path.join(app, ".bundra", "lib", "acme-lib_1.0.0", "lib.sysml")))
+
+    def test_pipes_the_variables_name_are_passed_over(self):
+        # A pipe nobody writes to would hold the command at its first TLS connection until Ctrl-C,
+        # and past it: only regular files are read, and the variables' other places still count.
+        pipe = self.path("ca", "pipe")
+        os.mkfifo(pipe)
+        first = next(name for name in os.listdir(self.path("ca", "hashed")) if name.endswith(".0"))
+        piped = self.path("ca", "piped")
+        os.makedirs(piped)
+        os.mkfifo(os.path.join(piped, first))
+        shutil.copy(self.path("ca", "ca.crt"), os.path.join(piped, first[:-1] + "1"))
+        hashed, ca = self.path("ca", "hashed"), self.path("ca", "ca.crt")
+        cases = [
+            ("SSL_CERT_FILE a pipe, SSL_CERT_DIR the CA", {"SSL_CERT_FILE": pipe, "SSL_CERT_DIR": hashed}, True),
+            ("SSL_CERT_DIR a pipe, SSL_CERT_FILE the CA", {"SSL_CERT_DIR": pipe, "SSL_CERT_FILE": ca}, True),
+            ("the CA's first hashed entry a pipe", {"SSL_CERT_DIR": piped}, True),
+            ("SSL_CERT_FILE a pipe, nothing else", {"SSL_CERT_FILE": pipe}, False),
+        ]
+        for number, (what, variables, trusted) in enumerate(cases):
+            with self.subTest(what):
+                app = write_project(self.path(f"piped{number}"), "app", version="0.1.0", usages=[LIB_USAGE])
+                result = self.bundra_with(variables, "lock", "--default-index", self.index.url, cwd=app)
+                if trusted:
+                    self.assert_ok(result)
+                else:
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn("the certificate of `localhost` is not trusted", result.stderr)
 
     def test_a_refused_certificate_names_the_host_and_why(self):
         # Nobody trusts the CA; and a trusted certificate asked for by another name (the address,

@@ -387,22 +387,37 @@ TEST(HttpClient, ADownloadMadeAheadIsOfferedWhole) {
     EXPECT_EQ(server.requests().size(), cases.size());
 }
 
-// An opened request takes the answer made ahead: the status first, the body only when read.
+// An opened request takes the answer made ahead: the status first, the body only when read. A
+// body past the limit is refused from that answer when read, never asked for again (nor one
+// that goes unread, as with a 404).
 TEST(HttpClient, PrefetchedRequestsAnswerTheirOpen) {
-    HttpFixture server({{.path = "/found", .body = "F"}, {.path = "/gone", .status = 404, .body = "no"}});
-    const Client client = build_http_client().value();
-    for (const char* path : {"/found", "/gone"})
+    HttpFixture server({{.path = "/found", .body = "F"},
+                        {.path = "/gone", .status = 404, .body = "no"},
+                        {.path = "/over", .body_size = 4096},
+                        {.path = "/gone-long", .status = 404, .body_size = 4096}});
+    ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
+    settings.max_body_bytes = 1024;
+    const Client client = Client::build(settings).value();
+    for (const char* path : {"/found", "/gone", "/over", "/gone-long"})
         client.prefetch(get(server.url(path)));
     auto found = client.open(get(server.url("/found")));
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->status, 200);
     EXPECT_EQ(read_whole_body(*found, 16).value(), "F");
-    const auto gone = client.open(get(server.url("/gone")));
-    ASSERT_TRUE(gone.has_value());
-    EXPECT_EQ(gone->status, 404);
+    for (const char* path : {"/gone", "/gone-long"}) {
+        const auto gone = client.open(get(server.url(path)));
+        ASSERT_TRUE(gone.has_value()) << path;
+        EXPECT_EQ(gone->status, 404) << path;
+    }
+    auto over = client.open(get(server.url("/over")));
+    ASSERT_TRUE(over.has_value());
+    EXPECT_EQ(over->status, 200);
+    const auto refused = read_whole_body(*over, settings.max_body_bytes);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().body_limit(), settings.max_body_bytes);
     auto paths = server.request_paths();
     std::ranges::sort(paths);
-    EXPECT_EQ(paths, (std::vector<std::string>{"/found", "/gone"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"/found", "/gone", "/gone-long", "/over"}));
 }
 
 // Requests ahead are held in a window (twice the number run at once): past it the client starts
