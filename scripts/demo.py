@@ -4,8 +4,9 @@
 Runs in a fresh temporary directory with its own HOME and XDG directories: two projects (`lib`
 and `app`), a local index of `lib` served on loopback, `app` locked and synced from it, the same
 lock through the Python functions, and three views of a small model exported to CSV. Prints each
-command with its output, stops at the first failing step naming it, and ends with the paths it
-wrote. Needs no network beyond loopback.
+command as it runs when pasted into a shell in the directory shown before it (the command line is
+the checkout's `scripts/bundra`), with its output; stops at the first failing step naming it, and
+ends with the paths it wrote. Needs no network beyond loopback.
 
 Usage: demo.py [--python-dir DIR] [--clean]"""
 
@@ -20,6 +21,7 @@ import tempfile
 
 SCRIPTS_DIR = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(SCRIPTS_DIR)
+BUNDRA_SCRIPT = os.path.join(SCRIPTS_DIR, "bundra")
 RUN_CLI = "import sys, _bundra_core; sys.exit(_bundra_core._run_cli(['bundra', *sys.argv[1:]]))"
 LIB_IRI = "pkg:bundra/acme/lib"
 # A step that hangs (a stuck server, a lock wait) fails the demo instead of stalling it.
@@ -41,6 +43,15 @@ class StepFailed(Exception):
         super().__init__(f"step `{step}` failed: {reason}")
 
 
+def command_line(python_dir):
+    """The command line to run and how it is shown: the checkout's `scripts/bundra` when the modules
+    are its build's, as a newcomer would run it; else those modules' `_run_cli` under this Python."""
+    if os.path.realpath(python_dir) == os.path.realpath(os.path.join(ROOT, "build", "python")):
+        return [BUNDRA_SCRIPT], shlex.quote(BUNDRA_SCRIPT)
+    command = [sys.executable, "-c", RUN_CLI]
+    return command, f"PYTHONPATH={shlex.quote(python_dir)} {shlex.join(command)}"
+
+
 class Demo:
     def __init__(self, work, python_dir):
         self.work = work
@@ -57,6 +68,8 @@ class Demo:
         })
         os.makedirs(home)
         self.written = []
+        self.python_shown = f"PYTHONPATH={shlex.quote(self.env['PYTHONPATH'])} {shlex.quote(sys.executable)}"
+        self.cli, self.cli_shown = command_line(python_dir)
 
     def path(self, *parts):
         return os.path.join(self.work, *parts)
@@ -79,13 +92,13 @@ class Demo:
 
     def bundra(self, step, *args, cwd, expect=None):
         """Runs one command; `expect` is a text its output must hold for the step to count as done."""
-        output = self.run(step, [sys.executable, "-c", RUN_CLI, *args], cwd, shlex.join(["bundra", *args]))
+        output = self.run(step, [*self.cli, *args], cwd, " ".join([self.cli_shown, shlex.join(args)]))
         if expect is not None and expect not in output:
             raise StepFailed(step, f"its output does not mention {expect}")
         return output
 
     def python(self, step, code, cwd):
-        shown = "python3 <<'PY'\n" + code.strip() + "\nPY"
+        shown = f"{self.python_shown} <<'PY'\n" + code.strip() + "\nPY"
         return self.run(step, [sys.executable, "-c", code], cwd, shown)
 
     def write_files(self, directory, files):

@@ -1,7 +1,6 @@
 #include "core/env/env_stage.hpp"
 
 #include "core/env/held_env_dir.hpp"
-#include "platform/fs/atomic_temporaries.hpp"
 #include "platform/fs/descriptor_path.hpp"
 #include "platform/fs/path.hpp"
 
@@ -56,8 +55,6 @@ std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env) {
     auto root = held_env_dir(env);
     if (!root) return nullptr;
     platform::fs::remove_abandoned_stages(**root, kEnvStagePrefix);
-    // What a sync killed while writing `env.toml` left.
-    platform::fs::remove_abandoned_temporaries(**root, "env.toml");
     // What a sync killed before its environment existed left beside it.
     if (auto beside = hold_beside_env(env.root)) platform::fs::remove_abandoned_stages(beside->parent, beside->prefix);
     auto held = (*root)->duplicate();

@@ -36,9 +36,9 @@ private:
 };
 
 // The stage of `env`, made through its held directory (`env.held`, else held afresh) after
-// removing abandoned stages and `env.toml` temporaries there. None (temporary directories then stay in the
-// system's, as the work fails or succeeds as it would have) when the environment directory leads
-// outside the project's write roots; the same when it cannot take a stage once one is needed.
+// removing abandoned stages there. None (temporary directories then stay in the system's, as the
+// work fails or succeeds as it would have) when the environment directory leads outside the
+// project's write roots; the same when it cannot take a stage once one is needed.
 std::unique_ptr<EnvStage> open_env_stage(const LocalDirectoryEnvironment& env);
 
 // The stage of work done for the environment to be made at `env_path` before it exists (a sync's

@@ -1,6 +1,7 @@
 #include "core/env/env_toml_writer.hpp"
 
 #include "core/env/held_env_dir.hpp"
+#include "platform/fs/atomic_temporaries.hpp"
 #include "platform/fs/atomic_write.hpp"
 #include "platform/toml/generated_layout.hpp"
 #include "platform/toml/toml_writer.hpp"
@@ -163,7 +164,11 @@ std::expected<void, platform::fs::FsIoError> update_env_toml_file(const LocalDir
     auto dir = held_env_dir(env);
     if (!dir) return std::unexpected(std::move(dir.error()));
     auto file = open_env_file(**dir, env.root, "env.toml");
-    if (file && holds_manifest_text(*file, env, manifest_as_read)) return {};
+    if (file && holds_manifest_text(*file, env, manifest_as_read)) {
+        // Not written, yet what writers killed meanwhile left goes, as a write would sweep it.
+        platform::fs::remove_abandoned_temporaries(**dir, "env.toml");
+        return {};
+    }
     return write_env_toml_in(**dir, env.root, env.manifest);
 }
 

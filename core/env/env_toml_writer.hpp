@@ -30,6 +30,7 @@ std::expected<void, platform::fs::FsIoError> write_env_toml_in(const platform::f
 
 // As `write_env_toml_file`, but leaves the file untouched (not even replaced by the same bytes)
 // when it already holds the manifest's text, so an operation that changed nothing writes nothing.
+// Either way the temporaries that killed writers of the file left are removed.
 // `manifest_as_read`: the caller knows the manifest is still the one read with `env.written_text`,
 // so a file holding those bytes holds the manifest's text.
 std::expected<void, platform::fs::FsIoError> update_env_toml_file(const LocalDirectoryEnvironment& env,

@@ -1,9 +1,9 @@
 #include "core/env/project_dir_writer.hpp"
 
 #include "core/model/local_src_absolute_path.hpp"
-#include "platform/fs/descriptor_path.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/fs/path.hpp"
+#include "platform/fs/unnamed_file.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -63,14 +63,8 @@ std::expected<platform::fs::File, project::ProjectError> ProjectDirWriter::open_
 }
 
 std::optional<platform::fs::File> ProjectDirWriter::open_unnamed(const Prepared& file) const {
-    std::string dir(platform::fs::parent(file.relative).value_or(""));
-    if (dir.empty()) dir = ".";
-    int fd;
-    do {
-        fd = ::openat(held_.fd(), dir.c_str(), O_WRONLY | O_TMPFILE | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return std::nullopt;
-    return platform::fs::File(fd);
+    const std::string dir(platform::fs::parent(file.relative).value_or(""));
+    return platform::fs::open_unnamed_file(held_.fd(), dir.empty() ? "." : dir.c_str(), O_WRONLY | O_NOFOLLOW);
 }
 
 bool ProjectDirWriter::name_unnamed(const platform::fs::File& unnamed, const Prepared& file) const {

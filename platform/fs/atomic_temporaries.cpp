@@ -2,6 +2,7 @@
 
 #include "platform/fs/descriptor_path.hpp"
 #include "platform/fs/swept_names.hpp"
+#include "platform/fs/unnamed_file.hpp"
 
 #include <cerrno>
 #include <dirent.h>
@@ -46,15 +47,15 @@ bool is_atomic_temp_name(std::string_view candidate, std::string_view name) {
 }
 
 std::optional<LockedTemporary> make_locked_temporary(const HeldDir& dir, const std::string& temp) {
-    File file(::openat(dir.fd(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
-    if (!file.is_open()) return std::nullopt;
-    const std::string unnamed = descriptor_path(file.fd());
+    auto file = open_unnamed_file(dir.fd(), ".", O_WRONLY);
+    if (!file) return std::nullopt;
+    const std::string unnamed = descriptor_path(file->fd());
     File lock(::open(unnamed.c_str(), O_RDONLY | O_CLOEXEC));
     if (!lock.is_open()) return std::nullopt;
     while (::flock(lock.fd(), LOCK_EX) != 0 && errno == EINTR) {
     }
-    if (!name_unnamed_file(file.fd(), dir.fd(), temp.c_str())) return std::nullopt;
-    return LockedTemporary{std::move(file), std::move(lock)};
+    if (!name_unnamed_file(file->fd(), dir.fd(), temp.c_str())) return std::nullopt;
+    return LockedTemporary{std::move(*file), std::move(lock)};
 }
 
 std::optional<File> lock_atomic_temp(const HeldDir& dir, const std::string& temp, const File& file) {

@@ -1,35 +1,20 @@
 #include "platform/http/body_spool.hpp"
 
 #include "platform/fs/temp_dir.hpp"
+#include "platform/fs/unnamed_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <utility>
 
 namespace platform::http {
 
-namespace {
-
-// An unnamed file where the system allows one; else a named one removed at once.
-int open_unnamed_file(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    std::string pattern = dir + "/.spoolXXXXXX";
-    const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (named >= 0) ::unlink(pattern.c_str());
-    return named;
-}
-
-} // namespace
-
 std::optional<BodySpool> BodySpool::create(const std::string& dir) {
-    const int fd = open_unnamed_file(dir.empty() ? fs::system_temp_dir() : dir);
-    if (fd < 0) return std::nullopt;
-    return BodySpool(fs::File(fd));
+    auto file = fs::open_anonymous_file(dir.empty() ? fs::system_temp_dir() : dir);
+    if (!file) return std::nullopt;
+    return BodySpool(std::move(*file));
 }
 
 bool BodySpool::append(std::string_view chunk) {

@@ -224,23 +224,32 @@ TEST_F(SyncManifestTest, TheManifestOnDiskNamesOnlyCompleteEntriesThroughout) {
 }
 
 // A sync killed while writing `env.toml` leaves its temporary beside it; the next sync removes
-// it, one with nothing to do too, but never the temporary of a writer still at work.
+// it, whether it writes the file or has nothing to do, but never the temporary of a writer still
+// at work.
 TEST_F(SyncManifestTest, TheNextSyncRemovesATemporaryManifestAKilledSyncLeft) {
-    write_file(env_dir, ".env.toml.tmpK1ll3d", "# half a manif");
-    auto held = platform::fs::HeldDir::open(env_dir).value();
-    auto live = platform::fs::AtomicFileWriter::open_in(std::move(held), "env.toml", join(env_dir, "env.toml")).value();
-    const lock::Lock none;
-    auto synced = run_sync({none, world.root, nullptr, {.no_prune = false}},
-                           {env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
-    ASSERT_TRUE(synced.result) << chain_of(synced.result);
-    std::vector<std::string> temporaries;
-    for (const auto& entry : std::filesystem::directory_iterator(env_dir))
-        if (entry.path().filename().string().starts_with(".env.toml.tmp"))
-            temporaries.push_back(entry.path().filename().string());
-    ASSERT_EQ(temporaries.size(), 1u);
-    EXPECT_NE(temporaries.front(), ".env.toml.tmpK1ll3d");
-    ASSERT_TRUE(live.write("version = \"0.2\"\n"));
-    ASSERT_TRUE(live.commit());
+    for (const bool installs : {false, true}) {
+        SCOPED_TRACE(installs ? "a sync that installs" : "a sync with nothing to do");
+        env = env::create_local_env(join(world.root, installs ? "env-installs" : "env-unchanged")).value();
+        auto held = platform::fs::HeldDir::open(env.root).value();
+        auto live =
+            platform::fs::AtomicFileWriter::open_in(std::move(held), "env.toml", join(env.root, "env.toml")).value();
+        // After the live writer opened: opening it sweeps too.
+        write_file(env.root, ".env.toml.tmpK1ll3d", "# half a manif");
+        lock::Lock lock;
+        if (installs) lock.projects.push_back(source_project("p", "1.0.0"));
+        auto synced = run_sync({lock, world.root, nullptr, {.no_prune = false}},
+                               {env, {SyncWorld::fetcher(), project::make_runtime()}, {}});
+        ASSERT_TRUE(synced.result) << chain_of(synced.result);
+        EXPECT_EQ(synced.outcome.installed.size(), installs ? 1u : 0u);
+        std::vector<std::string> temporaries;
+        for (const auto& entry : std::filesystem::directory_iterator(env.root))
+            if (entry.path().filename().string().starts_with(".env.toml.tmp"))
+                temporaries.push_back(entry.path().filename().string());
+        ASSERT_EQ(temporaries.size(), 1u);
+        EXPECT_NE(temporaries.front(), ".env.toml.tmpK1ll3d");
+        ASSERT_TRUE(live.write("version = \"0.2\"\n"));
+        ASSERT_TRUE(live.commit());
+    }
 }
 
 } // namespace
