@@ -53,8 +53,9 @@ std::optional<std::int64_t> take_number_line(std::string_view& text, std::string
     return value;
 }
 
-// The finest step a file system could have dated `at` in: the largest power of ten that divides
-// its nanoseconds; two seconds for a whole second.
+// The coarsest step a file system could have dated `at` in (file systems keep times in whole
+// seconds, two seconds, or powers of ten of nanoseconds): the largest power of ten that divides its
+// nanoseconds; two seconds for a whole second.
 std::int64_t possible_granularity(const timespec& at) {
     if (at.tv_nsec == 0) return 2 * kNanosPerSecond;
     std::int64_t step = 1;
