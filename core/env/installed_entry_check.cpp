@@ -4,16 +4,17 @@
 #include "core/env/env_lib_placement.hpp"
 #include "core/env/held_env_dir.hpp"
 #include "core/env/listed_entry_types.hpp"
+#include "core/env/log_targets.hpp"
 #include "core/model/project_file_limit.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/fs/path.hpp"
+#include "platform/log/logger.hpp"
 
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,15 +141,9 @@ std::optional<std::string> damage_text(const Finding& found) {
     return fmt::format("`{}` {}", found.record, flaw_text(found));
 }
 
-bool earlier(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-// Neither the content nor the status of what `st` describes changed at or after `recorded`. Equal
-// times count as changed: a change in the same clock tick as the write of `env.toml` bears the
-// same time.
-bool unchanged_since(const struct stat& st, const timespec& recorded) {
-    return earlier(st.st_mtim, recorded) && earlier(st.st_ctim, recorded);
+// Neither the content nor the status of what `st` describes changed at or after `mark`.
+bool unchanged_since(const struct stat& st, std::int64_t mark) {
+    return time_predates(st.st_mtim, mark) && time_predates(st.st_ctim, mark);
 }
 
 bool plausible_record(const struct stat& st) {
@@ -157,21 +152,21 @@ bool plausible_record(const struct stat& st) {
 }
 
 // Whether the copy `name` in `lib` is, by the status of its directory and records alone, as the
-// install left it before `env.toml` recorded it: nothing opened, and a status query of each record.
+// whole check marked at `mark` found it: nothing opened, and a status query of each record.
 // The directory is asked of too, unless `listed` gives the type of every name in `lib` as one
-// listing found it while `lib` had not changed since `env.toml` was written: no entry of it has
+// listing found it while `lib` had not changed since the mark: no entry of it has
 // been put in, taken out or renamed since, so each is the directory the install placed if the
 // listing says it is one. Whatever fails here is looked at closely. (A link planted once these
 // queries passed is no different from one planted once the sync is over: the check is of damage,
 // not a guard.)
-bool unchanged_copy(int lib, const char* name, const timespec& recorded, const LibEntryTypes* listed,
+bool unchanged_copy(int lib, const char* name, std::int64_t mark, const LibEntryTypes* listed,
                     std::string& path) {
     struct stat st; // filled by each call
     const unsigned char* type = listed ? listed->find(name) : nullptr;
     if (listed && !type) return false;
     if (!type || *type == DT_UNKNOWN) {
         if (::fstatat(lib, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-            !unchanged_since(st, recorded))
+            !unchanged_since(st, mark))
             return false;
     } else if (*type != DT_DIR) {
         return false;
@@ -179,27 +174,18 @@ bool unchanged_copy(int lib, const char* name, const timespec& recorded, const L
     for (const char* record : kRecords) {
         path.assign(name).append("/").append(record);
         if (::fstatat(lib, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !plausible_record(st) ||
-            !unchanged_since(st, recorded))
+            !unchanged_since(st, mark))
             return false;
     }
     return true;
 }
 
 // The types of `lib`'s entries from one listing, when `lib` itself has not changed since
-// `recorded` (see `unchanged_copy`). A listing far longer than the manifest is given up.
-std::optional<LibEntryTypes> lib_entry_types(int lib, const timespec& recorded, std::size_t entries) {
+// `mark` (see `unchanged_copy`). A listing far longer than the manifest is given up.
+std::optional<LibEntryTypes> lib_entry_types(int lib, std::int64_t mark, std::size_t entries) {
     struct stat st; // filled by the call
-    if (::fstat(lib, &st) != 0 || !unchanged_since(st, recorded)) return std::nullopt;
+    if (::fstat(lib, &st) != 0 || !unchanged_since(st, mark)) return std::nullopt;
     return listed_entry_types(lib, 2 * entries + 256);
-}
-
-// When `env.toml` in `env_dir` was last written, as far as its times tell: the earlier of its
-// modification and status-change times, so that a modification time set ahead by hand hides no
-// later change. Nothing where it is no regular file.
-std::optional<timespec> env_toml_written_at(int env_dir) {
-    struct stat st; // filled by the call
-    if (::fstatat(env_dir, "env.toml", &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return earlier(st.st_ctim, st.st_mtim) ? st.st_ctim : st.st_mtim;
 }
 
 // The entry's name in `lib`, terminated, when its path is `lib/{name}` (the path every install
@@ -231,23 +217,48 @@ std::optional<std::string> installed_copy_damage(int dir, std::string_view relat
     }
 }
 
+std::expected<void, FsIoError> InstalledEntryCheck::hold_lib() {
+    if (lib_ >= 0) return {};
+    auto lib = stage_.held_lib();
+    if (!lib) return std::unexpected(std::move(lib.error()));
+    lib_ = (*lib)->fd();
+    // The environment directory is held by `held_lib` above.
+    if (const auto& env_dir = stage_.env().held)
+        if (const auto mark = read_entry_check_mark(env_dir->fd())) marked_at_ = mark_in_force(*mark, started_);
+    if (marked_at_) lib_types_ = lib_entry_types(lib_, *marked_at_, stage_.entries().size());
+    return {};
+}
+
 std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage(const EnvProject& entry) {
     const char* name = lib_entry_name(entry.path);
     if (!name) return damage_outside_lib(entry);
-    if (lib_ < 0) {
-        auto lib = stage_.held_lib();
-        if (!lib) return std::unexpected(std::move(lib.error()));
-        lib_ = (*lib)->fd();
-        // The environment directory is held by `held_lib` above.
-        if (const auto& env_dir = stage_.env().held; manifest_as_found_ && env_dir)
-            recorded_at_ = env_toml_written_at(env_dir->fd());
-        if (recorded_at_) lib_types_ = lib_entry_types(lib_, *recorded_at_, stage_.entries().size());
-    }
-    if (recorded_at_ && unchanged_copy(lib_, name, *recorded_at_, lib_types_ ? &*lib_types_ : nullptr, path_))
+    if (auto held = hold_lib(); !held) return std::unexpected(std::move(held.error()));
+    if (marked_at_ && unchanged_copy(lib_, name, *marked_at_, lib_types_ ? &*lib_types_ : nullptr, path_)) {
+        sound_[name] = true;
         return std::nullopt;
+    }
+    read_whole_ = true;
     const Finding found = named_copy_finding(lib_, name);
-    if (found.flaw == Flaw::None) return std::nullopt;
-    return damage_text(found);
+    if (found.flaw != Flaw::None) return damage_text(found);
+    sound_[name] = true;
+    return std::nullopt;
+}
+
+void InstalledEntryCheck::mark_whole_check() {
+    // `lib` has changed since it was listed: each directory is asked of afresh.
+    lib_types_.reset();
+    for (const EnvProject& entry : stage_.entries()) {
+        if (entry.editable || entry.workspace) continue;
+        const char* name = lib_entry_name(entry.path);
+        if (!name || sound_.contains(name)) continue;
+        auto found = damage(entry);
+        if (!found || *found) return;
+    }
+    const auto& env_dir = stage_.env().held;
+    if (!read_whole_ || !env_dir) return;
+    if (auto written = write_entry_check_mark(*env_dir, stage_.env().root, started_); !written)
+        platform::log::debug(log_targets::local_directory, "the mark of the entries' check is not written: {}",
+                             written.error().message());
 }
 
 // Any other path (a manifest written by hand) is judged as a replacement would judge it first.

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/env/entry_check_mark.hpp"
 #include "core/env/env_manifest.hpp"
 #include "core/env/env_manifest_stage.hpp"
 #include "platform/fs/fs_io_error.hpp"
 #include "platform/fs/held_dir.hpp"
 #include "platform/text/text_table.hpp"
 
-#include <ctime>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -28,28 +29,39 @@ std::optional<std::string> installed_copy_damage(int dir, std::string_view relat
 
 // Asks the check above of recorded entries in an environment: one directly in `lib` through the
 // stage's held `lib`, any other beneath the environment directory, opened at its first such entry.
-// An entry in `lib` whose directory and records have not changed since `env.toml` was written (by
-// their times, and the records still plausible by type and size) is taken as sound without a
-// record opened: the install wrote them whole before `env.toml` recorded them. While `lib` itself
-// has not changed since either, one listing of it stands for each directory's own status. Made
-// before the stage writes `env.toml`, so that those times are the previous writer's.
+// An entry in `lib` whose directory and records have not changed since the environment's mark of
+// its last whole check (`entry_check_mark`) is taken as sound without a record opened: that check
+// found it sound, and any later change bears a later time. While `lib` itself has not changed
+// since either, one listing of it stands for each directory's own status. Where the mark is
+// missing, damaged or not to be trusted, every entry is read. The clocks are read when the check
+// is made, before any entry is looked at: they are what the next mark records.
 class InstalledEntryCheck {
 public:
-    explicit InstalledEntryCheck(EnvManifestStage& stage) : stage_(stage), manifest_as_found_(stage.left_alone()) {}
+    explicit InstalledEntryCheck(EnvManifestStage& stage) : stage_(stage), started_(read_clock()) {}
 
     // Why the non-editable `entry`'s directory does not bear out its record, if it does not. Fails
     // only where the directory the entries lie in cannot be held (`lib` leading outside the
     // project, for one).
     std::expected<std::optional<std::string>, platform::fs::FsIoError> damage(const EnvProject& entry);
 
+    // Once the sync has written `env.toml`: checks each entry in `lib` it records that has not been
+    // found sound yet (those installed meanwhile, those the sync did not need). When all are sound
+    // and any was read whole, marks the environment as checked from when this check was made; a
+    // damaged one leaves the mark as it was, for the sync that needs the entry to find again.
+    // Whatever fails here leaves the mark as it was: it only spares later checks reading.
+    void mark_whole_check();
+
 private:
+    std::expected<void, platform::fs::FsIoError> hold_lib();
     std::expected<std::optional<std::string>, platform::fs::FsIoError> damage_outside_lib(const EnvProject& entry);
 
     EnvManifestStage& stage_;
-    bool manifest_as_found_; // `env.toml` not written by this stage when the check was made
+    ClockReading started_; // the clocks when the check was made
     int lib_ = -1; // the stage's held `lib`, once asked for
-    std::optional<timespec> recorded_at_{}; // when `env.toml` was written; none: every copy is looked at closely
+    std::optional<std::int64_t> marked_at_{}; // the mark in force; none: every copy is read
     std::optional<LibEntryTypes> lib_types_{}; // `lib`'s entries from one listing, while it is unchanged since
+    platform::text::TextTable<bool> sound_{}; // the names in `lib` found sound so far
+    bool read_whole_ = false; // some copy in `lib` was read, not taken as sound by its times
     std::string path_{}; // a record's path below `lib`, kept for its buffer
     std::shared_ptr<const platform::fs::HeldDir> root_{}; // the environment directory, once asked for
 };

@@ -26,6 +26,7 @@ seed json nested '{"a":[1,-2.5e3,true,null,{"b":"\u00e9\n"}],"c":922337203685477
 copy_found toml "$root/tests" -name '*.toml'
 seed toml doc $'# c\n[a]\nb = 1\nc = [1.5, "x", {d = true}]\n[[e]]\nf = 1979-05-27T07:32:00Z\n'
 
+seed entry_check_mark written $'bundra entries checked\nboot 7e8ee409-5b31-43e6-981f-3835f820c2b0\nwall 1765900000123456789\noffset 1765000000987654321\n'
 seed body_text latin1 $'text/plain; charset="ISO-8859-1"\n\xe9t\xe9'
 seed body_text bom $'application/json\n\xef\xbb\xbf{"a": 1}'
 seed body_text utf16 $'text/plain;charset=utf-16le\na\x00b\x00'

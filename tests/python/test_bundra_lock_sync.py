@@ -118,7 +118,7 @@ class Syncing(LockSyncTestCase):
         lib = {"iri": "pkg:bundra/acme/lib", "version": "1.0.0"}
         outcome, entries = bundra_core.do_sync_py(app, None, NO_INDEX, None, [], False)
         self.assertEqual(outcome, {"installed": [lib], "pruned": [], "kept": []})
-        self.assertEqual(sorted(os.listdir(os.path.join(app, ".bundra"))), ["env.toml", "lib"])
+        self.assertEqual(sorted(os.listdir(os.path.join(app, ".bundra"))), [".entries-checked", "env.toml", "lib"])
         installed = [e for e in entries if not e["editable"]]
         self.assertEqual([(e["name"], e["version"]) for e in installed], [("lib", "1.0.0")])
         self.assertTrue(os.path.isfile(os.path.join(app, ".bundra", installed[0]["path"], "lib.sysml")))

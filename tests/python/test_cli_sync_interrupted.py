@@ -207,9 +207,10 @@ class SyncInterruptedTest(CliTestCase):
         return sorted(self.recorded_paths(app))
 
     def assert_nothing_staged(self, app):
-        """Only the manifest and the installs in the environment, nothing in $TMPDIR, nothing
-        made beside the environment."""
-        self.assertEqual(sorted(os.listdir(os.path.join(app, ".bundra"))), ["env.toml", "lib"])
+        """Only the manifest, the installs and the mark of their last whole check (a sync that
+        completed writes it) in the environment, nothing in $TMPDIR, nothing made beside the
+        environment."""
+        self.assertEqual(sorted(set(os.listdir(os.path.join(app, ".bundra"))) - {".entries-checked"}), ["env.toml", "lib"])
         self.assertEqual(os.listdir(self.tmp), [])
         self.assertEqual([name for name in os.listdir(app) if name.startswith(".bundra")], [".bundra"])
 

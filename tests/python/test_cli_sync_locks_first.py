@@ -114,13 +114,19 @@ class SyncLocksFirstTest(CliTestCase):
         self.assertEqual(os.listdir(self.tmp), [])
 
 
+# The mark of the environment's last whole check of its entries: it holds the clocks then.
+ENTRIES_CHECKED = ".entries-checked"
+
+
 def tree(root):
-    """Every file below `root` with its bytes, by relative path."""
+    """Every file below `root` with its bytes, by relative path; the mark of the entries' check
+    only as present, its clocks differing from sync to sync."""
     files = {}
     for base, _, names in os.walk(root):
         for name in names:
             full = os.path.join(base, name)
-            files[os.path.relpath(full, root)] = read_bytes(full)
+            relative = os.path.relpath(full, root)
+            files[relative] = b"" if relative == ENTRIES_CHECKED else read_bytes(full)
     return files
 
 

@@ -69,8 +69,7 @@ std::expected<bool, SyncError> entry_borne_out(env::InstalledEntryCheck& check, 
 // directory of each entry the sync would keep bears it out.
 std::expected<std::vector<std::optional<std::string_view>>, SyncError>
 checked_installed_identifiers(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage,
-                              const ProvidedProjects& provided) {
-    env::InstalledEntryCheck check(stage);
+                              env::InstalledEntryCheck& check, const ProvidedProjects& provided) {
     std::vector<std::optional<std::string_view>> identifiers;
     identifiers.reserve(projects.size());
     for (const lock::Project& project : projects) {
@@ -498,7 +497,9 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
     platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
-    auto identifiers = checked_installed_identifiers(projects, stage, provided);
+    // Made before the stage writes anything: the mark it leaves dates from here.
+    env::InstalledEntryCheck check(stage);
+    auto identifiers = checked_installed_identifiers(projects, stage, check, provided);
     if (!identifiers) return failed(std::move(identifiers.error()));
     InstalledProjects installed_projects(projects, stage, provided, std::move(*identifiers));
     DownloadWindow downloads(expected_downloads(projects, installed_projects, storages, begun));
@@ -527,6 +528,7 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
     changed = changed || removed;
     if (auto finished = finish(projects, stage, outcome, installed_before, user_entries); !finished)
         return failed(std::move(finished.error()));
+    check.mark_whole_check();
     if (!changed) platform::log::info(log_targets::sync, "{:12} nothing to do: env is already up to date", "");
     report.left_alone = stage.left_alone();
     return report;

@@ -2,12 +2,16 @@
 
 #include "tests/unit/core_operations/sync/sync_test_support.hpp"
 
+#include "core/env/entry_check_mark.hpp"
+#include "core/env/env_removal.hpp"
 #include "core/env/local_env_create.hpp"
 #include "core/model/project_file_limit.hpp"
 #include "core/operations/log_targets.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -53,6 +57,15 @@ void garble(const std::string& dir, const char* record) {
     write_file(dir, record, std::string(fs::file_size(join(dir, record)), 'x'));
 }
 
+std::int64_t nanos_of(const timespec& at) { return std::int64_t{at.tv_sec} * 1'000'000'000 + at.tv_nsec; }
+
+// Waits until the clock files are dated by has passed `at`: whatever changes next bears a later
+// time.
+void tick_past(const timespec& at) {
+    for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && !earlier(at, now);)
+        continue;
+}
+
 class SyncDamagedEntriesTest : public SyncWorldTest {
 protected:
     // Beside the project, never to be read or changed through a link planted in the environment.
@@ -61,34 +74,50 @@ protected:
     platform::fs::TempDir clock_dir = platform::fs::TempDir::create().value(); // a file written there tells the time
 
     std::string entry_dir(std::string_view name) const { return join(env_dir, fmt::format("lib/acme.{}_1.0.0", name)); }
+    std::string manifest_path() const { return join(env_dir, "env.toml"); }
 
-    // `env.toml` given the modification time `when`, its text left alone.
-    void date_manifest(const timespec& when) const {
-        const timespec times[2] = {{0, UTIME_OMIT}, when};
-        ASSERT_EQ(::utimensat(AT_FDCWD, join(env_dir, "env.toml").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-    }
-    // `env.toml` touched until its times are past `when`, as a later write of it would leave them.
-    void date_manifest_after(const timespec& when) const {
-        const std::string path = join(env_dir, "env.toml");
-        while (!earlier(when, changed_at(path)))
-            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW), 0);
-    }
-    // `env.toml` touched until it is later than anything changed so far, as a write of it now would.
-    void settle_manifest() const {
+    // Now, as the file system dates a change.
+    timespec file_clock() const {
         write_file(clock_dir.path(), "clock", "");
-        date_manifest_after(changed_at(join(clock_dir.path(), "clock")));
+        return changed_at(join(clock_dir.path(), "clock"));
+    }
+    // The mark of a whole check written by hand, the clocks as `change` leaves them now: as if a
+    // check had found every entry sound then.
+    void mark(const std::function<void(env::ClockReading&)>& change = {}) const {
+        env::ClockReading now = env::read_clock();
+        if (change) change(now);
+        write_file(env_dir, std::string(env::kEntryCheckMarkName), env::format_entry_check_mark(now));
+    }
+    // A mark written by hand once the clock has passed every change so far.
+    void mark_after_everything() const {
+        tick_past(file_clock());
+        mark();
+    }
+    // `write` repeated until `env.toml`'s times are past `when`, as a write of it after then leaves them.
+    void rewrite_manifest_after(const timespec& when, const std::function<void()>& write) const {
+        while (!earlier(when, changed_at(manifest_path())))
+            write();
+    }
+    // Every copy and `lib` older than the mark: a sync once the clock has passed them all.
+    void settle() {
+        tick_past(file_clock());
+        SyncOutcome outcome;
+        auto synced = run(outcome);
+        ASSERT_TRUE(synced) << chain_of(synced);
+        ASSERT_EQ(outcome.installed, std::vector<SyncedProject>{});
     }
 };
 
 // Each damage to an installed copy that `env.toml` still records is noticed by the next sync,
 // which names the entry and why on one line and installs it again as it was; a link planted in
-// the environment is never followed, and what it leads to stays as it was. An undamaged
-// environment still has nothing to do.
+// the environment is never followed, and what it leads to stays as it was. Whatever wrote or
+// touched `env.toml` after the damage, and whatever the mark of the last whole check says where
+// the clocks do not bear it out, the damage is still found. An undamaged environment still has
+// nothing to do.
 TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
     SyncOutcome first;
     auto installed = run(first);
     ASSERT_TRUE(installed) << chain_of(installed);
-    const std::string recorded = manifest();
     // An outside copy good enough to pass the check, were the link followed.
     write_named(join(outside, "copy"), "packed");
     write_file(outside, "secret", "{\"token\": \"not to be read\"}");
@@ -98,9 +127,15 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
         std::string name; // the entry damaged; none: nothing is
         std::function<void(const std::string& dir)> damage;
         std::string reason;
-        bool manifest_written_after = false; // `env.toml` written again once the copy was damaged
+        std::function<void(const std::string& dir)> after{}; // what happens next, before the sync
+        std::string uninstalled{}; // an entry taken out after the damage, installed again too
     };
+    constexpr std::int64_t hour = std::int64_t{3600} * 1'000'000'000;
     const auto remove = [](const std::string& path) { fs::remove_all(path); };
+    const auto garble_project = [](const std::string& dir) { garble(dir, ".project.json"); };
+    const auto mark_after = [&](const std::string&) { mark_after_everything(); };
+    const auto project_changed = [](const std::string& dir) { return changed_at(join(dir, ".project.json")); };
+    const std::string not_json = "`.project.json` does not hold a JSON object";
     const std::vector<Case> cases = {
         {"", [](const std::string&) {}, ""},
         {"packed", remove, "its directory is missing"},
@@ -136,32 +171,6 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
              fs::create_symlink(join(outside, "secret"), join(dir, ".project.json"));
          },
          "`.project.json` is a symbolic link"},
-        // A change in the clock tick of the manifest's write bears its time, and is looked at.
-        {"remote",
-         [&](const std::string& dir) {
-             garble(dir, ".meta.json");
-             date_manifest(changed_at(join(dir, ".meta.json")));
-         },
-         "`.meta.json` does not hold a JSON object"},
-        // A manifest dated ahead by hand hides no later change.
-        {"local",
-         [&](const std::string& dir) {
-             date_manifest({changed_at(join(env_dir, "env.toml")).tv_sec + 86400, 0});
-             garble(dir, ".project.json");
-         },
-         "`.project.json` does not hold a JSON object"},
-        // A copy damaged before the manifest was last written, then moved in: its records are
-        // older than the manifest, its directory is not.
-        {"packed",
-         [&](const std::string& dir) {
-             const std::string planted = join(world.root, "planted");
-             fs::copy(dir, planted, fs::copy_options::recursive);
-             garble(planted, ".meta.json");
-             date_manifest_after(changed_at(join(planted, ".meta.json")));
-             remove(dir);
-             fs::rename(planted, dir);
-         },
-         "`.meta.json` does not hold a JSON object"},
         // Opened without waiting: a pipe under the name cannot hold the sync.
         {"packed",
          [&](const std::string& dir) {
@@ -169,26 +178,95 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
              ASSERT_EQ(::mkfifo(join(dir, ".meta.json").c_str(), 0600), 0);
          },
          "`.meta.json` is not a regular file"},
-        // What an entry of `lib` is, is asked every time, whenever it changed.
+        // `env.toml` touched, saved by an editor (a new file renamed over it), or written again by
+        // an uninstall of another entry once the copy was damaged.
+        {"local", garble_project, not_json,
+         [&](const std::string& dir) {
+             rewrite_manifest_after(project_changed(dir), [&] {
+                 ASSERT_EQ(::utimensat(AT_FDCWD, manifest_path().c_str(), nullptr, AT_SYMLINK_NOFOLLOW), 0);
+             });
+         }},
+        {"remote", garble_project, not_json,
+         [&](const std::string& dir) {
+             rewrite_manifest_after(project_changed(dir), [&] {
+                 write_file(env_dir, "env.toml.saved", manifest());
+                 fs::rename(join(env_dir, "env.toml.saved"), manifest_path());
+             });
+         }},
+        {"packed", garble_project, not_json,
+         [&](const std::string& dir) {
+             tick_past(project_changed(dir));
+             ASSERT_TRUE(env::remove_iri_from_env(env, "urn:acme:local"));
+         },
+         "local"},
+        // Replaced by a damaged file dated years back, its times kept (`cp -p`).
+        {"local",
+         [](const std::string& dir) {
+             garble(dir, ".project.json");
+             const timespec old[2] = {{1577836800, 0}, {1577836800, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, join(dir, ".project.json").c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+         },
+         not_json},
+        // A change in the clock tick of the mark bears its time, and is looked at.
+        {"remote", [](const std::string& dir) { garble(dir, ".meta.json"); },
+         "`.meta.json` does not hold a JSON object",
+         [&](const std::string& dir) {
+             mark([&](env::ClockReading& at) { at.wall = nanos_of(changed_at(join(dir, ".meta.json"))); });
+         }},
+        // A mark the clocks do not bear out, made after the damage, hides none of it: dated ahead
+        // of the clock, made in another boot, made before the clock was set back, or damaged.
+        {"local", garble_project, not_json,
+         [&](const std::string&) { mark([](env::ClockReading& at) { at.wall += 24 * hour; }); }},
+        {"packed", garble_project, not_json,
+         [&](const std::string&) {
+             tick_past(file_clock());
+             mark([](env::ClockReading& at) { at.boot = "another-boot"; });
+         }},
+        {"remote", garble_project, not_json,
+         [&](const std::string&) {
+             tick_past(file_clock());
+             mark([](env::ClockReading& at) { at.offset += hour; });
+         }},
+        {"local", garble_project, not_json,
+         [&](const std::string&) {
+             mark_after_everything();
+             const std::string path = join(env_dir, std::string(env::kEntryCheckMarkName));
+             const std::string text = read_file(path);
+             write_file(env_dir, std::string(env::kEntryCheckMarkName), text.substr(0, text.size() - 2));
+         }},
+        // A copy damaged before the last whole check, then moved in: its records are older than
+        // the mark, its directory is not.
+        {"packed",
+         [&](const std::string& dir) {
+             const std::string planted = join(world.root, "planted");
+             fs::copy(dir, planted, fs::copy_options::recursive);
+             garble(planted, ".meta.json");
+             mark_after_everything();
+             remove(dir);
+             fs::rename(planted, dir);
+         },
+         "`.meta.json` does not hold a JSON object"},
+        // What an entry of `lib` is, is asked every time, even of a mark made after it changed.
         {"packed",
          [&](const std::string& dir) {
              remove(dir);
              fs::create_directory_symlink(join(outside, "copy"), dir);
          },
-         "its directory is a symbolic link", true},
-        {"remote", remove, "its directory is missing", true},
+         "its directory is a symbolic link", mark_after},
+        {"remote", remove, "its directory is missing", mark_after},
     };
     // Each case twice: as the sync before left the environment, and with `lib` and every copy
-    // older than `env.toml` before the damage (all of `lib` is then listed once, not asked of entry
+    // older than the mark before the damage (all of `lib` is then listed once, not asked of entry
     // by entry).
     for (const bool settled : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE((c.name.empty() ? std::string("undamaged") : c.reason) + (settled ? ", settled" : ""));
         const std::string dir = c.name.empty() ? "" : entry_dir(c.name);
         const auto copy_before = c.name.empty() ? std::map<std::string, std::string>{} : env::install_test::tree_of(dir);
-        if (settled) settle_manifest();
+        if (settled) settle();
+        const std::string recorded = manifest();
         c.damage(dir);
-        if (c.manifest_written_after) settle_manifest();
+        if (c.after) c.after(dir);
         LogCapture log;
         SyncOutcome outcome;
         auto synced = run(outcome);
@@ -201,15 +279,47 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
             continue;
         }
         EXPECT_EQ(warn_lines(log), std::vector<std::string>{damage_line(c.name, c.reason)});
-        EXPECT_EQ(outcome.installed, (std::vector<SyncedProject>{{"urn:acme:" + c.name, "1.0.0"}}));
-        EXPECT_EQ(outcome.kept.size(), 3u);
+        std::vector<SyncedProject> reinstalled{{"urn:acme:" + c.name, "1.0.0"}};
+        if (!c.uninstalled.empty()) reinstalled.push_back({"urn:acme:" + c.uninstalled, "1.0.0"});
+        std::ranges::sort(outcome.installed, {}, &SyncedProject::iri);
+        std::ranges::sort(reinstalled, {}, &SyncedProject::iri);
+        EXPECT_EQ(outcome.installed, reinstalled);
+        EXPECT_EQ(outcome.kept.size(), 4u - reinstalled.size());
         struct stat st {};
         ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(env::install_test::tree_of(dir), copy_before);
-        EXPECT_EQ(manifest(), recorded);
+        if (c.uninstalled.empty()) {
+            EXPECT_EQ(manifest(), recorded);
+        }
         EXPECT_EQ(env::install_test::tree_of(outside), outside_before);
     }
+}
+
+// A sync that read an entry whole marks the environment; one with nothing to do reads no entry the
+// mark stands for and leaves the mark alone, so that it costs a few status queries per entry. (A
+// copy damaged before the mark is, by the mark's word, not looked at.)
+TEST_F(SyncDamagedEntriesTest, TheMarkSparesLaterSyncsReadingEntries) {
+    SyncOutcome first;
+    auto installed = run(first);
+    ASSERT_TRUE(installed) << chain_of(installed);
+    const std::string mark_path = join(env_dir, std::string(env::kEntryCheckMarkName));
+    const auto written = env::parse_entry_check_mark(read_file(mark_path));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->boot, env::read_clock().boot);
+
+    settle();
+    garble(entry_dir("packed"), ".project.json");
+    mark_after_everything();
+    const timespec marked = changed_at(mark_path);
+    LogCapture log;
+    SyncOutcome outcome;
+    auto synced = run(outcome);
+    ASSERT_TRUE(synced) << chain_of(synced);
+    EXPECT_EQ(warn_lines(log), std::vector<std::string>{});
+    EXPECT_EQ(outcome.installed, std::vector<SyncedProject>{});
+    const timespec after = changed_at(mark_path);
+    EXPECT_TRUE(!earlier(after, marked) && !earlier(marked, after)) << "the mark was written again";
 }
 
 // `lib` may be a link that stays in the project: the entries are checked through it and kept.
