@@ -15,7 +15,6 @@
 #include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/style.hpp"
-#include "platform/memory/heap_huge_pages.hpp"
 #include "platform/url/redact.hpp"
 #include "pyapi/argument_binding.hpp"
 #include "pyapi/call_interruption.hpp"
@@ -104,9 +103,6 @@ int report_interrupted() {
 // The whole run, with the interpreter lock released by the caller.
 int run_command_line(const std::vector<std::string>& argv) {
     cli::install_crash_panic_hook();
-    // The process is the command's: its heap may grow in huge pages (a lock's faults cost a quarter
-    // of its time where a fresh page is dear).
-    platform::memory::advise_huge_pages_for_heap();
     try {
         const std::vector<std::string> words(argv.empty() ? argv.end() : std::next(argv.begin()), argv.end());
         auto matches = cli::parse_cli_words(words);

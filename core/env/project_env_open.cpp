@@ -2,7 +2,6 @@
 
 #include "core/env/env_toml_reader.hpp"
 #include "core/env/held_env_dir.hpp"
-#include "platform/memory/heap_map_ahead.hpp"
 #include "platform/text/utf8.hpp"
 
 #include <memory>
@@ -33,9 +32,6 @@ std::expected<std::optional<LocalDirectoryEnvironment>, EnvMetadataReadError> op
         if (not_found(file.error())) return std::nullopt;
         return io_failure(std::move(file.error()));
     }
-    // The text, and what is read from it (about half as much again), go where the heap is readied.
-    if (auto metadata = file->metadata(); metadata && metadata->size <= kMaxEnvTomlBytes)
-        platform::memory::map_heap_ahead(metadata->size * 5 / 2);
     auto text = file->read_to_end(kMaxEnvTomlBytes);
     if (text && !platform::text::is_valid_utf8(*text))
         text = std::unexpected(platform::IoError::with_message(platform::ErrorKind::InvalidData,

@@ -5,7 +5,6 @@
 #include "core/project/project_file_reader.hpp"
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/path.hpp"
-#include "platform/memory/heap_map_ahead.hpp"
 
 namespace bundra::lock {
 
@@ -22,8 +21,6 @@ std::expected<Lock, LockfileReadError> read_lockfile(std::string_view project_ro
         return std::unexpected(
             LockfileReadError(LockfileReadError::Unreadable{std::move(path), std::move(text.error())}));
     }
-    // The lock read from it, and its checks' tables, take about twice as much.
-    platform::memory::map_heap_ahead(text->size() * 2);
     auto lock = parse_lockfile(std::move(*text));
     if (!lock) return std::unexpected(LockfileReadError(LockfileReadError::Invalid{std::move(path), std::move(lock.error())}));
     return std::move(*lock);

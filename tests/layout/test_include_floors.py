@@ -24,7 +24,7 @@ ROOT = Path(__file__).resolve().parents[2]
 # `core/operations/lock/b.hpp` by the order of `core/operations`.
 FLOORS = {
     "": [["platform"], ["pyapi"], ["core"], ["cli"], ["bindings", "modeler"], ["entry_points"]],
-    "platform": [["error", "memory"], ["lazy_load"], ["text"], ["unicode"], ["fs", "interrupt", "url"],
+    "platform": [["error"], ["lazy_load"], ["text"], ["unicode"], ["fs", "interrupt", "url"],
                  ["crypto", "iri", "json", "keyring", "log", "process", "pubgrub", "regex", "semver", "spdx",
                   "time", "toml", "zip"],
                  ["git", "http"]],

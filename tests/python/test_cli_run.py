@@ -1,10 +1,8 @@
-"""The command-line run through `_run_cli`: argument handling, exit codes, the error print and
-the refusals made before a command body runs."""
+"""The command-line run through `_run_cli`: argument handling, exit codes, the error print, the
+refusals made before a command body runs, and a host process left as it was."""
 
 import json
 import os
-import subprocess
-import sys
 import unittest
 
 import _bundra_core
@@ -200,22 +198,65 @@ class EnvCreationTest(CliTestCase):
                       result.stderr)
 
 
-class CommandProcessHeapTest(unittest.TestCase):
-    # The command's own process lets its heap grow in huge pages; importing the module alone does not.
-    PROBE = ("import sys, _bundra_core\n"
-             "if sys.argv[1] == 'run': _bundra_core._run_cli(['bundra', '--version'])\n"
-             "advised, heap = False, False\n"
-             "for line in open('/proc/self/smaps'):\n"
-             "    if line[0] in '0123456789abcdef' and '-' in line.split()[0]: heap = line.rstrip().endswith('[heap]')\n"
-             "    elif heap and line.startswith('VmFlags:'): advised = advised or ' hg' in line\n"
-             "print(advised)\n")
+# A host process that runs commands: what it can see of its own process before and after them.
+HOST_PROBE = r"""
+import ctypes, json, sys
+import _bundra_core
+libc = ctypes.CDLL(None)
+libc.sbrk.restype, libc.sbrk.argtypes = ctypes.c_void_p, [ctypes.c_ssize_t]
+libc.malloc.restype, libc.malloc.argtypes = ctypes.c_void_p, [ctypes.c_size_t]
+libc.free.argtypes = [ctypes.c_void_p]
+environ = ctypes.POINTER(ctypes.c_char_p).in_dll(libc, "environ")
 
-    def test_the_command_line_advises_its_heap_for_huge_pages(self):
-        shown = {}
-        for mode in ("run", "import"):
-            done = subprocess.run([sys.executable, "-c", self.PROBE, mode], capture_output=True, text=True, check=True)
-            shown[mode] = done.stdout.splitlines()[-1]
-        self.assertEqual(shown, {"run": "True", "import": "False"})
+def process_state():
+    names = []
+    while environ[len(names)]:
+        names.append(environ[len(names)].decode(errors="replace"))
+    signals = [line.strip() for line in open("/proc/self/status") if line.startswith(("SigBlk", "SigIgn", "SigCgt"))]
+    return {"environment": sorted(names), "signals": signals}
+
+def first_heap_growth(block, most_blocks=200):
+    # How far the main heap's end moves the first time requests of `block` bytes outgrow it.
+    start, held = libc.sbrk(0), []
+    while libc.sbrk(0) == start and len(held) < most_blocks:
+        held.append(libc.malloc(block))
+    grown = libc.sbrk(0) - start
+    for address in held:
+        libc.free(address)
+    return grown
+
+def heap_end_moves_for(size):
+    start = libc.sbrk(0)
+    address = libc.malloc(size)
+    moved = libc.sbrk(0) != start
+    libc.free(address)
+    return moved
+
+before = process_state()
+codes = [_bundra_core._run_cli(["bundra", *json.loads(args)]) for args in sys.argv[1:]]
+print(json.dumps({"codes": codes, "before": before, "after": process_state(),
+                  "growth": first_heap_growth(64 << 10), "large_block_on_heap": heap_end_moves_for(64 << 20)}))
+"""
+
+
+class HostProcessTest(CliTestCase):
+    # The host asks its allocator to pad each growth of the heap by this much.
+    TOP_PAD = 4 << 20
+
+    def test_commands_leave_the_hosts_allocator_signals_and_environment_as_they_were(self):
+        app = write_project(self.path("app"), "app", version="0.1.0")
+        self.env["MALLOC_TOP_PAD_"] = str(self.TOP_PAD)
+        commands = [["--version"], ["sync", "--no-index"], ["sync", "--no-index"], ["lock", "--no-index"]]
+        done = self.run_script(HOST_PROBE, *map(json.dumps, commands), cwd=app)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        seen = json.loads(done.stdout.splitlines()[-1])
+        self.assertEqual(seen["codes"], [0] * len(commands), done.stderr)
+        self.assertEqual(seen["after"], seen["before"])
+        # The heap still grows by the host's padding (and the request), not by a padding of ours,
+        # and a block far past the mapping threshold is still mapped on its own.
+        self.assertGreaterEqual(seen["growth"], self.TOP_PAD)
+        self.assertLessEqual(seen["growth"], self.TOP_PAD + (128 << 10))
+        self.assertFalse(seen["large_block_on_heap"])
 
 
 class LongHelpTest(unittest.TestCase):
