@@ -62,7 +62,9 @@ std::expected<void, FsIoError> CopyFlushTargets::add(FlushTarget target) {
     }
     ++gathered_;
     targets_.push_back(std::move(target));
-    if (targets_.size() < held_most_) return {};
+    // The last one the bound allows is held until the gathering tells whether the whole file
+    // system is flushed instead.
+    if (targets_.size() < held_most_ || gathered_ >= most_) return {};
     return flush_held();
 }
 

@@ -105,8 +105,10 @@ TEST(InstalledFilesFlush, HoldsNoMoreOpenThanAllowed) {
         std::size_t most, held_most, left_held;
         bool too_many;
     };
-    // The copy, its two folders, its nested member and two more: six in all.
-    for (const Case& c : {Case{64, 4, 2, false}, Case{64, 1, 0, false}, Case{5, 2, 1, true}}) {
+    // The copy, its two folders, its nested member and two more: six in all. Where all may be held,
+    // none is flushed before the gathering ends, so a large copy costs no flush one by one.
+    for (const Case& c : {Case{64, 4, 2, false}, Case{64, 1, 0, false}, Case{5, 2, 1, true}, Case{5, 5, 5, true},
+                          Case{6, 6, 6, false}}) {
         SCOPED_TRACE(::testing::Message() << c.held_most << " held of " << c.most);
         EnvDir dir;
         make_copy(dir, "lib/p_1", 3);
