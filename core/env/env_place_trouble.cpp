@@ -1,6 +1,5 @@
 #include "core/env/env_place_trouble.hpp"
 
-#include "core/env/held_env_dir.hpp"
 #include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 
@@ -50,7 +49,7 @@ std::optional<std::string_view> link_fault(int code, EnvPlace place) {
 std::string link_way_out(int code, EnvPlace place, std::string_view path) {
     if (place == EnvPlace::Manifest) return remake_env_hint(platform::fs::parent(path).value_or(""));
     if (code == ENOENT) return "remove the link or make the directory it leads to";
-    return std::string(kEnvLinkWayOut);
+    return "remove the link or point it at a directory inside the project";
 }
 
 std::string entry_way_out(EnvPlace place, std::string_view path) {

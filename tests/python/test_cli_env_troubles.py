@@ -57,7 +57,7 @@ class EnvironmentTroubles(CliTestCase):
             ("fifo", os.mkfifo, directory("is a named pipe, not a directory", not_a_directory)),
             ("link to itself", lambda env_dir: os.symlink(".bundra", env_dir),
              lambda app: directory(f"is a symbolic link to `{app}/.bundra`, a loop of links that ends nowhere",
-                                   "remove the link or point it inside the project")(app)),
+                                   "remove the link or point it at a directory inside the project")(app)),
             ("link dangling inside", lambda env_dir: os.symlink("gone", env_dir),
              lambda app: directory(f"is a symbolic link to `{app}/gone`, which does not exist",
                                    "remove the link or make the directory it leads to")(app)),
