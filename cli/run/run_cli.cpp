@@ -4,6 +4,7 @@
 #include "cli/output/terminal_styles.hpp"
 #include "cli/run/cli_logger.hpp"
 #include "cli/run/credential_policy.hpp"
+#include "cli/run/env_trouble_error.hpp"
 #include "cli/run/env_use.hpp"
 #include "cli/run/log_targets.hpp"
 #include "cli/run/run_dispatch.hpp"
@@ -13,7 +14,6 @@
 #include "core/config/discovery.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
-#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
@@ -56,13 +56,8 @@ void set_up_logger(LevelFilter level, bool hosted) {
                              "BUNDRA_LOG do not apply");
 }
 
-// A `.bundra` or `env.toml` leading outside the project, refused before anything there was read.
-bool env_leads_outside(const env::EnvMetadataReadError& error) {
-    const auto* io = std::get_if<env::EnvMetadataReadError::Io>(&error.variant());
-    return io != nullptr && platform::fs::is_link_refusal(io->error);
-}
-
-// The environment is opened for every command; one leading outside the project stops only a
+// The environment is opened for every command; one that cannot be opened (a link leading outside
+// the project or nowhere, a file in its place, an `env.toml` that does not read) stops only a
 // command that uses it (`uses_env`), the others run as without it.
 std::expected<operations::RunContext, platform::ErrorPtr> discover_context(std::string current_dir, bool uses_env) {
     operations::RunContext context{std::move(current_dir), std::nullopt, std::nullopt, std::nullopt};
@@ -78,8 +73,8 @@ std::expected<operations::RunContext, platform::ErrorPtr> discover_context(std::
     auto env = open_existing_local_env(platform::fs::join(base, ".bundra"));
     if (env) {
         context.env = std::move(*env);
-    } else if (uses_env || !env_leads_outside(env.error())) {
-        return std::unexpected(platform::error_ptr(std::move(env.error())));
+    } else if (uses_env) {
+        return std::unexpected(env_trouble_error(std::move(env.error())));
     } else {
         platform::log::debug(auth::log_targets::root, "the environment is left alone, this command does not use it: {}",
                              platform::format_error_chain(env.error()));

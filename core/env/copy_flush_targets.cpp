@@ -52,16 +52,33 @@ std::expected<void, FsIoError> CopyFlushTargets::gather_dir(File opened, std::st
         for (const auto& [name, type] : names)
             if (auto gathered = gather_entry(opened.fd(), name, type, path, depth); !gathered) return gathered;
     }
-    add({std::move(opened), std::move(path), true});
+    return add({std::move(opened), std::move(path), true});
+}
+
+std::expected<void, FsIoError> CopyFlushTargets::add(FlushTarget target) {
+    if (gathered_ >= most_) {
+        too_many_ = true;
+        return {};
+    }
+    ++gathered_;
+    targets_.push_back(std::move(target));
+    // The last one the bound allows is held until the gathering tells whether the whole file
+    // system is flushed instead.
+    if (targets_.size() < held_most_ || gathered_ >= most_) return {};
+    return flush_held();
+}
+
+std::expected<void, FsIoError> CopyFlushTargets::flush_held() {
+    for (const FlushTarget& target : targets_)
+        if (auto flushed = flush_target(target); !flushed) return flushed;
+    targets_.clear();
     return {};
 }
 
-void CopyFlushTargets::add(FlushTarget target) {
-    if (targets_.size() >= most_) {
-        too_many_ = true;
-        return;
-    }
-    targets_.push_back(std::move(target));
+std::expected<void, FsIoError> flush_target(const FlushTarget& target) {
+    const int result = target.is_dir ? ::fsync(target.opened.fd()) : ::fdatasync(target.opened.fd());
+    if (result == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return {};
+    return std::unexpected(flush_failure(target.path, errno));
 }
 
 std::expected<void, FsIoError> CopyFlushTargets::gather_entry(int dir, const std::string& name, unsigned char type,
@@ -81,8 +98,7 @@ std::expected<void, FsIoError> CopyFlushTargets::gather_entry(int dir, const std
         return std::unexpected(flush_failure(path, errno));
     }
     if (type == DT_DIR) return gather_dir(std::move(opened), std::move(path), depth + 1);
-    add({std::move(opened), std::move(path), false});
-    return {};
+    return add({std::move(opened), std::move(path), false});
 }
 
 } // namespace bundra::env

@@ -1,5 +1,7 @@
 #include "core/env/copy_workers.hpp"
 
+#include "core/env/sync_open_files.hpp"
+
 #include <algorithm>
 #include <sched.h>
 #include <thread>
@@ -55,7 +57,7 @@ void CopyWorkers::run() {
 }
 
 std::size_t CopyWorkers::default_threads() {
-    return std::clamp<std::size_t>(usable_cores(), 1, kMostCopyThreads);
+    return sync_width(std::clamp<std::size_t>(usable_cores(), 1, kMostCopyThreads));
 }
 
 } // namespace bundra::env

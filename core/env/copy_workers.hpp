@@ -25,7 +25,7 @@ public:
     void post(std::function<void()> task);
 
     // The threads a sync copies on: the cores the process may run on, at least one, at most a
-    // few more than a disk keeps busy.
+    // few more than a disk keeps busy, fewer where the limit of open files is low.
     static std::size_t default_threads();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/env/copy_flush_targets.hpp"
 #include "core/env/held_env_dir.hpp"
+#include "core/env/sync_open_files.hpp"
 #include "platform/error/io_error.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/fs/path.hpp"
@@ -78,7 +79,7 @@ gather_copies(EnvManifestStage& stage, const std::vector<EnvManifestStage::Place
         if (targets.too_many()) return {};
         if (std::ranges::find(parents, parent) == parents.end()) {
             parents.push_back(std::move(parent));
-            targets.add(std::move(*in));
+            if (auto added = targets.add(std::move(*in)); !added) return added;
         }
     }
     // The names of the environment's own folders (`lib`) and of the environment in its parent:
@@ -88,16 +89,9 @@ gather_copies(EnvManifestStage& stage, const std::vector<EnvManifestStage::Place
     for (const auto& [up, path] : {std::pair<const char*, const std::string*>{".", &root}, {"..", &above}}) {
         File opened(open_no_follow((*env_dir)->fd(), up, O_RDONLY | O_DIRECTORY));
         if (!opened.is_open()) return std::unexpected(flush_failure(*path, errno));
-        targets.add(FlushTarget{std::move(opened), *path, true});
+        if (auto added = targets.add(FlushTarget{std::move(opened), *path, true}); !added) return added;
     }
     return {};
-}
-
-// A flush's result: a file system that keeps nothing to flush says so, which is no failure.
-std::expected<void, FsIoError> flush_target(const FlushTarget& target) {
-    const int result = target.is_dir ? ::fsync(target.opened.fd()) : ::fdatasync(target.opened.fd());
-    if (result == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return {};
-    return std::unexpected(flush_failure(target.path, errno));
 }
 
 // `dir` (relative to `at`) opened for real, as `syncfs` needs, then its file system flushed.
@@ -119,13 +113,14 @@ std::expected<void, FsIoError> sync_file_system_of_lib(EnvManifestStage& stage) 
 std::expected<void, FsIoError> flush_installed_files(EnvManifestStage& stage) {
     const std::vector<EnvManifestStage::Placed> placed = stage.take_placed();
     if (placed.empty()) return {};
-    CopyFlushTargets targets(kMostFlushedOneByOne);
+    auto env_dir = hold_env_dir(stage.env());
+    if (!env_dir) return std::unexpected(std::move(env_dir.error()));
+    if (in_memory_only((*env_dir)->fd())) return {};
+    // Those gathered stay open until flushed: under a low limit of open files, fewer at a time.
+    CopyFlushTargets targets(kMostFlushedOneByOne, sync_width(kMostFlushedOneByOne));
     if (auto gathered = gather_copies(stage, placed, targets); !gathered) return gathered;
     if (targets.too_many()) return sync_file_system_of_lib(stage);
-    if (!targets.targets().empty() && in_memory_only(targets.targets().back().opened.fd())) return {};
-    for (const FlushTarget& target : targets.targets())
-        if (auto flushed = flush_target(target); !flushed) return flushed;
-    return {};
+    return targets.flush_held();
 }
 
 } // namespace bundra::env

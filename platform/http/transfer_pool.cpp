@@ -1,5 +1,6 @@
 #include "platform/http/transfer_pool.hpp"
 
+#include "platform/fs/open_files_room.hpp"
 #include "platform/http/curl_transfer.hpp"
 #include "platform/http/transfer_outcome.hpp"
 #include "platform/interrupt/interrupt_flag.hpp"
@@ -15,6 +16,14 @@ namespace {
 // Connections kept open for reuse after their transfers ended, at least: past that, as many as
 // the origins' limits may use at once (`TransferPool::keep_connections`).
 constexpr std::size_t kKeptConnections = 32;
+// The transfers ahead (a socket each, and a file for a spooled answer) and the connections kept
+// take at most this share of the descriptors the process may still open: under a low limit of open
+// files the requests then run fewer at a time, and never fail for want of one.
+constexpr std::size_t kPoolShareOfOpenFiles = 6;
+
+std::size_t pool_descriptors_within_room() {
+    return std::max<std::size_t>(1, platform::fs::open_files_room() / kPoolShareOfOpenFiles);
+}
 // The longest wait for news before the idle times are looked at again.
 constexpr std::chrono::milliseconds kLongestPoll{1000};
 // Paced connections that may open together after a pause.
@@ -57,9 +66,11 @@ bool nothing_sent(CURL* easy) {
 std::expected<std::shared_ptr<TransferPool>, HttpError> TransferPool::create(std::size_t max_running_ahead) {
     CURLM* multi = curl_multi_init();
     if (multi == nullptr) return std::unexpected(HttpError(HttpError::Kind::Build, "", "out of memory"));
-    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(kKeptConnections));
+    const std::size_t most_open = pool_descriptors_within_room();
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(std::min(kKeptConnections, most_open)));
     curl_multi_setopt(multi, CURLMOPT_MAX_CONCURRENT_STREAMS, static_cast<long>(OriginLimit::kStreamsPerConnection));
-    return std::shared_ptr<TransferPool>(new TransferPool(multi, max_running_ahead));
+    return std::shared_ptr<TransferPool>(
+        new TransferPool(multi, std::min(max_running_ahead, most_open), most_open));
 }
 
 TransferPool::~TransferPool() { curl_multi_cleanup(multi_); }
@@ -247,7 +258,7 @@ void TransferPool::settle(std::vector<Slot>::iterator running, CURLcode result) 
 // as it went idle and opened again for the next burst (over HTTPS a handshake, at a
 // thread-per-connection server a new thread each).
 void TransferPool::keep_connections() {
-    const std::size_t keep = std::max(kKeptConnections, origins_.connections_in_reach());
+    const std::size_t keep = std::min(std::max(kKeptConnections, origins_.connections_in_reach()), most_kept_);
     if (keep <= kept_connections_) return;
     kept_connections_ = keep;
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(keep));

@@ -42,7 +42,8 @@ class CurlTransfer;
 // bytes over its rate period of driven time in which it was not paused.
 class TransferPool {
 public:
-    // At most `max_running_ahead` transfers started ahead of need are under way or unclaimed.
+    // At most `max_running_ahead` transfers started ahead of need are under way or unclaimed, and
+    // fewer, with fewer connections kept, where the limit of open files leaves little room.
     static std::expected<std::shared_ptr<TransferPool>, HttpError> create(std::size_t max_running_ahead);
     ~TransferPool();
     TransferPool(const TransferPool&) = delete;
@@ -90,7 +91,8 @@ private:
         int fresh_connects = 0; // connections made afresh for it (`connect_afresh`)
     };
 
-    TransferPool(CURLM* multi, std::size_t max_running_ahead) : multi_(multi), max_running_ahead_(max_running_ahead) {}
+    TransferPool(CURLM* multi, std::size_t max_running_ahead, std::size_t most_kept)
+        : multi_(multi), max_running_ahead_(max_running_ahead), most_kept_(most_kept) {}
 
     Slot slot_for(CurlTransfer& transfer);
     std::expected<void, HttpError> begin(Slot slot);
@@ -148,6 +150,7 @@ private:
     std::deque<Slot> queued_; // started ahead, waiting for room
     OriginLimits origins_;
     std::size_t max_running_ahead_;
+    std::size_t most_kept_; // connections kept at most, within the open files
     std::size_t running_ahead_ = 0;
     std::uint64_t turn_ = 0; // counts the turns in which transfers were started
     Clock::time_point next_paced_start_ = Clock::time_point::max();

@@ -119,6 +119,21 @@ class CliTestCase(unittest.TestCase):
                                    cwd=self.path("index")))
         return self.path("index")
 
+    def index_of_libraries(self, count, write_library=write_project):
+        """`index/`, made by `bundra index init/add`, holding `acme/lib0` … 1.0.0, each built from
+        its own directory that `write_library(directory, name)` writes; the usages of them all."""
+        os.makedirs(self.path("index"))
+        self.assert_ok(self.bundra("index", "init", "--index-root", self.path("index")))
+        usages = []
+        for i in range(count):
+            name = f"lib{i}"
+            write_library(self.path(name), name)
+            self.assert_ok(self.bundra("build", cwd=self.path(name)))
+            self.assert_ok(self.bundra("index", "add", "--kpar-path", self.path(name, "output", f"{name}-1.0.0.kpar"),
+                                       cwd=self.path("index")))
+            usages.append({"resource": f"pkg:bundra/acme/{name}", "versionConstraint": "^1.0.0"})
+        return usages
+
 
 KEYRING_DRIVER = r"""
 import json, subprocess, sys

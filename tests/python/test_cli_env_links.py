@@ -66,7 +66,8 @@ class EnvironmentLinks(CliTestCase):
         os.symlink("env.toml", self.manifest)
         result = self.bundra("sync", "--no-index", cwd=self.app)
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertIn("symbolic links", result.stderr)
+        self.assertIn(f"`{self.manifest}` is a symbolic link to `{self.manifest}`, a loop of links", result.stderr)
+        self.assertIn("  hint: remove the environment directory", result.stderr)
         self.assertNotIn("Traceback", result.stderr)
 
     def test_an_environment_directory_leading_outside_is_refused(self):

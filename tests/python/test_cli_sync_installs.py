@@ -22,19 +22,14 @@ sys.exit(_bundra_core._run_cli(sys.argv[2:]))
 class SyncInstallsTest(CliTestCase):
     def setUp(self):
         super().setUp()
-        os.makedirs(self.path("index"))
-        self.assert_ok(self.bundra("index", "init", "--index-root", self.path("index")))
-        usages = []
-        for i in range(LIBRARIES):
-            name = f"lib{i}"
-            lib = write_project(self.path(name), name)
-            if i == FAILING:  # small in the archive, large unpacked
+
+        def write_library(lib, name):
+            write_project(lib, name)
+            if name == f"lib{FAILING}":  # small in the archive, large unpacked
                 with open(os.path.join(lib, f"{name}.sysml"), "a", encoding="utf-8") as f:
                     f.write("// " + "padding " * (2 * LIMIT_BYTES // 8) + "\n")
-            self.assert_ok(self.bundra("build", cwd=lib))
-            self.assert_ok(self.bundra("index", "add", "--kpar-path",
-                                       os.path.join(lib, "output", f"{name}-1.0.0.kpar"), cwd=self.path("index")))
-            usages.append({"resource": f"pkg:bundra/acme/{name}", "versionConstraint": "^1.0.0"})
+
+        usages = self.index_of_libraries(LIBRARIES, write_library)
         self.app = write_project(self.path("app"), "app", version="0.1.0", usages=usages)
         os.makedirs(self.path("server"))
         self.index = LoopbackIndex(self.path("index"), self.path("server"))

@@ -1,5 +1,6 @@
 #include "core/operations/sync/installs_during_lock.hpp"
 
+#include "core/env/sync_open_files.hpp"
 #include "core/operations/sync/sync_will_install.hpp"
 #include "core/project/kpar_download.hpp"
 #include "platform/log/logger.hpp"
@@ -18,6 +19,9 @@ constexpr std::uint64_t kLockTimeBegunBytes = 512ull * 1024 * 1024;
 // Downloads waiting for room: past these, the sync begins the installs itself (an index may
 // declare its archives empty, which the bound on their sizes would not hold).
 constexpr std::size_t kMostWaitingDownloads = 256;
+// Installs begun and not taken, each holding its archive and copy open: fewer under a low limit of
+// open files.
+constexpr std::size_t kMostBegunInstalls = 256;
 
 std::string begun_key(const lock::Project& project) {
     std::string key = project.identifiers.front();
@@ -59,7 +63,8 @@ InstallsDuringLock::InstallsDuringLock(SyncStorages storages, std::optional<env:
                                        std::string_view new_env_path, const ProvidedProjects& provided)
     : work_stage_(env ? env::open_env_stage(*env) : env::open_stage_beside_new_env(new_env_path)),
       storages_(std::move(storages)), env_(env ? std::move(*env) : env::LocalDirectoryEnvironment{}), stage_(env_),
-      provided_(provided), workers_(env::CopyWorkers::default_threads()) {}
+      provided_(provided), most_begun_(env::sync_width(kMostBegunInstalls)),
+      most_downloading_(env::sync_width(kLockTimeDownloads)), workers_(env::CopyWorkers::default_threads()) {}
 
 InstallsDuringLock::~InstallsDuringLock() {
     for (const std::string& key : downloading_) {
@@ -74,7 +79,7 @@ void InstallsDuringLock::entry_locked(const lock::Project& locked) {
     std::string key = begun_key(entry);
     if (begun_.contains(key)) return; // one install per IRI and version, as the sync makes
     if (!sync_will_install(entry, stage_, provided_)) return;
-    if (waiting_.size() >= kMostWaitingDownloads) return;
+    if (waiting_.size() >= kMostWaitingDownloads || begun_.size() >= most_begun_) return;
     auto ahead = open_archive_ahead(entry, storages_);
     if (!ahead) return;
     const std::uint64_t bytes = archive_bytes(entry);
@@ -100,7 +105,7 @@ void InstallsDuringLock::start_downloads() {
         Begun& next = begun_.at(waiting_.front());
         const std::uint64_t declared = declared_bytes(*next.download);
         if (!downloading_.empty() &&
-            (downloading_.size() >= kLockTimeDownloads || declared_bytes_ + declared > kLockTimeDeclaredBytes))
+            (downloading_.size() >= most_downloading_ || declared_bytes_ + declared > kLockTimeDeclaredBytes))
             return;
         project::prefetch_kpar(*next.download->fetcher, next.download->url, next.download->expected);
         next.waiting = false;

@@ -85,6 +85,8 @@ private:
     std::deque<std::string> waiting_;               // keys whose download waits for room, oldest first
     std::uint64_t declared_bytes_ = 0;               // their declared sizes together
     std::uint64_t begun_bytes_ = 0;                  // the archives of every install begun and not taken
+    std::size_t most_begun_;                         // installs begun at once, within the open files
+    std::size_t most_downloading_;                   // downloads under way at once, likewise
     env::CopyWorkers workers_;                      // last: gone first, waiting for the copies above
 };
 

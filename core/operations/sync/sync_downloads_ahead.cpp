@@ -1,5 +1,7 @@
 #include "core/operations/sync/sync_downloads_ahead.hpp"
 
+#include "core/env/sync_open_files.hpp"
+
 namespace bundra::operations {
 namespace {
 
@@ -13,6 +15,9 @@ std::uint64_t declared_size(const ExpectedDownload& download) {
 }
 
 } // namespace
+
+DownloadWindow::DownloadWindow(std::vector<ExpectedDownload> downloads)
+    : downloads_(std::move(downloads)), most_ahead_(env::sync_width(kDownloadsAhead)) {}
 
 DownloadWindow::~DownloadWindow() {
     for (std::size_t i = first_; i < next_; ++i)
@@ -34,7 +39,7 @@ void DownloadWindow::reach(std::size_t position) {
     }
     next_ = std::max(next_, first_);
     // The first one always starts, whatever its size: the sync is about to wait for it anyway.
-    while (next_ < downloads_.size() && next_ - first_ < kDownloadsAhead &&
+    while (next_ < downloads_.size() && next_ - first_ < most_ahead_ &&
            (next_ == first_ || bytes_ahead_ + declared_size(downloads_[next_]) <= kDeclaredBytesAhead)) {
         const ExpectedDownload& download = downloads_[next_++];
         project::prefetch_kpar(*download.fetcher, download.url, download.expected);

@@ -28,7 +28,7 @@ struct ExpectedDownload {
 // temporary file with it.
 class DownloadWindow {
 public:
-    explicit DownloadWindow(std::vector<ExpectedDownload> downloads) : downloads_(std::move(downloads)) {}
+    explicit DownloadWindow(std::vector<ExpectedDownload> downloads);
     ~DownloadWindow();
     DownloadWindow(const DownloadWindow&) = delete;
     DownloadWindow& operator=(const DownloadWindow&) = delete;
@@ -43,6 +43,7 @@ private:
     std::size_t first_ = 0; // the first download of a project not yet passed
     std::size_t next_ = 0;  // the first download not yet started
     std::uint64_t bytes_ahead_ = 0;
+    std::size_t most_ahead_; // downloads ahead at once, fewer under a low limit of open files
 };
 
 } // namespace bundra::operations

@@ -98,5 +98,30 @@ TEST(InstalledFilesFlush, GathersACopyUnlessRemovedOnceOpened) {
     }
 }
 
+// Under a low limit of open files only a few gathered are held at once, the others flushed and
+// closed as the gathering goes on; the bound on all gathered still tells a large copy.
+TEST(InstalledFilesFlush, HoldsNoMoreOpenThanAllowed) {
+    struct Case {
+        std::size_t most, held_most, left_held;
+        bool too_many;
+    };
+    // The copy, its two folders, its nested member and two more: six in all. Where all may be held,
+    // none is flushed before the gathering ends, so a large copy costs no flush one by one.
+    for (const Case& c : {Case{64, 4, 2, false}, Case{64, 1, 0, false}, Case{5, 2, 1, true}, Case{5, 5, 5, true},
+                          Case{6, 6, 6, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.held_most << " held of " << c.most);
+        EnvDir dir;
+        make_copy(dir, "lib/p_1", 3);
+        platform::fs::File opened(::open(dir.path("lib/p_1").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        CopyFlushTargets targets(c.most, c.held_most);
+        const auto gathered = targets.gather_dir(std::move(opened), dir.path("lib/p_1"), 0);
+        ASSERT_TRUE(gathered.has_value()) << platform::format_error_chain(gathered.error());
+        EXPECT_EQ(targets.targets().size(), c.left_held);
+        EXPECT_EQ(targets.too_many(), c.too_many);
+        EXPECT_TRUE(targets.flush_held().has_value());
+        EXPECT_TRUE(targets.targets().empty());
+    }
+}
+
 } // namespace
 } // namespace bundra::env
