@@ -97,6 +97,21 @@ class CliTestCase(unittest.TestCase):
                                    cwd=self.path("index")))
         return self.path("index")
 
+    def index_of_libraries(self, count, versions, usages_of=lambda i: ()):
+        """`index/` holding `acme/lib0` … `acme/lib{count-1}` at each of `versions`, each built from
+        `libs/lib{i}-{version}/` with the usages `usages_of(i)`."""
+        index_dir = self.path("index")
+        os.makedirs(index_dir)
+        self.assert_ok(self.bundra("index", "init", "--index-root", index_dir))
+        for i in range(count):
+            for version in versions:
+                lib = write_project(self.path("libs", f"lib{i}-{version}"), f"lib{i}", version=version,
+                                    usages=usages_of(i))
+                self.assert_ok(self.bundra("build", cwd=lib))
+                self.assert_ok(self.bundra("index", "add", "--kpar-path",
+                                           os.path.join(lib, "output", f"lib{i}-{version}.kpar"), cwd=index_dir))
+        return index_dir
+
 
 KEYRING_DRIVER = r"""
 import json, subprocess, sys

@@ -28,7 +28,7 @@ namespace bundra::operations {
 // begun and not yet taken by the sync are bounded by their sizes together too (disk): past that,
 // the sync begins the rest itself. Nothing is placed or recorded here: the sync takes each copy
 // at its project's turn, as it takes the copies it makes ahead itself, so what it records, prints and
-// reports stays as one install at a time. What the sync does not take goes with the value:
+// reports stays as one install at a time (log records included: each install holds its own). What the sync does not take goes with the value:
 // copies are waited for and removed, downloads not yet taken dropped. A lock that fails
 // therefore leaves nothing behind. While the value lives, the temporary directories of its
 // thread (downloads, copies) go into a stage of the environment, or beside where it will be
@@ -87,9 +87,5 @@ private:
     std::uint64_t begun_bytes_ = 0;                  // the archives of every install begun and not taken
     env::CopyWorkers workers_;                      // last: gone first, waiting for the copies above
 };
-
-// Whether a sync may begin its installs during its lock: not with debug records on, whose order
-// must stay that of one install at a time.
-bool installs_may_begin_during_lock();
 
 } // namespace bundra::operations
