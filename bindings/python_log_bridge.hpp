@@ -9,4 +9,9 @@ namespace bundra::py {
 // interpreter lock; records may later arrive from work that released it.
 void install_python_log_bridge();
 
+// A call begins: the bridge, when it is installed, asks each target's Python level afresh (once,
+// at the target's first record), so that a level set since the last call takes effect.
+// `install_python_log_bridge` does it too.
+void refresh_python_log_levels();
+
 } // namespace bundra::py

@@ -1,5 +1,6 @@
 #include "bindings/run_cli_function.hpp"
 
+#include "bindings/python_log_bridge.hpp"
 #include "cli/output/stderr_write.hpp"
 #include "cli/output/terminal_text.hpp"
 #include "cli/parser/help.hpp"
@@ -126,6 +127,7 @@ PyObject* run_cli(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
         const auto bound =
             pyapi::value_or_raise(pyapi::bind_arguments({"_run_cli", run_cli_parameters, 1}, args, nargs, kwnames));
         const std::vector<std::string> argv = convert_argument("args", bound[0], pyapi::extract_argument_text_list);
+        refresh_python_log_levels();
         int code = 0;
         {
             pyapi::ReleaseGil released;

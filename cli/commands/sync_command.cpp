@@ -43,11 +43,10 @@ std::optional<std::string> project_dir(const operations::RunContext& context) {
 }
 
 // The installs a sync that locks first may begin while it locks: over the run's fetcher and
-// runtime, judged against the environment as the run found it. Nothing with debug records on.
+// runtime, judged against the environment as the run found it.
 std::unique_ptr<operations::InstallsDuringLock>
 installs_during_sync_lock(const SyncRun& run, const operations::ProvidedProjects& provided) {
     namespace ops = operations;
-    if (!ops::installs_may_begin_during_lock()) return nullptr;
     const config::LocalWorkspace* workspace = run.context.workspace ? &*run.context.workspace : nullptr;
     auto storages = ops::sync_storages_over(ops::sync_base_dir(run.root, workspace), ops::run_fetcher(run.resources),
                                             run.resources.runtime);

@@ -51,7 +51,10 @@ std::expected<void, SyncError> sync_install_copied(const SyncInstallName& name, 
     log_install_progress(name.iri, name.version);
     if (!copy.copy_dir) return std::unexpected(failure(std::move(copy.copy_dir.error())));
     auto put = env_put_copied_files(stage, {name.iri, name.version, std::move(copy.recorded)}, *copy.copy_dir,
-                                    [&copy](std::string_view) { return std::move(copy.copied); });
+                                    [&copy](std::string_view) {
+                                        if (copy.copy_records) copy.copy_records->write();
+                                        return std::move(copy.copied);
+                                    });
     if (!put) return std::unexpected(failure(std::move(put.error())));
     return {};
 }

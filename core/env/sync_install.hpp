@@ -4,6 +4,7 @@
 #include "core/env/env_install.hpp"
 #include "core/env/sync_error.hpp"
 #include "core/project/project_reader.hpp"
+#include "platform/log/record_hold.hpp"
 #include "platform/unicode/unicode_services.hpp"
 
 #include <expected>
@@ -100,6 +101,8 @@ struct CopiedInstall {
     std::optional<EnvProjectChecksum> recorded;
     std::expected<ProjectCopyDir, EnvPutError>& copy_dir;
     std::expected<void, CopyProjectError> copied;
+    // What the copy wrote, written where a copy made now would write it.
+    platform::log::HeldRecords* copy_records = nullptr;
 };
 
 // The same install for a project whose checksum was checked and whose files were copied ahead:

@@ -220,7 +220,10 @@ private:
                 read_arrived_ahead();
                 records_ahead_.read_arrived();
             });
+            // Its own answer arriving meanwhile is read here, not glanced at as well.
+            const Identifier* outer = std::exchange(fetching_, &usage.id);
             candidates = solver_fetch_candidates(resolver_, cache_, usage, &conversions_);
+            fetching_ = outer;
         }
         if (!candidates) {
             if (inserted) asked_ahead_.erase(usage.id);
@@ -243,6 +246,8 @@ private:
         }
     }
 
+    bool is_fetching(const Identifier& id) const { return fetching_ != nullptr && *fetching_ == id; }
+
     // Reads, while the solver waits for another answer, those asked for ahead that came in whole
     // meanwhile. Answers come about in the order asked: only the first few still waiting are
     // looked at, so that each arrival costs a few look-ups (the others are read at their turn).
@@ -252,7 +257,7 @@ private:
             const auto looked_at = static_cast<std::ptrdiff_t>(std::min(kLookedAt, asked_order_.size()));
             const auto end = asked_order_.begin() + looked_at;
             const auto arrived = std::find_if(asked_order_.begin(), end, [this](const AskedAhead& asked) {
-                return asked.readable && asked_ahead_.contains(asked.usage->id) &&
+                return asked.readable && asked_ahead_.contains(asked.usage->id) && !is_fetching(asked.usage->id) &&
                        resolve::answered_ahead(resolver_, resolve::ResolvableUsage{asked.usage->usage.usage,
                                                                                    asked.usage->usage.base_path});
             });
@@ -266,21 +271,22 @@ private:
     // Each answer read ahead tells what its likely version uses, which is asked for at once
     // rather than when the solver comes to it, so that a chain of packages is followed at the
     // network's pace, not the solver's. The reading is a glance: the index holds what it fetched
-    // (records, answer or failure) for the solver's own reading at its turn, which writes its
-    // records and meets its errors as if the request were made then. A glance that wrote no
-    // record of its own stands for that reading when the resolver can take what it held without
-    // reading again; otherwise its records are dropped, and its candidates serve only the queue.
+    // (records, answer or failure) for the solver's own reading at its turn, and the glance holds
+    // the records it wrote itself. A glance that read well stands for that reading when the
+    // resolver can take what it held without reading again: its records are written then, with
+    // the index's where its fetches were made, as the reading at its turn would have written
+    // them. Otherwise its records are dropped, and its candidates serve only the queue.
     void glance(const CoalescingUsage& usage) {
         std::expected<std::vector<SolverCandidate<Project>>, Error> glanced = std::vector<SolverCandidate<Project>>{};
-        platform::log::HeldRecords dropped;
+        platform::log::HeldRecords records;
         {
-            const platform::log::RecordHold hold(dropped);
+            const platform::log::RecordHold hold(records);
             const index::ReadingAhead ahead;
             glanced = read_solver_candidates(resolver_, usage, &conversions_);
         }
         if (!glanced) return;
         auto& listed = read_ahead_.emplace_back(std::move(*glanced));
-        if (dropped.empty()) glanced_.try_emplace(usage.id, Glanced{&usage, &listed});
+        glanced_.try_emplace(usage.id, Glanced{&usage, &listed, std::move(records)});
         const auto views = candidate_views(listed);
         look_ahead_of_likely_choice(usage.id, usage_version_set(usage, views), views, listed);
         feed_lookahead();
@@ -292,12 +298,23 @@ private:
     std::vector<SolverCandidate<Project>>* take_glanced(const CoalescingUsage& usage) {
         const auto found = glanced_.find(usage.id);
         if (found == glanced_.end()) return nullptr;
-        const Glanced glanced = found->second;
+        Glanced glanced = std::move(found->second);
         glanced_.erase(found);
         const ResolutionInfo& read = glanced.usage->usage;
         if (read.usage != usage.usage.usage || read.base_path != usage.usage.base_path) return nullptr;
         const resolve::ResolvableUsage resolvable{usage.usage.usage, usage.usage.base_path};
-        return resolve::take_read_ahead(resolver_, resolvable) ? glanced.candidates : nullptr;
+        platform::log::HeldRecords taken_records;
+        bool taken = false;
+        {
+            const platform::log::RecordHold hold(taken_records);
+            taken = resolve::take_read_ahead(resolver_, resolvable);
+        }
+        if (!taken) {
+            taken_records.write();
+            return nullptr;
+        }
+        glanced.records.write_with(taken_records);
+        return glanced.candidates;
     }
 
     // A package asked for ahead: the usage that asked (it lives as long as the provider's lists),
@@ -319,13 +336,17 @@ private:
     std::deque<AskedAhead> asked_order_;
     // Reads that waited for an answer so far.
     std::uint64_t wait_ = 0;
+    // The package the solver reads itself now, if any.
+    const Identifier* fetching_ = nullptr;
     // Candidate lists read ahead, kept in place while their usages may wait in the queue; a list
     // the solver takes as its own moves to the cache, its usages staying where they are.
     std::deque<std::vector<SolverCandidate<Project>>> read_ahead_;
-    // Glances that may stand for the solver's reading: the usage read and the list it gave.
+    // Glances that may stand for the solver's reading: the usage read, the list it gave and the
+    // records it wrote.
     struct Glanced {
         const CoalescingUsage* usage;
         std::vector<SolverCandidate<Project>>* candidates;
+        platform::log::HeldRecords records;
     };
     std::unordered_map<Identifier, Glanced> glanced_;
     FollowedChoices followed_;

@@ -50,6 +50,8 @@ bool enabled(Level level, std::string_view target) {
 
 RecordKeeper* keep_thread_records(RecordKeeper* keeper) { return std::exchange(t_keeper, keeper); }
 
+RecordKeeper* thread_record_keeper() { return t_keeper; }
+
 // Every record passes here, whoever formatted it, so no sink can show a URL's user information.
 void dispatch(Level level, std::string_view target, std::string_view message) {
     if (t_keeper) return t_keeper->keep(level, target, message);

@@ -2,6 +2,7 @@
 
 #include "platform/log/level.hpp"
 
+#include <cstdint>
 #include <fmt/format.h>
 #include <memory>
 #include <string_view>
@@ -27,6 +28,11 @@ public:
 class RecordKeeper {
 public:
     virtual void keep(Level level, std::string_view target, std::string_view message) = 0;
+    // A hold of the held records numbered `held` begins within this one.
+    virtual void hold_began(std::uint64_t held) = 0;
+    // The held records numbered `held` are written through this one, up to `batch_ended`.
+    virtual void batch_began(std::uint64_t held) = 0;
+    virtual void batch_ended() = 0;
 
 protected:
     ~RecordKeeper() = default;
@@ -35,6 +41,8 @@ protected:
 // Sends this thread's records to `keeper` rather than the logger (nullptr: to the logger again);
 // returns the keeper it replaces.
 RecordKeeper* keep_thread_records(RecordKeeper* keeper);
+// Where this thread's records go instead of the logger, or nullptr.
+RecordKeeper* thread_record_keeper();
 
 // Installs the process-wide logger; the first installation wins and later ones return false.
 bool set_logger(std::shared_ptr<Logger> logger);

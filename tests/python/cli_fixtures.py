@@ -49,6 +49,11 @@ def write_project(directory, name, version="1.0.0", publisher="acme", usages=(),
     return directory
 
 
+def library_usages(count):
+    """Usages of `acme/lib0` … `acme/lib{count-1}`, any 1.x version."""
+    return [{"resource": f"pkg:bundra/acme/lib{i}", "versionConstraint": "^1.0.0"} for i in range(count)]
+
+
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
@@ -119,20 +124,23 @@ class CliTestCase(unittest.TestCase):
                                    cwd=self.path("index")))
         return self.path("index")
 
-    def index_of_libraries(self, count, write_library=write_project):
-        """`index/`, made by `bundra index init/add`, holding `acme/lib0` … 1.0.0, each built from
-        its own directory that `write_library(directory, name)` writes; the usages of them all."""
-        os.makedirs(self.path("index"))
-        self.assert_ok(self.bundra("index", "init", "--index-root", self.path("index")))
-        usages = []
+    def index_of_libraries(self, count, versions=("1.0.0",), usages_of=lambda i: (), add_to_library=None):
+        """`index/`, made by `bundra index init/add`, holding `acme/lib0` … `acme/lib{count-1}` at each of
+        `versions`, each built from `libs/lib{i}-{version}/` as `write_project` writes it with the usages
+        `usages_of(i)`, after `add_to_library(directory, name)` added what it likes."""
+        index_dir = self.path("index")
+        os.makedirs(index_dir)
+        self.assert_ok(self.bundra("index", "init", "--index-root", index_dir))
         for i in range(count):
             name = f"lib{i}"
-            write_library(self.path(name), name)
-            self.assert_ok(self.bundra("build", cwd=self.path(name)))
-            self.assert_ok(self.bundra("index", "add", "--kpar-path", self.path(name, "output", f"{name}-1.0.0.kpar"),
-                                       cwd=self.path("index")))
-            usages.append({"resource": f"pkg:bundra/acme/{name}", "versionConstraint": "^1.0.0"})
-        return usages
+            for version in versions:
+                lib = write_project(self.path("libs", f"{name}-{version}"), name, version=version, usages=usages_of(i))
+                if add_to_library:
+                    add_to_library(lib, name)
+                self.assert_ok(self.bundra("build", cwd=lib))
+                self.assert_ok(self.bundra("index", "add", "--kpar-path",
+                                           os.path.join(lib, "output", f"{name}-{version}.kpar"), cwd=index_dir))
+        return index_dir
 
 
 KEYRING_DRIVER = r"""

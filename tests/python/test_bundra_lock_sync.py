@@ -190,6 +190,32 @@ class Syncing(LockSyncTestCase):
                            "  Installing `pkg:bundra/acme/lib` 1.0.0")])
         self.assertNotIn("\x1b", handler.records[0].getMessage())
 
+    def test_debug_records_are_made_only_for_a_logger_that_takes_debug(self):
+        # The bridge asks each level of a target's logger once per call and sends nothing the
+        # logger does not take; a level set between calls counts from the next call on.
+        app = self.app_with([LIB_USAGE])
+        bundra_core.do_lock_py(app, NO_INDEX, None, [], True)
+        logger = logging.getLogger("bundra_core.commands.sync")
+        asked, sent = [], []
+        real_is_enabled_for = logger.isEnabledFor
+        logger.isEnabledFor = lambda level: asked.append(level) or real_is_enabled_for(level)
+        logger.log = lambda level, message: sent.append((level, message))
+        self.addCleanup(vars(logger).pop, "isEnabledFor")
+        self.addCleanup(vars(logger).pop, "log")
+        self.addCleanup(logger.setLevel, logger.level)
+        every = [("info", "     Syncing env"), ("debug", "skipping installation of editable project from `.`"),
+                 ("debug", "`pkg:bundra/acme/lib` found in .bundra"), ("debug", "pruning unneeded projects from env"),
+                 ("info", "             nothing to do: env is already up to date")]
+        cases = [(logging.WARNING, []), (logging.DEBUG, every), (logging.INFO, [r for r in every if r[0] == "info"])]
+        bundra_core.do_sync_py(app, None, NO_INDEX, None, [], False)
+        for level, expected in cases:
+            with self.subTest(level=logging.getLevelName(level)):
+                logger.setLevel(level)
+                del asked[:], sent[:]
+                bundra_core.do_sync_py(app, None, NO_INDEX, None, [], False)
+                self.assertEqual([(logging.getLevelName(lv).lower(), m) for lv, m in sent], expected)
+                self.assertEqual(sorted(set(asked)), sorted(asked))  # each level asked once
+
     def test_other_threads_run_while_a_sync_waits(self):
         app = self.app_with([])
         routes = [{"path": "/slow/.project.json", "status": 404, "body": "", "delay": 0.8}]

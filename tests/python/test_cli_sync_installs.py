@@ -6,7 +6,7 @@ import os
 import re
 import unittest
 
-from cli_fixtures import CliTestCase, LoopbackIndex, read_text, write_project
+from cli_fixtures import CliTestCase, LoopbackIndex, library_usages, read_text, write_project
 
 LIBRARIES = 8
 FAILING = 4  # its archive holds a member larger than the limit
@@ -23,14 +23,13 @@ class SyncInstallsTest(CliTestCase):
     def setUp(self):
         super().setUp()
 
-        def write_library(lib, name):
-            write_project(lib, name)
+        def pad_the_failing_one(lib, name):
             if name == f"lib{FAILING}":  # small in the archive, large unpacked
                 with open(os.path.join(lib, f"{name}.sysml"), "a", encoding="utf-8") as f:
                     f.write("// " + "padding " * (2 * LIMIT_BYTES // 8) + "\n")
 
-        usages = self.index_of_libraries(LIBRARIES, write_library)
-        self.app = write_project(self.path("app"), "app", version="0.1.0", usages=usages)
+        self.index_of_libraries(LIBRARIES, add_to_library=pad_the_failing_one)
+        self.app = write_project(self.path("app"), "app", version="0.1.0", usages=library_usages(LIBRARIES))
         os.makedirs(self.path("server"))
         self.index = LoopbackIndex(self.path("index"), self.path("server"))
         self.addCleanup(self.index.close)

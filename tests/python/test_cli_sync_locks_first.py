@@ -7,7 +7,7 @@ import re
 import shutil
 import unittest
 
-from cli_fixtures import CliTestCase, LoopbackIndex, read_bytes, read_text, write_project
+from cli_fixtures import CliTestCase, LoopbackIndex, library_usages, read_bytes, read_text, write_project
 
 LIBRARIES = 6
 VERSIONS = ("1.0.0", "1.1.0")  # the lock keeps the newer
@@ -20,16 +20,8 @@ def archive_path(index, i, version):
 class SyncLocksFirstTest(CliTestCase):
     def setUp(self):
         super().setUp()
-        self.index_dir = self.path("index")
-        os.makedirs(self.index_dir)
-        self.assert_ok(self.bundra("index", "init", "--index-root", self.index_dir))
-        for i in range(LIBRARIES):
-            for version in VERSIONS:
-                lib = write_project(self.path("libs", f"lib{i}-{version}"), f"lib{i}", version=version)
-                self.assert_ok(self.bundra("build", cwd=lib))
-                self.assert_ok(self.bundra("index", "add", "--kpar-path",
-                                           os.path.join(lib, "output", f"lib{i}-{version}.kpar"), cwd=self.index_dir))
-        self.usages = [{"resource": f"pkg:bundra/acme/lib{i}", "versionConstraint": "^1.0.0"} for i in range(LIBRARIES)]
+        self.index_dir = self.index_of_libraries(LIBRARIES, VERSIONS)
+        self.usages = library_usages(LIBRARIES)
         self.tmp = self.path("tmp")
         os.makedirs(self.tmp)
         self.env["TMPDIR"] = self.tmp

@@ -6,7 +6,7 @@ import os
 import shutil
 import unittest
 
-from cli_fixtures import CliTestCase, LoopbackIndex, write_project
+from cli_fixtures import CliTestCase, LoopbackIndex, library_usages, write_project
 
 LIBRARIES = 8
 MEMBERS = 20  # files of each library beside its records and main file
@@ -18,9 +18,8 @@ sys.exit(_bundra_core._run_cli(sys.argv[2:]))
 """
 
 
-def write_library(directory, name):
-    """A library whose archive holds `MEMBERS` more files, each listed in its `.meta.json`."""
-    write_project(directory, name)
+def add_members(directory, name):
+    """`MEMBERS` more files in the library's archive, each listed in its `.meta.json`."""
     meta_path = os.path.join(directory, ".meta.json")
     with open(meta_path, encoding="utf-8") as f:
         meta = json.load(f)
@@ -37,8 +36,8 @@ def write_library(directory, name):
 class SyncUnderALowOpenFilesLimit(CliTestCase):
     def setUp(self):
         super().setUp()
-        usages = self.index_of_libraries(LIBRARIES, write_library)
-        self.app = write_project(self.path("app"), "app", version="0.1.0", usages=usages)
+        self.index_of_libraries(LIBRARIES, add_to_library=add_members)
+        self.app = write_project(self.path("app"), "app", version="0.1.0", usages=library_usages(LIBRARIES))
         os.makedirs(self.path("server"))
         self.index = LoopbackIndex(self.path("index"), self.path("server"))
         self.addCleanup(self.index.close)

@@ -24,8 +24,14 @@ std::unique_ptr<CopiedAhead> open_archive_ahead(const lock::Project& project, co
                 using K = SyncSourceKind<S>;
                 const auto& storage = K::storage(storages);
                 if (!storage) return nullptr;
-                auto ahead = std::make_unique<CopiedAhead>(K::open(*storage, source, project));
+                platform::log::HeldRecords records;
+                std::unique_ptr<CopiedAhead> ahead;
+                {
+                    const platform::log::RecordHold hold(records);
+                    ahead = std::make_unique<CopiedAhead>(K::open(*storage, source, project));
+                }
                 ahead->expected = K::expected(source);
+                ahead->opened_records = std::move(records);
                 return ahead;
             } else {
                 return nullptr;
@@ -36,15 +42,19 @@ std::unique_ptr<CopiedAhead> open_archive_ahead(const lock::Project& project, co
 
 void copy_archive_ahead(CopiedAhead& ahead, const lock::Project& project, env::CopyWorkers& workers) {
     if (!ahead.opened) return;
-    ahead.recorded =
-        env::sync_checked_checksum(project.identifiers.front(), project.version, ahead.expected, *ahead.opened);
+    {
+        const platform::log::RecordHold hold(ahead.checked_records);
+        ahead.recorded =
+            env::sync_checked_checksum(project.identifiers.front(), project.version, ahead.expected, *ahead.opened);
+    }
     if (!ahead.recorded) return;
     // The worker makes the copy's directory too (making directories is much of an install's
     // cost), where this thread would have made it. `copy_dir` is read only once the copy ended.
     auto copy = std::make_shared<std::packaged_task<std::expected<void, env::CopyProjectError>()>>(
         [opened = &*ahead.opened, copy_dir = &ahead.copy_dir, parent = platform::fs::default_temp_parent(),
-         dropped = ahead.dropped]() -> std::expected<void, env::CopyProjectError> {
+         dropped = ahead.dropped, records = &ahead.copy_records]() -> std::expected<void, env::CopyProjectError> {
             if (dropped->load()) return {}; // nobody will read what it copies
+            const platform::log::RecordHold hold(*records);
             *copy_dir = env::make_project_copy_dir(parent);
             if (!**copy_dir) return {}; // reported from `copy_dir` at the install's turn
             auto copied =

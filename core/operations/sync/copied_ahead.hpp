@@ -9,6 +9,7 @@
 #include "core/operations/sync/sync_storages.hpp"
 #include "core/project/sourced_project.hpp"
 #include "core/project/stored_checksum.hpp"
+#include "platform/log/record_hold.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -21,7 +22,9 @@ namespace bundra::operations {
 
 // An archive install opened, checked and copied ahead of its turn: opened and checked on the
 // coordinating thread (the download is taken there), copied by a worker into a private
-// directory. The sync puts it in place at its project's turn, or drops it unrecorded.
+// directory. The sync puts it in place at its project's turn, or drops it unrecorded. The
+// records each step wrote are held for that turn, to be written where the step would have come
+// in an install made then.
 struct CopiedAhead {
     std::expected<project::SourcedProject, env::SyncError> opened;
     std::optional<project::StoredChecksum> expected{}; // what the lockfile recorded
@@ -31,6 +34,10 @@ struct CopiedAhead {
     std::future<std::expected<void, env::CopyProjectError>> copied{};
     // Set when the value goes, so that a copy still queued does nothing.
     std::shared_ptr<std::atomic<bool>> dropped = std::make_shared<std::atomic<bool>>(false);
+    platform::log::HeldRecords opened_records{};
+    platform::log::HeldRecords checked_records{};
+    // Kept by the copy, on its worker: read only once `copied` is ready.
+    platform::log::HeldRecords copy_records{};
 
     // A copy still running uses `opened` and `copy_dir`: it ends before they go.
     ~CopiedAhead();

@@ -3,7 +3,6 @@
 #include "core/env/sync_open_files.hpp"
 #include "core/operations/sync/sync_will_install.hpp"
 #include "core/project/kpar_download.hpp"
-#include "platform/log/logger.hpp"
 
 #include <utility>
 #include <variant>
@@ -54,10 +53,6 @@ lock::Project finished_form(const lock::Project& entry) {
 }
 
 } // namespace
-
-bool installs_may_begin_during_lock() {
-    return !platform::log::passes(platform::log::Level::Debug, platform::log::max_level());
-}
 
 InstallsDuringLock::InstallsDuringLock(SyncStorages storages, std::optional<env::LocalDirectoryEnvironment> env,
                                        std::string_view new_env_path, const ProvidedProjects& provided)

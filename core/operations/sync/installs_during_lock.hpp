@@ -27,9 +27,10 @@ namespace bundra::operations {
 // still waiting for room when it is done are left for the sync to begin itself. The archives
 // begun and not yet taken by the sync are bounded by their sizes together too (disk): past that,
 // the sync begins the rest itself. Nothing is placed or recorded here: the sync takes each copy
-// at its project's turn, as it takes the copies it makes ahead itself, so what it records, prints and
-// reports stays as one install at a time. What the sync does not take goes with the value:
-// copies are waited for and removed, downloads not yet taken dropped. A lock that fails
+// at its project's turn, as it takes the copies it makes ahead itself, so what it records, prints
+// and reports stays as one install at a time (its log records too: each install holds its own
+// for that turn, at any level). What the sync does not take goes with the value: copies are
+// waited for and removed, downloads not yet taken dropped. A lock that fails
 // therefore leaves nothing behind. While the value lives, the temporary directories of its
 // thread (downloads, copies) go into a stage of the environment, or beside where it will be
 // made, so a process killed during the lock leaves them where the next sync removes them.
@@ -89,9 +90,5 @@ private:
     std::size_t most_downloading_;                   // downloads under way at once, likewise
     env::CopyWorkers workers_;                      // last: gone first, waiting for the copies above
 };
-
-// Whether a sync may begin its installs during its lock: not with debug records on, whose order
-// must stay that of one install at a time.
-bool installs_may_begin_during_lock();
 
 } // namespace bundra::operations

@@ -134,15 +134,17 @@ std::vector<std::size_t> drop_user_entries(env::EnvManifestStage& stage, std::st
     return dropped;
 }
 
-// The install of a project copied ahead, at its turn: the checks' results in the order a
-// sync one at a time meets them, then the copy put in place.
+// The install of a project copied ahead, at its turn: the checks' results and records in the
+// order a sync one at a time meets them, then the copy put in place.
 std::expected<void, SyncError> install_copied(const std::string& iri, const lock::Project& project, CopiedAhead& ahead,
                                               env::EnvManifestStage& stage) {
+    ahead.checked_records.write();
     if (!ahead.recorded) return std::unexpected(std::move(ahead.recorded.error()));
     std::expected<void, env::CopyProjectError> copied{};
     if (ahead.copied.valid()) copied = ahead.copied.get();
     return env::sync_install_copied({iri, project.version},
-                                    {std::move(*ahead.recorded), *ahead.copy_dir, std::move(copied)}, stage);
+                                    {std::move(*ahead.recorded), *ahead.copy_dir, std::move(copied), &ahead.copy_records},
+                                    stage);
 }
 
 // What every project's turn of one sync works with: whether each locked project is installed, the
@@ -165,6 +167,7 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
     const auto& storage = K::storage(storages);
     if (!storage) return std::unexpected(K::missing_storage(iri));
     std::optional<std::expected<project::SourcedProject, SyncError>> opened_now;
+    if (ahead) ahead->opened_records.write();
     auto& opened = ahead ? ahead->opened : opened_now.emplace(K::open(*storage, source, project));
     if (!opened) return std::unexpected(std::move(opened.error()));
     K::log_trying(iri, source);
@@ -270,9 +273,8 @@ std::vector<ExpectedDownload> expected_downloads(const std::vector<lock::Project
 // taken here too); only the copy into its private directory runs on a worker. An install begun
 // during the lock is taken over as it stands. What the sync records, prints and reports stays as
 // one install at a time: each copy is put in place at its project's turn, and a failure found
-// ahead surfaces only there. When the sync stops early, what was copied ahead is removed
-// unrecorded. With debug records on, nothing is done ahead, so the records keep the order of one
-// install at a time.
+// ahead surfaces only there, with the log records each step wrote. When the sync stops early,
+// what was copied ahead is removed unrecorded.
 class InstallsAhead {
     // The copies begin at most a quarter as far ahead as the downloads (32): the download a copy
     // takes has then been under way for many installs. Reaching as far as the downloads, each new
@@ -281,7 +283,7 @@ class InstallsAhead {
 
 public:
     InstallsAhead(const std::vector<lock::Project>& projects, const SyncStorages& storages, InstallsDuringLock* begun)
-        : projects_(projects), storages_(storages), begun_(begun), enabled_(installs_may_begin_during_lock()),
+        : projects_(projects), storages_(storages), begun_(begun),
           reach_(std::min<std::size_t>(2 * env::CopyWorkers::default_threads(), kCopiesAheadMost)) {
         if (!begun_) own_workers_.emplace(env::CopyWorkers::default_threads());
     }
@@ -300,7 +302,6 @@ public:
 
     // Starts the copies of the projects from `position` on within reach.
     void fill(std::size_t position, const InstalledProjects& installed_projects) {
-        if (!enabled_) return;
         for (next_ = std::max(next_, position); next_ < projects_.size() && next_ < position + reach_; ++next_) {
             const lock::Project& project = projects_[next_];
             if (!installed_projects.will_install(next_)) continue;
@@ -344,7 +345,6 @@ private:
     const std::vector<lock::Project>& projects_;
     const SyncStorages& storages_;
     InstallsDuringLock* begun_;
-    bool enabled_;
     std::size_t reach_;
     std::size_t next_ = 0;
     std::map<std::size_t, std::unique_ptr<CopiedAhead>> ready_;

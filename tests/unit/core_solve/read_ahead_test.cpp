@@ -176,9 +176,10 @@ TEST(SolverReadAhead, AnAnswerReadAheadFailsOnlyWhereTheSolverAsksForIt) {
     }
 }
 
-// An answer read ahead without a record of its own stands for the solver's reading when the
-// resolver takes it: each package is read once. A reading that wrote records, or a resolver that
-// cannot take it, is read again at its turn, records and all. The solution is the same each way.
+// An answer read ahead stands for the solver's reading when the resolver takes it: each package is
+// read once, and the records of the reading come at its turn, in the order a reading made then
+// writes them. A resolver that cannot take it reads again at its turn, records and all. The
+// solution is the same each way.
 TEST(SolverReadAhead, AnAnswerReadAheadIsReadOnceWhenTakenAtItsTurn) {
     struct Case {
         const char* name;
@@ -188,8 +189,9 @@ TEST(SolverReadAhead, AnAnswerReadAheadIsReadOnceWhenTakenAtItsTurn) {
     };
     const Case cases[] = {
         {"quiet, taken", true, true, true},
-        {"with records", false, true, false},
+        {"with records, taken", false, true, true},
         {"not taken", true, false, false},
+        {"with records, not taken", false, false, false},
     };
     AnsweringResolver at_turn{chains()};
     at_turn.reads_ahead = false;
@@ -209,7 +211,7 @@ TEST(SolverReadAhead, AnAnswerReadAheadIsReadOnceWhenTakenAtItsTurn) {
         const Seen answers = starting_with(ahead.seen, "answer ");
         const std::set<std::string> packages(answers.begin(), answers.end());
         EXPECT_EQ(answers.size() == packages.size(), c.read_once);
-        EXPECT_EQ(!starting_with(ahead.seen, "taken ").empty(), c.takes && c.quiet);
+        EXPECT_EQ(!starting_with(ahead.seen, "taken ").empty(), c.takes);
     }
 }
 

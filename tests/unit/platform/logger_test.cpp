@@ -94,6 +94,63 @@ TEST(Logger, HeldRecordsWaitForTheirTurn) {
                                                              "first `https://<redacted>@host/x`", "second"}));
 }
 
+// Runs `body` with this thread's records held in `held`.
+template <class Body>
+void holding(HeldRecords& held, Body body) {
+    const RecordHold hold(held);
+    body();
+}
+
+// A reading held whole, within which a fetch held its own records for a later turn: replayed
+// with what that fetch's turn wrote, each batch goes where its hold began within the reading;
+// what came of holds begun elsewhere, and records of no batch, go first.
+TEST(Logger, ReplayedRecordsTakeLaterBatchesWhereTheirHoldsBegan) {
+    auto capture = std::make_shared<CaptureLogger>();
+    ScopedLoggerForTesting scope(capture, LevelFilter::Trace);
+    HeldRecords elsewhere, reading, first_fetch, second_fetch, turn;
+    holding(elsewhere, [] { info("t", "fetched before the reading"); });
+    holding(reading, [&] {
+        info("t", "reading begins");
+        holding(first_fetch, [] { info("t", "first fetch"); });
+        info("t", "between the fetches");
+        holding(second_fetch, [] { info("t", "second fetch"); });
+        info("t", "reading ends");
+    });
+    holding(turn, [&] {
+        second_fetch.write();
+        info("t", "of no batch");
+        elsewhere.write();
+        first_fetch.write();
+    });
+    EXPECT_TRUE(capture->messages().empty());
+    reading.write_with(turn);
+    EXPECT_TRUE(reading.empty());
+    EXPECT_TRUE(turn.empty());
+    EXPECT_EQ(capture->messages(),
+              (std::vector<std::string>{"of no batch", "fetched before the reading", "reading begins", "first fetch",
+                                        "between the fetches", "second fetch", "reading ends"}));
+}
+
+// A replay made within another hold (a reading taken during a reading held whole) is held there
+// whole, in its order, and written with it.
+TEST(Logger, ReplayWithinAHoldStaysHeldInOrder) {
+    auto capture = std::make_shared<CaptureLogger>();
+    ScopedLoggerForTesting scope(capture, LevelFilter::Trace);
+    HeldRecords fetch, reading, outer, turn, nothing_later;
+    holding(reading, [&] {
+        info("t", "reading");
+        holding(fetch, [] { info("t", "fetch"); });
+    });
+    holding(outer, [&] {
+        info("t", "outer begins");
+        holding(turn, [&] { fetch.write(); });
+        reading.write_with(turn);
+    });
+    EXPECT_TRUE(capture->messages().empty());
+    outer.write_with(nothing_later);
+    EXPECT_EQ(capture->messages(), (std::vector<std::string>{"outer begins", "reading", "fetch"}));
+}
+
 TEST(TargetFilter, LongestTargetPrefixDecides) {
     const auto filter = TargetFilter::parse("warn,bundra_core=debug,bundra_core::auth=error", LevelFilter::Error);
     EXPECT_TRUE(filter.enabled(Level::Warn, "other"));
