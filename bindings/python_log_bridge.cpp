@@ -105,7 +105,12 @@ private:
         pyapi::AcquireGil gil;
         PyObject* saved = PyErr_GetRaisedException();
         TakenLevels taken = 0;
-        if (PyObject* logger = logger_for(target)) {
+        if (!logging_imported()) {
+            // Nobody has configured logging: every logger of a fresh `logging` takes Warning and
+            // above, as its root does. Importing it only to learn so would cost the call more
+            // than its records; it is imported when a record is written.
+            taken = level_bit(Level::Error) | level_bit(Level::Warn);
+        } else if (PyObject* logger = logger_for(target)) {
             for (const Level level : {Level::Error, Level::Warn, Level::Info, Level::Debug}) {
                 Ref answer = Ref::steal(PyObject_CallMethod(logger, "isEnabledFor", "i", python_level(level)));
                 if (answer && PyObject_IsTrue(answer.get()) == 1) taken |= level_bit(level);
@@ -114,6 +119,12 @@ private:
         report_handler_failure();
         PyErr_SetRaisedException(saved);
         return taken;
+    }
+
+    // Called with the interpreter lock held.
+    static bool logging_imported() {
+        PyObject* modules = PyImport_GetModuleDict();
+        return modules != nullptr && PyDict_GetItemString(modules, "logging") != nullptr;
     }
 
     // Called with the interpreter lock held. `Logger.log` asks `isEnabledFor` itself.

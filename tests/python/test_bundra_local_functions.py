@@ -4,6 +4,7 @@ inclusion and usage edits, against real directories."""
 import json
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -63,6 +64,27 @@ class RootAndDiscovery(LocalTestCase):
                           "computers at the same path"])
         details = subprocess.run(["unzip", "-v", self.path("app.kpar")], capture_output=True, text=True).stdout
         self.assertIn("Defl:", details)
+
+    def test_a_caller_without_logging_gets_warnings_and_imports_logging_only_for_them(self):
+        # A process that never imported `logging` takes Warning and above, as a fresh `logging`
+        # would: a call that writes no such record leaves it unimported, and a warning is still
+        # written through it (its last-resort handler prints it on stderr).
+        make_project(self.path("quiet"), "quiet", "1.0.0")
+        os.makedirs(self.path("app"))
+        with open(self.path("app", ".project.json"), "w", encoding="utf-8") as f:
+            json.dump({"name": "app", "version": "1.0.0",
+                       "usage": [{"dir": "../p", "publisher": "acme", "name": "p"}]}, f)
+        with open(self.path("app", ".meta.json"), "w", encoding="utf-8") as f:
+            json.dump({"index": {}, "created": "2024-01-01T00:00:00Z"}, f)
+        script = ("import sys, _bundra_core as b; b.do_build_py(sys.argv[1], sys.argv[2], None); "
+                  "print('logging' in sys.modules)")
+        for name, imported, warned in (("quiet", "False", False), ("app", "True", True)):
+            with self.subTest(project=name):
+                done = subprocess.run([sys.executable, "-c", script, self.path(f"{name}.kpar"), self.path(name)],
+                                      capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stdout.strip(), imported)
+                self.assertEqual("project includes a path usage of `../p`" in done.stderr, warned, done.stderr)
 
     def test_info_path_reads_a_local_project_only_where_it_is(self):
         make_project(self.path("p"), "p", "1.0.0")
