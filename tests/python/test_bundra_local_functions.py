@@ -31,6 +31,15 @@ class LocalTestCase(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.root, *parts)
 
+    def app_with_a_path_usage(self):
+        """`app/`, using `../p` by path: building it warns."""
+        os.makedirs(self.path("app"))
+        with open(self.path("app", ".project.json"), "w", encoding="utf-8") as f:
+            json.dump({"name": "app", "version": "1.0.0",
+                       "usage": [{"dir": "../p", "publisher": "acme", "name": "p"}]}, f)
+        with open(self.path("app", ".meta.json"), "w", encoding="utf-8") as f:
+            json.dump({"index": {}, "created": "2024-01-01T00:00:00Z"}, f)
+
 
 class RootAndDiscovery(LocalTestCase):
     def test_roots_found_upwards_and_canonicalised(self):
@@ -51,12 +60,7 @@ class RootAndDiscovery(LocalTestCase):
         self.assertEqual(bundra_core.do_discover_py(self.path("ws")), (None, self.path("ws")))
 
     def test_a_file_as_start_fails_by_function(self):
-        os.makedirs(self.path("app"))
-        with open(self.path("app", ".project.json"), "w", encoding="utf-8") as f:
-            json.dump({"name": "app", "version": "1.0.0",
-                       "usage": [{"dir": "../p", "publisher": "acme", "name": "p"}]}, f)
-        with open(self.path("app", ".meta.json"), "w", encoding="utf-8") as f:
-            json.dump({"index": {}, "created": "2024-01-01T00:00:00Z"}, f)
+        self.app_with_a_path_usage()
         with self.assertLogs("bundra_core.commands.build", level="WARNING") as logged:
             bundra_core.do_build_py(self.path("app.kpar"), self.path("app"), None)
         self.assertEqual([r.getMessage() for r in logged.records],
@@ -70,12 +74,7 @@ class RootAndDiscovery(LocalTestCase):
         # would: a call that writes no such record leaves it unimported, and a warning is still
         # written through it (its last-resort handler prints it on stderr).
         make_project(self.path("quiet"), "quiet", "1.0.0")
-        os.makedirs(self.path("app"))
-        with open(self.path("app", ".project.json"), "w", encoding="utf-8") as f:
-            json.dump({"name": "app", "version": "1.0.0",
-                       "usage": [{"dir": "../p", "publisher": "acme", "name": "p"}]}, f)
-        with open(self.path("app", ".meta.json"), "w", encoding="utf-8") as f:
-            json.dump({"index": {}, "created": "2024-01-01T00:00:00Z"}, f)
+        self.app_with_a_path_usage()
         script = ("import sys, _bundra_core as b; b.do_build_py(sys.argv[1], sys.argv[2], None); "
                   "print('logging' in sys.modules)")
         for name, imported, warned in (("quiet", "False", False), ("app", "True", True)):
