@@ -14,7 +14,7 @@
 namespace bundra::resolve {
 
 // The installed copy whose canonical checksum is the candidate's, taken out of `cache`; none when
-// nothing matches. `kind` ("remote", "index") only names the candidate in the log. With nothing
+// nothing matches. `kind` only names the candidate in the log. With nothing
 // installed the candidate is not read at all. A candidate without both project files matches
 // nothing; one whose checksum fails matches nothing either, with one Debug record, and the cache
 // is left as it was.

@@ -40,7 +40,9 @@ struct CachedRemoteProject {
     const project::LocalSrcProject& reader() const { return local; }
     const RemoteResolvedProject& origin() const { return remote; }
 };
-// An index candidate matched by an installed copy, as `CachedRemoteProject` is.
+// An index candidate matched by an installed copy, as `CachedRemoteProject` is. The combined
+// resolver does not form it: matching needs the version's files, which a lock reads only for the
+// version it chooses, so an index candidate claims the copy of its version unread instead.
 struct CachedIndexProject {
     using Failure = ResolvedProjectError::CachedIndexProject;
     project::LocalSrcProject local;
