@@ -1,7 +1,10 @@
 #include "platform/http/trust_store.hpp"
 
 #include "platform/http/curl_tls_library.hpp"
+#include "platform/http/log_targets.hpp"
 #include "platform/http/trust_files.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/text/control_escape.hpp"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -61,8 +64,14 @@ void add_pem(X509_STORE* store, std::string_view pem) {
     sk_X509_INFO_pop_free(items, X509_INFO_free);
 }
 
+// A place that was passed over adds nothing; the user who named it is told which and why, or a
+// later refusal would say only that the server's certificate is not trusted.
+void warn_skipped(std::string_view path, std::string_view why) {
+    log::warn(log_targets::trust_store, "skipped the trust file `{}`: {}", text::escape_control_characters(path), why);
+}
+
 void add_file(X509_STORE* store, std::string_view path) {
-    if (const auto pem = read_trust_file(path)) add_pem(store, *pem);
+    if (const auto pem = read_trust_file(path, warn_skipped)) add_pem(store, *pem);
 }
 
 // The directories SSL_CERT_DIR lists (separated by `:`, as OpenSSL does) are read whole, now, and
@@ -74,7 +83,7 @@ void add_listed_directories(X509_STORE* store, std::string_view list, std::strin
         const auto end = list.find(':');
         const std::string_view directory = list.substr(0, end);
         if (!directory.empty() && directory != system_directory)
-            read_hashed_trust_directory(directory, [store](std::string_view pem) { add_pem(store, pem); });
+            read_hashed_trust_directory(directory, [store](std::string_view pem) { add_pem(store, pem); }, warn_skipped);
         if (end == std::string_view::npos) break;
         list.remove_prefix(end + 1);
     }

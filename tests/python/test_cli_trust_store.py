@@ -75,6 +75,16 @@ class TrustStoreTest(CliTestCase):
                 else:
                     self.assertEqual(result.returncode, 1, result.stderr)
                     self.assertIn("the certificate of `localhost` is not trusted", result.stderr)
+                # The place passed over is named, so that "not trusted" does not stand alone.
+                skipped = {"SSL_CERT_FILE": (pipe, "regular file"), "SSL_CERT_DIR": (pipe, "directory")}
+                for variable, value in variables.items():
+                    if value == pipe:
+                        place, wanted = skipped[variable]
+                        self.assertIn(f"warning: skipped the trust file `{place}`: it is a named pipe, not a {wanted}\n",
+                                      result.stderr)
+                if variables.get("SSL_CERT_DIR") == piped:
+                    self.assertIn(f"skipped the trust file `{os.path.join(piped, first)}`: it is a named pipe",
+                                  result.stderr)
 
     def test_a_refused_certificate_names_the_host_and_why(self):
         # Nobody trusts the CA; and a trusted certificate asked for by another name (the address,

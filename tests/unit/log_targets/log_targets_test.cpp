@@ -17,6 +17,7 @@
 #include "core/solve/log_targets.hpp"
 #include "modeler/tables/log_targets.hpp"
 #include "modeler/tables_module/log_targets.hpp"
+#include "platform/http/log_targets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,7 @@ constexpr TargetRow kTargets[] = {
     {"cli/commands", "sources", bundra::cli::log_targets::sources, "bundra::commands::sources"},
     {"cli/commands", "logger", bundra::cli::log_targets::logger, "bundra::logger"},
     {"cli/run", "solver_library", bundra::cli::log_targets::solver_library, "platform::pubgrub"},
+    {"platform/http", "trust_store", platform::http::log_targets::trust_store, "platform::http::trust_store"},
     {"bindings", "py_errors", bundra::py::log_targets::py_errors, "bundra_py::py_errors"},
     {"bindings", "root", bundra::py::log_targets::root, "bundra_py"},
     {"bindings", "versions", bundra::py::log_targets::versions, "bundra_core::commands::versions"},

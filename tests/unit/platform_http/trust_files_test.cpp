@@ -3,6 +3,7 @@
 
 #include "platform/fs/temp_dir.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,31 +34,49 @@ TEST(TrustFiles, HashedNamesAreThoseOfAHashedCertificateDirectory) {
         EXPECT_EQ(is_hashed_trust_name(name), hashed) << name;
 }
 
+// What was passed over, as "path: why".
+struct Skips {
+    std::vector<std::string> told;
+    TrustFileSkipped callback() {
+        return [this](std::string_view path, std::string_view why) { told.push_back(fmt::format("{}: {}", path, why)); };
+    }
+};
+
 // A pipe without a writer would hold an ordinary open (and a read) until Ctrl-C and past it: it is
 // passed over unopened for reading, as are a directory, a device and a name that leads nowhere.
+// Those that are there but no regular file, or too large, are told; a name that leads nowhere is not.
 TEST(TrustFiles, OnlyARegularFileIsRead) {
     const auto dir = fs::TempDir::create().value();
     const std::string file = dir.path() + "/bundle.pem";
     const std::string fifo = dir.path() + "/fifo.pem";
+    const std::string large = dir.path() + "/large.pem";
     write_file(file, "certificates");
     make_fifo(fifo);
+    write_file(large, "");
+    ASSERT_EQ(::truncate(large.c_str(), 16 * 1024 * 1024 + 1), 0);
     ASSERT_EQ(::symlink("bundle.pem", (dir.path() + "/link.pem").c_str()), 0);
     ASSERT_EQ(::symlink("fifo.pem", (dir.path() + "/fifo-link.pem").c_str()), 0);
     const struct {
         std::string path;
         std::optional<std::string> read;
+        std::optional<std::string> why;
     } cases[] = {
-        {file, "certificates"},
-        {dir.path() + "/link.pem", "certificates"},
-        {fifo, std::nullopt},
-        {dir.path() + "/fifo-link.pem", std::nullopt},
-        {dir.path(), std::nullopt},
-        {"/dev/null", std::nullopt},
-        {dir.path() + "/absent.pem", std::nullopt},
-        {"", std::nullopt},
+        {file, "certificates", std::nullopt},
+        {dir.path() + "/link.pem", "certificates", std::nullopt},
+        {fifo, std::nullopt, "it is a named pipe, not a regular file"},
+        {dir.path() + "/fifo-link.pem", std::nullopt, "it is a named pipe, not a regular file"},
+        {large, std::nullopt, "it is larger than 16 MiB"},
+        {dir.path(), std::nullopt, "it is a directory, not a regular file"},
+        {"/dev/null", std::nullopt, "it is a device, not a regular file"},
+        {dir.path() + "/absent.pem", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
     };
-    for (const auto& [path, read] : cases)
-        EXPECT_EQ(read_trust_file(path), read) << path;
+    for (const auto& [path, read, why] : cases) {
+        Skips skips;
+        EXPECT_EQ(read_trust_file(path, skips.callback()), read) << path;
+        const auto expected = why ? std::vector<std::string>{path + ": " + *why} : std::vector<std::string>{};
+        EXPECT_EQ(skips.told, expected) << path;
+    }
 }
 
 // Every regular file under a hashed name is read, through links too; pipes, directories and
@@ -76,14 +95,31 @@ TEST(TrustFiles, AHashedDirectoryGivesItsRegularHashedFiles) {
     ASSERT_EQ(::symlink("absent", at("87654321.0").c_str()), 0);
 
     std::vector<std::string> read;
-    read_hashed_trust_directory(dir.path(), [&read](std::string_view text) { read.emplace_back(text); });
+    Skips skips;
+    read_hashed_trust_directory(dir.path(), [&read](std::string_view text) { read.emplace_back(text); },
+                                skips.callback());
     std::ranges::sort(read);
     EXPECT_EQ(read, (std::vector<std::string>{"linked", "own", "revoked"}));
+    std::ranges::sort(skips.told);
+    EXPECT_EQ(skips.told, (std::vector<std::string>{at("12345678.0") + ": it is a directory, not a regular file",
+                                                    at("5ed36f99.0") + ": it is a named pipe, not a regular file",
+                                                    at("5ed36f99.2") + ": it is a named pipe, not a regular file"}));
 
-    for (const std::string& not_a_directory : {at("5ed36f99.0"), at("ca.pem"), at("absent"), std::string()}) {
+    const struct {
+        std::string path;
+        std::optional<std::string> why;
+    } not_directories[] = {
+        {at("5ed36f99.0"), "it is a named pipe, not a directory"},
+        {at("ca.pem"), "it is a regular file, not a directory"},
+        {at("absent"), std::nullopt},
+        {std::string(), std::nullopt},
+    };
+    for (const auto& [path, why] : not_directories) {
         bool called = false;
-        read_hashed_trust_directory(not_a_directory, [&called](std::string_view) { called = true; });
-        EXPECT_FALSE(called) << not_a_directory;
+        Skips told;
+        read_hashed_trust_directory(path, [&called](std::string_view) { called = true; }, told.callback());
+        EXPECT_FALSE(called) << path;
+        EXPECT_EQ(told.told, why ? std::vector<std::string>{path + ": " + *why} : std::vector<std::string>{}) << path;
     }
 }
 
