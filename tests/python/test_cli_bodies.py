@@ -161,8 +161,8 @@ class AddTest(CliTest):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn("refusing to overwrite", result.stderr)
         self.assertEqual(open(os.path.join(app, ".project.json"), "rb").read(), before)
-        # The lock of the usage taken back goes with it.
-        self.assertFalse(os.path.exists(os.path.join(app, "bundra-lock.toml")))
+        # Only the usage is taken back: the lock written before the sync failed stays.
+        self.assertIn("urn:kpar:lib", read(os.path.join(app, "bundra-lock.toml")))
 
     def test_source_from_a_url_and_the_choice_of_configuration_file(self):
         app = os.path.join(self.root, "app")
