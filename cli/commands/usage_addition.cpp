@@ -1,11 +1,9 @@
 #include "cli/commands/usage_addition.hpp"
 
 #include "cli/commands/cli_error.hpp"
-#include "cli/commands/file_snapshot.hpp"
 #include "cli/commands/lock_and_sync_after_add.hpp"
 #include "cli/commands/log_targets.hpp"
 #include "cli/commands/stdlib_iris.hpp"
-#include "core/lock/lockfile_io.hpp"
 #include "core/model/project_file_limit.hpp"
 #include "core/operations/lock/project_lock.hpp"
 #include "core/project/project_file_reader.hpp"
@@ -44,9 +42,6 @@ CliResult add_usage_and_relock(const UsageAdditionRequest& request, operations::
     const std::string info_path = platform::fs::join(project.project_path, ".project.json");
     auto before = project::read_project_file_text(info_path, model::project_file_limit());
     if (!before) return std::unexpected(platform::error_ptr(std::move(before.error())));
-    // A lock of the usage that is taken back must not stay behind either.
-    auto lock_before = take_file_snapshot(lock::lockfile_path(project.project_path));
-    if (!lock_before) return std::unexpected(platform::error_ptr(std::move(lock_before.error())));
     auto added = bundra::operations::add_usage(project, usage);
     if (!added) return std::unexpected(platform::error_ptr(std::move(added.error())));
     if (!*added) return {};
@@ -59,9 +54,9 @@ CliResult add_usage_and_relock(const UsageAdditionRequest& request, operations::
         flags.sync_options};
     auto relocked = lock_and_sync_after_add(relock, context, resources);
     if (relocked) return {};
+    // Only the usage is taken back: a lockfile the lock already wrote stays, as does the
+    // environment, so the next sync or lock starts from what was done.
     if (auto restored = project::replace_file_content(info_path, *before); !restored)
-        return std::unexpected(platform::error_ptr(std::move(restored.error())));
-    if (auto restored = restore_file_snapshot(*lock_before); !restored)
         return std::unexpected(platform::error_ptr(std::move(restored.error())));
     return relocked;
 }

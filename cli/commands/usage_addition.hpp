@@ -21,8 +21,8 @@ struct UsageAdditionRequest {
     const config::Config& config;
 };
 
-// Runs `request`. A failed lock or sync puts `.project.json` and the lockfile back byte for byte
-// (no lockfile when there was none); the environment keeps what was done.
+// Runs `request`. A failed lock or sync puts `.project.json` back byte for byte; a lockfile
+// already written and the environment keep what was done.
 CliResult add_usage_and_relock(const UsageAdditionRequest& request, operations::RunContext context,
                                const operations::RunResources& resources);
 

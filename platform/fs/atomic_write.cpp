@@ -85,6 +85,10 @@ std::expected<AtomicFileWriter, FsIoError> AtomicFileWriter::open_in(HeldDir dir
     auto status = dir.status(name);
     if (!status) return std::unexpected(renamed(target, status.error()));
     if (*status && (*status)->is_dir()) return std::unexpected(atomic_write_failure(target, IoError::from_errno(EISDIR)));
+    // The rename would replace a file this process may not write: it fails as writing it in place
+    // would, and the file keeps its content.
+    if (*status && (*status)->is_file() && ::faccessat(dir.fd(), name.c_str(), W_OK, AT_EACCESS) != 0)
+        return std::unexpected(atomic_write_failure(target, IoError::last_os_error()));
     // What a writer of the same file left when it was killed goes now; a live writer's stays.
     remove_abandoned_temporaries(dir, name);
     for (int attempt = 0; attempt < 16; ++attempt) {

@@ -14,7 +14,8 @@ namespace platform::fs {
 
 // Writes a file through a temporary sibling that is renamed over the target on commit, so a
 // reader never sees a half-written file and a failed write leaves the old one intact. The
-// target's permission bits are kept. Without commit, the temporary file is removed.
+// target's permission bits are kept, and a target this process may not write is refused as
+// writing it in place would be (`WriteFile`, permission denied). Without commit, the temporary file is removed.
 // Failures are reported as `WriteFile` with the target path. The temporary file, the write and
 // the rename all happen relative to one held directory, the one that receives the file. The
 // temporary is locked while it lives, so a sweep can tell one a killed writer left; opening a

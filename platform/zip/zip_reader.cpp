@@ -7,7 +7,6 @@
 #include "platform/zip/entry_name.hpp"
 #include "platform/zip/windowed_file.hpp"
 
-#include <cctype>
 #include <libdeflate.h>
 #include <minizip/unzip.h>
 
@@ -33,12 +32,6 @@ constexpr std::uint64_t kMostRecordsAhead = 4096;
 
 
 ZipError invalid(std::string detail) { return ZipError(ZipError::Kind::InvalidArchive, std::move(detail)); }
-
-// A name naming a place outside any extraction directory, or one that Windows tools read so.
-bool is_absolute_name(std::string_view name) {
-    if (name.starts_with('/') || name.starts_with('\\')) return true;
-    return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
-}
 
 std::string decode_name(const std::string& raw, unsigned long flag) {
     if (flag & utf8_name_flag) return text::is_valid_utf8(raw) ? raw : text::to_utf8_lossy(raw);
@@ -299,11 +292,11 @@ std::expected<ZipReader, ZipError> ZipReader::open_descriptor(int fd) {
         std::string name = decode_name(std::string(name_buffer.get(), info.size_filename), info.flag);
         // A control character in a name could forge lines or terminal commands wherever the name
         // is shown; tools disagree on which of two same-named entries wins, so a checked entry
-        // could be swapped for another; and an absolute name is never a member of a project.
+        // could be swapped for another. An absolute name is listed like any other: members are
+        // looked up by name and never written out under it.
         if (text::has_control_character(name))
             return std::unexpected(
                 invalid("Entry name with a control character: " + text::escape_control_characters(name)));
-        if (is_absolute_name(name)) return std::unexpected(invalid("Absolute entry name: " + name));
         const auto [position, added] = directory->by_name.try_emplace(name);
         if (!added) return std::unexpected(invalid("Duplicate entry name: " + name));
         *position = directory->entries.size();

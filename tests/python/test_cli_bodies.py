@@ -55,11 +55,11 @@ class CliTest(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
-    def run_cli(self, *args, cwd):
+    def run_cli(self, *args, cwd, prefix=()):
         env = {k: v for k, v in os.environ.items() if not k.startswith("BUNDRA_")}
         env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    XDG_DATA_HOME=os.path.join(self.home, ".local/share"), BUNDRA_LOG_STYLE="never")
-        return subprocess.run([sys.executable, "-c", RUN, *args], cwd=cwd, env=env, capture_output=True,
+        return subprocess.run([*prefix, sys.executable, "-c", RUN, *args], cwd=cwd, env=env, capture_output=True,
                               text=True, timeout=120)
 
     def assert_ok(self, result):
@@ -120,6 +120,29 @@ class AddTest(CliTest):
         self.assertTrue(os.path.islink(os.path.join(app, ".project.json")))
         self.assertEqual(read(info), before)
 
+    def test_a_file_this_process_may_not_write_is_refused_and_keeps_its_content(self):
+        app = os.path.join(self.root, "app")
+        make_project(app, "app")
+        # Without the power to override file modes, a read-only file fails as writing it in place
+        # would, after the work that produced its new content.
+        no_override = ("setpriv", "--bounding-set", "-dac_override,-dac_read_search")
+        cases = [
+            ("bundra-lock.toml", ("lock", "--no-index"), "error: failed to write file\n  `{}`:\n"),
+            (".project.json", ("info", "version", "--set", "1.0.1"), "failed to create file\n  `{}`:\n"),
+        ]
+        with open(os.path.join(app, "bundra-lock.toml"), "w", encoding="utf-8") as f:
+            f.write("# an earlier lock\n")
+        for name, args, message in cases:
+            with self.subTest(file=name):
+                path = os.path.join(app, name)
+                before = read(path)
+                os.chmod(path, 0o444)
+                result = self.run_cli(*args, cwd=app, prefix=no_override)
+                os.chmod(path, 0o644)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(message.format(path) + "  Permission denied (os error 13)\n", result.stderr)
+                self.assertEqual(read(path), before)
+
     def test_add_records_the_source_locks_and_syncs(self):
         app, lib = os.path.join(self.root, "app"), os.path.join(self.root, "lib")
         make_project(app, "app")
@@ -161,8 +184,8 @@ class AddTest(CliTest):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn("refusing to overwrite", result.stderr)
         self.assertEqual(open(os.path.join(app, ".project.json"), "rb").read(), before)
-        # The lock of the usage taken back goes with it.
-        self.assertFalse(os.path.exists(os.path.join(app, "bundra-lock.toml")))
+        # Only the usage is taken back: the lock written before the sync failed stays.
+        self.assertIn("urn:kpar:lib", read(os.path.join(app, "bundra-lock.toml")))
 
     def test_source_from_a_url_and_the_choice_of_configuration_file(self):
         app = os.path.join(self.root, "app")

@@ -47,6 +47,22 @@ class BuildCommandTest(CliTestCase):
         self.assertTrue(zipfile.is_zipfile(self.path("lib.kpar")))
         self.assertFalse(os.path.exists(os.path.join(project, "output")))
 
+    def test_a_version_that_is_not_semver_only_warns_and_names_the_archive_as_written(self):
+        cases = [("1..2", "lib-1..2.kpar"), (".5", "lib-.5.kpar"), ("..", "lib-...kpar"), ("1\\2", "lib-1\\2.kpar")]
+        for number, (version, file_name) in enumerate(cases):
+            with self.subTest(version=version):
+                project = write_project(self.path(f"case{number}"), "lib", version=version)
+                result = self.assert_ok(self.bundra("build", cwd=project))
+                self.assertIn(f"project's version `{version}` is not a valid SemVer version", result.stderr)
+                self.assertEqual(os.listdir(os.path.join(project, "output")), [file_name])
+        # A separator would put the archive in another directory: refused before anything is written.
+        project = write_project(self.path("slash"), "lib", version="../1")
+        refused = self.bundra("build", cwd=project)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("error: version `../1` cannot be part of an archive file name: it must hold no `/` or NUL\n",
+                      refused.stderr)
+        self.assertFalse(os.path.exists(os.path.join(project, "output")))
+
     def test_a_workspace_builds_every_project_into_its_output_directory(self):
         write_project(self.path("ws", "a"), "a")
         write_project(self.path("ws", "b"), "b", version="2.0.0")

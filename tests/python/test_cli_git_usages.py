@@ -3,6 +3,7 @@
 
 import base64
 import os
+import shutil
 import subprocess
 import tomllib
 
@@ -59,25 +60,29 @@ class GitUsageTest(CliTestCase):
         self.assert_ok(self.bundra("sync", "--no-index", cwd=self.app))
         self.assert_lib_installed()
 
-    def test_a_failed_add_leaves_the_lockfile_as_it_was(self):
+    def test_a_failed_sync_takes_back_the_usage_and_leaves_a_lockfile_that_reads_back(self):
         server = self.serve_with_credentials()
         url = server.url.replace("http://", f"http://{USER}:{TOKEN}@") + "git/lib.git"
-        # The lock succeeds; the install then fails, as `lib` under the environment is a file.
-        os.makedirs(os.path.join(self.app, ".bundra"))
-        with open(os.path.join(self.app, ".bundra", "env.toml"), "w", encoding="utf-8") as f:
-            f.write('version = "0.1"\n')
-        with open(os.path.join(self.app, ".bundra", "lib"), "w", encoding="utf-8") as f:
-            f.write("in the way")
         project_json = read_text(os.path.join(self.app, ".project.json"))
+        environment = os.path.join(self.app, ".bundra")
         for previous in (None, "# the previous lockfile\n"):
             with self.subTest(previous=previous):
+                # The lock succeeds; the install then fails, as `lib` under the environment is a file.
+                shutil.rmtree(environment, ignore_errors=True)
+                os.makedirs(environment)
+                with open(os.path.join(environment, "env.toml"), "w", encoding="utf-8") as f:
+                    f.write('version = "0.1"\n')
+                with open(os.path.join(environment, "lib"), "w", encoding="utf-8") as f:
+                    f.write("in the way")
                 if previous is not None:
                     with open(self.lockfile, "w", encoding="utf-8") as f:
                         f.write(previous)
                 failed = self.bundra("add", "git+" + url, cwd=self.app)
                 self.assertEqual(failed.returncode, 1, failed.stderr)
                 self.assertEqual(read_text(os.path.join(self.app, ".project.json")), project_json)
-                if previous is None:
-                    self.assertFalse(os.path.exists(self.lockfile))
-                else:
-                    self.assertEqual(read_text(self.lockfile), previous)
+                # Only the usage is taken back: the new lock stays, with the URL as written.
+                self.assertIn(f'{{ remote_git = "{url}" }}', read_text(self.lockfile))
+                os.remove(os.path.join(environment, "lib"))
+                self.assert_ok(self.bundra("sync", "--no-index", cwd=self.app))
+                self.assert_lib_installed()
+                os.remove(self.lockfile)

@@ -40,8 +40,7 @@ std::string text_of(const E::MissingIndexSymbol& e) {
     return fmt::format("file `{}` is missing symbol `{}` found in index", e.path, e.symbol);
 }
 std::string text_of(const E::UnsafeVersion& e) {
-    return fmt::format("version `{}` cannot be part of an archive file name: it must be one path component without "
-                       "`/`, `\\`, `..` or NUL that does not start with `.`",
+    return fmt::format("version `{}` cannot be part of an archive file name: it must hold no `/` or NUL",
                        e.version);
 }
 

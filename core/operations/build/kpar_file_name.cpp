@@ -1,7 +1,6 @@
 #include "core/operations/build/kpar_file_name.hpp"
 
 #include "core/config/project_write_roots.hpp"
-#include "core/index/index_file_urls.hpp"
 #include "platform/text/ascii.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/unicode/properties.hpp"
@@ -35,6 +34,13 @@ std::string file_name_part(std::string_view name) {
     return out;
 }
 
+// The file name always begins "<name>-", so only a separator (the archive would land in another
+// directory, or outside) or a NUL (the name would be cut) keeps the version from naming one file
+// beside the others; dots, backslashes and an empty text are ordinary there.
+bool fits_in_file_name(std::string_view version) {
+    return version.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 } // namespace
 
 std::expected<std::string, KparBuildError> default_kpar_file_name(const model::LocalSrcProject& project) {
@@ -42,8 +48,7 @@ std::expected<std::string, KparBuildError> default_kpar_file_name(const model::L
     if (!info) return std::unexpected(KparBuildError(KparBuildError::ProjectRead{std::move(info.error())}));
     if (!*info) return std::unexpected(KparBuildError(KparBuildError::MissingInfo{}));
     const auto& version = (*info)->version;
-    // The version lands in a path: a separator or `..` would put the archive elsewhere.
-    if (!index::is_safe_version_component(version))
+    if (!fits_in_file_name(version))
         return std::unexpected(KparBuildError(KparBuildError::UnsafeVersion{version}));
     // A name past ASCII is told apart by its Unicode classes, through ICU.
     if (!platform::text::is_ascii_text((*info)->name))

@@ -10,7 +10,7 @@ namespace bundra::operations {
 
 // "{name}-{version}.kpar" from the project's `.project.json`: every character of the name that
 // is not a letter or digit (Unicode alphabetic or numeric) becomes `_`; the version is kept as
-// written but must be a safe path component (`UnsafeVersion`). Fails with `ProjectRead` or,
+// written but must hold no `/` or NUL (`UnsafeVersion`). Fails with `ProjectRead` or,
 // without `.project.json`, `MissingInfo`.
 std::expected<std::string, KparBuildError> default_kpar_file_name(const model::LocalSrcProject& project);
 

@@ -25,6 +25,9 @@ TEST(KparArchive, ProjectRootIsTheFirstSafeProjectFile) {
         {{".Project.json"}, "path `.project.json` not found"},
         {{"../.project.json", "ok/.project.json"}, "ok"},
         {{"x/.project.json/"}, "x"},
+        // A leading `/` climbs nowhere: the project lies below it.
+        {{"/p/.project.json"}, "/p"},
+        {{"/../.project.json", "/.project.json"}, "/"},
     };
     const platform::fs::TempDir work = platform::fs::TempDir::create().value();
     const std::string archive = platform::fs::join(work.path(), "made.kpar");
@@ -54,21 +57,25 @@ TEST(KparArchive, ExtractsEachPathTextOnceUnderItsDigest) {
     ScopedTmpdir tmp;
     const platform::fs::TempDir work = platform::fs::TempDir::create().value();
     const std::string path = platform::fs::join(work.path(), "a.kpar");
-    write_zip(path, {{"p/.project.json", std::string(info_json)}, {"p/a/b.sysml", "B"}});
-    auto archive = open_kpar_archive(platform::fs::TempDir::create().value(), path, KparRoot::find());
-    ASSERT_TRUE(archive.has_value()) << archive.error().message();
-    EXPECT_EQ(archive->root(), "p");
-    EXPECT_EQ(kpar_read_info_file(*archive).value()->name, "demo");
-    EXPECT_FALSE(kpar_read_meta_file(*archive).value().has_value());
+    // Names that begin with `/` are read the same way: by name, extracted under their digests.
+    for (const std::string root : {"p", "/p"}) {
+        SCOPED_TRACE(root);
+        write_zip(path, {{root + "/.project.json", std::string(info_json)}, {root + "/a/b.sysml", "B"}});
+        auto archive = open_kpar_archive(platform::fs::TempDir::create().value(), path, KparRoot::find());
+        ASSERT_TRUE(archive.has_value()) << archive.error().message();
+        EXPECT_EQ(archive->root(), root);
+        EXPECT_EQ(kpar_read_info_file(*archive).value()->name, "demo");
+        EXPECT_FALSE(kpar_read_meta_file(*archive).value().has_value());
 
-    EXPECT_EQ(kpar_open_source(*archive, "a/b.sysml").value().read_to_end().value(), "B");
-    EXPECT_EQ(kpar_extracted_member_path(*archive, "a/b.sysml"),
-              platform::fs::join(archive->temp_dir(), platform::crypto::sha256_hex("a/b.sysml")));
-    // `./a/b.sysml` is another text, so another (missing) member: nothing new is kept.
-    auto other = kpar_open_source(*archive, "./a/b.sysml");
-    ASSERT_FALSE(other.has_value());
-    EXPECT_EQ(other.error().message(), "failed to retrieve file from zip archive: p/./a/b.sysml");
-    EXPECT_EQ(entry_count(archive->temp_dir()), 1u);
+        EXPECT_EQ(kpar_open_source(*archive, "a/b.sysml").value().read_to_end().value(), "B");
+        EXPECT_EQ(kpar_extracted_member_path(*archive, "a/b.sysml"),
+                  platform::fs::join(archive->temp_dir(), platform::crypto::sha256_hex("a/b.sysml")));
+        // `./a/b.sysml` is another text, so another (missing) member: nothing new is kept.
+        auto other = kpar_open_source(*archive, "./a/b.sysml");
+        ASSERT_FALSE(other.has_value());
+        EXPECT_EQ(other.error().message(), "failed to retrieve file from zip archive: " + root + "/./a/b.sysml");
+        EXPECT_EQ(entry_count(archive->temp_dir()), 1u);
+    }
 
     // A failed opening removes the directory it was given.
     const std::string bad = write_file(work.path(), "bad.kpar", "not a zip");

@@ -223,12 +223,9 @@ TEST_F(ZipTest, ReadFailures) {
               "i/o error: No such file or directory (os error 2)");
 }
 
-TEST_F(ZipTest, DuplicateAbsoluteAndControlNamesRefuseTheWholeArchive) {
+TEST_F(ZipTest, DuplicateAndControlNamesRefuseTheWholeArchive) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"a.txt", "b.txt", "a.txt"}, "invalid Zip archive: Duplicate entry name: a.txt"},
-        {{"ok.txt", "/etc/passwd"}, "invalid Zip archive: Absolute entry name: /etc/passwd"},
-        {{"\\x.txt"}, "invalid Zip archive: Absolute entry name: \\x.txt"},
-        {{"C:/x.txt"}, "invalid Zip archive: Absolute entry name: C:/x.txt"},
         // A listing would show a forged line; the message shows the name escaped.
         {{"x.sysml\n/etc/passwd"}, "invalid Zip archive: Entry name with a control character: x.sysml\\n/etc/passwd"},
         {{"ok.txt", "\x1b]0;owned\x07.sysml"},
@@ -244,6 +241,25 @@ TEST_F(ZipTest, DuplicateAbsoluteAndControlNamesRefuseTheWholeArchive) {
         const auto opened = ZipReader::open(at("bad.zip"));
         ASSERT_FALSE(opened.has_value()) << message;
         EXPECT_EQ(opened.error().message(), message);
+    }
+}
+
+// Absolute names are listed and read by name like any other: nothing is ever written under them.
+TEST_F(ZipTest, AbsoluteNamesAreListedAsStored) {
+    const std::vector<std::string> names = {"/p/.project.json", "\\x.txt", "C:/x.txt"};
+    auto writer = ZipWriter::create(at("absolute.zip")).value();
+    for (const auto& name : names) {
+        ASSERT_TRUE(writer.start_entry(name, {}).has_value());
+        ASSERT_TRUE(writer.write(name).has_value());
+    }
+    ASSERT_TRUE(writer.finish().has_value());
+    auto reader = ZipReader::open(at("absolute.zip"));
+    ASSERT_TRUE(reader.has_value()) << reader.error().message();
+    ASSERT_EQ(reader->size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(reader->entry(i).value().name, names[i]);
+        EXPECT_EQ(reader->find(names[i]), i);
+        EXPECT_EQ(reader->read_to_string(i).value(), names[i]);
     }
 }
 

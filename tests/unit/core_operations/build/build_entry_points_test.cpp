@@ -22,8 +22,8 @@ std::string json_text(std::string_view text) {
     std::string out;
     for (const char c : text) {
         if (c == '\\' || c == '"') out.push_back('\\');
-        if (c == '\t') {
-            out += "\\t";
+        if (c == '\t' || c == '\0') {
+            out += c == '\t' ? "\\t" : "\\u0000";
             continue;
         }
         out.push_back(c);
@@ -43,7 +43,7 @@ void write_buildable(const std::string& dir, std::string_view name, std::string_
 }
 
 // Letters and digits of any script stay, everything else becomes `_`; the version stays as
-// written unless it could climb out of the output directory.
+// written, dots, backslashes and all, since the name in front keeps it one file name.
 TEST(DefaultKparFileName, NameAndVersion) {
     struct Case {
         std::string name;
@@ -55,9 +55,14 @@ TEST(DefaultKparFileName, NameAndVersion) {
         {"a.b-c/d\\e:f", "1.0.0+build.5", "a_b_c_d_e_f-1.0.0+build.5.kpar"},
         {"Ünïcödé ٣ⅷ", "0.1.0-rc.1", "Ünïcödé_٣ⅷ-0.1.0-rc.1.kpar"},
         {"tab\there", "not semver", "tab_here-not semver.kpar"},
+        {"demo", "..", "demo-...kpar"},
+        {"demo", ".1.0.0", "demo-.1.0.0.kpar"},
+        {"demo", "1..2", "demo-1..2.kpar"},
+        {"demo", "1\\0", "demo-1\\0.kpar"},
+        {"demo", "", "demo-.kpar"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name + " " + c.version);
         Workdir work;
         write_buildable(work.path(), c.name, c.version);
         const auto name = default_kpar_file_name(model::LocalSrcProject{work.path()});
@@ -67,15 +72,14 @@ TEST(DefaultKparFileName, NameAndVersion) {
 }
 
 TEST(DefaultKparFileName, Refusals) {
-    for (const std::string version : {"../../escape", "1.0/x", "..", ".1.0.0", "1\\0", ""}) {
+    for (const std::string version : {std::string("../../escape"), std::string("1.0/x"), std::string("1\0x", 3)}) {
         SCOPED_TRACE(version);
         Workdir work;
         write_buildable(work.path(), "demo", version);
         const auto name = default_kpar_file_name(model::LocalSrcProject{work.path()});
         ASSERT_FALSE(name.has_value());
         EXPECT_EQ(name.error().message(),
-                  fmt::format("version `{}` cannot be part of an archive file name: it must be one path component "
-                              "without `/`, `\\`, `..` or NUL that does not start with `.`",
+                  fmt::format("version `{}` cannot be part of an archive file name: it must hold no `/` or NUL",
                               version));
     }
     Workdir work;

@@ -168,6 +168,12 @@ TEST_F(PublishChecksTest, EachFaultIsRefusedWithItsOwnText) {
          [](auto& ms) {
              ms.push_back({"docs/../../x.txt", "x"});
          }},
+        {"absolute path",
+         {},
+         "archive contains an item with an invalid path",
+         [](auto& ms) {
+             ms.push_back({"/x.txt", "x"});
+         }},
         {"unlisted file",
          {},
          "archive contains unexpected file `notes.txt`,\nwhich is not mentioned in project metadata "
