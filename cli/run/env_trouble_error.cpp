@@ -2,7 +2,6 @@
 
 #include "cli/commands/command_error.hpp"
 #include "core/env/env_place_trouble.hpp"
-#include "platform/fs/path.hpp"
 
 #include <fmt/format.h>
 
@@ -27,10 +26,9 @@ platform::ErrorPtr with_hint_under_chain(const platform::Error& error, std::stri
 } // namespace
 
 platform::ErrorPtr env_trouble_error(env::EnvMetadataReadError error) {
-    const auto* parse = std::get_if<env::EnvMetadataReadError::Parse>(&error.variant());
-    if (parse == nullptr) return platform::error_ptr(std::move(error));
-    const auto root = platform::fs::parent(parse->path).value_or("");
-    return with_hint_under_chain(error, "correct the file, or " + env::remake_env_hint(root));
+    const auto hint = env::env_trouble_hint(error);
+    if (!hint) return platform::error_ptr(std::move(error));
+    return with_hint_under_chain(error, *hint);
 }
 
 } // namespace bundra::cli

@@ -5,9 +5,8 @@
 
 namespace bundra::cli {
 
-// The failure to open the project's environment as a command that uses it reports it: an
-// `env.toml` that does not read as a manifest gets a hint line after its last cause, as the
-// other troubles of the environment carry one.
+// The failure to open the project's environment as the run reports it: its chain as it is, with
+// one hint line on how out (`env::env_trouble_hint`) after its last cause where there is one.
 platform::ErrorPtr env_trouble_error(env::EnvMetadataReadError error);
 
 } // namespace bundra::cli

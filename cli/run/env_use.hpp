@@ -5,8 +5,7 @@
 namespace bundra::cli {
 
 // Whether the command reads or writes the project's environment `.bundra`: a `.bundra` (or its
-// `env.toml`) that cannot be opened (leading outside the project, a file, a link looping or leading
-// nowhere, a malformed `env.toml`) stops only these; for the others it is as if absent.
+// `env.toml`) leading outside the project stops only these; for the others it is as if absent.
 bool command_uses_env(const Commands& command);
 
 } // namespace bundra::cli

@@ -14,6 +14,7 @@
 #include "core/config/discovery.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/fs/fs_ops.hpp"
+#include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/progress.hpp"
@@ -56,9 +57,14 @@ void set_up_logger(LevelFilter level, bool hosted) {
                              "BUNDRA_LOG do not apply");
 }
 
-// The environment is opened for every command; one that cannot be opened (a link leading outside
-// the project or nowhere, a file in its place, an `env.toml` that does not read) stops only a
-// command that uses it (`uses_env`), the others run as without it.
+// A `.bundra` or `env.toml` leading outside the project, refused before anything there was read.
+bool env_leads_outside(const env::EnvMetadataReadError& error) {
+    const auto* io = std::get_if<env::EnvMetadataReadError::Io>(&error.variant());
+    return io != nullptr && platform::fs::is_link_refusal(io->error);
+}
+
+// The environment is opened for every command, and one that cannot be opened fails the run; only
+// one leading outside the project is left alone by a command that does not use it (`uses_env`).
 std::expected<operations::RunContext, platform::ErrorPtr> discover_context(std::string current_dir, bool uses_env) {
     operations::RunContext context{std::move(current_dir), std::nullopt, std::nullopt, std::nullopt};
     auto project = config::discover_project(context.current_dir);
@@ -73,7 +79,7 @@ std::expected<operations::RunContext, platform::ErrorPtr> discover_context(std::
     auto env = open_existing_local_env(platform::fs::join(base, ".bundra"));
     if (env) {
         context.env = std::move(*env);
-    } else if (uses_env) {
+    } else if (uses_env || !env_leads_outside(env.error())) {
         return std::unexpected(env_trouble_error(std::move(env.error())));
     } else {
         platform::log::debug(auth::log_targets::root, "the environment is left alone, this command does not use it: {}",

@@ -6,62 +6,35 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <climits>
-#include <optional>
-#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace bundra::env {
 namespace {
 
-using platform::fs::FsIoError;
+std::string_view root_of_manifest(std::string_view manifest) { return platform::fs::parent(manifest).value_or(""); }
 
-// What a name that is neither a link nor what was wanted holds, as a refusal says it.
-std::string_view kind_of_entry(mode_t mode) {
-    if (S_ISREG(mode)) return "a regular file";
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "a device";
+// The failed name is the manifest's (`…/env.toml`), else the environment directory's.
+bool names_manifest(std::string_view path) { return platform::fs::file_name(path) == "env.toml"; }
+
+// A link that loops, or leads to something that is not a directory, in place of `.bundra`.
+bool link_to_no_directory(const platform::fs::FsIoError& error) {
+    const auto code = error.error().raw_os_error();
+    return code && (*code == ELOOP || *code == ENOTDIR);
 }
 
-// Where the link `path` leads, from the directory holding it; its text alone when that cannot be
-// made whole (a loop).
-std::optional<std::string> link_leads_to(const std::string& path) {
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
-    if (length < 0 || static_cast<std::size_t>(length) == sizeof buffer) return std::nullopt;
-    const std::string_view text(buffer, static_cast<std::size_t>(length));
-    return platform::fs::where_path_leads(platform::fs::join(platform::fs::parent(path).value_or(""), text));
-}
-
-// What went wrong past the link, from the failure of following it; none for another failure.
-std::optional<std::string_view> link_fault(int code, EnvPlace place) {
-    switch (code) {
-    case ENOENT: return "which does not exist";
-    case ELOOP: return "a loop of links that ends nowhere";
-    case ENOTDIR: return place == EnvPlace::Directory ? "which is not a directory" : std::optional<std::string_view>{};
-    default: return std::nullopt;
-    }
-}
-
-std::string link_way_out(int code, EnvPlace place, std::string_view path) {
-    if (place == EnvPlace::Manifest) return remake_env_hint(platform::fs::parent(path).value_or(""));
-    if (code == ENOENT) return "remove the link or make the directory it leads to";
-    return "remove the link or point it at a directory inside the project";
-}
-
-std::string entry_way_out(EnvPlace place, std::string_view path) {
-    if (place == EnvPlace::Manifest) return remake_env_hint(platform::fs::parent(path).value_or(""));
+std::optional<std::string> read_failure_hint(const platform::fs::FsIoError& error) {
+    if (platform::fs::is_link_refusal(error)) return std::nullopt;
+    const std::string& path = error.path();
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    if (names_manifest(path))
+        return S_ISREG(st.st_mode) ? std::nullopt : std::optional(remake_env_hint(root_of_manifest(path)));
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        return link_to_no_directory(error) ? std::optional<std::string>("remove the link or point it at a directory "
+                                                                        "inside the project")
+                                           : std::nullopt;
     return "move it away or remove it; the next `bundra sync` makes the environment anew";
-}
-
-FsIoError told(std::string_view path, EnvPlace place, const std::string& what, const std::string& way_out) {
-    return FsIoError(place == EnvPlace::Directory ? FsIoError::Kind::ReadDir : FsIoError::Kind::ReadFile,
-                     std::string(path),
-                     platform::IoError::with_message(platform::ErrorKind::InvalidInput,
-                                                     fmt::format("{}\n  hint: {}", what, way_out)));
 }
 
 } // namespace
@@ -70,24 +43,10 @@ std::string remake_env_hint(std::string_view root) {
     return fmt::format("remove the environment directory `{}`; the next `bundra sync` makes it anew", root);
 }
 
-FsIoError explain_env_trouble(FsIoError error, std::string_view path, EnvPlace place) {
-    const std::string name(path);
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0) return error;
-    const auto code = error.error().raw_os_error();
-    if (S_ISLNK(st.st_mode)) {
-        const auto fault = code ? link_fault(*code, place) : std::nullopt;
-        const auto leads_to = link_leads_to(name);
-        if (!fault || !leads_to) return error;
-        return told(path, place, fmt::format("`{}` is a symbolic link to `{}`, {}", path, *leads_to, *fault),
-                    link_way_out(*code, place, path));
-    }
-    const bool wanted = place == EnvPlace::Directory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
-    if (wanted) return error;
-    return told(path, place,
-                fmt::format("`{}` is {}, not {}", path, kind_of_entry(st.st_mode),
-                            place == EnvPlace::Directory ? "a directory" : "a regular file"),
-                entry_way_out(place, path));
+std::optional<std::string> env_trouble_hint(const EnvMetadataReadError& error) {
+    if (const auto* parse = std::get_if<EnvMetadataReadError::Parse>(&error.variant()))
+        return "correct the file, or " + remake_env_hint(root_of_manifest(parse->path));
+    return read_failure_hint(std::get<EnvMetadataReadError::Io>(error.variant()).error);
 }
 
 } // namespace bundra::env

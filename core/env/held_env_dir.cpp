@@ -1,7 +1,6 @@
 #include "core/env/held_env_dir.hpp"
 
 #include "core/config/project_write_roots.hpp"
-#include "core/env/env_place_trouble.hpp"
 #include "platform/fs/held_within_roots.hpp"
 #include "platform/fs/link_target.hpp"
 #include "platform/fs/path.hpp"
@@ -42,10 +41,8 @@ std::expected<HeldDir, FsIoError> hold_env_dir_at(std::string_view path, bool ma
     if (!parent) return std::unexpected(FsIoError(FsIoError::Kind::OpenFile, std::string(path), parent.error().error()));
     auto held = platform::fs::hold_dir_within_roots({*parent, *name, std::string(path)}, {roots_of(path)}, make);
     // Without `make` the directory is only opened: what is read there comes next.
-    if (held || make) return held;
-    if (platform::fs::is_link_refusal(held.error()))
-        return std::unexpected(as_read_refusal(std::move(held.error()), FsIoError::Kind::ReadDir));
-    return std::unexpected(explain_env_trouble(std::move(held.error()), path, EnvPlace::Directory));
+    if (!held && !make) return std::unexpected(as_read_refusal(std::move(held.error()), FsIoError::Kind::ReadDir));
+    return held;
 }
 
 std::expected<std::shared_ptr<const HeldDir>, FsIoError> held_env_dir(const LocalDirectoryEnvironment& env) {

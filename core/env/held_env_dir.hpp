@@ -24,8 +24,7 @@ inline constexpr std::string_view kEnvLinkWayOut = "remove the link or point it 
 // following a link, a symbolic link there followed only where it stays inside the write roots of
 // that directory; one leading elsewhere is refused naming the link and where it leads. With
 // `make`, a missing directory is made there (a refusal is a write's); without, the refusal is a
-// `ReadDir` failure with the hint `kEnvLinkWayOut`, and anything else standing there (a file, a
-// link looping or leading nowhere) is told with how out (`explain_env_trouble`).
+// `ReadDir` failure with the hint `kEnvLinkWayOut`.
 std::expected<platform::fs::HeldDir, platform::fs::FsIoError> hold_env_dir_at(std::string_view path, bool make);
 
 // `env.held`, or the directory held afresh for one use where the caller held none.

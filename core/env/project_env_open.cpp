@@ -1,6 +1,5 @@
 #include "core/env/project_env_open.hpp"
 
-#include "core/env/env_place_trouble.hpp"
 #include "core/env/env_toml_reader.hpp"
 #include "core/env/held_env_dir.hpp"
 #include "platform/text/utf8.hpp"
@@ -24,16 +23,15 @@ std::unexpected<EnvMetadataReadError> io_failure(FsIoError error) {
 std::expected<std::optional<LocalDirectoryEnvironment>, EnvMetadataReadError> open_project_env(const std::string& path) {
     auto dir = hold_env_dir_at(path, false);
     if (!dir) {
+        // Nothing there, or a link leading nowhere inside the project: no environment yet.
         if (not_found(dir.error())) return std::nullopt;
         return io_failure(std::move(dir.error()));
     }
     std::string manifest_path = env_toml_path(path);
     auto file = open_env_file(*dir, path, "env.toml");
     if (!file) {
-        // A link named `env.toml` that leads nowhere is a trouble to tell, not a missing file.
-        auto error = explain_env_trouble(std::move(file.error()), manifest_path, EnvPlace::Manifest);
-        if (not_found(error)) return std::nullopt;
-        return io_failure(std::move(error));
+        if (not_found(file.error())) return std::nullopt;
+        return io_failure(std::move(file.error()));
     }
     auto text = file->read_to_end(kMaxEnvTomlBytes);
     if (text && !platform::text::is_valid_utf8(*text))

@@ -66,7 +66,7 @@ class EnvironmentLinks(CliTestCase):
         os.symlink("env.toml", self.manifest)
         result = self.bundra("sync", "--no-index", cwd=self.app)
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertIn(f"`{self.manifest}` is a symbolic link to `{self.manifest}`, a loop of links", result.stderr)
+        self.assertIn(f"  `{self.manifest}`:\n  Too many levels of symbolic links (os error 40)\n", result.stderr)
         self.assertIn("  hint: remove the environment directory", result.stderr)
         self.assertNotIn("Traceback", result.stderr)
 

@@ -188,18 +188,15 @@ class EnvCreationTest(CliTestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("unable to identify environment to list", result.stderr)
 
-    def test_broken_env_toml_fails_only_the_commands_that_use_the_environment(self):
+    def test_broken_env_toml_fails_the_run_before_the_command(self):
         os.makedirs(self.path(".bundra"))
         with open(self.path(".bundra", "env.toml"), "w", encoding="utf-8") as f:
             f.write("version = [")
         result = self.bundra("new")
         self.assertEqual(result.returncode, 1)
-        self.assertIn("error: use `init` instead of `new`", result.stderr)
-        self.assertNotIn("environment metadata", result.stderr)
-        result = self.bundra("env", "list")
-        self.assertEqual(result.returncode, 1)
         self.assertIn(f"error: failed to parse environment metadata loaded from `{self.path('.bundra', 'env.toml')}`",
                       result.stderr)
+        self.assertNotIn("use `init` instead of `new`", result.stderr)
 
 
 # A host process that runs commands: what it can see of its own process before and after them.
