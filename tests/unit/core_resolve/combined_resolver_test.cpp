@@ -272,11 +272,10 @@ TEST_F(CombinedResolverTest, IndexCandidatesAreComparedWithInstalledCopiesOfThei
     std::vector<std::string> kinds;
     for (const auto& item : items)
         kinds.push_back(kind_text(item));
-    EXPECT_EQ(kinds, (std::vector<std::string>{"IndexProject 2.0.0", "IndexProject 1.5.0",
-                                               "CachedIndexProject 1.0.0 " + lib_dir(1),
-                                               "DanglingLocalProject " + lib_dir(0),
-                                               "DanglingLocalProject " + lib_dir(2),
-                                               "DanglingLocalProject " + lib_dir(3)}));
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"IndexProject 2.0.0", "IndexProject 1.5.0",
+                                        "CachedIndexProject 1.0.0 " + lib_dir(1), "DanglingLocalProject " + lib_dir(0),
+                                        "DanglingLocalProject " + lib_dir(2), "DanglingLocalProject " + lib_dir(3)}));
     const std::vector<std::string> compared{"/acme/demo/1.0.0/.meta.json", "/acme/demo/1.0.0/.project.json",
                                             "/acme/demo/1.5.0/.meta.json", "/acme/demo/1.5.0/.project.json"};
     EXPECT_EQ(files_asked(index), compared);
@@ -326,10 +325,9 @@ TEST_F(CombinedResolverTest, DeferredPairingsAreSettledWhenReached) {
         const bool offered = item.settle_pairing();
         settled.push_back((offered ? "" : "withdrawn ") + kind_text(item));
     }
-    EXPECT_EQ(settled, (std::vector<std::string>{"IndexProject 2.0.0", "IndexProject 1.5.0",
-                                                 "CachedIndexProject 1.0.0 " + lib_dir(0),
-                                                 "withdrawn DanglingLocalProject " + lib_dir(0),
-                                                 "DanglingLocalProject " + lib_dir(1)}));
+    EXPECT_EQ(settled, (std::vector<std::string>{
+                           "IndexProject 2.0.0", "IndexProject 1.5.0", "CachedIndexProject 1.0.0 " + lib_dir(0),
+                           "withdrawn DanglingLocalProject " + lib_dir(0), "DanglingLocalProject " + lib_dir(1)}));
     for (const auto& item : items)
         EXPECT_EQ(item.open_pairing().pairing, nullptr);
     EXPECT_EQ(files_asked(index),

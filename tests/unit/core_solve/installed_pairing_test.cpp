@@ -22,7 +22,7 @@ using resolve_test::ServedIndex;
 using resolve_test::write_demo;
 
 // A `versions.json` entry; the archive is never fetched here.
-std::string entry(std::string_view version, std::string_view usage = "") {
+std::string listed_entry(std::string_view version, std::string_view usage = "") {
     return fmt::format(R"({{"version": "{}", "usage": [{}], "kpar_size": 1, "kpar_digest": "sha256:{}"}})", version,
                        usage, std::string(64, 'a'));
 }
@@ -57,20 +57,21 @@ TEST(InstalledPairingTest, TheSolverComparesOnlyTheVersionsItReaches) {
         index.publish(write_demo(work.path() + "/one", "1.0.0", "one", "SHA256"), "1.0.0");
         index.publish(write_demo(work.path() + "/two", "2.0.0", "two", "SHA256"), "2.0.0");
         index.serve("acme/demo/versions.json",
-                    fmt::format(R"({{"versions": [{}, {}]}})", entry("2.0.0", c.listed_usage),
-                                                                 entry("1.0.0", c.listed_usage)));
-        index.serve("acme/base/versions.json", fmt::format(R"({{"versions": [{}]}})", entry("1.0.0")));
+                    fmt::format(R"({{"versions": [{}, {}]}})", listed_entry("2.0.0", c.listed_usage),
+                                listed_entry("1.0.0", c.listed_usage)));
+        index.serve("acme/base/versions.json", fmt::format(R"({{"versions": [{}]}})", listed_entry("1.0.0")));
         InstalledEnv installed(work.path());
         installed.install(write_demo(work.path() + "/copy", c.installed_version, c.installed_source, "SHA256"),
                           c.installed_version);
         const std::string lib = installed.env().root + "/" + installed.env().manifest.project.at(0).path;
 
         resolve::IndexResolver indexes{{}, runtime};
-        indexes.indexes.resolvers.push_back(resolve::IndexEnvResolver{
-            index::IndexEnvironment(index::parse_index_location(index.url()).value(), resolve_test::loopback_fetcher())});
-        resolve::CombinedResolver resolver{resolve::FileResolver{}, resolve::LocalEnvResolver{installed.env()}, {},
-                                           std::move(indexes)};
-        auto solved = solve_usages({testing::resource_usage("pkg:bundra/acme/demo")}, std::nullopt, std::move(resolver));
+        indexes.indexes.resolvers.push_back(resolve::IndexEnvResolver{index::IndexEnvironment(
+            index::parse_index_location(index.url()).value(), resolve_test::loopback_fetcher())});
+        resolve::CombinedResolver resolver{
+            resolve::FileResolver{}, resolve::LocalEnvResolver{installed.env()}, {}, std::move(indexes)};
+        auto solved =
+            solve_usages({testing::resource_usage("pkg:bundra/acme/demo")}, std::nullopt, std::move(resolver));
         ASSERT_TRUE(solved.has_value()) << c.name;
         ASSERT_TRUE(solved->contains("pkg:bundra/acme/demo")) << c.name;
         std::string kind = c.kind;
