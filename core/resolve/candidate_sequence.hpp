@@ -28,6 +28,13 @@ void start_candidates_ahead(S& candidates, std::size_t count) {
     if constexpr (requires { candidates.start_ahead(count); }) candidates.start_ahead(count);
 }
 
+// Lets a sequence that pairs index candidates with installed copies hand them out uncompared (see
+// `CombinedCandidates::defer_pairing`); other sequences do nothing.
+template <class S>
+void defer_candidate_pairing(S& candidates) {
+    if constexpr (requires { candidates.defer_pairing(); }) candidates.defer_pairing();
+}
+
 // Candidates that are all known when resolution answers.
 template <class T>
 class CandidateList {

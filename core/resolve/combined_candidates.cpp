@@ -2,6 +2,8 @@
 
 #include "core/resolve/cached_match.hpp"
 
+#include <string>
+
 namespace bundra::resolve {
 namespace {
 
@@ -55,24 +57,21 @@ std::optional<Item> CombinedCandidates::next_index(Index& index) {
     if (!taken) return std::nullopt;
     if (!*taken) return Item(std::unexpect, CombinedResolverError::Index{std::move(taken->error())});
     project::BlockingProjectReader<index::IndexEntryProject> candidate(std::move(**taken), index.candidates.runtime());
-    claim_installed_copy(candidate.inner());
+    if (local_cache_.empty()) return project_item(ResolvedProject::IndexProject{std::move(candidate)});
+    const std::string version = candidate.inner().entry().version.to_string();
+    if (!local_cache_.holds_version(version)) return project_item(ResolvedProject::IndexProject{std::move(candidate)});
+    if (pairing_deferred_)
+        return project_item(ResolvedProject::IndexProject{std::move(candidate), local_cache_.open_pairing(version)});
+    if (auto installed = cached_match_checksum_canonical_hex(local_cache_, candidate, "index"))
+        return project_item(ResolvedProject::CachedIndexProject{std::move(*installed), std::move(candidate)});
     return project_item(ResolvedProject::IndexProject{std::move(candidate)});
 }
 
-// The listing gives the version without a request, and the canonical checksum covers the version:
-// an installed copy of another version cannot be this one, and none is read to compare. The copy
-// of this very version is the same release; it is not offered again at the end. The index's own
-// files stay what a lock reads of the version, so a lock reads the same with or without an
-// environment and writes the same lockfile.
-void CombinedCandidates::claim_installed_copy(const index::IndexEntryProject& candidate) {
-    if (local_cache_.empty()) return;
-    if (const auto version = candidate.read_version(); version && *version) local_cache_.take_version(**version);
-}
-
 std::optional<Item> CombinedCandidates::next_dangling() {
+    auto pairing = local_cache_.last_pairing();
     auto installed = local_cache_.take_last();
     if (!installed) return std::nullopt;
-    return project_item(ResolvedProject::DanglingLocalProject{std::move(*installed)});
+    return project_item(ResolvedProject::DanglingLocalProject{std::move(*installed), std::move(pairing)});
 }
 
 std::optional<Item> combined_candidates_next(CombinedCandidates& candidates) { return candidates.next(); }

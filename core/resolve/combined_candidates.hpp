@@ -15,12 +15,13 @@
 namespace bundra::resolve {
 
 // The combined resolver's candidates, stepped lazily. They come from one source (the file
-// resolver, the remote resolvers or the indexes); a remote candidate that an installed copy
-// matches by canonical checksum comes paired with it, an index candidate claims the installed copy
-// of its version, and the installed copies that no candidate claimed follow at the end, in the
-// order the local environment listed them. Only when no source had candidates are the installed
-// copies all there is. An error item does not end the sequence; after the end, every step
-// answers the end.
+// resolver, the remote resolvers or the indexes); a remote or index candidate that an installed
+// copy matches by canonical checksum comes paired with it, and the installed copies that no
+// candidate claimed follow at the end, in the order the local environment listed them. Only when
+// no source had candidates are the installed copies all there is. An index candidate is compared
+// only with a copy of its own version: the checksum covers the version, which the listing gives
+// without a request. An error item does not end the sequence; after the end, every step answers
+// the end.
 class CombinedCandidates {
 public:
     using Item = std::expected<ResolvedProject, CombinedResolverError>;
@@ -49,15 +50,20 @@ public:
     std::optional<Item> next();
     // Only an index's candidates are known ahead; the rest are found one step at a time.
     void start_ahead(std::size_t count);
+    // From now on an index candidate of an installed copy's version is handed out uncompared,
+    // waiting on the copy's pairing, and the copy follows at the end waiting on it too: for a
+    // caller that reads a version's files only once it keeps the version, and settles the pairing
+    // then (see `settle_pairing`).
+    void defer_pairing() { pairing_deferred_ = true; }
 
 private:
     std::optional<Item> next_remote(Remote& remote);
     std::optional<Item> next_index(Index& index);
     std::optional<Item> next_dangling();
-    void claim_installed_copy(const index::IndexEntryProject& candidate);
 
     Mode mode_;
     LocalCache local_cache_;
+    bool pairing_deferred_ = false;
 };
 
 static_assert(CandidateSequence<CombinedCandidates>);

@@ -77,6 +77,7 @@ public:
         if (!item) return std::nullopt;
         return flatten_candidate_item<Candidate>(std::move(*item));
     }
+    void defer_pairing() { defer_candidate_pairing(inner_); }
 
 private:
     S inner_;

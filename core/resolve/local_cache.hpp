@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/project/local_src_project.hpp"
+#include "core/resolve/open_pairing.hpp"
 
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,14 +14,16 @@
 namespace bundra::resolve {
 
 // The installed copies waiting beside a candidate stream, keyed by canonical checksum and by the
-// version their `.project.json` gives, and kept in order. Lookup, removal by either key and
-// removal of the last entry take constant time and leave the order of the other entries as it was.
+// version their `.project.json` gives, and kept in order. Lookup, removal by checksum and removal
+// of the last entry take constant time and leave the order of the other entries as it was.
 class LocalCache {
 public:
     struct Entry {
         std::string checksum;
         std::string version;
         project::LocalSrcProject project;
+        // Set once index candidates of the version were handed out uncompared with the copy.
+        std::shared_ptr<OpenPairing> pairing{};
     };
 
     LocalCache() = default;
@@ -42,12 +46,18 @@ public:
     // The project under exactly `checksum`, taken out; none when no key equals it.
     std::optional<project::LocalSrcProject> take(std::string_view checksum);
 
-    // The first project inserted with exactly `version` (byte for byte, as a checksum would compare
-    // it), taken out; none when no entry has it. A later copy of the same version stays for the end.
-    std::optional<project::LocalSrcProject> take_version(std::string_view version);
+    // Whether a copy has exactly `version` (byte for byte, as a checksum would compare it): only
+    // then can a candidate of that version match one.
+    bool holds_version(std::string_view version) const { return by_version_.contains(version); }
+
+    // The pairing of a copy of exactly `version` with the candidates of that version, made on
+    // first ask and the same ever after; null when no copy has the version.
+    std::shared_ptr<OpenPairing> open_pairing(std::string_view version);
 
     // The last entry's project, taken out; none when empty.
     std::optional<project::LocalSrcProject> take_last();
+    // The pairing the last entry waits on, or null.
+    std::shared_ptr<OpenPairing> last_pairing() const;
 
 private:
     struct TextHash {
@@ -56,15 +66,16 @@ private:
     };
     using Position = std::list<Entry>::iterator;
     using TextIndex = std::unordered_map<std::string_view, Position, TextHash, std::equal_to<>>;
+    // Copies of one version are rare but possible (a hand-written manifest).
+    using VersionIndex = std::unordered_multimap<std::string_view, Position, TextHash, std::equal_to<>>;
 
     std::optional<project::LocalSrcProject> take_at(Position entry);
-    // Indexes the version of `entry` unless an earlier entry holds it already.
-    void index_version(Position entry);
+    void unindex_version(Position entry);
 
     std::list<Entry> entries_;
     // Keys view the texts held by the list's entries, which never move.
     TextIndex by_checksum_;
-    TextIndex by_version_;
+    VersionIndex by_version_;
 };
 
 } // namespace bundra::resolve

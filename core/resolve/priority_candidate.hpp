@@ -4,6 +4,7 @@
 #include "core/project/prefetch_files.hpp"
 #include "core/project/project_reader.hpp"
 #include "core/project/source_reader.hpp"
+#include "core/resolve/open_pairing.hpp"
 #include "core/resolve/priority_resolve_error.hpp"
 
 #include <cstddef>
@@ -112,6 +113,12 @@ public:
     bool read_files_answered_ahead() const {
         return std::visit([](const auto& side) { return project::read_files_answered_ahead(side.candidate); },
                           this->variant());
+    }
+    PairingWait open_pairing() const {
+        return std::visit([](const auto& side) { return open_pairing_of(side.candidate); }, this->variant());
+    }
+    bool settle_pairing() {
+        return std::visit([](auto& side) { return resolve::settle_pairing(side.candidate); }, this->variant());
     }
 
 private:

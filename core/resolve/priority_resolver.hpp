@@ -43,6 +43,9 @@ public:
     void start_ahead(std::size_t count) {
         std::visit([&](auto& side) { start_candidates_ahead(side, count); }, sequence_);
     }
+    void defer_pairing() {
+        std::visit([](auto& side) { defer_candidate_pairing(side); }, sequence_);
+    }
 
 private:
     template <std::size_t I, class S>

@@ -5,10 +5,12 @@
 #include "core/project/local_project.hpp"
 #include "core/project/local_src_project.hpp"
 #include "core/resolve/dispatching_project.hpp"
+#include "core/resolve/open_pairing.hpp"
 #include "core/resolve/remote_resolved_project.hpp"
 #include "core/resolve/resolved_project_error.hpp"
 #include "core/resolve/resolved_source_reader.hpp"
 
+#include <memory>
 #include <variant>
 
 namespace bundra::resolve {
@@ -24,10 +26,12 @@ struct RemoteProject {
     RemoteResolvedProject project;
     const RemoteResolvedProject& reader() const { return project; }
 };
-// One version of a project in a package index, read on the runtime it is paired with.
+// One version of a project in a package index, read on the runtime it is paired with. `pairing`
+// is set while an installed copy of its version waits to be compared with it.
 struct IndexProject {
     using Failure = ResolvedProjectError::IndexProject;
     project::BlockingProjectReader<index::IndexEntryProject> project;
+    std::shared_ptr<OpenPairing> pairing{};
     const project::BlockingProjectReader<index::IndexEntryProject>& reader() const { return project; }
 };
 // A remote candidate with the same canonical checksum as `local`, a copy installed in the local
@@ -40,9 +44,7 @@ struct CachedRemoteProject {
     const project::LocalSrcProject& reader() const { return local; }
     const RemoteResolvedProject& origin() const { return remote; }
 };
-// An index candidate matched by an installed copy, as `CachedRemoteProject` is. The combined
-// resolver does not form it: matching needs the version's files, which a lock reads only for the
-// version it chooses, so an index candidate claims the copy of its version unread instead.
+// An index candidate matched by an installed copy, as `CachedRemoteProject` is.
 struct CachedIndexProject {
     using Failure = ResolvedProjectError::CachedIndexProject;
     project::LocalSrcProject local;
@@ -50,10 +52,12 @@ struct CachedIndexProject {
     const project::LocalSrcProject& reader() const { return local; }
     const project::BlockingProjectReader<index::IndexEntryProject>& origin() const { return index; }
 };
-// An installed copy that no remote candidate matched.
+// An installed copy that no remote or index candidate matched. `pairing` is set while candidates
+// of its version have yet to be compared with it.
 struct DanglingLocalProject {
     using Failure = ResolvedProjectError::DanglingLocalProject;
     project::LocalSrcProject project;
+    std::shared_ptr<OpenPairing> pairing{};
     const project::LocalSrcProject& reader() const { return project; }
 };
 } // namespace resolved_kind
@@ -80,6 +84,13 @@ public:
     explicit ResolvedProject(K&& kind) : kind_(std::forward<K>(kind)) {}
 
     const Kind& kind() const { return kind_; }
+
+    // The pairing an index candidate or an installed copy still waits on, if any.
+    PairingWait open_pairing() const;
+    // Settles the pairing the project waits on (see `settle_pairing`): an index candidate is
+    // compared and becomes a `CachedIndexProject` of the copy when their canonical checksums agree,
+    // else a plain `IndexProject`; a copy is withdrawn (false) when a candidate claimed it.
+    bool settle_pairing();
     // The held kind itself, for a holder that keeps one kind in a smaller form.
     Kind into_kind() && { return std::move(kind_); }
 

@@ -167,6 +167,9 @@ read_solver_candidates(const R& resolver, const CoalescingUsage& request, UsageC
             resolved->variant()));
     }
 
+    // The solver compares a version with an installed copy of it only once it reaches the version:
+    // a version merely listed has none of its files read.
+    resolve::defer_candidate_pairing(*sequence);
     std::vector<SolverCandidate<Project>> accepted;
     while (auto item = sequence->next()) {
         if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));

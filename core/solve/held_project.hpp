@@ -81,6 +81,8 @@ public:
         return *std::get<Whole>(held_);
     }
     const Project* operator->() const { return &**this; }
+    // The same, to change in place (a pairing settled).
+    Project& operator*() { return const_cast<Project&>(*std::as_const(*this)); }
 
     // The project itself, taken out of the holder.
     Project take() && {

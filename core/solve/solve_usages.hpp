@@ -2,6 +2,7 @@
 
 #include "core/model/project_usage.hpp"
 #include "core/solve/candidate_snapshot.hpp"
+#include "core/solve/settle_chosen_pairings.hpp"
 #include "core/solve/solver_error.hpp"
 #include "core/solve/solver_provider.hpp"
 #include "platform/error/internal_error.hpp"
@@ -32,8 +33,9 @@ DependencyIdentifier solver_root(std::vector<ResolutionInfo> usages);
 SolverError solver_error(SolverFailure failure, CandidateSnapshots candidates);
 
 // Solves `usages` (each path form read against its own base path) over the projects `resolver`
-// offers; what the caller wants found first, or at all, it says through the resolver. On failure
-// the error keeps a snapshot of every candidate fetched, to explain the failure.
+// offers; what the caller wants found first, or at all, it says through the resolver. A chosen
+// version still waiting on an installed copy of it is compared with the copy before it is handed
+// back. On failure the error keeps a snapshot of every candidate fetched, to explain the failure.
 template <SolverResolver R>
 std::expected<SolvedProjects<typename R::Candidate>, SolverError> solve_usages(std::vector<ResolutionInfo> usages,
                                                                              R resolver) {
@@ -53,6 +55,7 @@ std::expected<SolvedProjects<typename R::Candidate>, SolverError> solve_usages(s
         if (node.empty() || position >= node.mapped().size()) throw platform::InternalError("internal solver error");
         solved.emplace(usage->id, std::move(node.mapped()[position].project).take());
     }
+    settle_chosen_pairings(solved);
     return solved;
 }
 

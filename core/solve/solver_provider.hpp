@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/solver_resolution_error.hpp"
+#include "core/resolve/open_pairing.hpp"
 #include "core/solve/candidate_fetch.hpp"
 #include "core/solve/dependency_identifier.hpp"
 #include "core/solve/discrete_hash_set.hpp"
@@ -18,6 +19,7 @@
 #include <deque>
 #include <expected>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -87,15 +89,18 @@ public:
                                                                           const VersionSet& range) {
         if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
         const CoalescingUsage* usage = package.remote();
+        if (range.is_complement() && !usage) return choose_root_position();
         std::optional<CandidatePosition> chosen;
-        if (!range.is_complement()) {
-            chosen = choose_listed_position(range);
-        } else if (!usage) {
-            return choose_root_position();
-        } else {
-            auto candidates = fetch(*usage);
-            if (!candidates) return std::unexpected(std::move(candidates.error()));
-            chosen = choose_highest_position(usage->usage, range, *candidates);
+        for (VersionSet offered = range;;) {
+            if (!offered.is_complement()) {
+                chosen = choose_listed_position(offered);
+            } else {
+                auto candidates = fetch(*usage);
+                if (!candidates) return std::unexpected(std::move(candidates.error()));
+                chosen = choose_highest_position(usage->usage, offered, *candidates);
+            }
+            if (!chosen || !usage || !withdraws(usage->id, *chosen)) break;
+            offered = offered.intersection(VersionSet::exclusion({*chosen}));
         }
         if (chosen && usage) note_choice(usage->id, *chosen);
         return chosen;
@@ -128,10 +133,31 @@ public:
         read_ahead_.clear();
         glanced_.clear();
         records_ahead_.clear();
+        withdrawn_.clear();
         return std::exchange(cache_, {});
     }
 
 private:
+    // Whether the candidate at `position` turns out not to be offered: an installed copy that a
+    // candidate of its version claims once compared. Reaching a copy that waits on its pairing
+    // settles the pairing for the whole list (its candidates, in list order, then the copy). The
+    // candidates the solver keeps are compared once it is done (`solve_usages`): their files are
+    // read for the lock then in any case.
+    bool withdraws(const Identifier& id, CandidatePosition position) {
+        const auto listed = cache_.find(id);
+        if (listed == cache_.end() || position >= listed->second.size()) return false;
+        auto& candidates = listed->second;
+        const resolve::PairingWait wait = resolve::open_pairing_of(*candidates[position].project);
+        if (wait.pairing != nullptr && wait.as_copy) {
+            for (CandidatePosition at = 0; at < candidates.size(); ++at) {
+                auto& project = *candidates[at].project;
+                if (resolve::open_pairing_of(project).pairing == wait.pairing && !resolve::settle_pairing(project))
+                    withdrawn_.insert({id, at});
+            }
+        }
+        return withdrawn_.contains({id, position});
+    }
+
     // Every choice, also of a version whose usages the solver knows already, tells the records
     // read ahead which version of the package stands now.
     void note_choice(const Identifier& id, CandidatePosition position) {
@@ -351,6 +377,8 @@ private:
     std::unordered_map<Identifier, Glanced> glanced_;
     FollowedChoices followed_;
     RecordsAhead<Project> records_ahead_;
+    // Installed copies withdrawn from their package's list: a candidate of their version matched.
+    std::set<std::pair<Identifier, CandidatePosition>> withdrawn_;
     UsageConversions conversions_;
 };
 

@@ -1,7 +1,10 @@
 """A lock over an index asks the same requests, with the same overlap, whatever the project's
 environment holds and whether Debug records are written: no environment, the chosen versions
 installed, or older versions installed; one or twenty listed versions; with and without `-v`.
-No version's files are read only to compare them with an installed copy."""
+No version's files are read only to compare them with an installed copy. A version the index
+republished with usages nothing satisfies gives way to the installed copy of that version."""
+
+import tomllib
 
 import hashlib
 import io
@@ -28,10 +31,11 @@ def usage(i):
     return {"resource": f"pkg:bundra/acme/pkg{i}", "versionConstraint": "^1.0.0"}
 
 
-def release_files(i, version):
+def release_files(i, version, uses=None, note=""):
     """The archive, `.project.json` and `.meta.json` of one release, as bytes."""
-    sources = {"p.sysml": f"package P{i} {{ part def D; }}\n// {version}\n"}
-    info = {"name": f"pkg{i}", "publisher": "acme", "version": version, "usage": [usage(u) for u in USES[i]]}
+    sources = {"p.sysml": f"package P{i} {{ part def D; }}\n// {version}{note}\n"}
+    uses = [usage(u) for u in USES[i]] if uses is None else uses
+    info = {"name": f"pkg{i}", "publisher": "acme", "version": version, "usage": uses}
     meta = {"index": {f"P{i}": "p.sysml"}, "created": "2025-01-01T00:00:00Z",
             "checksum": {p: {"value": hashlib.sha256(s.encode()).hexdigest(), "algorithm": "SHA256"}
                          for p, s in sources.items()}}
@@ -44,8 +48,9 @@ def release_files(i, version):
     return buf.getvalue(), json.dumps(info).encode(), json.dumps(meta).encode()
 
 
-def listing(i, versions, archives):
-    entries = [{"version": v, "usage": [usage(u) for u in USES[i]], "kpar_size": len(archives[(i, v)]),
+def listing(i, versions, archives, uses):
+    entries = [{"version": v, "usage": uses.get((i, v), [usage(u) for u in USES[i]]),
+                "kpar_size": len(archives[(i, v)]),
                 "kpar_digest": "sha256:" + hashlib.sha256(archives[(i, v)]).hexdigest()} for v in versions]
     return json.dumps({"versions": list(reversed(entries))}).encode()
 
@@ -55,7 +60,7 @@ class CountingIndex:
     and the most it had under way at once. `versions` says which releases each listing shows."""
 
     def __init__(self):
-        self.files, self.archives = {}, {}
+        self.files, self.archives, self.uses = {}, {}, {}
         for i in range(PACKAGES):
             for version in RELEASES:
                 archive, info, meta = release_files(i, version)
@@ -98,8 +103,15 @@ class CountingIndex:
     def body(self, path):
         parts = path.split("/")
         if len(parts) == 4 and parts[3] == "versions.json" and parts[2].startswith("pkg"):
-            return listing(int(parts[2][3:]), self.versions, self.archives)
+            return listing(int(parts[2][3:]), self.versions, self.archives, self.uses)
         return self.files.get(path)
+
+    def republish(self, i, version, uses):
+        """Serves other files under a version already out: other contents, other usages."""
+        archive, info, meta = release_files(i, version, uses, " republished")
+        self.archives[(i, version)], self.uses[(i, version)] = archive, uses
+        base = f"/acme/pkg{i}/{version}"
+        self.files.update({f"{base}/project.kpar": archive, f"{base}/.project.json": info, f"{base}/.meta.json": meta})
 
     def reset(self):
         with self.lock:
@@ -164,6 +176,34 @@ class LockWithInstalledCopiesTest(CliTestCase):
                         files = [p for p in paths if p.endswith((".project.json", ".meta.json"))]
                         self.assertTrue(files)
                         self.assertTrue(all(f"/{chosen}/" in p for p in files), files)
+
+    def test_a_republished_version_nothing_satisfies_gives_way_to_the_installed_copy(self):
+        listed = RELEASES[1:2]
+        for verbose in (False, True):
+            with self.subTest(verbose=verbose):
+                self.index = CountingIndex()
+                self.addCleanup(self.index.close)
+                app = self.app(f"app-republished-{verbose}")
+                self.installed(app, listed)
+                self.index.republish(2, listed[0], [{"resource": "pkg:bundra/acme/pkg4", "versionConstraint": "^5.0.0"}])
+                self.index.versions = listed
+                paths, most, lockfile = self.lock(app, verbose)
+                projects = {p["name"]: p for p in tomllib.loads(lockfile)["project"]}
+                self.assertEqual(projects["pkg2"]["version"], listed[0])
+                self.assertEqual(list(projects["pkg2"]["sources"][0]), ["src_path", "checksum"])
+                self.assertTrue(projects["pkg2"]["sources"][0]["src_path"].startswith(".bundra/lib/"), lockfile)
+                for name in ("pkg0", "pkg1", "pkg3", "pkg4"):
+                    self.assertIn("index_kpar", projects[name]["sources"][0])
+                self.assertGreater(most, 1)
+                # the republished files were read to compare them, no other version's
+                files = [p for p in paths if p.endswith((".project.json", ".meta.json"))]
+                self.assertTrue(all(f"/{listed[0]}/" in p for p in files), files)
+                # without the environment nothing satisfies the usage
+                shutil.move(os.path.join(app, ".bundra"), self.path(f"aside-{verbose}"))
+                os.remove(os.path.join(app, "bundra-lock.toml"))
+                failed = self.bundra("lock", "--default-index", self.index.url, cwd=app)
+                self.assertNotEqual(failed.returncode, 0)
+                self.assertIn("version solving failed", failed.stderr)
 
 
 if __name__ == "__main__":

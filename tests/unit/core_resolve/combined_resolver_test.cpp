@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -52,6 +53,34 @@ protected:
 
     std::string demo(const std::string& name, std::string_view version, std::string_view source = "package A;\n") {
         return write_demo(platform::fs::join(work.path(), name), version, source);
+    }
+    // The same with its source's checksum recorded, so that its canonical checksum covers the source.
+    std::string checked_demo(const std::string& name, std::string_view version, std::string_view source) {
+        return write_demo(platform::fs::join(work.path(), name), version, source, "SHA256");
+    }
+    // demo 1.0.0 (the project written as `release`, whose directory is answered), 1.5.0 and 2.0.0
+    // published in `index`.
+    std::string publish_three(ServedIndex& index, const std::string& release) {
+        const std::string dir = checked_demo(release, "1.0.0", release);
+        index.publish(dir, "1.0.0");
+        index.publish(checked_demo("mid", "1.5.0", "mid"), "1.5.0");
+        index.publish(checked_demo("new", "2.0.0", "new"), "2.0.0");
+        return dir;
+    }
+    // Every candidate the combined resolver hands out for demo over `index`, paired with the
+    // installed copies as it steps, or uncompared when `deferred`.
+    std::vector<ResolvedProject> candidates_over(const ServedIndex& index, bool deferred) {
+        auto answer =
+            CombinedResolver{FileResolver{}, local(), remote(), index_at({index.url()})}.resolve(iri_usage(demo_iri));
+        std::vector<ResolvedProject> items;
+        EXPECT_TRUE(answer.has_value() && answer->candidates());
+        if (!answer || !answer->candidates()) return items;
+        if (deferred) defer_candidate_pairing(*answer->candidates());
+        while (auto item = answer->candidates()->next()) {
+            EXPECT_TRUE(item->has_value()) << item->error().message();
+            if (*item) items.push_back(std::move(**item));
+        }
+        return items;
     }
     std::string lib_dir(std::size_t entry) const {
         return installed.env().root + "/" + installed.env().manifest.project.at(entry).path;
@@ -216,36 +245,94 @@ TEST_F(CombinedResolverTest, AValidRemoteCandidateIsServedByItsInstalledCopy) {
     EXPECT_EQ(failed_matches, 2u);
 }
 
-// No remote resolver takes a `pkg:` IRI; the index answers. An installed copy of a listed version
-// is that release and is not offered again (even when its files differ from the index's); copies
-// of versions the index does not list follow at the end. Pairing reads nothing of the index but
-// the listing: no version's files are fetched only to compare them.
-TEST_F(CombinedResolverTest, IndexCandidatesClaimInstalledCopiesOfTheirVersionWithoutReadingThem) {
-    ServedIndex index;
-    const std::string b = demo("b", "1.0.0", "b");
-    index.publish(b, "1.0.0");
-    index.publish(demo("mid", "1.5.0", "mid"), "1.5.0");
-    index.publish(demo("new", "2.0.0", "new"), "2.0.0");
-    installed.install(demo("a", "0.1.0", "a"), "0.1.0");
-    installed.install(b, "1.0.0");
-    installed.install(demo("c", "0.2.0", "c"), "0.2.0");
-    installed.install(demo("changed", "1.5.0", "changed since"), "1.5.0");
-
-    auto answer =
-        CombinedResolver{FileResolver{}, local(), remote(), index_at({index.url()})}.resolve(iri_usage(demo_iri));
-    ASSERT_TRUE(answer.has_value());
-    ASSERT_NE(answer->candidates(), nullptr) << answer_text(*answer);
-    EXPECT_EQ(drain(*answer->candidates()),
-              (std::vector<std::string>{"IndexProject 2.0.0", "IndexProject 1.5.0", "IndexProject 1.0.0",
-                                        "DanglingLocalProject " + lib_dir(0), "DanglingLocalProject " + lib_dir(2)}));
+// The versions' project files and archives the index was asked for, sorted: a version's two
+// files are asked at once.
+std::vector<std::string> files_asked(const ServedIndex& index) {
+    std::vector<std::string> out;
     for (const std::string& request : index.requests())
-        EXPECT_FALSE(request.ends_with(".project.json") || request.ends_with(".meta.json")) << request;
+        if (request.starts_with("/acme/") && !request.ends_with("versions.json")) out.push_back(request);
+    std::ranges::sort(out);
+    return out;
+}
+
+// No remote resolver takes a `pkg:` IRI; the index answers. A listed version is compared with an
+// installed copy of that version only: the same files make it that copy's `CachedIndexProject`,
+// read from the copy, while a republished version (other files) stays the index's, and its copy
+// follows at the end with the copies of versions the index does not list. A version no copy has
+// is never read.
+TEST_F(CombinedResolverTest, IndexCandidatesAreComparedWithInstalledCopiesOfTheirVersionOnly) {
+    ServedIndex index;
+    const std::string b = publish_three(index, "b");
+    installed.install(checked_demo("a", "0.1.0", "a"), "0.1.0");
+    installed.install(b, "1.0.0");
+    installed.install(checked_demo("c", "0.2.0", "c"), "0.2.0");
+    installed.install(checked_demo("republished", "1.5.0", "changed since"), "1.5.0");
+
+    const std::vector<ResolvedProject> items = candidates_over(index, false);
+    std::vector<std::string> kinds;
+    for (const auto& item : items)
+        kinds.push_back(kind_text(item));
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"IndexProject 2.0.0", "IndexProject 1.5.0",
+                                        "CachedIndexProject 1.0.0 " + lib_dir(1), "DanglingLocalProject " + lib_dir(0),
+                                        "DanglingLocalProject " + lib_dir(2), "DanglingLocalProject " + lib_dir(3)}));
+    const std::vector<std::string> compared{"/acme/demo/1.0.0/.meta.json", "/acme/demo/1.0.0/.project.json",
+                                            "/acme/demo/1.5.0/.meta.json", "/acme/demo/1.5.0/.project.json"};
+    EXPECT_EQ(files_asked(index), compared);
+
+    // The copy serves the reads; the lock records the index's archive.
+    auto source = items[2].read_source("src/a.sysml");
+    ASSERT_TRUE(source.has_value());
+    EXPECT_EQ(resolve_test::read_all(std::move(*source)), "b");
+    auto sources = items[2].lock_sources(project::LockContext{});
+    ASSERT_TRUE(sources.has_value());
+    ASSERT_EQ(sources->size(), 1u);
+    const auto* archive = std::get_if<project::Source::IndexKpar>(&sources->front().variant);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_TRUE(archive->index_kpar.ends_with("/acme/demo/1.0.0/project.kpar")) << archive->index_kpar;
+    EXPECT_EQ(files_asked(index), compared);
     const std::string shown = "IRI `" + std::string(demo_iri) + "`";
     EXPECT_EQ(log.at(remote_target),
               (std::vector<std::string>{
                   "HTTP resolver rejected usage " + shown + ": not an http(s) URL",
                   "git resolver rejected usage " + shown +
                       ": url scheme `pkg` of IRI `pkg:bundra/acme/demo` is not known to be git-compatible"}));
+}
+
+// Handed out uncompared, the candidates of installed versions and their copies wait on one
+// pairing each, and nothing of the versions is read. Settled, the candidates in list order first:
+// the same files make the `CachedIndexProject` and withdraw the copy; a republished version stays
+// the index's and leaves its copy offered; the candidate of a version no copy has never waited.
+TEST_F(CombinedResolverTest, DeferredPairingsAreSettledWhenReached) {
+    ServedIndex index;
+    installed.install(publish_three(index, "same"), "1.0.0");
+    installed.install(checked_demo("republished", "1.5.0", "changed since"), "1.5.0");
+
+    std::vector<ResolvedProject> items = candidates_over(index, true);
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_TRUE(files_asked(index).empty());
+    std::vector<std::string> waits;
+    for (const auto& item : items) {
+        const PairingWait wait = item.open_pairing();
+        const std::string role = wait.as_copy ? "copy of " : "candidate of ";
+        waits.push_back(wait.pairing ? role + wait.pairing->copy().project_path : "none");
+    }
+    EXPECT_EQ(waits, (std::vector<std::string>{"none", "candidate of " + lib_dir(1), "candidate of " + lib_dir(0),
+                                               "copy of " + lib_dir(0), "copy of " + lib_dir(1)}));
+
+    std::vector<std::string> settled;
+    for (auto& item : items) {
+        const bool offered = item.settle_pairing();
+        settled.push_back((offered ? "" : "withdrawn ") + kind_text(item));
+    }
+    EXPECT_EQ(settled, (std::vector<std::string>{
+                           "IndexProject 2.0.0", "IndexProject 1.5.0", "CachedIndexProject 1.0.0 " + lib_dir(0),
+                           "withdrawn DanglingLocalProject " + lib_dir(0), "DanglingLocalProject " + lib_dir(1)}));
+    for (const auto& item : items)
+        EXPECT_EQ(item.open_pairing().pairing, nullptr);
+    EXPECT_EQ(files_asked(index),
+              (std::vector<std::string>{"/acme/demo/1.0.0/.meta.json", "/acme/demo/1.0.0/.project.json",
+                                        "/acme/demo/1.5.0/.meta.json", "/acme/demo/1.5.0/.project.json"}));
 }
 
 // Without a client the standard resolver has only the file system and the environment; with one

@@ -38,9 +38,10 @@ TEST(LocalCacheTest, KeepsFirstPlacesLastProjectsAndOrderThroughRemovals) {
     EXPECT_TRUE(moved.empty());
 }
 
-// A version is taken once, by exact text, from wherever it sits; the checksum index forgets the
-// entry too. A second copy of a taken version is left for the end.
-TEST(LocalCacheTest, TakesByExactVersionOnceAndKeepsBothIndexesInStep) {
+// A version is known by exact text while a copy of it stays; its pairing is made once, carries
+// the copy and its checksum, and comes out with the copy at the end. Taking the copy by checksum
+// forgets its version, and a second copy of the version keeps it known.
+TEST(LocalCacheTest, KnowsVersionsExactlyAndKeepsPairingsWithTheirCopies) {
     LocalCache cache;
     cache.insert("k1", "1.0.0", project::LocalSrcProject::at("/a"));
     cache.insert("k2", "2.0.0", project::LocalSrcProject::at("/b"));
@@ -48,17 +49,27 @@ TEST(LocalCacheTest, TakesByExactVersionOnceAndKeepsBothIndexesInStep) {
     cache.insert("k4", "3.0.0", project::LocalSrcProject::at("/c"));
     cache.reverse();
 
-    EXPECT_FALSE(cache.take_version("2.0").has_value());
-    EXPECT_FALSE(cache.take_version("2.0.0+build").has_value());
-    EXPECT_EQ(cache.take_version("2.0.0")->project_path, "/b");
-    EXPECT_FALSE(cache.take("k2").has_value());
-    EXPECT_FALSE(cache.take_version("2.0.0").has_value());
+    EXPECT_FALSE(cache.holds_version("2.0"));
+    EXPECT_FALSE(cache.holds_version("2.0.0+build"));
+    EXPECT_EQ(cache.open_pairing("2.0"), nullptr);
+    const auto pairing = cache.open_pairing("1.0.0");
+    ASSERT_NE(pairing, nullptr);
+    EXPECT_EQ(cache.open_pairing("1.0.0"), pairing);
+    EXPECT_EQ(pairing->checksum(), "k1");
+    EXPECT_EQ(pairing->copy().project_path, "/a");
+
     EXPECT_EQ(cache.take("k4")->project_path, "/c");
-    EXPECT_FALSE(cache.take_version("3.0.0").has_value());
+    EXPECT_FALSE(cache.holds_version("3.0.0"));
+    EXPECT_EQ(cache.take("k2")->project_path, "/b");
+    EXPECT_TRUE(cache.holds_version("2.0.0"));
+    EXPECT_EQ(cache.open_pairing("2.0.0")->copy().project_path, "/b-other");
     EXPECT_EQ(paths_of(cache), (std::vector<std::string>{"k3=/b-other", "k1=/a"}));
+    EXPECT_EQ(cache.last_pairing(), pairing);
     EXPECT_EQ(cache.take_last()->project_path, "/a");
-    EXPECT_FALSE(cache.take_version("1.0.0").has_value());
+    EXPECT_FALSE(cache.holds_version("1.0.0"));
+    EXPECT_NE(cache.last_pairing(), nullptr);
     EXPECT_EQ(cache.take_last()->project_path, "/b-other");
+    EXPECT_EQ(cache.last_pairing(), nullptr);
 }
 
 } // namespace
