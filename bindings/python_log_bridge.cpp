@@ -51,22 +51,31 @@ constexpr TakenLevels level_bit(Level level) { return 1u << static_cast<unsigned
 
 class PythonLogBridge final : public platform::log::Logger {
 public:
-    // Answered from what each target's logger took when first asked in this call, so that a
-    // record nobody reads costs neither its formatting nor the interpreter lock.
+    // Answered from what each target's logger takes, asked once per call, so that a record nobody
+    // reads costs neither its formatting nor the interpreter lock. A thread Python does not know
+    // (a worker) does not take the lock only to ask: its record is formatted, and `log`, which
+    // takes the lock to write it, asks then.
     bool enabled(Level level, std::string_view target) const override {
         if (level == Level::Trace) return false;
-        const std::optional<TakenLevels> taken = taken_levels(target);
-        return !taken || (*taken & level_bit(level)) != 0;
+        if (const std::optional<TakenLevels> known = known_levels(target)) return (*known & level_bit(level)) != 0;
+        if (!Py_IsInitialized()) return false;
+        if (PyGILState_GetThisThreadState() == nullptr) return true;
+        const pyapi::GilUnlessHostEnds gil;
+        return gil.held() && (levels_taken(target) & level_bit(level)) != 0;
     }
 
+    // Takes the interpreter lock on whichever thread wrote the record: no thread holds the lock
+    // while it waits for one of ours (a call lets go of it for its work), so this never waits for
+    // ever. A record the target's logger does not take is not handed to Python.
     void log(const platform::log::Record& record) override {
         if (record.level == Level::Trace || !Py_IsInitialized()) return;
-        const std::string message = platform::log::strip_styles(record.message);
-        pyapi::AcquireGil gil;
-        PyObject* saved = PyErr_GetRaisedException();
-        emit(record.level, record.target, message);
-        report_handler_failure();
-        PyErr_SetRaisedException(saved);
+        const pyapi::GilUnlessHostEnds gil;
+        if (!gil.held()) return; // the host is ending: Python takes no more records
+        if ((levels_taken(record.target) & level_bit(record.level)) == 0) return;
+        PyObject* pending = PyErr_GetRaisedException();
+        emit(record.level, record.target, platform::log::strip_styles(record.message));
+        pass_on_failure();
+        PyErr_SetRaisedException(pending);
     }
 
     // A new call: the levels are asked again, so that one set between calls takes effect.
@@ -76,48 +85,50 @@ public:
     }
 
 private:
-    // A failing handler must neither replace nor clear an exception being reported; one that
-    // asks to stop (Ctrl-C, exit) stops the call the record came from.
-    static void report_handler_failure() {
-        if (PyErr_Occurred() != nullptr && !pyapi::stop_call_on_exit_request()) PyErr_WriteUnraisable(nullptr);
+    // Python code is never called with an exception set, and one being reported stays as it was
+    // (the callers set it aside). A logger that fails stops the call the record came from, which
+    // raises its exception (`pyapi::stop_call_on_callback_failure`): Python's own code that logs
+    // meets a logger's exception the same way. Outside any call it is reported as unraisable.
+    static void pass_on_failure() {
+        if (PyErr_Occurred() != nullptr && !pyapi::stop_call_on_callback_failure()) PyErr_WriteUnraisable(nullptr);
     }
 
-    // None when they cannot be asked yet: on a thread Python does not know (a worker), taking the
-    // interpreter lock could wait for ever on a call that holds it while it waits for the worker.
-    // The record is then formatted, and `log` lets Python's logger judge it.
-    std::optional<TakenLevels> taken_levels(std::string_view target) const {
-        {
-            const std::lock_guard lock(levels_mutex_);
-            if (const auto found = levels_.find(target); found != levels_.end()) return found->second;
-        }
-        if (PyGILState_GetThisThreadState() == nullptr) return std::nullopt;
-        // Asked without the map's mutex held: a thread holding the interpreter lock may be
-        // waiting for that mutex.
+    std::optional<TakenLevels> known_levels(std::string_view target) const {
+        const std::lock_guard lock(levels_mutex_);
+        if (const auto found = levels_.find(target); found != levels_.end()) return found->second;
+        return std::nullopt;
+    }
+
+    // With the interpreter lock held: the levels the target's logger takes, asked when not known
+    // yet in this call. Asked without the map's mutex held: a thread holding the interpreter lock
+    // may be waiting for that mutex.
+    TakenLevels levels_taken(std::string_view target) const {
+        if (const std::optional<TakenLevels> known = known_levels(target)) return *known;
+        PyObject* pending = PyErr_GetRaisedException();
         const TakenLevels taken = ask_levels(target);
+        pass_on_failure();
+        PyErr_SetRaisedException(pending);
         const std::lock_guard lock(levels_mutex_);
         return levels_.try_emplace(std::string(target), taken).first->second;
     }
 
     // What `isEnabledFor` answers for each level, so that `logging.disable` and a disabled
-    // logger count as Python counts them.
+    // logger count as Python counts them. The first failure ends the asking and stays raised; the
+    // target then takes what was answered before it.
     TakenLevels ask_levels(std::string_view target) const {
-        if (!Py_IsInitialized()) return 0;
-        pyapi::AcquireGil gil;
-        PyObject* saved = PyErr_GetRaisedException();
+        // Nobody has configured logging: every logger of a fresh `logging` takes Warning and
+        // above, as its root does. Importing it only to learn so would cost the call more than
+        // its records; it is imported when a record is written.
+        if (!logging_imported()) return level_bit(Level::Error) | level_bit(Level::Warn);
+        PyObject* logger = logger_for(target);
+        if (logger == nullptr) return 0;
         TakenLevels taken = 0;
-        if (!logging_imported()) {
-            // Nobody has configured logging: every logger of a fresh `logging` takes Warning and
-            // above, as its root does. Importing it only to learn so would cost the call more
-            // than its records; it is imported when a record is written.
-            taken = level_bit(Level::Error) | level_bit(Level::Warn);
-        } else if (PyObject* logger = logger_for(target)) {
-            for (const Level level : {Level::Error, Level::Warn, Level::Info, Level::Debug}) {
-                Ref answer = Ref::steal(PyObject_CallMethod(logger, "isEnabledFor", "i", python_level(level)));
-                if (answer && PyObject_IsTrue(answer.get()) == 1) taken |= level_bit(level);
-            }
+        for (const Level level : {Level::Error, Level::Warn, Level::Info, Level::Debug}) {
+            Ref answer = Ref::steal(PyObject_CallMethod(logger, "isEnabledFor", "i", python_level(level)));
+            const int truth = answer ? PyObject_IsTrue(answer.get()) : -1;
+            if (truth < 0) break;
+            if (truth == 1) taken |= level_bit(level);
         }
-        report_handler_failure();
-        PyErr_SetRaisedException(saved);
         return taken;
     }
 
@@ -127,7 +138,7 @@ private:
         return modules != nullptr && PyDict_GetItemString(modules, "logging") != nullptr;
     }
 
-    // Called with the interpreter lock held. `Logger.log` asks `isEnabledFor` itself.
+    // Called with the interpreter lock held and no exception set; a failure stays raised.
     void emit(Level level, std::string_view target, const std::string& message) {
         PyObject* logger = logger_for(target);
         if (logger == nullptr) return;
@@ -137,7 +148,7 @@ private:
     }
 
     // The Python logger of a target, looked up once and kept; only touched under the
-    // interpreter lock, which also guards the map.
+    // interpreter lock, which also guards the map. Null with the failure raised.
     PyObject* logger_for(std::string_view target) const {
         auto found = loggers_.find(std::string(target));
         if (found != loggers_.end()) return found->second.get();
@@ -156,8 +167,8 @@ private:
     mutable std::map<std::string, TakenLevels, std::less<>> levels_;
 };
 
-// The bridge once installed. Kept for the life of the process: the interpreter may be gone when
-// the process ends, so the bridge and its loggers are deliberately never released.
+// The bridge once installed. Kept for the life of the process and never destroyed: the interpreter
+// may be gone when the process ends, and threads of ours may still write records while it exits.
 std::shared_ptr<PythonLogBridge>& installed_bridge() {
     static auto* keeper = new std::shared_ptr<PythonLogBridge>();
     return *keeper;

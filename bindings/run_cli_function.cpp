@@ -20,6 +20,7 @@
 #include "pyapi/argument_binding.hpp"
 #include "pyapi/call_interruption.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/host_exit.hpp"
 #include "pyapi/value_extract.hpp"
 
 #include <array>
@@ -101,6 +102,10 @@ int report_interrupted() {
     return kInterruptedExitCode;
 }
 
+// A stop that is not Ctrl-C says nothing of its own: the call raises a callback's exception in
+// place of the exit code, and a host that is ending never sees the run end.
+bool stop_reported_elsewhere() { return pyapi::call_stopped_by_callback() || pyapi::host_exiting(); }
+
 // The whole run, with the interpreter lock released by the caller.
 int run_command_line(const std::vector<std::string>& argv) {
     cli::install_crash_panic_hook();
@@ -111,7 +116,8 @@ int run_command_line(const std::vector<std::string>& argv) {
         auto args = cli::parse_cli_root_args(std::move(*matches));
         if (!args) return report_reader_error(args.error());
         auto result = cli::run_cli(std::move(*args), true);
-        if (platform::interrupt::interrupt_requested()) return report_interrupted();
+        if (platform::interrupt::interrupt_requested())
+            return stop_reported_elsewhere() ? kInterruptedExitCode : report_interrupted();
         if (result) return 0;
         report_run_error(*result.error());
         return 1;

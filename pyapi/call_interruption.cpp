@@ -3,6 +3,7 @@
 #include "platform/interrupt/interrupt_flag.hpp"
 #include "pyapi/ref.hpp"
 
+#include <atomic>
 #include <csignal>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -13,7 +14,9 @@ namespace {
 
 // Both are touched only with the interpreter lock held, which guards them.
 int calls_under_way = 0;
-PyObject* exit_request = nullptr; // owned; the first a callback raised
+PyObject* callback_failure = nullptr; // owned; the first a callback raised
+// Set with `callback_failure`, for work that reads it without the lock.
+std::atomic<bool> stopped_by_callback{false};
 
 // Python runs its signal handlers on the thread that started the interpreter, the process's
 // first thread in every program we serve. Asked of the system, not of `threading`: importing that
@@ -43,7 +46,15 @@ bool sigint_raises_here() {
     return raises;
 }
 
-PyObject* take_exit_request() { return std::exchange(exit_request, nullptr); }
+PyObject* take_callback_failure() {
+    stopped_by_callback.store(false);
+    return std::exchange(callback_failure, nullptr);
+}
+
+// Once the host has begun to end, every call is to stop, this one too.
+void clear_interrupt_unless_host_ends() {
+    if (!host_exiting()) platform::interrupt::clear_interrupt();
+}
 
 // The exception Python's own handler makes of SIGINT, in place of `result` and of any exception
 // pending; when the handler raises nothing (replaced meanwhile), `result` stands.
@@ -62,10 +73,11 @@ PyObject* raise_sigint(PyObject* result) {
 } // namespace
 
 CallInterruption::CallInterruption() {
+    watch_host_exit();
     // A stop asked outside any call has nothing left to stop.
     if (calls_under_way++ == 0) {
-        platform::interrupt::clear_interrupt();
-        Py_XDECREF(take_exit_request());
+        clear_interrupt_unless_host_ends();
+        Py_XDECREF(take_callback_failure());
     }
     if (sigint_raises_here()) capture_.emplace();
 }
@@ -75,29 +87,31 @@ CallInterruption::~CallInterruption() { end(); }
 void CallInterruption::end() noexcept {
     if (std::exchange(ended_, true)) return;
     capture_.reset(); // Python's handler back
-    if (--calls_under_way == 0) platform::interrupt::clear_interrupt();
+    if (--calls_under_way == 0) clear_interrupt_unless_host_ends();
 }
 
 PyObject* CallInterruption::finish(PyObject* result, Sigint sigint) noexcept {
     const bool sigint_received = capture_ && capture_->active() && platform::interrupt::interrupt_requested();
     end();
-    if (PyObject* request = take_exit_request()) {
+    if (PyObject* failure = take_callback_failure()) {
         Py_XDECREF(result);
-        PyErr_SetRaisedException(request);
+        PyErr_SetRaisedException(failure);
         return nullptr;
     }
     if (!sigint_received || sigint == Sigint::Reported) return result;
     return raise_sigint(result);
 }
 
-bool stop_call_on_exit_request() noexcept {
-    if (calls_under_way == 0) return false;
-    if (!PyErr_ExceptionMatches(PyExc_KeyboardInterrupt) && !PyErr_ExceptionMatches(PyExc_SystemExit)) return false;
+bool stop_call_on_callback_failure() noexcept {
+    if (calls_under_way == 0 || PyErr_Occurred() == nullptr) return false;
     PyObject* raised = PyErr_GetRaisedException();
-    if (exit_request == nullptr) exit_request = raised;
+    if (callback_failure == nullptr) callback_failure = raised;
     else Py_DECREF(raised);
+    stopped_by_callback.store(true);
     platform::interrupt::request_interrupt();
     return true;
 }
+
+bool call_stopped_by_callback() noexcept { return stopped_by_callback.load(); }
 
 } // namespace pyapi

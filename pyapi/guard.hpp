@@ -34,28 +34,54 @@ int guarded_status(F&& body) noexcept {
     }
 }
 
-// Releases the interpreter lock for its lifetime; code under it touches no Python object.
+// The takings of the interpreter lock below never take it once the host has begun to end
+// (host_exit.hpp, where they are defined), but on the thread that ends it: a thread taking it then
+// could be ended on the spot, through our frames.
+
+// Releases the interpreter lock for its lifetime; code under it touches no Python object. Once the
+// host has begun to end, the thread parks for good where it would take the lock back, everything
+// made under the release already gone.
 class ReleaseGil {
 public:
-    ReleaseGil() : state_(PyEval_SaveThread()) {}
-    ~ReleaseGil() { PyEval_RestoreThread(state_); }
+    ReleaseGil() noexcept;
+    ~ReleaseGil();
     ReleaseGil(const ReleaseGil&) = delete;
     ReleaseGil& operator=(const ReleaseGil&) = delete;
 
 private:
     PyThreadState* state_;
+    bool held_before_;
 };
 
-// Takes the interpreter lock for its lifetime, from any thread.
+// Takes the interpreter lock for its lifetime, from any thread, unless the host has begun to end
+// and the thread does not hold it already: the lock is then not taken and `held()` is false, for
+// work that can do without Python.
+class GilUnlessHostEnds {
+public:
+    GilUnlessHostEnds() noexcept;
+    ~GilUnlessHostEnds();
+    GilUnlessHostEnds(const GilUnlessHostEnds&) = delete;
+    GilUnlessHostEnds& operator=(const GilUnlessHostEnds&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    PyGILState_STATE state_{};
+    bool held_ = false;
+    bool counted_ = false;
+    bool held_before_ = false;
+};
+
+// The same where Python cannot be done without: once the host has begun to end, a thread that does
+// not hold the lock already parks for good instead.
 class AcquireGil {
 public:
-    AcquireGil() : state_(PyGILState_Ensure()) {}
-    ~AcquireGil() { PyGILState_Release(state_); }
+    AcquireGil() noexcept;
     AcquireGil(const AcquireGil&) = delete;
     AcquireGil& operator=(const AcquireGil&) = delete;
 
 private:
-    PyGILState_STATE state_;
+    GilUnlessHostEnds taken_;
 };
 
 } // namespace pyapi

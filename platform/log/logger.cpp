@@ -13,9 +13,11 @@ struct Installed {
     std::shared_ptr<Logger> logger;
 };
 
+// Never destroyed: threads that outlive their call (a host that ends while one runs) may still
+// write records while the process exits.
 Installed& installed() {
-    static Installed state;
-    return state;
+    static Installed* const state = new Installed;
+    return *state;
 }
 
 std::atomic<LevelFilter> g_max_level{LevelFilter::Off};

@@ -1,0 +1,86 @@
+"""A host that ends while a call runs on another of its threads: `sys.exit` on the main thread of a
+child process while a daemon thread locks or syncs against a slow loopback index. The process ends
+as `sys.exit` asked, with no abort, no fatal Python error and no signal, whatever the call was doing
+when the end began."""
+
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+
+import _bundra_core as bundra_core
+
+from cli_fixtures import CliTestCase, LoopbackIndex
+from generated_index import every_file, write_app, write_index
+
+LIBRARIES = 120
+# Each answer of the index comes this late, so that a call is still under way at every moment.
+ANSWER_DELAY = 0.01
+# When the main thread exits, in seconds after the daemon thread began its call.
+MOMENTS = (0, 0.02, 0.08, 0.2)
+ROUNDS = 6
+EXIT_CODE = 3
+
+# argv: call name, moment, index URL, lockfile text.
+CHILD = """
+import logging, os, sys, threading, time
+import _bundra_core
+call, moment, url, lock_text = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
+resolution = {"use_config": False, "default_index": [url]}
+if call == "lock with Debug logging":
+    logging.basicConfig(level=logging.DEBUG, stream=open(os.devnull, "w"))
+calls = {
+    "_run_cli lock": lambda: _bundra_core._run_cli(["bundra", "lock", "--default-index", url]),
+    "lock": lambda: _bundra_core.do_lock_py(".", resolution, None, [], True),
+    "lock with Debug logging": lambda: _bundra_core.do_lock_py(".", resolution, None, [], True),
+    "sync": lambda: _bundra_core.do_sync_py(".", lock_text, resolution, None, [], False),
+}
+began = threading.Event()
+def run():
+    began.set()
+    try:
+        calls[call]()
+    except BaseException:
+        pass
+threading.Thread(target=run, daemon=True).start()
+began.wait()
+time.sleep(moment)
+sys.exit(%d)
+""" % EXIT_CODE
+
+# What a process that died rather than ended says on its way out.
+DEATH_TEXTS = ("terminate called", "Fatal Python error", "corrupted", "Segmentation fault", "Aborted",
+               "double free", "free():", "malloc():")
+
+
+class HostEndsDuringACall(CliTestCase):
+    def setUp(self):
+        super().setUp()
+        index = write_index(self.path("index"), LIBRARIES)
+        os.makedirs(self.path("server"))
+        self.index = LoopbackIndex(index, self.path("server"), delays=dict.fromkeys(every_file(index), ANSWER_DELAY))
+        self.addCleanup(self.index.close)
+        self.app = write_app(self.path("app"))
+
+    def ended_host(self, run, call, moment, lock_text):
+        """The child's exit code and stderr, run in a copy of the app of its own."""
+        app = self.path("runs", str(run))
+        shutil.copytree(self.app, app)
+        done = subprocess.run([sys.executable, "-c", CHILD, call, str(moment), self.index.url, lock_text], cwd=app,
+                              env=self.env, capture_output=True, timeout=60)
+        # A process that died may have written anything.
+        return done.returncode, done.stderr.decode(errors="replace")
+
+    def test_the_host_ends_as_it_asked_whatever_the_call_was_doing(self):
+        resolution = {"use_config": False, "default_index": [self.index.url]}
+        lock_text, projects = bundra_core.do_lock_py(self.app, resolution, None, [], False)
+        self.assertEqual(len(projects), LIBRARIES + 1)
+        calls = ("_run_cli lock", "lock", "lock with Debug logging", "sync")
+        runs = [(call, moment) for _ in range(ROUNDS) for call in calls for moment in MOMENTS]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+            ends = list(pool.map(lambda n: self.ended_host(n, *runs[n], lock_text), range(len(runs))))
+        died = [(call, moment, code, [line for line in err.splitlines() if any(t in line for t in DEATH_TEXTS)])
+                for (call, moment), (code, err) in zip(runs, ends)
+                if code != EXIT_CODE or any(text in err for text in DEATH_TEXTS)]
+        self.assertEqual(died, [], f"{len(died)} of {len(runs)} hosts did not end as they asked")
