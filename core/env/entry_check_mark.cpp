@@ -53,11 +53,6 @@ bool time_settled(std::int64_t at, std::int64_t begun) {
     return !__builtin_add_overflow(at, possible_granularity(at), &latest) && latest <= begun;
 }
 
-bool inode_settled(const InodeStatus& status, std::int64_t begun) {
-    return status.changed % kNanosPerSecond != 0 && time_settled(status.changed, begun) &&
-           time_settled(status.modified, begun);
-}
-
 void append_inode(std::string& text, const InodeStatus& status) {
     fmt::format_to(std::back_inserter(text), " {} {} {} {}", status.inode, status.changed, status.modified, status.size);
 }
@@ -133,6 +128,11 @@ std::string format_entry_check_mark(const EntryCheckMark& mark) {
     std::string text(kMarkHeading);
     fmt::format_to(std::back_inserter(text), "env {} {}\nlib {} {}\nbegun {}\n", mark.env.device, mark.env.inode,
                    mark.lib.device, mark.lib.inode, mark.begun);
+    if (mark.lib_names) {
+        text += "names";
+        append_inode(text, *mark.lib_names);
+        text += '\n';
+    }
     mark.copies.for_each([&](std::string_view name, const CopyStatus& status) {
         text += "copy";
         for (const InodeStatus* inode : {&status.dir, &status.project, &status.meta})
@@ -150,7 +150,11 @@ std::optional<EntryCheckMark> parse_entry_check_mark(std::string_view text) {
     if (!reader.take(kMarkHeading) || !reader.identity("env", mark.env) || !reader.identity("lib", mark.lib) ||
         !reader.take("begun") || !reader.number(mark.begun) || !reader.take("\n"))
         return std::nullopt;
-    mark.copies.reserve(std::min(text.size() / 64, std::size_t{1} << 20));
+    if (reader.take("names")) {
+        if (!reader.inode(mark.lib_names.emplace()) || !reader.take("\n")) return std::nullopt;
+    }
+    // Room for a copy a line without growing.
+    mark.copies.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')));
     while (!reader.at_end()) {
         CopyStatus status;
         if (!reader.take("copy") || !reader.inode(status.dir) || !reader.inode(status.project) ||
@@ -167,6 +171,11 @@ std::optional<EntryCheckMark> parse_entry_check_mark(std::string_view text) {
 
 std::size_t entry_check_mark_bound(std::size_t copies) {
     return kMarkHeadMaxBytes + std::min(copies, std::size_t{1} << 24) * kCopyLineMaxBytes;
+}
+
+bool inode_settled(const InodeStatus& status, std::int64_t begun) {
+    return status.changed % kNanosPerSecond != 0 && time_settled(status.changed, begun) &&
+           time_settled(status.modified, begun);
 }
 
 bool status_settled(const CopyStatus& status, std::int64_t begun) {

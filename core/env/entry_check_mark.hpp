@@ -52,6 +52,10 @@ inline constexpr std::string_view kEntryCheckMarkName = ".entries-checked";
 struct EntryCheckMark {
     DirIdentity env{};
     DirIdentity lib{}; // the copies lie on its device
+    // `lib`'s own status while the check ran, where it did not change meanwhile: while it still is
+    // exactly that, no name in it was put in, taken out or renamed, so each still leads to the
+    // directory the check found there, and that directory need not be asked of again.
+    std::optional<InodeStatus> lib_names{};
     // When the check began, as the file system dated a change then (not the process's clock): a
     // copy's time from that tick on could be shared by a change made after the check read it.
     std::int64_t begun = 0;
@@ -77,10 +81,12 @@ struct ReadEntryCheckMark {
 // missing, no regular file, larger than the bound for `copies` copies, unreadable or damaged.
 std::optional<ReadEntryCheckMark> read_entry_check_mark(int env_dir, std::size_t copies);
 
-// Whether a copy's marked status may stand for reading it: each of its times predates `begun`
-// (the earlier of the mark's `begun` and its file's time) by the coarsest step the file system
-// could have dated it in, so that no later change can share it; and its status-change times are
-// not whole seconds, where a clock set back could date a change the same.
+// Whether a marked status may stand for reading what it describes: each of its times predates
+// `begun` (the earlier of the mark's `begun` and its file's time) by the coarsest step the file
+// system could have dated it in, so that no later change can share it; and its status-change time
+// is no whole second, where a clock set back could date a change the same.
+bool inode_settled(const InodeStatus& status, std::int64_t begun);
+// The same of a copy's every part.
 bool status_settled(const CopyStatus& status, std::int64_t begun);
 
 // A mark being made: its temporary file is made in the environment directory when the first copy

@@ -170,12 +170,16 @@ bool plausible_record(const struct stat& st) {
 }
 
 // Whether the copy `name` in `lib` bears exactly the status `marked`, every part on `lib`'s
-// `device`: three status queries, nothing opened. (A link planted once these queries passed is no
-// different from one planted once the sync is over: the check is of damage, not a guard.)
-bool bears_status(int lib, const char* name, const CopyStatus& marked, std::uint64_t device, std::string& path) {
+// `device`: a status query of each record, nothing opened, and of its directory unless `lib`'s
+// names are known to lead where they did when it was marked. (A link planted once these queries
+// passed is no different from one planted once the sync is over: the check is of damage, not a
+// guard.)
+bool bears_status(int lib, const char* name, const CopyStatus& marked, std::uint64_t device, bool names_unchanged,
+                  std::string& path) {
     struct stat st; // filled by each call
-    if (::fstatat(lib, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_dev) != device || inode_status(st) != marked.dir)
+    if (!names_unchanged &&
+        (::fstatat(lib, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+         static_cast<std::uint64_t>(st.st_dev) != device || inode_status(st) != marked.dir))
         return false;
     const InodeStatus* const statuses[] = {&marked.project, &marked.meta};
     for (std::size_t at = 0; at < std::size(kRecords); ++at) {
@@ -231,11 +235,24 @@ std::expected<void, FsIoError> InstalledEntryCheck::hold_lib() {
     next_.emplace();
     next_->env = dir_identity(env_status);
     next_->lib = dir_identity(lib_status);
+    lib_held_ = inode_status(lib_status);
+    sound_.reserve(stage_.entries().size());
     auto found = read_entry_check_mark(env_dir->fd(), stage_.entries().size());
     // A mark brought from another environment, or beside another `lib`, stands for nothing here.
-    if (found && found->mark.env == next_->env && found->mark.lib == next_->lib && found->device == next_->lib.device)
-        found_ = std::move(found);
+    if (!found || found->mark.env != next_->env || found->mark.lib != next_->lib || found->device != next_->lib.device)
+        return {};
+    found_ = std::move(found);
+    const auto& names = found_->mark.lib_names;
+    lib_unchanged_ = names && *names == *lib_held_ && inode_settled(*names, marked_begun());
     return {};
+}
+
+std::int64_t InstalledEntryCheck::marked_begun() const { return std::min(found_->written, found_->mark.begun); }
+
+std::optional<InodeStatus> InstalledEntryCheck::lib_now() const {
+    struct stat st; // filled by the call
+    if (::fstat(lib_, &st) != 0) return std::nullopt;
+    return inode_status(st);
 }
 
 bool InstalledEntryCheck::begin_mark() {
@@ -249,6 +266,7 @@ bool InstalledEntryCheck::begin_mark() {
         return false;
     }
     writer_.emplace(std::move(*writer));
+    lib_at_begin_ = lib_now();
     return true;
 }
 
@@ -258,9 +276,9 @@ std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage
     if (auto held = hold_lib(); !held) return std::unexpected(std::move(held.error()));
     if (found_) {
         const CopyStatus* marked = found_->mark.copies.find(name);
-        if (marked && status_settled(*marked, std::min(found_->written, found_->mark.begun)) &&
-            bears_status(lib_, name, *marked, next_->lib.device, path_)) {
-            sound_[name] = *marked;
+        if (marked && status_settled(*marked, marked_begun()) &&
+            bears_status(lib_, name, *marked, next_->lib.device, lib_unchanged_, path_)) {
+            sound_[name] = Found::AsMarked;
             return std::nullopt;
         }
     }
@@ -270,10 +288,11 @@ std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage
     const Finding found = named_copy_finding(lib_, name, markable ? &seen : nullptr);
     if (found.flaw != Flaw::None) return damage_text(found);
     if (markable && seen.on_device) {
-        sound_[name] = seen.status;
+        sound_[name] = Found::Read;
+        read_[name] = seen.status;
         read_whole_ = true;
     } else {
-        sound_[name] = std::nullopt;
+        sound_[name] = Found::Unmarkable;
     }
     return std::nullopt;
 }
@@ -286,12 +305,23 @@ void InstalledEntryCheck::mark_whole_check() {
         auto found = damage(entry);
         if (!found || *found) return;
     }
-    // Nothing read whole: the mark as it is stands for every entry still.
-    if (!read_whole_ || !writer_ || !next_) return;
+    // Nothing read whole, and `lib`'s names as marked: the mark as it is stands for every entry still.
+    if (!next_ || (!read_whole_ && (lib_unchanged_ || !found_)) || !begin_mark()) return;
+    // `lib`'s status goes in only where it stood from before any copy was asked of to now, and no
+    // later change can share it.
+    if (const auto now = lib_now(); now && now == lib_held_ && now == lib_at_begin_ && inode_settled(*now, next_->begun))
+        next_->lib_names = now;
+    // Nothing the mark would gain: the one there stands.
+    if (!read_whole_ && !next_->lib_names) return;
     for (const EnvProject& entry : stage_.entries()) {
         const char* name = entry.editable || entry.workspace ? nullptr : lib_entry_name(entry.path);
         if (!name) continue;
-        if (const auto* status = sound_.find(name); status && *status) next_->copies[name] = **status;
+        const Found* found = sound_.find(name);
+        const CopyStatus* status = !found                    ? nullptr
+                                   : *found == Found::Read     ? read_.find(name)
+                                   : *found == Found::AsMarked ? found_->mark.copies.find(name)
+                                                               : nullptr;
+        if (status) next_->copies[name] = *status;
     }
     if (auto written = finish_entry_check_mark(*writer_, *next_); !written)
         platform::log::debug(log_targets::local_directory, "the mark of the entries' check is not written: {}",

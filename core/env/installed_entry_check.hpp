@@ -7,6 +7,7 @@
 #include "platform/fs/held_dir.hpp"
 #include "platform/text/text_table.hpp"
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -27,8 +28,9 @@ std::optional<std::string> installed_copy_damage(int dir, std::string_view relat
 // stage's held `lib`, any other beneath the environment directory, opened at its first such entry.
 // An entry in `lib` whose directory and records bear exactly the status the environment's mark of
 // its last whole check recorded (`entry_check_mark`), in the environment and `lib` the mark names,
-// is taken as sound with three status queries and nothing opened: that check found it sound, and
-// any later change alters its inode, times or size. Only the file system's evidence is weighed,
+// is taken as sound with a status query of each and nothing opened: that check found it sound, and
+// any later change alters its inode, times or size. While `lib`'s own status is the one marked, no
+// name in it has changed since, and each directory is not asked of. Only the file system's evidence is weighed,
 // never the process's clock: a marked status dated in the tick the check began, or in whole
 // seconds, could be shared by a later change, and is read. Where the mark is missing, damaged or
 // names another environment, every entry is read.
@@ -52,15 +54,24 @@ private:
     std::expected<void, platform::fs::FsIoError> hold_lib();
     // Where a copy about to be read whole may be marked: the mark's file begun, once.
     bool begin_mark();
+    std::int64_t marked_begun() const; // when the found mark's check began, at the latest
+    std::optional<InodeStatus> lib_now() const;
     std::expected<std::optional<std::string>, platform::fs::FsIoError> damage_outside_lib(const EnvProject& entry);
 
     EnvManifestStage& stage_;
     int lib_ = -1; // the stage's held `lib`, once asked for
-    // The copies in `lib` found sound so far, with their status where it can be marked.
-    platform::text::TextTable<std::optional<CopyStatus>> sound_{};
+    // How each copy in `lib` found sound so far was found: its status is then the found mark's, the
+    // one `read_` keeps, or one no mark can hold.
+    enum class Found : std::uint8_t { Unmarkable, AsMarked, Read };
+    platform::text::TextTable<Found> sound_{};
+    platform::text::TextTable<CopyStatus> read_{}; // the status of each copy read whole, as read
     std::optional<EntryCheckMark> next_{}; // the mark this check makes (its copies come last); none where none can be
     std::optional<ReadEntryCheckMark> found_{}; // the mark of the last whole check, of this environment
     std::optional<platform::fs::AtomicFileWriter> writer_{}; // the next mark's file, once begun
+    // `lib`'s status when it was held and when the next mark was begun.
+    std::optional<InodeStatus> lib_held_{};
+    std::optional<InodeStatus> lib_at_begin_{};
+    bool lib_unchanged_ = false; // `lib`'s status is the one the mark found: its names lead where they did
     bool read_whole_ = false; // some copy that can be marked was read, not taken as sound by its status
     std::string path_{}; // a record's path below `lib`, kept for its buffer
     std::shared_ptr<const platform::fs::HeldDir> root_{}; // the environment directory, once asked for

@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = bundra::env::format_entry_check_mark(*mark);
     const auto again = bundra::env::parse_entry_check_mark(written);
     if (written.size() != text.size() || !again || again->env != mark->env || again->lib != mark->lib ||
-        again->begun != mark->begun || !same_copies(*mark, *again))
+        again->begun != mark->begun || again->lib_names != mark->lib_names || !same_copies(*mark, *again))
         __builtin_trap();
     if (written.size() > bundra::env::entry_check_mark_bound(mark->copies.size())) __builtin_trap();
+    if (mark->lib_names) (void)bundra::env::inode_settled(*mark->lib_names, mark->begun);
     mark->copies.for_each([&](std::string_view, const bundra::env::CopyStatus& status) {
         for (const std::int64_t begun : {mark->begun, std::numeric_limits<std::int64_t>::max(),
                                          std::numeric_limits<std::int64_t>::min(), std::int64_t{0}})

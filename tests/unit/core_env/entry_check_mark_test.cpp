@@ -33,6 +33,7 @@ EntryCheckMark two_copies() {
     mark.env = {2049, 1311204};
     mark.lib = {2049, 1311207};
     mark.begun = 1'765'900'000 * kSecond + 123'456'789;
+    mark.lib_names = inode_at(1311207, 1'765'899'000 * kSecond + 5, 1'765'899'000 * kSecond + 5, 24576);
     mark.copies["acme.lib1_1.0.0"] = copy_at(1'765'899'000 * kSecond + 1, 1'577'836'800 * kSecond);
     mark.copies["a name with spaces"] = {inode_at(21, -1, 0), inode_at(22, 5, std::numeric_limits<std::int64_t>::max()),
                                          inode_at(23, 7, std::numeric_limits<std::int64_t>::min(), 0)};
@@ -43,6 +44,7 @@ void expect_same(const EntryCheckMark& read, const EntryCheckMark& written) {
     EXPECT_EQ(read.env, written.env);
     EXPECT_EQ(read.lib, written.lib);
     EXPECT_EQ(read.begun, written.begun);
+    EXPECT_EQ(read.lib_names, written.lib_names);
     ASSERT_EQ(read.copies.size(), written.copies.size());
     written.copies.for_each([&](std::string_view name, const CopyStatus& status) {
         const CopyStatus* found = read.copies.find(name);
@@ -134,6 +136,13 @@ TEST(EntryCheckMarkTest, OnlyAMarkAsWrittenIsReadBack) {
     std::ranges::sort(names);
     EXPECT_EQ(names, (std::vector<std::string>{std::string(kEntryCheckMarkName), "env.toml"}));
 
+    // `lib`'s names are told only where the check vouched for them.
+    EntryCheckMark bare = two_copies();
+    bare.lib_names.reset();
+    const auto bare_read = parse_entry_check_mark(format_entry_check_mark(bare));
+    ASSERT_TRUE(bare_read);
+    expect_same(*bare_read, bare);
+
     const std::string text = format_entry_check_mark(mark);
     const std::string head = text.substr(0, text.find("copy "));
     const std::string line = "copy 1 2 3 4 5 6 7 8 9 10 11 12 ";
@@ -158,6 +167,8 @@ TEST(EntryCheckMarkTest, OnlyAMarkAsWrittenIsReadBack) {
         {"the layout before", "bundra entries checked\nboot b\nwall 1\noffset 1\n"},
         {"no lib", "bundra entries checked 2\nenv 1 2\nbegun 3\n"},
         {"the next layout", "bundra entries checked 3\nenv 1 2\nlib 1 3\nbegun 3\n"},
+        {"lib's names cut short", "bundra entries checked 2\nenv 1 2\nlib 1 3\nbegun 3\nnames 3 4 5\n"},
+        {"lib's names after a copy", head.substr(0, head.find("names")) + line + "n\nnames 3 4 5 6\n"},
     };
     for (const auto& [name, bytes] : damaged) {
         SCOPED_TRACE(name);

@@ -162,8 +162,14 @@ protected:
         while (!earlier(at, file_clock()))
             continue;
     }
+    // `lib`'s own status now.
+    env::InodeStatus lib_status() const {
+        struct stat st {};
+        EXPECT_EQ(::stat(join(env_dir, "lib").c_str(), &st), 0);
+        return env::inode_status(st);
+    }
     // A mark of the environment as it is, as if a check begun at `begun` had found every copy in
-    // `lib` sound (any link in it followed, as no check would).
+    // `lib` sound (any link in it followed, as no check would); `lib`'s names are not vouched for.
     env::EntryCheckMark current_mark(std::int64_t begun) const {
         env::EntryCheckMark mark;
         struct stat st {};
@@ -457,7 +463,18 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
              fs::rename(planted, dir);
          },
          "`.meta.json` does not hold a JSON object"},
-        // What an entry of `lib` is, is asked every time, even of a mark made after it changed.
+        // The copy's directory moved aside and a link to it put in its place: its records are
+        // untouched, but `lib`'s names changed, and what each leads to is asked again.
+        {"remote",
+         [&](const std::string& dir) {
+             const std::string aside = join(world.root, "moved-aside");
+             remove(aside);
+             fs::rename(dir, aside);
+             fs::create_directory_symlink(aside, dir);
+         },
+         "its directory is a symbolic link"},
+        // What an entry of `lib` is, is asked while the mark does not vouch for `lib`'s names,
+        // even of a mark made after it changed.
         {"packed",
          [&](const std::string& dir) {
              remove(dir);
@@ -526,6 +543,8 @@ TEST_F(SyncDamagedEntriesTest, TheMarkSparesLaterSyncsReadingEntries) {
     const env::EntryCheckMark now = current_mark(written.begun);
     EXPECT_EQ(written.env, now.env);
     EXPECT_EQ(written.lib, now.lib);
+    // The sync after the one that installed found `lib` as it was, and vouched for its names.
+    EXPECT_EQ(written.lib_names, lib_status());
     EXPECT_LE(written.begun, nanos_of(changed_at(mark_path())));
     ASSERT_EQ(written.copies.size(), 3u);
     ASSERT_EQ(now.copies.size(), 3u);
@@ -541,7 +560,10 @@ TEST_F(SyncDamagedEntriesTest, TheMarkSparesLaterSyncsReadingEntries) {
         SCOPED_TRACE(damaged ? "damaged, the mark holding the damage" : "nothing changed");
         if (damaged) {
             garble(entry_dir("packed"), ".project.json");
-            mark_after_everything();
+            tick_past(file_clock());
+            env::EntryCheckMark mark = current_mark(nanos_of(file_clock()));
+            mark.lib_names = lib_status();
+            write_mark(mark);
         }
         const timespec marked = changed_at(mark_path());
         LogCapture log;
