@@ -25,6 +25,7 @@ constexpr std::string_view kMarkHeading = "bundra entries checked 2\n";
 constexpr std::size_t kNameMaxBytes = 255;
 constexpr std::size_t kCopyLineMaxBytes = 4 + 13 * 21 + kNameMaxBytes + 1;
 constexpr std::size_t kMarkHeadMaxBytes = 256;
+constexpr std::size_t kCopyLineMinBytes = 4 + 13 * 2 + 1; // `copy`, each number one digit, a name of one byte
 
 std::int64_t nanos_of(const timespec& at) {
     std::int64_t nanos = 0;
@@ -153,8 +154,10 @@ std::optional<EntryCheckMark> parse_entry_check_mark(std::string_view text) {
     if (reader.take("names")) {
         if (!reader.inode(mark.lib_names.emplace()) || !reader.take("\n")) return std::nullopt;
     }
-    // Room for a copy a line without growing.
-    mark.copies.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')));
+    // Room for a copy a line without growing, but never more than as many as the text could hold:
+    // a damaged mark of empty lines costs no table past its size.
+    const auto lines = static_cast<std::size_t>(std::ranges::count(text, '\n'));
+    mark.copies.reserve(std::min(lines, text.size() / kCopyLineMinBytes));
     while (!reader.at_end()) {
         CopyStatus status;
         if (!reader.take("copy") || !reader.inode(status.dir) || !reader.inode(status.project) ||
