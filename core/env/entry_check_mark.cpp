@@ -176,9 +176,10 @@ std::size_t entry_check_mark_bound(std::size_t copies) {
     return kMarkHeadMaxBytes + std::min(copies, std::size_t{1} << 24) * kCopyLineMaxBytes;
 }
 
+bool may_settle(const InodeStatus& status) { return status.changed % kNanosPerSecond != 0; }
+
 bool inode_settled(const InodeStatus& status, std::int64_t begun) {
-    return status.changed % kNanosPerSecond != 0 && time_settled(status.changed, begun) &&
-           time_settled(status.modified, begun);
+    return may_settle(status) && time_settled(status.changed, begun) && time_settled(status.modified, begun);
 }
 
 bool status_settled(const CopyStatus& status, std::int64_t begun) {

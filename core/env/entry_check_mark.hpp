@@ -86,6 +86,8 @@ std::optional<ReadEntryCheckMark> read_entry_check_mark(int env_dir, std::size_t
 // system could have dated it in, so that no later change can share it; and its status-change time
 // is no whole second, where a clock set back could date a change the same.
 bool inode_settled(const InodeStatus& status, std::int64_t begun);
+// Whether a status can ever settle: one dated in whole seconds cannot, and no mark need hold it.
+bool may_settle(const InodeStatus& status);
 // The same of a copy's every part.
 bool status_settled(const CopyStatus& status, std::int64_t begun);
 

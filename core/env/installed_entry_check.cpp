@@ -282,12 +282,15 @@ std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage
             return std::nullopt;
         }
     }
-    // A name the mark's lines cannot hold is read every time.
-    const bool markable = !std::strchr(name, '\n') && begin_mark();
+    // A name the mark's lines cannot hold is read every time, and so is every copy where `lib` is
+    // dated in whole seconds (its file system's copies are too: `may_settle`).
+    const bool markable = !std::strchr(name, '\n') && lib_held_ && may_settle(*lib_held_) && begin_mark();
     StatusSeen seen{markable ? next_->lib.device : 0};
     const Finding found = named_copy_finding(lib_, name, markable ? &seen : nullptr);
     if (found.flaw != Flaw::None) return damage_text(found);
-    if (markable && seen.on_device) {
+    // A status dated in whole seconds never stands for a read (`may_settle`): no mark is made for it.
+    if (markable && seen.on_device && may_settle(seen.status.dir) && may_settle(seen.status.project) &&
+        may_settle(seen.status.meta)) {
         sound_[name] = Found::Read;
         read_[name] = seen.status;
         read_whole_ = true;
@@ -305,8 +308,10 @@ void InstalledEntryCheck::mark_whole_check() {
         auto found = damage(entry);
         if (!found || *found) return;
     }
-    // Nothing read whole, and `lib`'s names as marked: the mark as it is stands for every entry still.
-    if (!next_ || (!read_whole_ && (lib_unchanged_ || !found_)) || !begin_mark()) return;
+    // Nothing read whole, and `lib`'s names as marked (or never to be): the mark as it is stands.
+    if (!next_ || (!read_whole_ && (lib_unchanged_ || !found_ || !lib_held_ || !may_settle(*lib_held_))) ||
+        !begin_mark())
+        return;
     // `lib`'s status goes in only where it stood from before any copy was asked of to now, and no
     // later change can share it.
     if (const auto now = lib_now(); now && now == lib_held_ && now == lib_at_begin_ && inode_settled(*now, next_->begun))

@@ -103,6 +103,8 @@ TEST(EntryCheckMarkTest, AStatusStandsOnlyWhereNoLaterChangeCouldShareIt) {
         one.dir = all.dir;
         EXPECT_EQ(status_settled(one, begun), c.settled);
     }
+    EXPECT_FALSE(may_settle(inode_at(1, 1'700'000'000 * kSecond, 1)));
+    EXPECT_TRUE(may_settle(inode_at(1, 1'700'000'000 * kSecond + 1, 1'700'000'000 * kSecond)));
     EXPECT_FALSE(status_settled(copy_at(1, 1), least));
     EXPECT_TRUE(status_settled(copy_at(most - 2 * kSecond, most - 2 * kSecond), most));
 }
