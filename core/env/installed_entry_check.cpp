@@ -257,12 +257,12 @@ std::optional<InodeStatus> InstalledEntryCheck::lib_now() const {
 
 bool InstalledEntryCheck::begin_mark() {
     if (writer_) return true;
-    if (!next_) return false;
+    if (!next_ || mark_refused_) return false;
     auto writer = begin_entry_check_mark(*stage_.env().held, stage_.env().root, next_->begun);
     if (!writer) {
         platform::log::debug(log_targets::local_directory, "the mark of the entries' check is not begun: {}",
                              writer.error().message());
-        next_.reset();
+        mark_refused_ = true;
         return false;
     }
     writer_.emplace(std::move(*writer));

@@ -68,6 +68,7 @@ private:
     std::optional<EntryCheckMark> next_{}; // the mark this check makes (its copies come last); none where none can be
     std::optional<ReadEntryCheckMark> found_{}; // the mark of the last whole check, of this environment
     std::optional<platform::fs::AtomicFileWriter> writer_{}; // the next mark's file, once begun
+    bool mark_refused_ = false; // the next mark's file could not be made: none is tried again
     // `lib`'s status when it was held and when the next mark was begun.
     std::optional<InodeStatus> lib_held_{};
     std::optional<InodeStatus> lib_at_begin_{};

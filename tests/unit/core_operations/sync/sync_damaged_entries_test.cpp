@@ -418,6 +418,13 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
              fs::remove(mark_path());
              ASSERT_EQ(::mkfifo(mark_path().c_str(), 0600), 0);
          }},
+        // The mark's name taken by a directory: no mark is read, and none can be made.
+        {"packed", garble_project, not_json,
+         [&](const std::string&) {
+             mark_after_everything();
+             fs::remove(mark_path());
+             fs::create_directory(mark_path());
+         }},
         {"local", garble_project, not_json,
          [&](const std::string&) {
              mark_after_everything();
@@ -527,6 +534,8 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
             EXPECT_EQ(manifest(), recorded);
         }
         EXPECT_EQ(env::install_test::tree_of(outside), outside_before);
+        // A directory in the mark's place is for its row's sync only.
+        if (fs::is_directory(mark_path())) fs::remove(mark_path());
     }
 }
 
