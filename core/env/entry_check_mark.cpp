@@ -1,152 +1,239 @@
 #include "core/env/entry_check_mark.hpp"
 
-#include "platform/fs/atomic_write.hpp"
+#include "platform/error/io_error.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/fs/path.hpp"
 
 #include <fmt/format.h>
 
-#include <array>
-#include <cctype>
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <iterator>
+#include <limits>
+#include <span>
+#include <unistd.h>
 
 namespace bundra::env {
 namespace {
 
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-// A mark is a few short lines; anything longer is no mark this program wrote.
-constexpr std::size_t kMarkMaxBytes = 256;
-constexpr std::string_view kMarkHeading = "bundra entries checked\n";
+constexpr std::string_view kMarkHeading = "bundra entries checked 2\n";
+// A copy's line: `copy`, twelve numbers of at most 20 characters each, and a name of at most
+// NAME_MAX bytes, each after a space.
+constexpr std::size_t kNameMaxBytes = 255;
+constexpr std::size_t kCopyLineMaxBytes = 4 + 13 * 21 + kNameMaxBytes + 1;
+constexpr std::size_t kMarkHeadMaxBytes = 256;
+constexpr std::size_t kCopyLineMinBytes = 4 + 13 * 2 + 1; // `copy`, each number one digit, a name of one byte
 
-std::int64_t clock_nanos(clockid_t clock) {
-    timespec at{};
-    ::clock_gettime(clock, &at);
-    return std::int64_t{at.tv_sec} * kNanosPerSecond + at.tv_nsec;
+std::int64_t nanos_of(const timespec& at) {
+    std::int64_t nanos = 0;
+    // Past what nanoseconds hold: a time no check can tell apart from its neighbours.
+    if (__builtin_mul_overflow(std::int64_t{at.tv_sec}, kNanosPerSecond, &nanos) ||
+        __builtin_add_overflow(nanos, at.tv_nsec, &nanos))
+        return at.tv_sec < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return nanos;
 }
 
-// The kernel's identifier of the running boot, one line of printable text; empty where unread.
-std::string boot_identifier() {
-    platform::fs::File file(::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!file.is_open()) return {};
-    std::array<char, 64> buffer{};
-    const auto got = file.read(buffer);
-    if (!got || *got == 0) return {};
-    std::string id(buffer.data(), *got);
-    while (!id.empty() && id.back() == '\n')
-        id.pop_back();
-    for (const char c : id)
-        if (!std::isgraph(static_cast<unsigned char>(c))) return {};
-    return id;
-}
-
-// The number after `key ` on the line at the front of `text`, taken off it.
-std::optional<std::int64_t> take_number_line(std::string_view& text, std::string_view key) {
-    if (!text.starts_with(key) || text.size() <= key.size() || text[key.size()] != ' ') return std::nullopt;
-    const std::string_view rest = text.substr(key.size() + 1);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (error != std::errc{} || end == rest.data() || end == rest.data() + rest.size() || *end != '\n')
-        return std::nullopt;
-    text = std::string_view(end + 1, rest.data() + rest.size());
-    return value;
-}
-
-// The coarsest step a file system could have dated `at` in (file systems keep times in whole
-// seconds, two seconds, or powers of ten of nanoseconds): the largest power of ten that divides its
-// nanoseconds; two seconds for a whole second.
-std::int64_t possible_granularity(const timespec& at) {
-    if (at.tv_nsec == 0) return 2 * kNanosPerSecond;
+// The coarsest step a file system could have dated `nanos` in (file systems keep times in whole
+// seconds, two seconds, or powers of ten of nanoseconds): the largest power of ten that divides
+// its nanoseconds; two seconds for a whole second.
+std::int64_t possible_granularity(std::int64_t nanos) {
+    std::int64_t within = nanos % kNanosPerSecond;
+    if (within == 0) return 2 * kNanosPerSecond;
     std::int64_t step = 1;
-    while (at.tv_nsec % (step * 10) == 0)
+    while (within % (step * 10) == 0)
         step *= 10;
     return step;
 }
 
+// `at` and any time it could be the rounding of lie before `begun`.
+bool time_settled(std::int64_t at, std::int64_t begun) {
+    std::int64_t latest = 0;
+    return !__builtin_add_overflow(at, possible_granularity(at), &latest) && latest <= begun;
+}
+
+void append_inode(std::string& text, const InodeStatus& status) {
+    fmt::format_to(std::back_inserter(text), " {} {} {} {}", status.inode, status.changed, status.modified, status.size);
+}
+
+// Reads the mark's text a field at a time, each number in the one spelling the writer gives it.
+class MarkReader {
+public:
+    explicit MarkReader(std::string_view text) : text_(text) {}
+
+    bool at_end() const { return text_.empty(); }
+    bool take(std::string_view literal) {
+        if (!text_.starts_with(literal)) return false;
+        text_.remove_prefix(literal.size());
+        return true;
+    }
+    template <class Number>
+    bool number(Number& value) {
+        if (!take(" ") || text_.empty()) return false;
+        // `007`, `-0` and `+1` are no mark this program wrote.
+        const std::size_t digits = text_.front() == '-' ? 1 : 0;
+        if (text_.size() > digits + 1 && text_[digits] == '0' && text_[digits + 1] >= '0' && text_[digits + 1] <= '9')
+            return false;
+        if (text_.starts_with("-0")) return false;
+        const auto [end, error] = std::from_chars(text_.data(), text_.data() + text_.size(), value);
+        if (error != std::errc{} || end == text_.data()) return false;
+        text_.remove_prefix(static_cast<std::size_t>(end - text_.data()));
+        return true;
+    }
+    bool inode(InodeStatus& status) {
+        return number(status.inode) && number(status.changed) && number(status.modified) && number(status.size) &&
+               status.size >= 0;
+    }
+    bool identity(std::string_view key, DirIdentity& id) {
+        return take(key) && number(id.device) && number(id.inode) && take("\n");
+    }
+    // The rest of the line after a space, taken with its end: a name in `lib`.
+    std::optional<std::string_view> name() {
+        if (!take(" ")) return std::nullopt;
+        const std::size_t end = text_.find('\n');
+        if (end == std::string_view::npos || end == 0 || end > kNameMaxBytes) return std::nullopt;
+        const std::string_view name = text_.substr(0, end);
+        if (name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+            return std::nullopt;
+        text_.remove_prefix(end + 1);
+        return name;
+    }
+
+private:
+    std::string_view text_;
+};
+
+// Status queries and reads retried while a signal cuts them short.
+int fstat_retrying(int fd, struct stat& st) {
+    int result = -1;
+    do
+        result = ::fstat(fd, &st);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
 } // namespace
 
-ClockReading read_clock() {
-    ClockReading now;
-    now.wall = clock_nanos(CLOCK_REALTIME_COARSE);
-    now.offset = clock_nanos(CLOCK_REALTIME) - clock_nanos(CLOCK_BOOTTIME);
-    now.boot = boot_identifier();
-    return now;
+InodeStatus inode_status(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_ino), nanos_of(st.st_ctim), nanos_of(st.st_mtim),
+            static_cast<std::int64_t>(st.st_size)};
 }
 
-std::string format_entry_check_mark(const ClockReading& mark) {
-    return fmt::format("{}boot {}\nwall {}\noffset {}\n", kMarkHeading, mark.boot, mark.wall, mark.offset);
+DirIdentity dir_identity(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::optional<ClockReading> parse_entry_check_mark(std::string_view text) {
-    const std::size_t size = text.size();
-    if (!text.starts_with(kMarkHeading)) return std::nullopt;
-    text.remove_prefix(kMarkHeading.size());
-    constexpr std::string_view boot_key = "boot ";
-    if (!text.starts_with(boot_key)) return std::nullopt;
-    const std::size_t line_end = text.find('\n');
-    if (line_end == std::string_view::npos) return std::nullopt;
-    ClockReading mark;
-    mark.boot = std::string(text.substr(boot_key.size(), line_end - boot_key.size()));
-    for (const char c : mark.boot)
-        if (!std::isgraph(static_cast<unsigned char>(c))) return std::nullopt;
-    text.remove_prefix(line_end + 1);
-    const auto wall = take_number_line(text, "wall");
-    const auto offset = wall ? take_number_line(text, "offset") : std::nullopt;
-    if (!offset || !text.empty()) return std::nullopt;
-    mark.wall = *wall;
-    mark.offset = *offset;
-    // Numbers in another spelling (`007`, `-0`) are no mark this program wrote.
-    if (format_entry_check_mark(mark).size() != size) return std::nullopt;
+std::string format_entry_check_mark(const EntryCheckMark& mark) {
+    std::string text(kMarkHeading);
+    fmt::format_to(std::back_inserter(text), "env {} {}\nlib {} {}\nbegun {}\n", mark.env.device, mark.env.inode,
+                   mark.lib.device, mark.lib.inode, mark.begun);
+    if (mark.lib_names) {
+        text += "names";
+        append_inode(text, *mark.lib_names);
+        text += '\n';
+    }
+    mark.copies.for_each([&](std::string_view name, const CopyStatus& status) {
+        text += "copy";
+        for (const InodeStatus* inode : {&status.dir, &status.project, &status.meta})
+            append_inode(text, *inode);
+        text += ' ';
+        text += name;
+        text += '\n';
+    });
+    return text;
+}
+
+std::optional<EntryCheckMark> parse_entry_check_mark(std::string_view text) {
+    MarkReader reader(text);
+    EntryCheckMark mark;
+    if (!reader.take(kMarkHeading) || !reader.identity("env", mark.env) || !reader.identity("lib", mark.lib) ||
+        !reader.take("begun") || !reader.number(mark.begun) || !reader.take("\n"))
+        return std::nullopt;
+    if (reader.take("names")) {
+        if (!reader.inode(mark.lib_names.emplace()) || !reader.take("\n")) return std::nullopt;
+    }
+    // Room for a copy a line without growing, but never more than as many as the text could hold:
+    // a damaged mark of empty lines costs no table past its size.
+    const auto lines = static_cast<std::size_t>(std::ranges::count(text, '\n'));
+    mark.copies.reserve(std::min(lines, text.size() / kCopyLineMinBytes));
+    while (!reader.at_end()) {
+        CopyStatus status;
+        if (!reader.take("copy") || !reader.inode(status.dir) || !reader.inode(status.project) ||
+            !reader.inode(status.meta))
+            return std::nullopt;
+        const auto name = reader.name();
+        if (!name) return std::nullopt;
+        const auto [slot, added] = mark.copies.try_emplace(*name);
+        if (!added) return std::nullopt;
+        *slot = status;
+    }
     return mark;
 }
 
-std::optional<std::int64_t> mark_in_force(const ClockReading& mark, const ClockReading& now) {
-    if (mark.boot.empty() || mark.boot != now.boot) return std::nullopt;
-    if (now.wall < mark.wall) return std::nullopt;
-    if (mark.offset <= now.offset) return mark.wall;
-    std::int64_t set_back = 0;
-    std::int64_t lowered = 0;
-    // Past the range of the clocks: no reading of them.
-    if (__builtin_sub_overflow(mark.offset, now.offset, &set_back) ||
-        __builtin_sub_overflow(mark.wall, set_back, &lowered))
-        return std::nullopt;
-    return lowered;
+std::size_t entry_check_mark_bound(std::size_t copies) {
+    return kMarkHeadMaxBytes + std::min(copies, std::size_t{1} << 24) * kCopyLineMaxBytes;
 }
 
-bool time_predates(const timespec& at, std::int64_t mark) {
-    std::int64_t latest = 0;
-    // A time too far from now for nanoseconds is far in the past or far ahead.
-    if (__builtin_mul_overflow(std::int64_t{at.tv_sec}, kNanosPerSecond, &latest) ||
-        __builtin_add_overflow(latest, at.tv_nsec + possible_granularity(at), &latest))
-        return at.tv_sec < 0;
-    return latest <= mark;
+bool may_settle(const InodeStatus& status) { return status.changed % kNanosPerSecond != 0; }
+
+bool inode_settled(const InodeStatus& status, std::int64_t begun) {
+    return may_settle(status) && time_settled(status.changed, begun) && time_settled(status.modified, begun);
 }
 
-std::optional<ClockReading> read_entry_check_mark(int env_dir) {
+bool status_settled(const CopyStatus& status, std::int64_t begun) {
+    return inode_settled(status.dir, begun) && inode_settled(status.project, begun) &&
+           inode_settled(status.meta, begun);
+}
+
+std::optional<ReadEntryCheckMark> read_entry_check_mark(int env_dir, std::size_t copies) {
     const std::string name(kEntryCheckMarkName);
     // Without waiting or following a link: a pipe or link planted under the name is no mark.
     platform::fs::File file(::openat(env_dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!file.is_open()) return std::nullopt;
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMarkMaxBytes))
+    struct stat st; // filled by the call
+    if (fstat_retrying(file.fd(), st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > entry_check_mark_bound(copies))
         return std::nullopt;
-    std::array<char, kMarkMaxBytes> buffer{};
-    const auto got = file.read(buffer);
-    if (!got || *got != static_cast<std::size_t>(st.st_size)) return std::nullopt;
-    return parse_entry_check_mark(std::string_view(buffer.data(), *got));
+    // One byte more than its size, to tell a file that grew while it was read.
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const auto read = file.read(std::span(text).subspan(got));
+        if (!read) return std::nullopt;
+        if (*read == 0) break;
+        got += *read;
+    }
+    if (got != static_cast<std::size_t>(st.st_size)) return std::nullopt;
+    text.resize(got);
+    auto mark = parse_entry_check_mark(text);
+    if (!mark) return std::nullopt;
+    return ReadEntryCheckMark{std::move(*mark), static_cast<std::uint64_t>(st.st_dev),
+                              std::min(nanos_of(st.st_mtim), nanos_of(st.st_ctim))};
 }
 
-std::expected<void, platform::fs::FsIoError> write_entry_check_mark(const platform::fs::HeldDir& env_dir,
-                                                                    std::string_view root, const ClockReading& mark) {
+std::expected<platform::fs::AtomicFileWriter, platform::fs::FsIoError>
+begin_entry_check_mark(const platform::fs::HeldDir& env_dir, std::string_view root, std::int64_t& begun) {
     auto held = env_dir.duplicate();
     if (!held) return std::unexpected(std::move(held.error()));
     const std::string name(kEntryCheckMarkName);
     auto writer = platform::fs::AtomicFileWriter::open_in(std::move(*held), name, platform::fs::join(root, name));
-    if (!writer) return std::unexpected(std::move(writer.error()));
-    if (auto written = writer->write(format_entry_check_mark(mark)); !written) return written;
+    if (!writer) return writer;
+    // Making the temporary file dated the directory's status change by the file system's clock.
+    struct stat st; // filled by the call
+    if (fstat_retrying(env_dir.fd(), st) != 0)
+        return std::unexpected(platform::fs::FsIoError(platform::fs::FsIoError::Kind::Metadata, std::string(root),
+                                                       platform::IoError::last_os_error()));
+    begun = nanos_of(st.st_ctim);
+    return writer;
+}
+
+std::expected<void, platform::fs::FsIoError> finish_entry_check_mark(platform::fs::AtomicFileWriter& writer,
+                                                                     const EntryCheckMark& mark) {
+    if (auto written = writer.write(format_entry_check_mark(mark)); !written) return written;
     // Not flushed: a mark lost or cut short by a crash only has the next sync read every entry.
-    return writer->commit_unflushed();
+    return writer.commit_unflushed();
 }
 
 } // namespace bundra::env

@@ -1,55 +1,103 @@
 #pragma once
 
+#include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_io_error.hpp"
-#include "platform/fs/held_dir.hpp"
+#include "platform/text/text_table.hpp"
 
+#include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace bundra::env {
 
-// The clocks as a check of installed entries reads them when it begins, in nanoseconds.
-struct ClockReading {
-    // The wall clock as the kernel dates file changes (its coarse clock): whatever changes once it
-    // was read bears this time or a later one, unless the clock is set back.
-    std::int64_t wall = 0;
-    // The wall clock less the clock counting from boot: it falls when the wall clock is set back.
-    std::int64_t offset = 0;
-    std::string boot{}; // this boot's identifier; empty where the system does not tell it
+// What any change to a file or directory, or to its content, alters: its inode, its times in
+// nanoseconds (the status-change time no call can set) and its size.
+struct InodeStatus {
+    std::uint64_t inode = 0;
+    std::int64_t changed = 0;
+    std::int64_t modified = 0;
+    std::int64_t size = 0;
+    bool operator==(const InodeStatus&) const = default;
+};
+InodeStatus inode_status(const struct stat& st);
+
+// An installed copy's status: its directory's and its records' (`.project.json`, `.meta.json`).
+struct CopyStatus {
+    InodeStatus dir{};
+    InodeStatus project{};
+    InodeStatus meta{};
+    bool operator==(const CopyStatus&) const = default;
 };
 
-ClockReading read_clock();
+// A directory named by the device and inode it has, whatever path leads to it.
+struct DirIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const DirIdentity&) const = default;
+};
+DirIdentity dir_identity(const struct stat& st);
 
-// The mark an environment keeps of the last whole check of its installed entries: the clocks as
-// that check began, when every entry in `lib` that `env.toml` recorded was found sound (read
-// whole, or unchanged since the mark before). It lives in the environment directory, and only a
-// sync that checked every entry writes it; other writers of `env.toml` leave it alone.
+// The mark an environment keeps of the last whole check of its installed entries, as version
+// control keeps an index: the status of each copy in `lib` that the check found sound (read
+// whole, or unchanged since the mark before), and the environment directory and `lib` it was made
+// in. A copy whose status is still exactly that is as the check found it, and is not read again.
+// Only a sync that found every entry sound writes it; other writers of `env.toml` leave it alone,
+// and the copies they change no longer bear their marked status.
 inline constexpr std::string_view kEntryCheckMarkName = ".entries-checked";
 
-std::string format_entry_check_mark(const ClockReading& mark);
-// Nothing unless `text` is exactly what `format_entry_check_mark` writes.
-std::optional<ClockReading> parse_entry_check_mark(std::string_view text);
+struct EntryCheckMark {
+    DirIdentity env{};
+    DirIdentity lib{}; // the copies lie on its device
+    // `lib`'s own status while the check ran, where it did not change meanwhile: while it still is
+    // exactly that, no name in it was put in, taken out or renamed, so each still leads to the
+    // directory the check found there, and that directory need not be asked of again.
+    std::optional<InodeStatus> lib_names{};
+    // When the check began, as the file system dated a change then (not the process's clock): a
+    // copy's time from that tick on could be shared by a change made after the check read it.
+    std::int64_t begun = 0;
+    platform::text::TextTable<CopyStatus> copies{}; // by name in `lib`
+};
 
-// The time before which an entry's times show it unchanged since `mark` was made, judged at `now`.
-// Nothing where the mark cannot be trusted: made in another boot (or either boot unknown), or
-// dated ahead of the clock. A wall clock set back since lowers it by as much, so that a change
-// made meanwhile is not dated before it.
-std::optional<std::int64_t> mark_in_force(const ClockReading& mark, const ClockReading& now);
+std::string format_entry_check_mark(const EntryCheckMark& mark);
+// Nothing unless `text` is a mark as `format_entry_check_mark` writes it (copies in any order,
+// each once).
+std::optional<EntryCheckMark> parse_entry_check_mark(std::string_view text);
 
-// Whether a file time `at` shows a change made before `mark`, whatever the file system's
-// granularity: a time that could be a later one rounded down does not (a whole second could be
-// two, on FAT), and neither does an equal one.
-bool time_predates(const timespec& at, std::int64_t mark);
+// The largest mark of `copies` copies; a larger file is none this program wrote for them.
+std::size_t entry_check_mark_bound(std::size_t copies);
 
-// The mark in the open environment directory `env_dir`; nothing where it is missing, no regular
-// file, unreadable or damaged.
-std::optional<ClockReading> read_entry_check_mark(int env_dir);
-// Replaces the mark in the held environment directory at `root`.
-std::expected<void, platform::fs::FsIoError> write_entry_check_mark(const platform::fs::HeldDir& env_dir,
-                                                                    std::string_view root, const ClockReading& mark);
+// A mark as read, with when its file was last written as the file system dated it.
+struct ReadEntryCheckMark {
+    EntryCheckMark mark;
+    std::uint64_t device = 0;  // its file's
+    std::int64_t written = 0;  // its file's earlier time, in nanoseconds
+};
+
+// The mark in the open environment directory `env_dir`, read in one pass; nothing where it is
+// missing, no regular file, larger than the bound for `copies` copies, unreadable or damaged.
+std::optional<ReadEntryCheckMark> read_entry_check_mark(int env_dir, std::size_t copies);
+
+// Whether a marked status may stand for reading what it describes: each of its times predates
+// `begun` (the earlier of the mark's `begun` and its file's time) by the coarsest step the file
+// system could have dated it in, so that no later change can share it; and its status-change time
+// is no whole second, where a clock set back could date a change the same.
+bool inode_settled(const InodeStatus& status, std::int64_t begun);
+// Whether a status can ever settle: one dated in whole seconds cannot, and no mark need hold it.
+bool may_settle(const InodeStatus& status);
+// The same of a copy's every part.
+bool status_settled(const CopyStatus& status, std::int64_t begun);
+
+// A mark being made: its temporary file is made in the environment directory when the first copy
+// is about to be read whole, and the directory's status-change time, which that made the file
+// system's clock of the moment, is when the check began (`EntryCheckMark::begun`).
+std::expected<platform::fs::AtomicFileWriter, platform::fs::FsIoError>
+begin_entry_check_mark(const platform::fs::HeldDir& env_dir, std::string_view root, std::int64_t& begun);
+// Writes `mark` through the writer `begin_entry_check_mark` made and puts it in place.
+std::expected<void, platform::fs::FsIoError> finish_entry_check_mark(platform::fs::AtomicFileWriter& writer,
+                                                                     const EntryCheckMark& mark);
 
 } // namespace bundra::env

@@ -3,7 +3,6 @@
 #include "core/env/env_entry_dir_check.hpp"
 #include "core/env/env_lib_placement.hpp"
 #include "core/env/held_env_dir.hpp"
-#include "core/env/listed_entry_types.hpp"
 #include "core/env/log_targets.hpp"
 #include "core/model/project_file_limit.hpp"
 #include "platform/error/io_error.hpp"
@@ -12,11 +11,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -81,8 +81,9 @@ Finding unopened(int dir, const char* name, int error, const char* record) {
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-Finding opened_record_finding(int fd, const char* record) {
-    struct stat st; // filled by the call
+// `st` is filled with the record's status before anything of it is read: a change made once it
+// was read bears a later time than the status kept for the mark.
+Finding opened_record_finding(int fd, const char* record, struct stat& st) {
     if (::fstat(fd, &st) != 0) return {Flaw::NoRead, errno, record};
     if (!S_ISREG(st.st_mode)) return {Flaw::NotFile, 0, record};
     if (st.st_size == 0) return {Flaw::Empty, 0, record};
@@ -102,18 +103,40 @@ Finding opened_record_finding(int fd, const char* record) {
 }
 
 // Non-blocking, so that a pipe planted under the record's name cannot hold the sync.
-Finding record_finding(int dir, const char* record) {
+Finding record_finding(int dir, const char* record, struct stat& st) {
     const HeldFd file(open_name(dir, record, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     if (file.fd < 0) return unopened(dir, record, errno, record);
-    return opened_record_finding(file.fd, record);
+    return opened_record_finding(file.fd, record, st);
 }
 
-// The copy in the directory `name` (one component) beneath `dir`.
-Finding named_copy_finding(int dir, const char* name) {
+// What a whole read saw of a copy's status, each part before it was read, for the next mark.
+struct StatusSeen {
+    std::uint64_t device = 0; // where every part must lie to be marked: `lib`'s device
+    CopyStatus status{};
+    bool on_device = true;
+
+    void see(InodeStatus& into, const struct stat& st) {
+        into = inode_status(st);
+        on_device = on_device && static_cast<std::uint64_t>(st.st_dev) == device;
+    }
+};
+
+// The copy in the directory `name` (one component) beneath `dir`; its status goes to `seen`.
+Finding named_copy_finding(int dir, const char* name, StatusSeen* seen = nullptr) {
     const HeldFd entry(open_name(dir, name, O_RDONLY | O_DIRECTORY));
     if (entry.fd < 0) return unopened(dir, name, errno, nullptr);
-    for (const char* record : kRecords)
-        if (const Finding found = record_finding(entry.fd, record); found.flaw != Flaw::None) return found;
+    struct stat st; // filled by each call
+    if (seen) {
+        if (::fstat(entry.fd, &st) == 0)
+            seen->see(seen->status.dir, st);
+        else
+            seen->on_device = false;
+    }
+    InodeStatus* const statuses[] = {seen ? &seen->status.project : nullptr, seen ? &seen->status.meta : nullptr};
+    for (std::size_t at = 0; at < std::size(kRecords); ++at) {
+        if (const Finding found = record_finding(entry.fd, kRecords[at], st); found.flaw != Flaw::None) return found;
+        if (seen) seen->see(*statuses[at], st);
+    }
     return {};
 }
 
@@ -141,51 +164,31 @@ std::optional<std::string> damage_text(const Finding& found) {
     return fmt::format("`{}` {}", found.record, flaw_text(found));
 }
 
-// Neither the content nor the status of what `st` describes changed at or after `mark`.
-bool unchanged_since(const struct stat& st, std::int64_t mark) {
-    return time_predates(st.st_mtim, mark) && time_predates(st.st_ctim, mark);
-}
-
 bool plausible_record(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_size > 0 &&
            static_cast<std::uint64_t>(st.st_size) <= model::project_file_limit();
 }
 
-// Whether the copy `name` in `lib` is, by the status of its directory and records alone, as the
-// whole check marked at `mark` found it: nothing opened, and a status query of each record.
-// The directory is asked of too, unless `listed` gives the type of every name in `lib` as one
-// listing found it while `lib` had not changed since the mark: no entry of it has
-// been put in, taken out or renamed since, so each is the directory the install placed if the
-// listing says it is one. Whatever fails here is looked at closely. (A link planted once these
-// queries passed is no different from one planted once the sync is over: the check is of damage,
-// not a guard.)
-bool unchanged_copy(int lib, const char* name, std::int64_t mark, const LibEntryTypes* listed,
-                    std::string& path) {
+// Whether the copy `name` in `lib` bears exactly the status `marked`, every part on `lib`'s
+// `device`: a status query of each record, nothing opened, and of its directory unless `lib`'s
+// names are known to lead where they did when it was marked. (A link planted once these queries
+// passed is no different from one planted once the sync is over: the check is of damage, not a
+// guard.)
+bool bears_status(int lib, const char* name, const CopyStatus& marked, std::uint64_t device, bool names_unchanged,
+                  std::string& path) {
     struct stat st; // filled by each call
-    const unsigned char* type = listed ? listed->find(name) : nullptr;
-    if (listed && !type) return false;
-    if (!type || *type == DT_UNKNOWN) {
-        if (::fstatat(lib, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-            !unchanged_since(st, mark))
-            return false;
-    } else if (*type != DT_DIR) {
+    if (!names_unchanged &&
+        (::fstatat(lib, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+         static_cast<std::uint64_t>(st.st_dev) != device || inode_status(st) != marked.dir))
         return false;
-    }
-    for (const char* record : kRecords) {
-        path.assign(name).append("/").append(record);
+    const InodeStatus* const statuses[] = {&marked.project, &marked.meta};
+    for (std::size_t at = 0; at < std::size(kRecords); ++at) {
+        path.assign(name).append("/").append(kRecords[at]);
         if (::fstatat(lib, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !plausible_record(st) ||
-            !unchanged_since(st, mark))
+            static_cast<std::uint64_t>(st.st_dev) != device || inode_status(st) != *statuses[at])
             return false;
     }
     return true;
-}
-
-// The types of `lib`'s entries from one listing, when `lib` itself has not changed since
-// `mark` (see `unchanged_copy`). A listing far longer than the manifest is given up.
-std::optional<LibEntryTypes> lib_entry_types(int lib, std::int64_t mark, std::size_t entries) {
-    struct stat st; // filled by the call
-    if (::fstat(lib, &st) != 0 || !unchanged_since(st, mark)) return std::nullopt;
-    return listed_entry_types(lib, 2 * entries + 256);
 }
 
 // The entry's name in `lib`, terminated, when its path is `lib/{name}` (the path every install
@@ -223,30 +226,81 @@ std::expected<void, FsIoError> InstalledEntryCheck::hold_lib() {
     if (!lib) return std::unexpected(std::move(lib.error()));
     lib_ = (*lib)->fd();
     // The environment directory is held by `held_lib` above.
-    if (const auto& env_dir = stage_.env().held)
-        if (const auto mark = read_entry_check_mark(env_dir->fd())) marked_at_ = mark_in_force(*mark, started_);
-    if (marked_at_) lib_types_ = lib_entry_types(lib_, *marked_at_, stage_.entries().size());
+    const auto& env_dir = stage_.env().held;
+    struct stat env_status; // filled by the call
+    struct stat lib_status; // filled by the call
+    if (!env_dir || ::fstat(env_dir->fd(), &env_status) != 0 || ::fstat(lib_, &lib_status) != 0) return {};
+    // The mark dates the check by the environment directory's clock: the copies must share it.
+    if (env_status.st_dev != lib_status.st_dev) return {};
+    next_.emplace();
+    next_->env = dir_identity(env_status);
+    next_->lib = dir_identity(lib_status);
+    lib_held_ = inode_status(lib_status);
+    sound_.reserve(stage_.entries().size());
+    auto found = read_entry_check_mark(env_dir->fd(), stage_.entries().size());
+    // A mark brought from another environment, or beside another `lib`, stands for nothing here.
+    if (!found || found->mark.env != next_->env || found->mark.lib != next_->lib || found->device != next_->lib.device)
+        return {};
+    found_ = std::move(found);
+    const auto& names = found_->mark.lib_names;
+    lib_unchanged_ = names && *names == *lib_held_ && inode_settled(*names, marked_begun());
     return {};
+}
+
+std::int64_t InstalledEntryCheck::marked_begun() const { return std::min(found_->written, found_->mark.begun); }
+
+std::optional<InodeStatus> InstalledEntryCheck::lib_now() const {
+    struct stat st; // filled by the call
+    if (::fstat(lib_, &st) != 0) return std::nullopt;
+    return inode_status(st);
+}
+
+bool InstalledEntryCheck::begin_mark() {
+    if (writer_) return true;
+    if (!next_ || mark_refused_) return false;
+    auto writer = begin_entry_check_mark(*stage_.env().held, stage_.env().root, next_->begun);
+    if (!writer) {
+        platform::log::debug(log_targets::local_directory, "the mark of the entries' check is not begun: {}",
+                             writer.error().message());
+        mark_refused_ = true;
+        return false;
+    }
+    writer_.emplace(std::move(*writer));
+    lib_at_begin_ = lib_now();
+    return true;
 }
 
 std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage(const EnvProject& entry) {
     const char* name = lib_entry_name(entry.path);
     if (!name) return damage_outside_lib(entry);
     if (auto held = hold_lib(); !held) return std::unexpected(std::move(held.error()));
-    if (marked_at_ && unchanged_copy(lib_, name, *marked_at_, lib_types_ ? &*lib_types_ : nullptr, path_)) {
-        sound_[name] = true;
-        return std::nullopt;
+    if (found_) {
+        const CopyStatus* marked = found_->mark.copies.find(name);
+        if (marked && status_settled(*marked, marked_begun()) &&
+            bears_status(lib_, name, *marked, next_->lib.device, lib_unchanged_, path_)) {
+            sound_[name] = Found::AsMarked;
+            return std::nullopt;
+        }
     }
-    read_whole_ = true;
-    const Finding found = named_copy_finding(lib_, name);
+    // A name the mark's lines cannot hold is read every time, and so is every copy where `lib` is
+    // dated in whole seconds (its file system's copies are too: `may_settle`).
+    const bool markable = !std::strchr(name, '\n') && lib_held_ && may_settle(*lib_held_) && begin_mark();
+    StatusSeen seen{markable ? next_->lib.device : 0};
+    const Finding found = named_copy_finding(lib_, name, markable ? &seen : nullptr);
     if (found.flaw != Flaw::None) return damage_text(found);
-    sound_[name] = true;
+    // A status dated in whole seconds never stands for a read (`may_settle`): no mark is made for it.
+    if (markable && seen.on_device && may_settle(seen.status.dir) && may_settle(seen.status.project) &&
+        may_settle(seen.status.meta)) {
+        sound_[name] = Found::Read;
+        read_[name] = seen.status;
+        read_whole_ = true;
+    } else {
+        sound_[name] = Found::Unmarkable;
+    }
     return std::nullopt;
 }
 
 void InstalledEntryCheck::mark_whole_check() {
-    // `lib` has changed since it was listed: each directory is asked of afresh.
-    lib_types_.reset();
     for (const EnvProject& entry : stage_.entries()) {
         if (entry.editable || entry.workspace) continue;
         const char* name = lib_entry_name(entry.path);
@@ -254,9 +308,27 @@ void InstalledEntryCheck::mark_whole_check() {
         auto found = damage(entry);
         if (!found || *found) return;
     }
-    const auto& env_dir = stage_.env().held;
-    if (!read_whole_ || !env_dir) return;
-    if (auto written = write_entry_check_mark(*env_dir, stage_.env().root, started_); !written)
+    // Nothing read whole, and `lib`'s names as marked (or never to be): the mark as it is stands.
+    if (!next_ || (!read_whole_ && (lib_unchanged_ || !found_ || !lib_held_ || !may_settle(*lib_held_))) ||
+        !begin_mark())
+        return;
+    // `lib`'s status goes in only where it stood from before any copy was asked of to now, and no
+    // later change can share it.
+    if (const auto now = lib_now(); now && now == lib_held_ && now == lib_at_begin_ && inode_settled(*now, next_->begun))
+        next_->lib_names = now;
+    // Nothing the mark would gain: the one there stands.
+    if (!read_whole_ && !next_->lib_names) return;
+    for (const EnvProject& entry : stage_.entries()) {
+        const char* name = entry.editable || entry.workspace ? nullptr : lib_entry_name(entry.path);
+        if (!name) continue;
+        const Found* found = sound_.find(name);
+        const CopyStatus* status = !found                    ? nullptr
+                                   : *found == Found::Read     ? read_.find(name)
+                                   : *found == Found::AsMarked ? found_->mark.copies.find(name)
+                                                               : nullptr;
+        if (status) next_->copies[name] = *status;
+    }
+    if (auto written = finish_entry_check_mark(*writer_, *next_); !written)
         platform::log::debug(log_targets::local_directory, "the mark of the entries' check is not written: {}",
                              written.error().message());
 }

@@ -16,9 +16,6 @@
 
 namespace bundra::env {
 
-// The type of each name in `lib` (`DT_DIR`, …), as one listing found it.
-using LibEntryTypes = platform::text::TextTable<unsigned char>;
-
 // Why the directory `relative` beneath the open directory `dir` is no installed copy, judged
 // cheaply: it must be a directory (no link followed on the way) holding `.project.json` and
 // `.meta.json`, each a regular file neither empty nor past the records' size limit, whose first
@@ -29,15 +26,17 @@ std::optional<std::string> installed_copy_damage(int dir, std::string_view relat
 
 // Asks the check above of recorded entries in an environment: one directly in `lib` through the
 // stage's held `lib`, any other beneath the environment directory, opened at its first such entry.
-// An entry in `lib` whose directory and records have not changed since the environment's mark of
-// its last whole check (`entry_check_mark`) is taken as sound without a record opened: that check
-// found it sound, and any later change bears a later time. While `lib` itself has not changed
-// since either, one listing of it stands for each directory's own status. Where the mark is
-// missing, damaged or not to be trusted, every entry is read. The clocks are read when the check
-// is made, before any entry is looked at: they are what the next mark records.
+// An entry in `lib` whose directory and records bear exactly the status the environment's mark of
+// its last whole check recorded (`entry_check_mark`), in the environment and `lib` the mark names,
+// is taken as sound with a status query of each and nothing opened: that check found it sound, and
+// any later change alters its inode, times or size. While `lib`'s own status is the one marked, no
+// name in it has changed since, and each directory is not asked of. Only the file system's evidence is weighed,
+// never the process's clock: a marked status dated in the tick the check began, or in whole
+// seconds, could be shared by a later change, and is read. Where the mark is missing, damaged or
+// names another environment, every entry is read.
 class InstalledEntryCheck {
 public:
-    explicit InstalledEntryCheck(EnvManifestStage& stage) : stage_(stage), started_(read_clock()) {}
+    explicit InstalledEntryCheck(EnvManifestStage& stage) : stage_(stage) {}
 
     // Why the non-editable `entry`'s directory does not bear out its record, if it does not. Fails
     // only where the directory the entries lie in cannot be held (`lib` leading outside the
@@ -46,22 +45,35 @@ public:
 
     // Once the sync has written `env.toml`: checks each entry in `lib` it records that has not been
     // found sound yet (those installed meanwhile, those the sync did not need). When all are sound
-    // and any was read whole, marks the environment as checked from when this check was made; a
-    // damaged one leaves the mark as it was, for the sync that needs the entry to find again.
-    // Whatever fails here leaves the mark as it was: it only spares later checks reading.
+    // and any was read whole, marks the environment with each one's status as found; a damaged one
+    // leaves the mark as it was, for the sync that needs the entry to find again. Whatever fails
+    // here leaves the mark as it was: it only spares later checks reading.
     void mark_whole_check();
 
 private:
     std::expected<void, platform::fs::FsIoError> hold_lib();
+    // Where a copy about to be read whole may be marked: the mark's file begun, once.
+    bool begin_mark();
+    std::int64_t marked_begun() const; // when the found mark's check began, at the latest
+    std::optional<InodeStatus> lib_now() const;
     std::expected<std::optional<std::string>, platform::fs::FsIoError> damage_outside_lib(const EnvProject& entry);
 
     EnvManifestStage& stage_;
-    ClockReading started_; // the clocks when the check was made
     int lib_ = -1; // the stage's held `lib`, once asked for
-    std::optional<std::int64_t> marked_at_{}; // the mark in force; none: every copy is read
-    std::optional<LibEntryTypes> lib_types_{}; // `lib`'s entries from one listing, while it is unchanged since
-    platform::text::TextTable<bool> sound_{}; // the names in `lib` found sound so far
-    bool read_whole_ = false; // some copy in `lib` was read, not taken as sound by its times
+    // How each copy in `lib` found sound so far was found: its status is then the found mark's, the
+    // one `read_` keeps, or one no mark can hold.
+    enum class Found : std::uint8_t { Unmarkable, AsMarked, Read };
+    platform::text::TextTable<Found> sound_{};
+    platform::text::TextTable<CopyStatus> read_{}; // the status of each copy read whole, as read
+    std::optional<EntryCheckMark> next_{}; // the mark this check makes (its copies come last); none where none can be
+    std::optional<ReadEntryCheckMark> found_{}; // the mark of the last whole check, of this environment
+    std::optional<platform::fs::AtomicFileWriter> writer_{}; // the next mark's file, once begun
+    bool mark_refused_ = false; // the next mark's file could not be made: none is tried again
+    // `lib`'s status when it was held and when the next mark was begun.
+    std::optional<InodeStatus> lib_held_{};
+    std::optional<InodeStatus> lib_at_begin_{};
+    bool lib_unchanged_ = false; // `lib`'s status is the one the mark found: its names lead where they did
+    bool read_whole_ = false; // some copy that can be marked was read, not taken as sound by its status
     std::string path_{}; // a record's path below `lib`, kept for its buffer
     std::shared_ptr<const platform::fs::HeldDir> root_{}; // the environment directory, once asked for
 };

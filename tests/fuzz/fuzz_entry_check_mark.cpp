@@ -2,18 +2,39 @@
 
 #include "tests/fuzz/fuzz_input.hpp"
 
-#include <ctime>
+#include <limits>
 
-// A mark is read back only where it is exactly the text the writer makes of what was read; what
-// it holds is judged without overflow, whatever the numbers.
+namespace {
+
+bool same_copies(const bundra::env::EntryCheckMark& a, const bundra::env::EntryCheckMark& b) {
+    if (a.copies.size() != b.copies.size()) return false;
+    bool same = true;
+    a.copies.for_each([&](std::string_view name, const bundra::env::CopyStatus& status) {
+        const auto* other = b.copies.find(name);
+        same = same && other && *other == status;
+    });
+    return same;
+}
+
+} // namespace
+
+// A mark is read back only where it is the text the writer makes of what it holds (its copies in
+// any order); what it holds is weighed without overflow, whatever the numbers.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(quarve_fuzz::text_of(data, size));
+    const std::string_view text = quarve_fuzz::text_of(data, size);
     const auto mark = bundra::env::parse_entry_check_mark(text);
     if (!mark) return 0;
-    if (bundra::env::format_entry_check_mark(*mark) != text) __builtin_trap();
-    const bundra::env::ClockReading now{1'765'900'000'000'000'000, 1'765'000'000'000'000'000, mark->boot};
-    for (const auto& [earlier, later] : {std::pair{*mark, now}, std::pair{now, *mark}, std::pair{*mark, *mark}})
-        if (const auto in_force = bundra::env::mark_in_force(earlier, later))
-            (void)bundra::env::time_predates({static_cast<std::time_t>(mark->offset), 0}, *in_force);
+    const std::string written = bundra::env::format_entry_check_mark(*mark);
+    const auto again = bundra::env::parse_entry_check_mark(written);
+    if (written.size() != text.size() || !again || again->env != mark->env || again->lib != mark->lib ||
+        again->begun != mark->begun || again->lib_names != mark->lib_names || !same_copies(*mark, *again))
+        __builtin_trap();
+    if (written.size() > bundra::env::entry_check_mark_bound(mark->copies.size())) __builtin_trap();
+    if (mark->lib_names) (void)bundra::env::inode_settled(*mark->lib_names, mark->begun);
+    mark->copies.for_each([&](std::string_view, const bundra::env::CopyStatus& status) {
+        for (const std::int64_t begun : {mark->begun, std::numeric_limits<std::int64_t>::max(),
+                                         std::numeric_limits<std::int64_t>::min(), std::int64_t{0}})
+            (void)bundra::env::status_settled(status, begun);
+    });
     return 0;
 }

@@ -26,7 +26,7 @@ seed json nested '{"a":[1,-2.5e3,true,null,{"b":"\u00e9\n"}],"c":922337203685477
 copy_found toml "$root/tests" -name '*.toml'
 seed toml doc $'# c\n[a]\nb = 1\nc = [1.5, "x", {d = true}]\n[[e]]\nf = 1979-05-27T07:32:00Z\n'
 
-seed entry_check_mark written $'bundra entries checked\nboot 7e8ee409-5b31-43e6-981f-3835f820c2b0\nwall 1765900000123456789\noffset 1765000000987654321\n'
+seed entry_check_mark written $'bundra entries checked 2\nenv 2049 1311204\nlib 2049 1311207\nbegun 1765900000123456789\nnames 1311207 1765899000023456789 1765899000023456789 24576\ncopy 1311300 1765899000123456789 1765899000123456789 4096 1311301 1765899000223456789 1765899000223456789 96 1311302 1765898000000000000 1577836800000000000 300 acme.lib1_1.0.0\ncopy 1311400 -1 0 4096 1311401 9223372036854775807 -9223372036854775808 1 1311402 17 18 19 a b\n'
 seed body_text latin1 $'text/plain; charset="ISO-8859-1"\n\xe9t\xe9'
 seed body_text bom $'application/json\n\xef\xbb\xbf{"a": 1}'
 seed body_text utf16 $'text/plain;charset=utf-16le\na\x00b\x00'

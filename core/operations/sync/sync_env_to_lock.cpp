@@ -497,7 +497,6 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
     platform::log::log_progress(log_targets::sync, "Syncing", "env");
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
-    // Made before the stage writes anything: the mark it leaves dates from here.
     env::InstalledEntryCheck check(stage);
     auto identifiers = checked_installed_identifiers(projects, stage, check, provided);
     if (!identifiers) return failed(std::move(identifiers.error()));

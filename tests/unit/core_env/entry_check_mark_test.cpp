@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bundra::env {
@@ -16,109 +20,209 @@ namespace {
 
 constexpr std::int64_t kSecond = 1'000'000'000;
 
-ClockReading reading(std::int64_t wall, std::int64_t offset, std::string boot = "boot-a") {
-    return {wall, offset, std::move(boot)};
+InodeStatus inode_at(std::uint64_t inode, std::int64_t changed, std::int64_t modified, std::int64_t size = 96) {
+    return {inode, changed, modified, size};
 }
 
-// Whether a mark is trusted, and how far: only in the boot that made it, never when dated ahead
-// of the clock, and lowered by as much as the wall clock was set back since.
-TEST(EntryCheckMarkTest, AMarkIsTrustedOnlyWhereTheClocksBearItOut) {
-    const std::int64_t wall = 1'700'000'000 * kSecond;
-    const std::int64_t offset = 1'690'000'000 * kSecond;
+CopyStatus copy_at(std::int64_t changed, std::int64_t modified) {
+    return {inode_at(11, changed, modified, 4096), inode_at(12, changed, modified), inode_at(13, changed, modified)};
+}
+
+EntryCheckMark two_copies() {
+    EntryCheckMark mark;
+    mark.env = {2049, 1311204};
+    mark.lib = {2049, 1311207};
+    mark.begun = 1'765'900'000 * kSecond + 123'456'789;
+    mark.lib_names = inode_at(1311207, 1'765'899'000 * kSecond + 5, 1'765'899'000 * kSecond + 5, 24576);
+    mark.copies["acme.lib1_1.0.0"] = copy_at(1'765'899'000 * kSecond + 1, 1'577'836'800 * kSecond);
+    mark.copies["a name with spaces"] = {inode_at(21, -1, 0), inode_at(22, 5, std::numeric_limits<std::int64_t>::max()),
+                                         inode_at(23, 7, std::numeric_limits<std::int64_t>::min(), 0)};
+    return mark;
+}
+
+void expect_same(const EntryCheckMark& read, const EntryCheckMark& written) {
+    EXPECT_EQ(read.env, written.env);
+    EXPECT_EQ(read.lib, written.lib);
+    EXPECT_EQ(read.begun, written.begun);
+    EXPECT_EQ(read.lib_names, written.lib_names);
+    ASSERT_EQ(read.copies.size(), written.copies.size());
+    written.copies.for_each([&](std::string_view name, const CopyStatus& status) {
+        const CopyStatus* found = read.copies.find(name);
+        ASSERT_TRUE(found) << name;
+        EXPECT_EQ(*found, status) << name;
+    });
+}
+
+std::int64_t nanos(const timespec& at) { return std::int64_t{at.tv_sec} * kSecond + at.tv_nsec; }
+
+timespec changed_at(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_ctim;
+}
+
+// A marked status stands for reading a copy only when no change after the check began could
+// share it: each time predates the check's beginning by the coarsest step the file system could
+// have dated it in, and its status-change time is no whole second (where a clock set back could
+// date a later change the same). Nothing overflows at the ends of the range.
+TEST(EntryCheckMarkTest, AStatusStandsOnlyWhereNoLaterChangeCouldShareIt) {
+    const std::int64_t begun = 1'700'000'010 * kSecond + 550'000'000;
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t ten = 1'700'000'010 * kSecond;
     struct Case {
         const char* name;
-        ClockReading mark;
-        ClockReading now;
-        std::optional<std::int64_t> in_force;
+        std::int64_t changed;
+        std::int64_t modified;
+        bool settled;
     };
     const std::vector<Case> cases = {
-        {"an hour later", reading(wall, offset), reading(wall + 3600 * kSecond, offset), wall},
-        {"at once", reading(wall, offset), reading(wall, offset), wall},
-        {"clock set forward", reading(wall, offset), reading(wall + 7200 * kSecond, offset + 3600 * kSecond), wall},
-        {"dated ahead of the clock", reading(wall, offset), reading(wall - 1, offset), std::nullopt},
-        {"clock set back a minute, two minutes ago", reading(wall, offset),
-         reading(wall + 60 * kSecond, offset - 60 * kSecond), wall - 60 * kSecond},
-        {"another boot", reading(wall, offset), reading(wall + kSecond, offset, "boot-b"), std::nullopt},
-        {"boot unknown then", reading(wall, offset, ""), reading(wall + kSecond, offset, ""), std::nullopt},
-        {"boot unknown now", reading(wall, offset), reading(wall + kSecond, offset, ""), std::nullopt},
+        {"a nanosecond before", begun - 1, begun - 1, true},
+        {"in the tick the check began", begun, begun - 1, false},
+        {"modified as the check began", begun - 1, begun, false},
+        {"after it began (a clock set back since)", begun + kSecond + 7, begun - 1, false},
+        {"steps of 100 ms, the step before", ten + 400'000'000, begun - 1, true},
+        {"steps of 100 ms, could be as late", ten + 500'000'000, begun - 1, false},
+        {"steps of 10 ms, the step before", ten + 540'000'000, begun - 1, true},
+        {"modified in whole seconds, two before (cp -p)", begun - 1, ten - 2 * kSecond, true},
+        {"modified in whole seconds, could be as late", begun - 1, ten - kSecond, false},
+        {"changed in whole seconds, long before", ten - 1000 * kSecond, ten - 1000 * kSecond + 1, false},
+        {"times before 1970", -kSecond - 1, -kSecond - 1, true},
+        {"the latest time there is", most, begun - 1, false},
+        {"the earliest time there is", least + 1, least, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(mark_in_force(c.mark, c.now), c.in_force);
+        const CopyStatus all = copy_at(c.changed, c.modified);
+        EXPECT_EQ(status_settled(all, begun), c.settled);
+        // One part unsettled is enough.
+        CopyStatus one = copy_at(begun - 1, begun - 1);
+        one.meta = all.meta;
+        EXPECT_EQ(status_settled(one, begun), c.settled);
+        one = copy_at(begun - 1, begun - 1);
+        one.dir = all.dir;
+        EXPECT_EQ(status_settled(one, begun), c.settled);
     }
+    EXPECT_FALSE(may_settle(inode_at(1, 1'700'000'000 * kSecond, 1)));
+    EXPECT_TRUE(may_settle(inode_at(1, 1'700'000'000 * kSecond + 1, 1'700'000'000 * kSecond)));
+    EXPECT_FALSE(status_settled(copy_at(1, 1), least));
+    EXPECT_TRUE(status_settled(copy_at(most - 2 * kSecond, most - 2 * kSecond), most));
 }
 
-// A file time shows a change before the mark only when no later time could have been rounded
-// down to it: equal times and whole seconds in the mark's second (or the one before) count as
-// changed.
-TEST(EntryCheckMarkTest, EqualAndCoarseFileTimesCountAsChanged) {
-    const std::int64_t mark = 1'700'000'010 * kSecond + 500'000'000;
-    struct Case {
-        timespec at;
-        bool predates;
-    };
-    const std::vector<Case> cases = {
-        {{1'700'000'010, 499'999'999}, true},
-        {{1'700'000'010, 500'000'000}, false}, // equal
-        {{1'700'000'010, 500'000'001}, false},
-        {{1'700'000'011, 123}, false},
-        {{1'700'000'010, 0}, false},           // whole seconds: could be 10.9
-        {{1'700'000'009, 0}, false},           // two-second steps: could be 10.9 too
-        {{1'700'000'008, 0}, true},
-        {{1'700'000'010, 400'000'000}, true},  // steps of 100 ms at most: 10.4 to 10.499…
-        {{1'700'000'010, 490'000'000}, true},  // steps of 10 ms at most
-        {{1'700'000'010, 420'000'000}, true},
-        {{1'600'000'000, 1}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.at.tv_sec) + "." + std::to_string(c.at.tv_nsec));
-        EXPECT_EQ(time_predates(c.at, mark), c.predates);
-    }
-}
-
-// The mark is read back as written; anything else in its place (damaged text, a link, a
-// directory, a pipe, a file past its size) is no mark, and the check then reads every entry.
+// The mark is read back as written, in one pass, its file's earlier time beside it; anything else
+// in its place (damaged text, another layout, a link, a directory, a pipe, a file past the size
+// the environment's entries allow) is no mark, and the check then reads every entry.
 TEST(EntryCheckMarkTest, OnlyAMarkAsWrittenIsReadBack) {
     const testing::EnvDir dir;
     auto held = platform::fs::HeldDir::open(dir.root()).value();
-    const ClockReading now = read_clock();
-    EXPECT_FALSE(read_entry_check_mark(held.fd()));
-    ASSERT_TRUE(write_entry_check_mark(held, dir.root(), now));
-    const auto read = read_entry_check_mark(held.fd());
+    EXPECT_FALSE(read_entry_check_mark(held.fd(), 2));
+    const EntryCheckMark mark = two_copies();
+    std::int64_t begun = 0;
+    {
+        auto writer = begin_entry_check_mark(held, dir.root(), begun);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(finish_entry_check_mark(*writer, mark));
+    }
+    const std::string path = dir.path(std::string(kEntryCheckMarkName));
+    const auto read = read_entry_check_mark(held.fd(), 2);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->wall, now.wall);
-    EXPECT_EQ(read->offset, now.offset);
-    EXPECT_EQ(read->boot, now.boot);
-    EXPECT_FALSE(now.boot.empty());
+    expect_same(read->mark, mark);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(read->device, static_cast<std::uint64_t>(st.st_dev));
+    EXPECT_EQ(read->written, std::min(nanos(st.st_mtim), nanos(st.st_ctim)));
+    // The writer's temporary file is gone; only the mark is left beside `env.toml`.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.root()))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{std::string(kEntryCheckMarkName), "env.toml"}));
 
-    const std::string mark = dir.path(std::string(kEntryCheckMarkName));
-    const std::string text = format_entry_check_mark(now);
+    // `lib`'s names are told only where the check vouched for them.
+    EntryCheckMark bare = two_copies();
+    bare.lib_names.reset();
+    const auto bare_read = parse_entry_check_mark(format_entry_check_mark(bare));
+    ASSERT_TRUE(bare_read);
+    expect_same(*bare_read, bare);
+
+    const std::string text = format_entry_check_mark(mark);
+    const std::string head = text.substr(0, text.find("copy "));
+    const std::string line = "copy 1 2 3 4 5 6 7 8 9 10 11 12 ";
     const std::vector<std::pair<const char*, std::string>> damaged = {
         {"empty", ""},
         {"cut short", text.substr(0, text.size() - 1)},
-        {"a line more", text + "wall 1\n"},
-        {"a number garbled", fmt::format("bundra entries checked\nboot {}\nwall 12x\noffset 1\n", now.boot)},
-        {"lines swapped", fmt::format("bundra entries checked\nboot {}\noffset 1\nwall 1\n", now.boot)},
-        {"no boot", "bundra entries checked\nwall 1\noffset 1\n"},
-        {"past its size", text + std::string(300, '\n')},
+        {"a copy twice", text + line + "acme.lib1_1.0.0\n"},
+        {"a number garbled", head + "copy 1 2 3x 4 5 6 7 8 9 10 11 12 n\n"},
+        {"a number too few", head + "copy 1 2 3 4 5 6 7 8 9 10 11 n\n"},
+        {"a leading zero", head + "copy 01 2 3 4 5 6 7 8 9 10 11 12 n\n"},
+        {"minus zero", head + "copy 1 -0 3 4 5 6 7 8 9 10 11 12 n\n"},
+        {"a plus sign", head + "copy 1 +2 3 4 5 6 7 8 9 10 11 12 n\n"},
+        {"a negative inode", head + "copy -1 2 3 4 5 6 7 8 9 10 11 12 n\n"},
+        {"a negative size", head + "copy 1 2 3 -4 5 6 7 8 9 10 11 12 n\n"},
+        {"a number past 64 bits", head + "copy 1 99999999999999999999 3 4 5 6 7 8 9 10 11 12 n\n"},
+        {"no name", head + line.substr(0, line.size() - 1) + "\n"},
+        {"a name with a slash", head + line + "lib/a\n"},
+        {"a name of two dots", head + line + "..\n"},
+        {"a name past NAME_MAX", head + line + std::string(256, 'n') + "\n"},
+        {"no newline at the end", head + line + "n"},
+        {"two spaces", head + "copy  1 2 3 4 5 6 7 8 9 10 11 12 n\n"},
+        {"the layout before", "bundra entries checked\nboot b\nwall 1\noffset 1\n"},
+        {"no lib", "bundra entries checked 2\nenv 1 2\nbegun 3\n"},
+        {"the next layout", "bundra entries checked 3\nenv 1 2\nlib 1 3\nbegun 3\n"},
+        {"lib's names cut short", "bundra entries checked 2\nenv 1 2\nlib 1 3\nbegun 3\nnames 3 4 5\n"},
+        {"lib's names after a copy", head.substr(0, head.find("names")) + line + "n\nnames 3 4 5 6\n"},
     };
     for (const auto& [name, bytes] : damaged) {
         SCOPED_TRACE(name);
         testing::write_file(dir.root(), std::string(kEntryCheckMarkName), bytes);
-        EXPECT_FALSE(read_entry_check_mark(held.fd()));
+        EXPECT_FALSE(read_entry_check_mark(held.fd(), 3));
     }
+    // Past the bound for as many copies as the environment records: not read at all, whatever
+    // its size (a sparse file of a gigabyte here).
+    testing::write_file(dir.root(), std::string(kEntryCheckMarkName), text);
+    EXPECT_TRUE(read_entry_check_mark(held.fd(), 2));
+    EXPECT_FALSE(read_entry_check_mark(held.fd(), 0));
+    std::string many = head;
+    for (int i = 0; i < 200; ++i)
+        many += line + "n" + std::to_string(i) + "\n";
+    testing::write_file(dir.root(), std::string(kEntryCheckMarkName), many);
+    EXPECT_TRUE(read_entry_check_mark(held.fd(), 200));
+    EXPECT_FALSE(read_entry_check_mark(held.fd(), 2));
+    ASSERT_EQ(::truncate(path.c_str(), std::int64_t{1} << 30), 0);
+    EXPECT_FALSE(read_entry_check_mark(held.fd(), std::size_t{1} << 20));
     for (const char* kind : {"link", "directory", "pipe"}) {
         SCOPED_TRACE(kind);
-        std::filesystem::remove_all(mark);
+        std::filesystem::remove_all(path);
         const std::string elsewhere = dir.path("elsewhere");
         testing::write_file(dir.root(), "elsewhere", text);
-        if (std::string_view(kind) == "link") std::filesystem::create_symlink(elsewhere, mark);
-        if (std::string_view(kind) == "directory") std::filesystem::create_directory(mark);
+        if (std::string_view(kind) == "link") std::filesystem::create_symlink(elsewhere, path);
+        if (std::string_view(kind) == "directory") std::filesystem::create_directory(path);
         if (std::string_view(kind) == "pipe") {
-            ASSERT_EQ(::mkfifo(mark.c_str(), 0600), 0);
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
         }
-        EXPECT_FALSE(read_entry_check_mark(held.fd()));
+        EXPECT_FALSE(read_entry_check_mark(held.fd(), 2));
     }
+}
+
+// When a check begins its mark, the time it takes is the file system's own: the status-change
+// time the new file gave the environment directory, between the times of a file changed before
+// and one changed after.
+TEST(EntryCheckMarkTest, TheCheckBeginsAtTheFileSystemsTime) {
+    const testing::EnvDir dir;
+    auto held = platform::fs::HeldDir::open(dir.root()).value();
+    const std::string before = testing::write_file(dir.base(), "before", "");
+    std::int64_t begun = 0;
+    {
+        auto writer = begin_entry_check_mark(held, dir.root(), begun);
+        ASSERT_TRUE(writer);
+        const std::string after = testing::write_file(dir.base(), "after", "");
+        EXPECT_EQ(begun, nanos(changed_at(dir.root())));
+        EXPECT_LE(nanos(changed_at(before)), begun);
+        EXPECT_GE(nanos(changed_at(after)), begun);
+    }
+    // Not finished: nothing is left behind.
+    EXPECT_FALSE(std::filesystem::exists(dir.path(std::string(kEntryCheckMarkName))));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root()), {}), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/env/entry_check_mark.hpp"
 #include "core/env/env_removal.hpp"
+#include "core/env/local_directory_env.hpp"
 #include "core/env/local_env_create.hpp"
 #include "core/model/project_file_limit.hpp"
 #include "core/operations/log_targets.hpp"
@@ -11,15 +12,55 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+namespace {
+
+// How far the process's real-time clock runs from the system's while a case says so: the shim
+// below stands over the C library's clock calls for the whole test binary, as an LD_PRELOAD one
+// would for a command.
+std::atomic<long> process_clock_skew_seconds{0};
+
+int real_clock_gettime(clockid_t id, struct timespec* at) {
+    using Call = int (*)(clockid_t, struct timespec*);
+    static const Call real = reinterpret_cast<Call>(::dlsym(RTLD_NEXT, "clock_gettime"));
+    return real ? real(id, at) : static_cast<int>(::syscall(SYS_clock_gettime, id, at));
+}
+
+} // namespace
+
+extern "C" int clock_gettime(clockid_t id, struct timespec* at) noexcept {
+    const int result = real_clock_gettime(id, at);
+    if (result == 0 && (id == CLOCK_REALTIME || id == CLOCK_REALTIME_COARSE)) at->tv_sec += process_clock_skew_seconds;
+    return result;
+}
+
+extern "C" int gettimeofday(struct timeval* at, void* zone) noexcept {
+    (void)zone;
+    struct timespec now {};
+    const int result = clock_gettime(CLOCK_REALTIME, &now);
+    if (result == 0) *at = {now.tv_sec, now.tv_nsec / 1000};
+    return result;
+}
+
+extern "C" time_t time(time_t* at) noexcept {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (at) *at = now.tv_sec;
+    return now.tv_sec;
+}
 
 namespace bundra::operations {
 namespace {
@@ -57,54 +98,138 @@ void garble(const std::string& dir, const char* record) {
     write_file(dir, record, std::string(fs::file_size(join(dir, record)), 'x'));
 }
 
+// The record garbled in place, its size and modification time kept: only its status-change time
+// tells.
+void garble_in_place(const std::string& dir, const char* record) {
+    const std::string path = join(dir, record);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string bytes(static_cast<std::size_t>(st.st_size), 'x');
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    const timespec kept[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), kept, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// `path`'s modification time moved by `seconds`, as a clock that far off would have dated it.
+void shift_modified(const std::string& path, long seconds) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    timespec moved[2] = {st.st_atim, st.st_mtim};
+    moved[1].tv_sec += seconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), moved, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A copy of the file `from` at `to` with its times, as `cp -p` makes it.
+void copy_with_times(const std::string& from, const std::string& to) {
+    fs::remove(to);
+    fs::copy_file(from, to);
+    struct stat st {};
+    ASSERT_EQ(::lstat(from.c_str(), &st), 0);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
 std::int64_t nanos_of(const timespec& at) { return std::int64_t{at.tv_sec} * 1'000'000'000 + at.tv_nsec; }
 
-// Waits until the clock files are dated by has passed `at`: whatever changes next bears a later
-// time.
-void tick_past(const timespec& at) {
-    for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && !earlier(at, now);)
-        continue;
-}
+// The process's clock `seconds` off the system's while it lives.
+struct ProcessClockOff {
+    explicit ProcessClockOff(long seconds) { process_clock_skew_seconds = seconds; }
+    ProcessClockOff(const ProcessClockOff&) = delete;
+    ProcessClockOff& operator=(const ProcessClockOff&) = delete;
+    ~ProcessClockOff() { process_clock_skew_seconds = 0; }
+};
 
 class SyncDamagedEntriesTest : public SyncWorldTest {
 protected:
     // Beside the project, never to be read or changed through a link planted in the environment.
     platform::fs::TempDir outside_temp = platform::fs::TempDir::create().value();
     std::string outside = platform::fs::fs_canonicalize(outside_temp.path()).value();
-    platform::fs::TempDir clock_dir = platform::fs::TempDir::create().value(); // a file written there tells the time
 
     std::string entry_dir(std::string_view name) const { return join(env_dir, fmt::format("lib/acme.{}_1.0.0", name)); }
     std::string manifest_path() const { return join(env_dir, "env.toml"); }
+    std::string mark_path() const { return join(env_dir, std::string(env::kEntryCheckMarkName)); }
 
-    // Now, as the file system dates a change.
+    // Now, as the file system dates a change (beside the environment, on its file system).
     timespec file_clock() const {
-        write_file(clock_dir.path(), "clock", "");
-        return changed_at(join(clock_dir.path(), "clock"));
+        write_file(world.root, "clock", "");
+        return changed_at(join(world.root, "clock"));
     }
-    // The mark of a whole check written by hand, the clocks as `change` leaves them now: as if a
-    // check had found every entry sound then.
-    void mark(const std::function<void(env::ClockReading&)>& change = {}) const {
-        env::ClockReading now = env::read_clock();
-        if (change) change(now);
-        write_file(env_dir, std::string(env::kEntryCheckMarkName), env::format_entry_check_mark(now));
+    // Waits until the file system dates changes after `at`.
+    void tick_past(const timespec& at) const {
+        while (!earlier(at, file_clock()))
+            continue;
     }
-    // A mark written by hand once the clock has passed every change so far.
+    // `lib`'s own status now.
+    env::InodeStatus lib_status() const {
+        struct stat st {};
+        EXPECT_EQ(::stat(join(env_dir, "lib").c_str(), &st), 0);
+        return env::inode_status(st);
+    }
+    // A mark of the environment as it is, as if a check begun at `begun` had found every copy in
+    // `lib` sound (any link in it followed, as no check would); `lib`'s names are not vouched for.
+    env::EntryCheckMark current_mark(std::int64_t begun) const {
+        env::EntryCheckMark mark;
+        struct stat st {};
+        EXPECT_EQ(::stat(env_dir.c_str(), &st), 0);
+        mark.env = env::dir_identity(st);
+        EXPECT_EQ(::stat(join(env_dir, "lib").c_str(), &st), 0);
+        mark.lib = env::dir_identity(st);
+        mark.begun = begun;
+        for (const auto& entry : fs::directory_iterator(join(env_dir, "lib"))) {
+            const std::string dir = entry.path().string();
+            env::CopyStatus status;
+            struct stat project {};
+            struct stat meta {};
+            if (::stat(dir.c_str(), &st) != 0 || ::stat(join(dir, ".project.json").c_str(), &project) != 0 ||
+                ::stat(join(dir, ".meta.json").c_str(), &meta) != 0)
+                continue;
+            mark.copies[entry.path().filename().string()] = {env::inode_status(st), env::inode_status(project),
+                                                             env::inode_status(meta)};
+        }
+        return mark;
+    }
+    void write_mark(const env::EntryCheckMark& mark) const {
+        write_file(env_dir, std::string(env::kEntryCheckMarkName), env::format_entry_check_mark(mark));
+    }
+    env::EntryCheckMark written_mark() const {
+        auto mark = env::parse_entry_check_mark(read_file(mark_path()));
+        EXPECT_TRUE(mark) << read_file(mark_path());
+        return mark ? std::move(*mark) : env::EntryCheckMark{};
+    }
+    // A mark written by hand once the file system's clock has passed every change so far.
     void mark_after_everything() const {
         tick_past(file_clock());
-        mark();
+        write_mark(current_mark(nanos_of(file_clock())));
     }
     // `write` repeated until `env.toml`'s times are past `when`, as a write of it after then leaves them.
     void rewrite_manifest_after(const timespec& when, const std::function<void()>& write) const {
         while (!earlier(when, changed_at(manifest_path())))
             write();
     }
-    // Every copy and `lib` older than the mark: a sync once the clock has passed them all.
-    void settle() {
-        tick_past(file_clock());
+    // A sync with nothing to install.
+    void sync_again() {
         SyncOutcome outcome;
         auto synced = run(outcome);
         ASSERT_TRUE(synced) << chain_of(synced);
         ASSERT_EQ(outcome.installed, std::vector<SyncedProject>{});
+    }
+    // Every copy and `lib` older than the mark: a sync once the file system's clock has passed them all.
+    void settle() {
+        tick_past(file_clock());
+        sync_again();
+    }
+    // The environment copied to `other` (new inodes, as `cp -a` of another project makes), and a
+    // sync of it there.
+    void sync_a_copy(const std::string& other) {
+        fs::copy(env_dir, other, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        auto copy = env::open_local_env(other);
+        ASSERT_TRUE(copy) << platform::format_error_chain(copy.error());
+        auto report = run_sync({lock, world.root, nullptr, {.no_prune = false}},
+                               {*copy, {SyncWorld::fetcher(), project::make_runtime()}, {}});
+        ASSERT_TRUE(report.result) << chain_of(report.result);
     }
 };
 
@@ -129,6 +254,7 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
         std::string reason;
         std::function<void(const std::string& dir)> after{}; // what happens next, before the sync
         std::string uninstalled{}; // an entry taken out after the damage, installed again too
+        long clock_off = 0; // the process's clock this many seconds off the system's throughout
     };
     constexpr std::int64_t hour = std::int64_t{3600} * 1'000'000'000;
     const auto remove = [](const std::string& path) { fs::remove_all(path); };
@@ -207,33 +333,131 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
              ASSERT_EQ(::utimensat(AT_FDCWD, join(dir, ".project.json").c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
          },
          not_json},
-        // A change in the clock tick of the mark bears its time, and is looked at.
+        // A change in the tick the mark's check began bears its time, and is read, even where
+        // the mark holds the damaged status.
         {"remote", [](const std::string& dir) { garble(dir, ".meta.json"); },
          "`.meta.json` does not hold a JSON object",
-         [&](const std::string& dir) {
-             mark([&](env::ClockReading& at) { at.wall = nanos_of(changed_at(join(dir, ".meta.json"))); });
-         }},
-        // A mark the clocks do not bear out, made after the damage, hides none of it: dated ahead
-        // of the clock, made in another boot, made before the clock was set back, or damaged.
+         [&](const std::string& dir) { write_mark(current_mark(nanos_of(changed_at(join(dir, ".meta.json"))))); }},
+        // A mark holding the damaged status, made after the damage, that names another
+        // environment directory or another `lib` (brought from elsewhere) stands for nothing.
         {"local", garble_project, not_json,
-         [&](const std::string&) { mark([](env::ClockReading& at) { at.wall += 24 * hour; }); }},
+         [&](const std::string&) {
+             mark_after_everything();
+             env::EntryCheckMark mark = written_mark();
+             ++mark.env.inode;
+             write_mark(mark);
+         }},
         {"packed", garble_project, not_json,
          [&](const std::string&) {
-             tick_past(file_clock());
-             mark([](env::ClockReading& at) { at.boot = "another-boot"; });
+             mark_after_everything();
+             env::EntryCheckMark mark = written_mark();
+             ++mark.lib.inode;
+             write_mark(mark);
          }},
+        // The mark and every other file beside `env.toml` copied with their times (`cp -p`) from
+        // another project's environment synced after the damage.
         {"remote", garble_project, not_json,
          [&](const std::string&) {
-             tick_past(file_clock());
-             mark([](env::ClockReading& at) { at.offset += hour; });
+             const std::string other = join(world.root, "other/.bundra");
+             fs::create_directories(join(world.root, "other"));
+             sync_a_copy(other);
+             for (const auto& entry : fs::directory_iterator(other))
+                 if (entry.is_regular_file() && entry.path().filename() != "env.toml")
+                     copy_with_times(entry.path().string(), join(env_dir, entry.path().filename().string()));
+             fs::remove_all(join(world.root, "other"));
+         }},
+        // The mark as a sync left it before the damage, put back with its times.
+        {"local",
+         [&](const std::string& dir) {
+             copy_with_times(mark_path(), join(world.root, "kept-mark"));
+             garble(dir, ".project.json");
+         },
+         not_json, [&](const std::string&) { copy_with_times(join(world.root, "kept-mark"), mark_path()); }},
+        // The process's clock 30 s ahead of the file system's, or behind it, through the sync that
+        // marked, the damage made within those 30 s, and the next sync.
+        {"local",
+         [&](const std::string& dir) {
+             sync_again();
+             garble(dir, ".project.json");
+         },
+         not_json, {}, {}, 30},
+        {"packed",
+         [&](const std::string& dir) {
+             sync_again();
+             garble_in_place(dir, ".project.json");
+         },
+         not_json, {}, {}, -30},
+        // The clock stepped back an hour between two syncs (the damage dated an hour before the
+        // mark, as far as a call can date it), then forward again.
+        {"remote",
+         [&](const std::string& dir) {
+             sync_again();
+             const ProcessClockOff back(-3600);
+             garble(dir, ".project.json");
+             shift_modified(join(dir, ".project.json"), -3600);
+             shift_modified(dir, -3600);
+         },
+         not_json},
+        // A mark made while the clock ran an hour ahead (the check's beginning and the file's
+        // times an hour on), then the clock set right and the record garbled in place with its
+        // size and modification time kept: its status-change time alone tells.
+        {"packed",
+         [&](const std::string& dir) {
+             mark_after_everything();
+             env::EntryCheckMark mark = written_mark();
+             mark.begun += hour;
+             write_mark(mark);
+             shift_modified(mark_path(), 3600);
+             garble_in_place(dir, ".project.json");
+         },
+         not_json},
+        // The mark a pipe or a link: never waited on, never followed.
+        {"remote", garble_project, not_json,
+         [&](const std::string&) {
+             mark_after_everything();
+             fs::remove(mark_path());
+             ASSERT_EQ(::mkfifo(mark_path().c_str(), 0600), 0);
+         }},
+        // The mark's name taken by a directory: no mark is read, and none can be made.
+        {"packed", garble_project, not_json,
+         [&](const std::string&) {
+             mark_after_everything();
+             fs::remove(mark_path());
+             fs::create_directory(mark_path());
          }},
         {"local", garble_project, not_json,
          [&](const std::string&) {
              mark_after_everything();
-             const std::string path = join(env_dir, std::string(env::kEntryCheckMarkName));
-             const std::string text = read_file(path);
+             fs::rename(mark_path(), join(world.root, "linked-mark"));
+             fs::create_symlink(join(world.root, "linked-mark"), mark_path());
+         }},
+        {"local", garble_project, not_json,
+         [&](const std::string&) {
+             mark_after_everything();
+             const std::string text = read_file(mark_path());
              write_file(env_dir, std::string(env::kEntryCheckMarkName), text.substr(0, text.size() - 2));
          }},
+        // The copy replaced by a damaged directory bearing the same times, sizes and names.
+        {"packed",
+         [&](const std::string& dir) {
+             const std::string planted = join(world.root, "planted");
+             fs::copy(dir, planted, fs::copy_options::recursive);
+             garble_in_place(planted, ".project.json");
+             for (const char* name : {".project.json", ".meta.json", ""}) {
+                 struct stat st {};
+                 const std::string original = join(dir, name);
+                 ASSERT_EQ(::lstat(original.c_str(), &st), 0);
+                 const timespec times[2] = {st.st_atim, st.st_mtim};
+                 ASSERT_EQ(::utimensat(AT_FDCWD, join(planted, name).c_str(), times, 0), 0);
+             }
+             struct stat st {};
+             ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+             remove(dir);
+             fs::rename(planted, dir);
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+         },
+         not_json},
         // A copy damaged before the last whole check, then moved in: its records are older than
         // the mark, its directory is not.
         {"packed",
@@ -246,7 +470,18 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
              fs::rename(planted, dir);
          },
          "`.meta.json` does not hold a JSON object"},
-        // What an entry of `lib` is, is asked every time, even of a mark made after it changed.
+        // The copy's directory moved aside and a link to it put in its place: its records are
+        // untouched, but `lib`'s names changed, and what each leads to is asked again.
+        {"remote",
+         [&](const std::string& dir) {
+             const std::string aside = join(world.root, "moved-aside");
+             remove(aside);
+             fs::rename(dir, aside);
+             fs::create_directory_symlink(aside, dir);
+         },
+         "its directory is a symbolic link"},
+        // What an entry of `lib` is, is asked while the mark does not vouch for `lib`'s names,
+        // even of a mark made after it changed.
         {"packed",
          [&](const std::string& dir) {
              remove(dir);
@@ -255,12 +490,18 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
          "its directory is a symbolic link", mark_after},
         {"remote", remove, "its directory is missing", mark_after},
     };
-    // Each case twice: as the sync before left the environment, and with `lib` and every copy
-    // older than the mark before the damage (all of `lib` is then listed once, not asked of entry
-    // by entry).
+    // Each case twice: as the sync before left the environment, and with every copy's status
+    // settled in the mark before the damage (each then taken as sound by its status alone).
     for (const bool settled : {false, true})
-    for (const Case& c : cases) {
-        SCOPED_TRACE((c.name.empty() ? std::string("undamaged") : c.reason) + (settled ? ", settled" : ""));
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(fmt::format("row {}: {}{}", row, c.name.empty() ? std::string("undamaged") : c.reason,
+                                 settled ? ", settled" : ""));
+        const ProcessClockOff clock_off(c.clock_off);
+        // The shim is in force: the process's clock is that far from the file system's.
+        if (c.clock_off != 0) {
+            ASSERT_NEAR(std::time(nullptr) - file_clock().tv_sec, c.clock_off, 2);
+        }
         const std::string dir = c.name.empty() ? "" : entry_dir(c.name);
         const auto copy_before = c.name.empty() ? std::map<std::string, std::string>{} : env::install_test::tree_of(dir);
         if (settled) settle();
@@ -293,33 +534,56 @@ TEST_F(SyncDamagedEntriesTest, ADamagedCopyIsNamedAndInstalledAgain) {
             EXPECT_EQ(manifest(), recorded);
         }
         EXPECT_EQ(env::install_test::tree_of(outside), outside_before);
+        // A directory in the mark's place is for its row's sync only.
+        if (fs::is_directory(mark_path())) fs::remove(mark_path());
     }
 }
 
-// A sync that read an entry whole marks the environment; one with nothing to do reads no entry the
-// mark stands for and leaves the mark alone, so that it costs a few status queries per entry. (A
-// copy damaged before the mark is, by the mark's word, not looked at.)
+// A sync that read a copy whole marks the environment: the status of every copy in `lib`, the
+// environment directory and `lib` it checked, and when it began by the file system's clock. Once
+// their statuses are settled, a sync with nothing to do opens no copy (one damaged before a mark
+// that holds its damaged status is, by the mark's word, not looked at) and leaves the mark alone.
 TEST_F(SyncDamagedEntriesTest, TheMarkSparesLaterSyncsReadingEntries) {
     SyncOutcome first;
     auto installed = run(first);
     ASSERT_TRUE(installed) << chain_of(installed);
-    const std::string mark_path = join(env_dir, std::string(env::kEntryCheckMarkName));
-    const auto written = env::parse_entry_check_mark(read_file(mark_path));
-    ASSERT_TRUE(written);
-    EXPECT_EQ(written->boot, env::read_clock().boot);
-
     settle();
-    garble(entry_dir("packed"), ".project.json");
-    mark_after_everything();
-    const timespec marked = changed_at(mark_path);
-    LogCapture log;
-    SyncOutcome outcome;
-    auto synced = run(outcome);
-    ASSERT_TRUE(synced) << chain_of(synced);
-    EXPECT_EQ(warn_lines(log), std::vector<std::string>{});
-    EXPECT_EQ(outcome.installed, std::vector<SyncedProject>{});
-    const timespec after = changed_at(mark_path);
-    EXPECT_TRUE(!earlier(after, marked) && !earlier(marked, after)) << "the mark was written again";
+    const env::EntryCheckMark written = written_mark();
+    const env::EntryCheckMark now = current_mark(written.begun);
+    EXPECT_EQ(written.env, now.env);
+    EXPECT_EQ(written.lib, now.lib);
+    // The sync after the one that installed found `lib` as it was, and vouched for its names.
+    EXPECT_EQ(written.lib_names, lib_status());
+    EXPECT_LE(written.begun, nanos_of(changed_at(mark_path())));
+    ASSERT_EQ(written.copies.size(), 3u);
+    ASSERT_EQ(now.copies.size(), 3u);
+    now.copies.for_each([&](std::string_view name, const env::CopyStatus& status) {
+        SCOPED_TRACE(name);
+        const env::CopyStatus* marked = written.copies.find(name);
+        ASSERT_TRUE(marked);
+        EXPECT_EQ(*marked, status);
+        EXPECT_TRUE(env::status_settled(status, written.begun));
+    });
+
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged, the mark holding the damage" : "nothing changed");
+        if (damaged) {
+            garble(entry_dir("packed"), ".project.json");
+            tick_past(file_clock());
+            env::EntryCheckMark mark = current_mark(nanos_of(file_clock()));
+            mark.lib_names = lib_status();
+            write_mark(mark);
+        }
+        const timespec marked = changed_at(mark_path());
+        LogCapture log;
+        SyncOutcome outcome;
+        auto synced = run(outcome);
+        ASSERT_TRUE(synced) << chain_of(synced);
+        EXPECT_EQ(warn_lines(log), std::vector<std::string>{});
+        EXPECT_EQ(outcome.installed, std::vector<SyncedProject>{});
+        const timespec after = changed_at(mark_path());
+        EXPECT_TRUE(!earlier(after, marked) && !earlier(marked, after)) << "the mark was written again";
+    }
 }
 
 // `lib` may be a link that stays in the project: the entries are checked through it and kept.
