@@ -4,6 +4,7 @@
 #include "platform/log/style.hpp"
 #include "pyapi/call_interruption.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/interpreter_generation.hpp"
 #include "pyapi/ref.hpp"
 
 #include <map>
@@ -86,9 +87,11 @@ public:
 
 private:
     // Python code is never called with an exception set, and one being reported stays as it was
-    // (the callers set it aside). A logger that fails stops the call the record came from, which
-    // raises its exception (`pyapi::stop_call_on_callback_failure`): Python's own code that logs
-    // meets a logger's exception the same way. Outside any call it is reported as unraisable.
+    // (the callers set it aside). A logger that fails stops the call the record came from (the
+    // one the writing thread works for), which raises its exception
+    // (`pyapi::stop_call_on_callback_failure`): Python's own code that logs meets a logger's
+    // exception the same way. Every other call goes on. From a thread that works for no call of
+    // ours it is reported as unraisable.
     static void pass_on_failure() {
         if (PyErr_Occurred() != nullptr && !pyapi::stop_call_on_callback_failure()) PyErr_WriteUnraisable(nullptr);
     }
@@ -101,20 +104,23 @@ private:
 
     // With the interpreter lock held: the levels the target's logger takes, asked when not known
     // yet in this call. Asked without the map's mutex held: a thread holding the interpreter lock
-    // may be waiting for that mutex.
+    // may be waiting for that mutex. An asking that failed is one call's trouble and is not kept
+    // for the others: the next record asks again.
     TakenLevels levels_taken(std::string_view target) const {
         if (const std::optional<TakenLevels> known = known_levels(target)) return *known;
         PyObject* pending = PyErr_GetRaisedException();
         const TakenLevels taken = ask_levels(target);
+        const bool failed = PyErr_Occurred() != nullptr;
         pass_on_failure();
         PyErr_SetRaisedException(pending);
+        if (failed) return taken;
         const std::lock_guard lock(levels_mutex_);
         return levels_.try_emplace(std::string(target), taken).first->second;
     }
 
     // What `isEnabledFor` answers for each level, so that `logging.disable` and a disabled
     // logger count as Python counts them. The first failure ends the asking and stays raised; the
-    // target then takes what was answered before it.
+    // record is then judged on what was answered before it.
     TakenLevels ask_levels(std::string_view target) const {
         // Nobody has configured logging: every logger of a fresh `logging` takes Warning and
         // above, as its root does. Importing it only to learn so would cost the call more than
@@ -147,9 +153,10 @@ private:
         Ref done = Ref::steal(PyObject_CallMethod(logger, "log", "iO", python_level(level), text.get()));
     }
 
-    // The Python logger of a target, looked up once and kept; only touched under the
-    // interpreter lock, which also guards the map. Null with the failure raised.
+    // The Python logger of a target, looked up once per interpreter and kept; only touched under
+    // the interpreter lock, which also guards the map. Null with the failure raised.
     PyObject* logger_for(std::string_view target) const {
+        forget_ended_interpreter();
         auto found = loggers_.find(std::string(target));
         if (found != loggers_.end()) return found->second.get();
         Ref logging = Ref::steal(PyImport_ImportModule("logging"));
@@ -162,7 +169,18 @@ private:
         return kept;
     }
 
+    // The loggers of an interpreter that was finalized are its own, gone with it: let go of, never
+    // released.
+    void forget_ended_interpreter() const {
+        if (loggers_generation_ == pyapi::interpreter_generation()) return;
+        for (auto& [target, logger] : loggers_)
+            (void)logger.release();
+        loggers_.clear();
+        loggers_generation_ = pyapi::interpreter_generation();
+    }
+
     mutable std::unordered_map<std::string, Ref> loggers_;
+    mutable unsigned loggers_generation_ = pyapi::interpreter_generation();
     mutable std::mutex levels_mutex_;
     mutable std::map<std::string, TakenLevels, std::less<>> levels_;
 };

@@ -5,6 +5,7 @@
 #include "platform/log/logger.hpp"
 #include "pyapi/exception_text.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/interpreter_generation.hpp"
 #include "pyapi/python_error.hpp"
 #include "pyapi/value_extract.hpp"
 
@@ -24,9 +25,20 @@ constexpr const char* unregistered_note =
     "\n\nnote: bundra's exception classes have not been\nregistered with this extension module. Import the Python\n"
     "package that owns it before calling into the bindings.";
 
-// Set once and never cleared; the classes are kept for the life of the process, so the
-// references are deliberately never released.
-std::atomic<std::array<PyObject*, 8>*> registered_classes{nullptr};
+// The classes registered first in an interpreter, and which one (`pyapi::interpreter_generation`).
+// Kept for the life of that interpreter, so the references are deliberately never released; those
+// of an interpreter that was finalized are let go of.
+struct RegisteredClasses {
+    unsigned generation;
+    std::array<PyObject*, 8> classes;
+};
+std::atomic<RegisteredClasses*> registered_classes{nullptr};
+
+// The classes registered in this interpreter, or null.
+const RegisteredClasses* registered_here() {
+    const RegisteredClasses* cell = registered_classes.load(std::memory_order_acquire);
+    return cell != nullptr && cell->generation == pyapi::interpreter_generation() ? cell : nullptr;
+}
 std::mutex registering;
 
 PythonError with_lock(ErrorKind kind, const std::string& message) {
@@ -65,10 +77,10 @@ PyMethodDef register_errors_method = {
 void store_registered_exception_classes(std::array<Ref, 8> classes) {
     {
         std::lock_guard<std::mutex> lock(registering);
-        if (registered_classes.load(std::memory_order_acquire) == nullptr) {
-            auto* cell = new std::array<PyObject*, 8>();
+        if (registered_here() == nullptr) {
+            auto* cell = new RegisteredClasses{pyapi::interpreter_generation(), {}};
             for (std::size_t slot = 0; slot < classes.size(); ++slot)
-                (*cell)[slot] = classes[slot].release();
+                cell->classes[slot] = classes[slot].release();
             registered_classes.store(cell, std::memory_order_release);
             return;
         }
@@ -83,14 +95,14 @@ PythonError raise_unregistered_error(const std::string& message) {
 }
 
 PythonError raise_registered(ErrorKind kind, const std::string& message, PyObject* keywords) {
-    const std::array<PyObject*, 8>* cell = registered_classes.load(std::memory_order_acquire);
+    const RegisteredClasses* cell = registered_here();
     if (cell == nullptr) return raise_unregistered_error(message);
     // A message names usages and URLs as written; what the caller may print shows no password.
     Ref text = pyapi::exception_text(message);
     if (!text) return PythonError::fetch();
     Ref args = Ref::steal(PyTuple_Pack(1, text.get()));
     if (!args) return PythonError::fetch();
-    PyObject* cls = (*cell)[static_cast<std::size_t>(kind)];
+    PyObject* cls = cell->classes[static_cast<std::size_t>(kind)];
     Ref instance =
         Ref::steal(PyObject_Call(cls, args.get(), keywords != nullptr && PyDict_Check(keywords) ? keywords : nullptr));
     // A class that cannot be built reports its own failure in place of the one being reported.

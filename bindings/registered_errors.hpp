@@ -16,7 +16,8 @@ inline constexpr std::array<const char*, 8> error_kind_keywords = {
 };
 
 // Stores the classes unless some were stored before (the first registration wins for the life of
-// the process; a later one only logs). Takes the eight references over. Needs the interpreter lock.
+// the interpreter; a later one only logs). Takes the eight references over. Needs the interpreter
+// lock.
 void store_registered_exception_classes(std::array<pyapi::Ref, 8> classes);
 
 // An instance of the registered class of `kind` built with `message` and, when `keywords` is a

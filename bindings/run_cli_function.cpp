@@ -13,6 +13,7 @@
 #include "cli/tree/root/root_command.hpp"
 #include "platform/error/internal_error.hpp"
 #include "platform/error/io_error.hpp"
+#include "platform/interrupt/call_stop.hpp"
 #include "platform/interrupt/interrupt_flag.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/style.hpp"
@@ -20,7 +21,6 @@
 #include "pyapi/argument_binding.hpp"
 #include "pyapi/call_interruption.hpp"
 #include "pyapi/guard.hpp"
-#include "pyapi/host_exit.hpp"
 #include "pyapi/value_extract.hpp"
 
 #include <array>
@@ -102,9 +102,9 @@ int report_interrupted() {
     return kInterruptedExitCode;
 }
 
-// A stop that is not Ctrl-C says nothing of its own: the call raises a callback's exception in
+// A stop of this call alone says nothing of its own: the call raises a callback's exception in
 // place of the exit code, and a host that is ending never sees the run end.
-bool stop_reported_elsewhere() { return pyapi::call_stopped_by_callback() || pyapi::host_exiting(); }
+bool stop_reported_elsewhere() { return platform::interrupt::call_stop_requested(); }
 
 // The whole run, with the interpreter lock released by the caller.
 int run_command_line(const std::vector<std::string>& argv) {

@@ -1,22 +1,30 @@
 #include "pyapi/call_interruption.hpp"
 
 #include "platform/interrupt/interrupt_flag.hpp"
+#include "pyapi/interpreter_generation.hpp"
 #include "pyapi/ref.hpp"
 
-#include <atomic>
 #include <csignal>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pyapi {
 namespace {
 
-// Both are touched only with the interpreter lock held, which guards them.
-int calls_under_way = 0;
-PyObject* callback_failure = nullptr; // owned; the first a callback raised
-// Set with `callback_failure`, for work that reads it without the lock.
-std::atomic<bool> stopped_by_callback{false};
+// The calls under way in the interpreter the process runs; those of an ended one are parked for
+// good. Touched only with the interpreter lock held, which guards it.
+struct CallsUnderWay {
+    unsigned generation = 0;
+    std::vector<CallInterruption*> calls;
+};
+
+std::vector<CallInterruption*>& calls_under_way() {
+    static auto* const state = new CallsUnderWay;
+    if (state->generation != interpreter_generation()) *state = CallsUnderWay{interpreter_generation(), {}};
+    return state->calls;
+}
 
 // Python runs its signal handlers on the thread that started the interpreter, the process's
 // first thread in every program we serve. Asked of the system, not of `threading`: importing that
@@ -46,16 +54,6 @@ bool sigint_raises_here() {
     return raises;
 }
 
-PyObject* take_callback_failure() {
-    stopped_by_callback.store(false);
-    return std::exchange(callback_failure, nullptr);
-}
-
-// Once the host has begun to end, every call is to stop, this one too.
-void clear_interrupt_unless_host_ends() {
-    if (!host_exiting()) platform::interrupt::clear_interrupt();
-}
-
 // The exception Python's own handler makes of SIGINT, in place of `result` and of any exception
 // pending; when the handler raises nothing (replaced meanwhile), `result` stands.
 PyObject* raise_sigint(PyObject* result) {
@@ -72,28 +70,32 @@ PyObject* raise_sigint(PyObject* result) {
 
 } // namespace
 
-CallInterruption::CallInterruption() {
+CallInterruption::CallInterruption() : presence_(stop_), works_for_(&stop_) {
     watch_host_exit();
-    // A stop asked outside any call has nothing left to stop.
-    if (calls_under_way++ == 0) {
-        clear_interrupt_unless_host_ends();
-        Py_XDECREF(take_callback_failure());
-    }
+    std::vector<CallInterruption*>& calls = calls_under_way();
+    // Ctrl-C asked outside any call has nothing left to stop.
+    if (calls.empty()) platform::interrupt::clear_interrupt();
+    calls.push_back(this);
     if (sigint_raises_here()) capture_.emplace();
 }
 
-CallInterruption::~CallInterruption() { end(); }
+CallInterruption::~CallInterruption() {
+    end();
+    Py_XDECREF(failure_);
+}
 
 void CallInterruption::end() noexcept {
     if (std::exchange(ended_, true)) return;
     capture_.reset(); // Python's handler back
-    if (--calls_under_way == 0) clear_interrupt_unless_host_ends();
+    std::vector<CallInterruption*>& calls = calls_under_way();
+    std::erase(calls, this);
+    if (calls.empty()) platform::interrupt::clear_interrupt();
 }
 
 PyObject* CallInterruption::finish(PyObject* result, Sigint sigint) noexcept {
-    const bool sigint_received = capture_ && capture_->active() && platform::interrupt::interrupt_requested();
+    const bool sigint_received = capture_ && capture_->active() && platform::interrupt::user_interrupt_requested();
     end();
-    if (PyObject* failure = take_callback_failure()) {
+    if (PyObject* failure = std::exchange(failure_, nullptr)) {
         Py_XDECREF(result);
         PyErr_SetRaisedException(failure);
         return nullptr;
@@ -103,15 +105,17 @@ PyObject* CallInterruption::finish(PyObject* result, Sigint sigint) noexcept {
 }
 
 bool stop_call_on_callback_failure() noexcept {
-    if (calls_under_way == 0 || PyErr_Occurred() == nullptr) return false;
-    PyObject* raised = PyErr_GetRaisedException();
-    if (callback_failure == nullptr) callback_failure = raised;
-    else Py_DECREF(raised);
-    stopped_by_callback.store(true);
-    platform::interrupt::request_interrupt();
-    return true;
+    const platform::interrupt::CallStop* const stop = platform::interrupt::current_call_stop();
+    if (PyErr_Occurred() == nullptr || stop == nullptr) return false;
+    for (CallInterruption* call : calls_under_way()) {
+        if (&call->stop_ != stop) continue;
+        PyObject* raised = PyErr_GetRaisedException();
+        if (call->failure_ == nullptr) call->failure_ = raised;
+        else Py_DECREF(raised);
+        call->stop_.request();
+        return true;
+    }
+    return false;
 }
-
-bool call_stopped_by_callback() noexcept { return stopped_by_callback.load(); }
 
 } // namespace pyapi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/interrupt/call_stop.hpp"
 #include "platform/interrupt/sigint_capture.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/host_exit.hpp"
@@ -17,8 +18,10 @@ namespace pyapi {
 // at, and the call then ends as Python's handler would have ended it: with KeyboardInterrupt.
 // Only on the main thread (the one Python runs its handlers on) and only while SIGINT has
 // Python's default handler: a handler of the program's own, or SIGINT ignored, works as it was
-// set. An exception a callback raised (`stop_call_on_callback_failure`) stops the work too, and is
-// what the call raises; so does the host's end (host_exit.hpp), after which the call never returns.
+// set. Ctrl-C stops every call; what concerns one call alone stops that call alone, through its
+// own stop (`platform::interrupt::CallStop`), which the threads it starts carry: an exception a
+// callback raised for it (`stop_call_on_callback_failure`), which is then what the call raises,
+// and the host's end (host_exit.hpp), after which the call never returns.
 class CallInterruption {
 public:
     // Whether the call reports Ctrl-C itself (the command line's exit code) or raises it.
@@ -34,10 +37,15 @@ public:
     PyObject* finish(PyObject* result, Sigint sigint) noexcept;
 
 private:
+    friend bool stop_call_on_callback_failure() noexcept;
+
     void end() noexcept;
 
+    platform::interrupt::CallStop stop_;
     CallPresence presence_;
+    platform::interrupt::CallStopScope works_for_;
     std::optional<platform::interrupt::SigintCapture> capture_;
+    PyObject* failure_ = nullptr; // owned; the first exception a callback raised for this call
     bool ended_ = false;
 };
 
@@ -49,14 +57,11 @@ PyObject* interruptible(CallInterruption::Sigint sigint, F&& body) noexcept {
 }
 
 // For a callback into Python that raised, with the interpreter lock held: the exception is taken
-// off and kept for the call under way to raise (the first one, when several did), and the work is
-// told to stop; true then. A Python caller's own code that raises ends what it was doing, a
-// KeyboardInterrupt or SystemExit above all, and so it ends the call. One raised outside any call
-// stays raised (false).
+// off and kept for the call the callback was made for (the one this thread works for) to raise,
+// the first one when several did, and that call alone is told to stop; true then. A Python
+// caller's own code that raises ends what it was doing, a KeyboardInterrupt or SystemExit above
+// all, and so it ends the call. One raised on a thread that works for no call of ours stays
+// raised (false).
 bool stop_call_on_callback_failure() noexcept;
-
-// Whether the work under way was told to stop by a callback's exception, which the call raises in
-// place of whatever the work reports. Safe without the interpreter lock.
-bool call_stopped_by_callback() noexcept;
 
 } // namespace pyapi

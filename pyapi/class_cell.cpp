@@ -1,24 +1,31 @@
 #include "pyapi/class_cell.hpp"
 
 #include "pyapi/guard.hpp"
+#include "pyapi/interpreter_generation.hpp"
 
 #include <fmt/format.h>
 
 namespace pyapi {
 
+PyObject* ClassCell::kept() const {
+    PyObject* value = class_.load(std::memory_order_acquire);
+    return value != nullptr && generation_.load() == interpreter_generation() ? value : nullptr;
+}
+
 PyResult<Borrowed> ClassCell::get() {
-    if (PyObject* cls = class_.load(std::memory_order_acquire)) return Borrowed(cls);
+    if (PyObject* cls = kept()) return Borrowed(cls);
     std::unique_lock<std::recursive_mutex> filling = [&] {
         // Never wait for another thread's import while holding the interpreter lock: that
         // import may need it.
         ReleaseGil released;
         return std::unique_lock<std::recursive_mutex>(filling_);
     }();
-    if (PyObject* cls = class_.load(std::memory_order_acquire)) return Borrowed(cls);
+    if (PyObject* cls = kept()) return Borrowed(cls);
     PyResult<Ref> found = look_up();
     if (!found) return std::unexpected(std::move(found.error()));
     // Kept until the process ends, so the reference is deliberately never released.
     PyObject* cls = found->release();
+    generation_.store(interpreter_generation());
     class_.store(cls, std::memory_order_release);
     return Borrowed(cls);
 }

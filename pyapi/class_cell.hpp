@@ -8,7 +8,7 @@
 
 namespace pyapi {
 
-// A class looked up by module and name on first use and kept for the life of the process.
+// A class looked up by module and name on first use and kept for the life of the interpreter.
 // A failed lookup is not remembered: the next use tries again. Meant for static storage.
 class ClassCell {
 public:
@@ -29,7 +29,11 @@ private:
 
     const char* module_name_;
     const char* class_name_;
+    // The value kept, and the interpreter generation it was made in: one of an interpreter that
+    // was finalized is let go of (never released) and made again.
+    PyObject* kept() const;
     std::atomic<PyObject*> class_{nullptr};
+    std::atomic<unsigned> generation_{0};
     // Recursive, so that an import that reaches this cell again on the same thread fails
     // its lookup instead of deadlocking.
     std::recursive_mutex filling_;

@@ -34,9 +34,12 @@ int guarded_status(F&& body) noexcept {
     }
 }
 
-// The takings of the interpreter lock below never take it once the host has begun to end
-// (host_exit.hpp, where they are defined), but on the thread that ends it: a thread taking it then
-// could be ended on the spot, through our frames.
+// The takings of the interpreter lock below never take it once the host has begun to end, but on
+// the thread that ends it: a thread taking it then could be ended on the spot, through our frames
+// (host_exit.hpp). Nor do they take the lock of an interpreter started again after the one they
+// let go of ended. They are defined in host_exit.cpp, beside the end they ask.
+
+struct HostEnd;
 
 // Releases the interpreter lock for its lifetime; code under it touches no Python object. Once the
 // host has begun to end, the thread parks for good where it would take the lock back, everything
@@ -50,6 +53,7 @@ public:
 
 private:
     PyThreadState* state_;
+    HostEnd* released_in_;
     bool held_before_;
 };
 

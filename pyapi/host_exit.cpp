@@ -1,58 +1,87 @@
 #include "pyapi/host_exit.hpp"
 
-#include "platform/interrupt/interrupt_flag.hpp"
 #include "pyapi/guard.hpp"
+#include "pyapi/interpreter_generation.hpp"
 #include "pyapi/ref.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace pyapi {
-namespace {
-
-// How long the host's end waits for the calls under way to stop; they stop within milliseconds
-// when asked, so this bounds only a call stuck where it cannot look.
-constexpr std::chrono::seconds kStopWait{2};
 
 struct HostEnd {
+    explicit HostEnd(unsigned of) : generation(of) {}
+
+    const unsigned generation;
     std::mutex mutex;
     std::condition_variable calls_gone;
     bool ending = false;
     std::thread::id ending_thread;
     // Threads in a call of ours, or between being let take the interpreter lock and letting it go.
     int present = 0;
+    // The calls under way, which the end stops.
+    std::vector<platform::interrupt::CallStop*> calls;
+    bool watched = false; // guarded by the interpreter lock
 };
 
-// Never destroyed: threads of ours may still use it while the process exits.
+namespace {
+
+// How long the host's end waits for the calls under way to stop; they stop within milliseconds
+// when asked, so this bounds only a call stuck where it cannot look.
+constexpr std::chrono::seconds kStopWait{2};
+
+// The end of the interpreter the process runs. Never destroyed, that of an ended interpreter
+// neither: threads of ours may still use it while they park or the process exits.
+std::atomic<HostEnd*> current_end{nullptr};
+
 HostEnd& host_end() {
-    static HostEnd* const state = new HostEnd;
-    return *state;
+    const unsigned generation = interpreter_generation();
+    HostEnd* end = current_end.load();
+    if (end != nullptr && end->generation == generation) return *end;
+    auto* fresh = new HostEnd(generation);
+    if (current_end.compare_exchange_strong(end, fresh)) return *fresh;
+    delete fresh; // another thread made it first
+    return *end;
 }
 
-// This thread's nesting of calls and takings of the lock, and whether by our own account it holds
-// the interpreter lock (the stable ABI has no way to ask).
+// This thread's nesting of calls and takings of the lock, the end they count in, and whether by
+// our own account it holds the interpreter lock (the stable ABI has no way to ask).
 thread_local int t_presence = 0;
+thread_local HostEnd* t_end = nullptr;
 thread_local bool t_holds_gil = false;
 
-// With the mutex held: whether this thread may take the lock, counted as present when so.
+// The end a thread's taking of the lock belongs to: that of its call, else the interpreter's.
+HostEnd& this_thread_end() { return t_presence > 0 ? *t_end : host_end(); }
+
+// With the mutex held.
+void count_presence(HostEnd& end) {
+    if (t_presence++ > 0) return;
+    t_end = &end;
+    ++end.present;
+}
+
+// With the mutex held: whether this thread may take the lock of `end`'s interpreter, counted as
+// present when so. Never the lock of an interpreter that is no more.
 bool let_in(HostEnd& end) {
+    if (&end != &host_end()) return false;
     if (end.ending && end.ending_thread != std::this_thread::get_id()) return false;
-    if (t_presence++ == 0) ++end.present;
+    count_presence(end);
     return true;
 }
 
-bool let_in() {
-    HostEnd& end = host_end();
+bool let_in_locked(HostEnd& end) {
     const std::lock_guard lock(end.mutex);
     return let_in(end);
 }
 
 void leave_presence() {
-    HostEnd& end = host_end();
+    HostEnd& end = *t_end;
     const std::lock_guard lock(end.mutex);
     if (--t_presence > 0) return;
     --end.present;
@@ -85,8 +114,9 @@ PyObject* stop_calls_under_way(PyObject*, PyObject*) noexcept {
         const std::lock_guard lock(end.mutex);
         end.ending = true;
         end.ending_thread = std::this_thread::get_id();
+        for (platform::interrupt::CallStop* call : end.calls)
+            call->request();
     }
-    platform::interrupt::request_interrupt();
     wait_for_calls(end);
     Py_RETURN_NONE;
 }
@@ -97,8 +127,7 @@ PyMethodDef stop_calls_method = {"stop_calls_under_way", &stop_calls_under_way, 
 } // namespace
 
 void watch_host_exit() noexcept {
-    static bool watching = false; // guarded by the interpreter lock
-    if (std::exchange(watching, true)) return;
+    if (std::exchange(host_end().watched, true)) return;
     PyObject* pending = PyErr_GetRaisedException();
     Ref atexit = Ref::steal(PyImport_ImportModule("atexit"));
     Ref callback = Ref::steal(PyCFunction_New(&stop_calls_method, nullptr));
@@ -107,37 +136,39 @@ void watch_host_exit() noexcept {
     PyErr_SetRaisedException(pending);
 }
 
-bool host_exiting() noexcept {
-    HostEnd& end = host_end();
-    const std::lock_guard lock(end.mutex);
-    return end.ending;
-}
-
-CallPresence::CallPresence() noexcept : held_before_(std::exchange(t_holds_gil, true)) {
-    HostEnd& end = host_end();
-    const std::lock_guard lock(end.mutex);
-    if (t_presence++ == 0) ++end.present;
+CallPresence::CallPresence(platform::interrupt::CallStop& stop) noexcept
+    : stop_(stop), end_(&host_end()), held_before_(std::exchange(t_holds_gil, true)) {
+    const std::lock_guard lock(end_->mutex);
+    count_presence(*end_);
+    end_->calls.push_back(&stop_);
+    if (end_->ending && end_->ending_thread != std::this_thread::get_id()) stop_.request();
 }
 
 CallPresence::~CallPresence() {
     t_holds_gil = held_before_;
+    {
+        const std::lock_guard lock(end_->mutex);
+        std::erase(end_->calls, &stop_);
+    }
     leave_presence();
 }
 
 void park_for_good() noexcept {
-    {
-        HostEnd& end = host_end();
+    if (t_presence > 0) {
+        HostEnd& end = *t_end;
         const std::lock_guard lock(end.mutex);
-        if (std::exchange(t_presence, 0) > 0) --end.present;
+        t_presence = 0;
+        --end.present;
         end.calls_gone.notify_all();
     }
     for (;;) ::pause();
 }
 
-ReleaseGil::ReleaseGil() noexcept : state_(PyEval_SaveThread()), held_before_(std::exchange(t_holds_gil, false)) {}
+ReleaseGil::ReleaseGil() noexcept
+    : state_(PyEval_SaveThread()), released_in_(&host_end()), held_before_(std::exchange(t_holds_gil, false)) {}
 
 ReleaseGil::~ReleaseGil() {
-    if (!let_in()) park_for_good();
+    if (!let_in_locked(*released_in_)) park_for_good();
     PyEval_RestoreThread(state_);
     t_holds_gil = held_before_;
     leave_presence();
@@ -145,7 +176,7 @@ ReleaseGil::~ReleaseGil() {
 
 GilUnlessHostEnds::GilUnlessHostEnds() noexcept : held_before_(t_holds_gil) {
     if (!held_before_) {
-        if (!let_in()) return;
+        if (!let_in_locked(this_thread_end())) return;
         counted_ = true;
     }
     state_ = PyGILState_Ensure();

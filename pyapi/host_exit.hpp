@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/interrupt/call_stop.hpp"
 #include "pyapi/python.hpp"
 
 namespace pyapi {
+
+struct HostEnd; // one interpreter's end (host_exit.cpp)
 
 // A host may end (`sys.exit` on its main thread) while a call of ours runs on another of its
 // threads. Once the interpreter has marked itself as finalizing, a thread that takes its lock is
@@ -10,29 +13,35 @@ namespace pyapi {
 // exit then destroys what our threads may still touch.
 //
 // So the library watches for the host's end with a Python `atexit` callback, which the interpreter
-// runs with its lock held before it marks itself as finalizing. The callback notes the end, asks
-// the calls under way to stop (`platform::interrupt`), and lets go of the lock while it waits, two
-// seconds at most, for every call to return to Python or to park. From then on no thread of ours
-// takes the interpreter lock (but the one that ends the host): a call parks for good where it would
-// take it back, everything it made meanwhile released, and a record for Python's `logging` is
-// dropped. What our threads use process-wide is never destroyed.
+// runs with its lock held before it marks itself as finalizing. The callback notes the end, stops
+// the calls under way (each its own stop, `platform::interrupt::CallStop`), and lets go of the lock
+// while it waits, two seconds at most, for every call to return to Python or to park. From then on
+// no other thread takes the interpreter lock: a call parks for good where it would take it back,
+// everything it made meanwhile released, a call begun on another thread is stopped from its start,
+// and a record for Python's `logging` from another thread is dropped. The ending thread is left as
+// it was: the host's own `atexit` handlers that run after ours call the library as any caller
+// does. What our threads use process-wide is never destroyed. An interpreter started again in the
+// process (`interpreter_generation`) has an end of its own, watched afresh; a thread of the ended
+// one never takes the new one's lock.
 
-// Registers the callback, once per process. Needs the interpreter lock; leaves no exception set.
+// Registers the callback, once per interpreter. Needs the interpreter lock; leaves no exception
+// set.
 void watch_host_exit() noexcept;
 
-// Whether the host has begun to end.
-bool host_exiting() noexcept;
-
 // One call from Python into the library on this thread, for its whole length, begun with the
-// interpreter lock held: the host's end waits for it to return to Python or to park.
+// interpreter lock held: the host's end stops it (`stop`) and waits for it to return to Python or
+// to park. Begun on another thread than the ending one once the host has begun to end, it is
+// stopped at once.
 class CallPresence {
 public:
-    CallPresence() noexcept;
+    explicit CallPresence(platform::interrupt::CallStop& stop) noexcept;
     ~CallPresence();
     CallPresence(const CallPresence&) = delete;
     CallPresence& operator=(const CallPresence&) = delete;
 
 private:
+    platform::interrupt::CallStop& stop_;
+    HostEnd* end_;
     bool held_before_;
 };
 

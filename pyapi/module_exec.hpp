@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pyapi/guard.hpp"
+#include "pyapi/interpreter_generation.hpp"
 #include "pyapi/python.hpp"
 
 #include <functional>
@@ -10,10 +11,12 @@ namespace pyapi {
 // Raises unless the execution step was handed a module object.
 void require_module(PyObject* module);
 
-// A module's execution step: checks what it was handed, then fills the module under the call
-// guard, so a failure reaches Python as the step's error and never unwinds into the interpreter.
+// A module's execution step: notes the interpreter (a new one begins a new generation), checks
+// what it was handed, then fills the module under the call guard, so a failure reaches Python as
+// the step's error and never unwinds into the interpreter.
 template <class Fill>
 int exec_module(PyObject* module, Fill&& fill) noexcept {
+    note_interpreter();
     return guarded_status([&] {
         require_module(module);
         std::invoke(std::forward<Fill>(fill), module);

@@ -8,7 +8,7 @@
 
 namespace pyapi {
 
-// An object made on first use and kept for the life of the process (a class object, say), made
+// An object made on first use and kept for the life of the interpreter (a class object, say), made
 // once even when several threads ask first. A failed making is not remembered: the next use
 // tries again. Meant for static storage.
 class ObjectCell {
@@ -24,7 +24,11 @@ public:
 
 private:
     Maker make_;
+    // The value kept, and the interpreter generation it was made in: one of an interpreter that
+    // was finalized is let go of (never released) and made again.
+    PyObject* kept() const;
     std::atomic<PyObject*> object_{nullptr};
+    std::atomic<unsigned> generation_{0};
     // Recursive, so that a maker that reaches this cell again on the same thread fails instead
     // of deadlocking.
     std::recursive_mutex filling_;

@@ -1,6 +1,7 @@
 #include "core/env/archive_members_copy.hpp"
 
 #include "core/env/copy_workers.hpp"
+#include "platform/interrupt/call_stop.hpp"
 #include "platform/interrupt/interrupt_flag.hpp"
 
 #include <algorithm>
@@ -126,7 +127,8 @@ bool copy_archive_members_split(const project::KparArchive& archive, ProjectDirW
         std::vector<std::jthread> helpers;
         for (platform::zip::ZipReader& reader : readers) {
             try {
-                helpers.emplace_back([&] { copy_taken_members(reader, writer, shared); });
+                helpers.emplace_back(
+                    platform::interrupt::for_this_call([&] { copy_taken_members(reader, writer, shared); }));
             } catch (const std::system_error&) {
                 break; // the threads started take the rest
             }

@@ -1,6 +1,7 @@
 #include "core/env/copy_workers.hpp"
 
 #include "core/env/sync_open_files.hpp"
+#include "platform/interrupt/call_stop.hpp"
 
 #include <algorithm>
 #include <sched.h>
@@ -37,7 +38,8 @@ void CopyWorkers::post(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(task));
-        if (threads_.size() < thread_count_) threads_.emplace_back([this] { run(); });
+        if (threads_.size() < thread_count_)
+            threads_.emplace_back(platform::interrupt::for_this_call([this] { run(); }));
     }
     posted_.notify_one();
 }

@@ -14,7 +14,8 @@ namespace bundra::env {
 // put them in place. Tasks start in the order posted; the threads start with the first task.
 // When the value goes away, tasks not yet started are dropped and running ones waited for, so
 // whatever a task refers to must outlive the value. Tasks touch no Python object and record no
-// log line: their results travel back to the one thread that reports them.
+// log line: their results travel back to the one thread that reports them. The threads work for
+// the call that starts them: its own stop stops them too.
 class CopyWorkers {
 public:
     explicit CopyWorkers(std::size_t threads) : thread_count_(threads) {}

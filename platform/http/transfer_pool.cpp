@@ -7,6 +7,7 @@
 #include "platform/interrupt/interrupt_wake.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace platform::http::detail {
@@ -44,11 +45,14 @@ HttpError multi_failure(const std::string& url, CURLMcode code) {
     return HttpError(HttpError::Kind::Request, url, curl_multi_strerror(code));
 }
 
-// Waits for news on the pool's transfers, or for Ctrl-C, at most `wait`.
+// Waits for news on the pool's transfers, or for Ctrl-C or the call's own stop, at most `wait`.
 CURLMcode poll_transfers(CURLM* multi, std::chrono::milliseconds wait) {
-    curl_waitfd interrupt{platform::interrupt::interrupt_wake_fd(), CURL_WAIT_POLLIN, 0};
-    const unsigned extra = interrupt.fd >= 0 ? 1 : 0;
-    return curl_multi_poll(multi, extra != 0 ? &interrupt : nullptr, extra, static_cast<int>(wait.count()), nullptr);
+    const auto stops = platform::interrupt::stop_wake_fds();
+    std::array<curl_waitfd, 2> extra{};
+    for (std::size_t i = 0; i < stops.count; ++i)
+        extra[i] = curl_waitfd{stops.fds[i], CURL_WAIT_POLLIN, 0};
+    return curl_multi_poll(multi, stops.count != 0 ? extra.data() : nullptr, static_cast<unsigned>(stops.count),
+                           static_cast<int>(wait.count()), nullptr);
 }
 
 // Neither a connection made nor the request begun on one: nothing of it can have reached the

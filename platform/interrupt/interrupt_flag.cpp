@@ -1,5 +1,6 @@
 #include "platform/interrupt/interrupt_flag.hpp"
 
+#include "platform/interrupt/call_stop.hpp"
 #include "platform/interrupt/interrupt_wake.hpp"
 
 #include <atomic>
@@ -13,7 +14,9 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 } // namespace
 
-bool interrupt_requested() noexcept { return requested.load(); }
+bool interrupt_requested() noexcept { return requested.load() || call_stop_requested(); }
+
+bool user_interrupt_requested() noexcept { return requested.load(); }
 
 void request_interrupt() noexcept {
     requested.store(true);

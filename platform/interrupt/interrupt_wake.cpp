@@ -1,5 +1,7 @@
 #include "platform/interrupt/interrupt_wake.hpp"
 
+#include "platform/interrupt/call_stop.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -34,6 +36,13 @@ void drain_interrupt_wake() noexcept {
     if (fd < 0) return;
     std::uint64_t count = 0;
     (void)!::read(fd, &count, sizeof count);
+}
+
+StopWakeFds stop_wake_fds() noexcept {
+    StopWakeFds watched;
+    for (const int fd : {interrupt_wake_fd(), current_call_stop() != nullptr ? current_call_stop()->wake_fd() : -1})
+        if (fd >= 0) watched.fds[watched.count++] = fd;
+    return watched;
 }
 
 } // namespace platform::interrupt

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace platform::interrupt {
 
 // A descriptor that turns readable when an interruption is requested and stays readable until
@@ -12,5 +15,13 @@ void wake_interrupt_waiters() noexcept;
 
 // Makes it unreadable again.
 void drain_interrupt_wake() noexcept;
+
+// What a wait of this thread watches beside its own descriptors: Ctrl-C's descriptor and the
+// one of the call the thread works for, those that exist.
+struct StopWakeFds {
+    std::array<int, 2> fds{};
+    std::size_t count = 0;
+};
+StopWakeFds stop_wake_fds() noexcept;
 
 } // namespace platform::interrupt

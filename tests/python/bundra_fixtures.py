@@ -15,6 +15,15 @@ FIXTURE_SCRIPT = pathlib.Path(__file__).resolve().parents[1] / "tools" / "http_f
 NO_INDEX = {"use_config": False, "no_index": True}
 
 
+def call_outcome(call):
+    """What the call returned (the exit code of `_run_cli`), or the name of what it raised."""
+    try:
+        returned = call()
+    except BaseException as raised:  # noqa: B036 -- KeyboardInterrupt and SystemExit are the point
+        return type(raised).__name__
+    return returned if isinstance(returned, int) else "returned"
+
+
 class HttpFixture:
     """The scripted server of tests/tools/http_fixture.py on a loopback port, for one `with` block."""
 

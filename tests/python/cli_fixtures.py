@@ -10,6 +10,8 @@ import sys
 import tempfile
 import unittest
 
+from generated_index import every_file, write_index
+
 TOOLS_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools")
 
 RUN_CLI = "import sys, _bundra_core; sys.exit(_bundra_core._run_cli(sys.argv[1:]))"
@@ -109,6 +111,16 @@ class CliTestCase(unittest.TestCase):
     def bundra(self, *args, cwd=None):
         """`_run_cli(["bundra", *args])` in a child process: its exit code, stdout and stderr."""
         return self.run_script(RUN_CLI, "bundra", *args, cwd=cwd)
+
+    def serve_generated_index(self, libraries, answer_delay=None):
+        """A loopback server of `index/`, an index of `libraries` generated libraries (generated_index),
+        each answer coming `answer_delay` seconds late when given; closed when the test ends."""
+        index = write_index(self.path("index"), libraries)
+        os.makedirs(self.path("server"))
+        delays = dict.fromkeys(every_file(index), answer_delay) if answer_delay else None
+        server = LoopbackIndex(index, self.path("server"), delays)
+        self.addCleanup(server.close)
+        return server
 
     def assert_ok(self, result):
         self.assertEqual(result.returncode, 0, result.stderr)

@@ -1,7 +1,8 @@
 """A host that ends while a call runs on another of its threads: `sys.exit` on the main thread of a
 child process while a daemon thread locks or syncs against a slow loopback index. The process ends
 as `sys.exit` asked, with no abort, no fatal Python error and no signal, whatever the call was doing
-when the end began."""
+when the end began. The host's end stops the calls under way and nothing after: the host's own
+`atexit` handler, which runs before or after ours, calls the library as any caller does."""
 
 import concurrent.futures
 import os
@@ -11,8 +12,8 @@ import sys
 
 import _bundra_core as bundra_core
 
-from cli_fixtures import CliTestCase, LoopbackIndex
-from generated_index import every_file, write_app, write_index
+from cli_fixtures import CliTestCase
+from generated_index import write_app
 
 LIBRARIES = 120
 # Each answer of the index comes this late, so that a call is still under way at every moment.
@@ -49,6 +50,35 @@ time.sleep(moment)
 sys.exit(%d)
 """ % EXIT_CODE
 
+# argv: when the host registers its handler, whether a daemon thread's call is under way at the
+# end, index URL. The handler locks and syncs the app in the working directory.
+CHILD_WITH_HANDLER = """
+import atexit, sys, threading, time
+import _bundra_core
+order, under_way, url = sys.argv[1], sys.argv[2], sys.argv[3]
+resolution = {"use_config": False, "default_index": [url]}
+def clean_up():
+    _bundra_core.do_lock_py(".", resolution, None, [], True)
+    print("sync", _bundra_core._run_cli(["bundra", "sync", "--default-index", url]), flush=True)
+if order == "registered before our first call":
+    atexit.register(clean_up)
+_bundra_core.do_lock_py(".", resolution, None, [], False)
+if order == "registered after our first call":
+    atexit.register(clean_up)
+if under_way == "a call under way":
+    began = threading.Event()
+    def run():
+        began.set()
+        try:
+            _bundra_core.do_lock_py(".", resolution, None, [], False)
+        except BaseException:
+            pass
+    threading.Thread(target=run, daemon=True).start()
+    began.wait()
+    time.sleep(0.05)
+sys.exit(%d)
+""" % EXIT_CODE
+
 # What a process that died rather than ended says on its way out.
 DEATH_TEXTS = ("terminate called", "Fatal Python error", "corrupted", "Segmentation fault", "Aborted",
                "double free", "free():", "malloc():")
@@ -57,20 +87,21 @@ DEATH_TEXTS = ("terminate called", "Fatal Python error", "corrupted", "Segmentat
 class HostEndsDuringACall(CliTestCase):
     def setUp(self):
         super().setUp()
-        index = write_index(self.path("index"), LIBRARIES)
-        os.makedirs(self.path("server"))
-        self.index = LoopbackIndex(index, self.path("server"), delays=dict.fromkeys(every_file(index), ANSWER_DELAY))
-        self.addCleanup(self.index.close)
+        self.index = self.serve_generated_index(LIBRARIES, ANSWER_DELAY)
         self.app = write_app(self.path("app"))
 
-    def ended_host(self, run, call, moment, lock_text):
-        """The child's exit code and stderr, run in a copy of the app of its own."""
-        app = self.path("runs", str(run))
+    def run_child(self, app, script, *args):
+        """The child's exit code, stdout and stderr, run in `app`, a copy of the app of its own."""
         shutil.copytree(self.app, app)
-        done = subprocess.run([sys.executable, "-c", CHILD, call, str(moment), self.index.url, lock_text], cwd=app,
-                              env=self.env, capture_output=True, timeout=60)
+        done = subprocess.run([sys.executable, "-c", script, *args], cwd=app, env=self.env, capture_output=True,
+                              timeout=60)
         # A process that died may have written anything.
-        return done.returncode, done.stderr.decode(errors="replace")
+        return done.returncode, done.stdout.decode(errors="replace"), done.stderr.decode(errors="replace")
+
+    def ended_host(self, run, call, moment, lock_text):
+        """The child's exit code and stderr."""
+        code, _, err = self.run_child(self.path("runs", str(run)), CHILD, call, str(moment), self.index.url, lock_text)
+        return code, err
 
     def test_the_host_ends_as_it_asked_whatever_the_call_was_doing(self):
         resolution = {"use_config": False, "default_index": [self.index.url]}
@@ -84,3 +115,16 @@ class HostEndsDuringACall(CliTestCase):
                 for (call, moment), (code, err) in zip(runs, ends)
                 if code != EXIT_CODE or any(text in err for text in DEATH_TEXTS)]
         self.assertEqual(died, [], f"{len(died)} of {len(runs)} hosts did not end as they asked")
+
+    def test_the_hosts_own_exit_handler_calls_as_any_caller(self):
+        for order in ("registered before our first call", "registered after our first call"):
+            for under_way in ("no call under way", "a call under way"):
+                with self.subTest(order=order, under_way=under_way):
+                    app = self.path("handlers", order.split()[1], under_way.split()[0])
+                    code, out, err = self.run_child(app, CHILD_WITH_HANDLER, order, under_way, self.index.url)
+                    self.assertEqual((code, out), (EXIT_CODE, "sync 0\n"), err)
+                    self.assertTrue(os.path.isfile(os.path.join(app, "bundra-lock.toml")))
+                    with open(os.path.join(app, ".bundra", "env.toml"), encoding="utf-8") as f:
+                        installed = f.read()
+                    self.assertEqual([i for i in range(LIBRARIES) if f'name = "lib{i}"' not in installed], [])
+                    self.assertTrue(os.path.isfile(os.path.join(app, ".bundra", "lib", "acme-lib0_1.0.0", "lib.sysml")))

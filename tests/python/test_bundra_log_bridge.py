@@ -13,9 +13,9 @@ from unittest import mock
 
 import _bundra_core as bundra_core
 
-from bundra_fixtures import NO_INDEX, make_project
-from cli_fixtures import CliTestCase, LoopbackIndex
-from generated_index import write_app, write_index
+from bundra_fixtures import NO_INDEX, call_outcome, make_project
+from cli_fixtures import CliTestCase
+from generated_index import write_app
 
 
 def locked_app(root, libraries):
@@ -38,14 +38,6 @@ class LoggerThatRaises(unittest.TestCase):
         os.chdir(self.app)
         self.addCleanup(os.chdir, cwd)
 
-    def outcome(self, call):
-        """What the call returned (the exit code of `_run_cli`), or the name of what it raised."""
-        try:
-            returned = call()
-        except BaseException as raised:  # noqa: B036 -- KeyboardInterrupt and SystemExit are the point
-            return type(raised).__name__
-        return returned if isinstance(returned, int) else "returned"
-
     def test_isenabledfor_raising_is_what_the_call_raises(self):
         calls = {
             "do_sync_py": lambda: bundra_core.do_sync_py(self.app, None, NO_INDEX, None, [], False),
@@ -67,11 +59,11 @@ class LoggerThatRaises(unittest.TestCase):
                             return real_is_enabled_for(logger, asked)
 
                         with mock.patch.object(logging.Logger, "isEnabledFor", is_enabled_for):
-                            outcome = self.outcome(call)
+                            outcome = call_outcome(call)
                         self.assertEqual(outcome, exception.__name__)
                         self.assertEqual(unraisable, [])
                         # Nothing is left over for the next call.
-                        self.assertEqual(self.outcome(call), "returned" if name == "do_sync_py" else 0)
+                        self.assertEqual(call_outcome(call), "returned" if name == "do_sync_py" else 0)
 
 
 # A sync in a fresh interpreter that imported `logging` and configured nothing: the records handed
@@ -93,10 +85,7 @@ class RecordsNoLoggerTakes(CliTestCase):
     def test_held_debug_records_are_not_handed_to_a_logger_at_the_default_level(self):
         # The archives are copied by workers, which format their records without asking Python
         # and hold them for their turn.
-        index = write_index(self.path("index"), 3)
-        os.makedirs(self.path("server"))
-        server = LoopbackIndex(index, self.path("server"))
-        self.addCleanup(server.close)
+        server = self.serve_generated_index(3)
         resolution = {"use_config": False, "default_index": [server.url]}
         app = write_app(self.path("app"))
         bundra_core.do_lock_py(app, resolution, None, [], True)

@@ -1,0 +1,51 @@
+#include "platform/interrupt/call_stop.hpp"
+
+#include <cstdint>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace platform::interrupt {
+namespace {
+
+thread_local CallStop* t_call_stop = nullptr;
+
+void wake_descriptor(int fd) noexcept {
+    const std::uint64_t one = 1;
+    (void)!::write(fd, &one, sizeof one);
+}
+
+} // namespace
+
+CallStop::~CallStop() {
+    if (const int fd = wake_fd_.load(); fd >= 0) ::close(fd);
+}
+
+void CallStop::request() noexcept {
+    requested_.store(true);
+    if (const int fd = wake_fd_.load(); fd >= 0) wake_descriptor(fd);
+}
+
+// Made once whatever the threads that ask together. A stop asked while it was being made finds
+// no descriptor to wake, so the maker looks at the stop once the descriptor is in place.
+int CallStop::wake_fd() noexcept {
+    if (const int fd = wake_fd_.load(); fd >= 0) return fd;
+    const int made = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (made < 0) return -1;
+    int expected = -1;
+    if (!wake_fd_.compare_exchange_strong(expected, made)) {
+        ::close(made);
+        return expected;
+    }
+    if (requested_.load()) wake_descriptor(made);
+    return made;
+}
+
+CallStop* current_call_stop() noexcept { return t_call_stop; }
+
+bool call_stop_requested() noexcept { return t_call_stop != nullptr && t_call_stop->requested(); }
+
+CallStopScope::CallStopScope(CallStop* stop) noexcept : previous_(std::exchange(t_call_stop, stop)) {}
+
+CallStopScope::~CallStopScope() { t_call_stop = previous_; }
+
+} // namespace platform::interrupt

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <utility>
+
+namespace platform::interrupt {
+
+// One call's own stop, beside Ctrl-C's process-wide flag: asked for by what concerns that call
+// alone (an exception the caller's own code raised while the call ran it, the host's end), and
+// seen only by the threads working for that call, in the waits and loops that look for Ctrl-C
+// (`interrupt_requested`). A stop once asked stays for the call's length.
+class CallStop {
+public:
+    CallStop() = default;
+    ~CallStop();
+    CallStop(const CallStop&) = delete;
+    CallStop& operator=(const CallStop&) = delete;
+
+    // Sets the stop and wakes the call's waits. Safe from any thread.
+    void request() noexcept;
+    bool requested() const noexcept { return requested_.load(); }
+
+    // A descriptor that turns readable once the stop is asked for, made for the first wait that
+    // needs it; -1 when it could not be made (the waits then only time out).
+    int wake_fd() noexcept;
+
+private:
+    std::atomic<bool> requested_{false};
+    std::atomic<int> wake_fd_{-1};
+};
+
+// The stop of the call this thread works for, or null.
+CallStop* current_call_stop() noexcept;
+
+// Whether the call this thread works for was asked to stop on its own (not by Ctrl-C).
+bool call_stop_requested() noexcept;
+
+// For its lifetime this thread works for the call of `stop` (null: for none).
+class CallStopScope {
+public:
+    explicit CallStopScope(CallStop* stop) noexcept;
+    ~CallStopScope();
+    CallStopScope(const CallStopScope&) = delete;
+    CallStopScope& operator=(const CallStopScope&) = delete;
+
+private:
+    CallStop* previous_;
+};
+
+// `task`, made to work for the call this thread works for on whichever thread runs it: a thread
+// a call starts stops with that call.
+template <class F>
+auto for_this_call(F task) {
+    return [stop = current_call_stop(), task = std::move(task)]() mutable {
+        const CallStopScope scope(stop);
+        return task();
+    };
+}
+
+} // namespace platform::interrupt
