@@ -105,6 +105,10 @@ bool AuthFetcher::prefetch(const std::string& url, std::string_view accept) cons
     return !request || client_.prefetch(*request);
 }
 
+void AuthFetcher::prefetch_open(const std::string& url, std::string_view accept) const {
+    if (auto request = anonymous_first_request(url, accept)) client_.prefetch_open(*request);
+}
+
 bool AuthFetcher::starts_ahead(const std::string& url, std::string_view accept) const {
     return client_.settings().max_requests_ahead > 0 && anonymous_first_request(url, accept).has_value();
 }

@@ -33,6 +33,7 @@ public:
     void prefetch_files() const { project::prefetch_files(inner_); }
     bool ask_files_ahead() const { return project::ask_files_ahead(inner_); }
     bool read_files_answered_ahead() const { return project::read_files_answered_ahead(inner_); }
+    void ask_source_ahead(std::string_view path) const { project::ask_source_ahead(inner_, path); }
 
     // The reader keeps its own share of the runtime.
     auto read_source(std::string_view path) const {

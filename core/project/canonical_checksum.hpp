@@ -9,8 +9,10 @@
 #include "platform/unicode/case_mapping.hpp"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,17 @@ std::expected<platform::crypto::Sha256Digest, platform::IoError> sha256_async_re
         if (*count == 0) return hasher.finish();
         hasher.update(std::string_view(buffer.data(), *count));
     }
+}
+
+// How many source reads of one project are under way at once: enough to hide a server's answer
+// time, few enough that the bodies waiting for their turn stay small.
+inline constexpr std::size_t kSourceReadsTogether = 8;
+
+// Starts reading a source that is read soon, where the kind can (a remote tree's requests then
+// run together); other kinds read it when it is opened.
+template <class P>
+void ask_source_ahead(const P& project, std::string_view path) {
+    if constexpr (requires { project.ask_source_ahead(path); }) project.ask_source_ahead(path);
 }
 
 template <class P>
@@ -66,8 +79,20 @@ canonical_metadata_async(const P& project) {
     auto meta = project.read_meta();
     if (!meta) return std::unexpected(Error(typename Error::ProjectRead{std::move(meta.error())}));
     if (!*meta || !(*meta)->checksum) return std::move(*meta);
+    auto& checksums = *(*meta)->checksum;
+    // The files that are read, in map order; each is hashed in turn while the next few arrive.
+    std::vector<const std::string*> to_read;
+    for (const auto& [path, record] : checksums)
+        if (record.algorithm != kCanonicalAlgorithm) to_read.push_back(&path);
+    std::size_t asked = 0;
+    std::size_t reading = 0;
     std::optional<Error> first_failure;
-    for (auto& [path, record] : *(*meta)->checksum) {
+    for (auto& [path, record] : checksums) {
+        if (record.algorithm != kCanonicalAlgorithm) {
+            for (; asked < to_read.size() && asked < reading + kSourceReadsTogether; ++asked)
+                ask_source_ahead(project, *to_read[asked]);
+            ++reading;
+        }
         auto entry = source_file_checksum(project, path, record);
         if (!entry) {
             if (!first_failure) first_failure.emplace(std::move(entry.error()));

@@ -66,6 +66,10 @@ bool ClientFetcher::prefetch(const std::string& url, std::string_view accept) co
     return !may_start_ahead(url) || client_.prefetch(request_of(platform::http::Method::Get, url, accept));
 }
 
+void ClientFetcher::prefetch_open(const std::string& url, std::string_view accept) const {
+    if (may_start_ahead(url)) client_.prefetch_open(request_of(platform::http::Method::Get, url, accept));
+}
+
 bool ClientFetcher::starts_ahead(const std::string& url, std::string_view) const {
     return client_.settings().max_requests_ahead > 0 && may_start_ahead(url);
 }

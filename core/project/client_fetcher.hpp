@@ -18,6 +18,7 @@ public:
     std::expected<platform::http::Response, platform::http::HttpError> open(const std::string& url,
                                                                             std::string_view accept) const override;
     bool prefetch(const std::string& url, std::string_view accept) const override;
+    void prefetch_open(const std::string& url, std::string_view accept) const override;
     bool starts_ahead(const std::string& url, std::string_view accept) const override;
     bool answered_ahead(const std::string& url) const override { return client_.answered_ahead(url); }
     void prefetch_download(const std::string& url, std::string_view accept, std::uint64_t max_bytes) const override;

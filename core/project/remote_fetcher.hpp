@@ -53,6 +53,12 @@ public:
         (void)accept;
         return true;
     }
+    // Starts the request a later `open` of the same URL and Accept value will make, its body left
+    // unread for that `open`, so that several run at once. A fetcher may start nothing.
+    virtual void prefetch_open(const std::string& url, std::string_view accept) const {
+        (void)url;
+        (void)accept;
+    }
     // Whether `prefetch` of the URL starts a request when there is room, rather than leaving it
     // to the later `get`: only then may an answer be read ahead of its turn at no extra cost.
     virtual bool starts_ahead(const std::string& url, std::string_view accept) const {

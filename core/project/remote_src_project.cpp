@@ -55,7 +55,17 @@ std::expected<RemoteMeta, RemoteSrcError> RemoteSrcProject::read_meta() const {
     return fetch_record<model::InterchangeProjectMetadataRaw>(".meta.json", &model::decode_project_metadata);
 }
 
+void RemoteSrcProject::ask_project_files_ahead() const {
+    for (std::string_view file : {".project.json", ".meta.json"})
+        if (auto url = remote_src_file_url(url_, file)) fetcher_->prefetch_open(*url, project_file_accept);
+}
+
+void RemoteSrcProject::ask_source_ahead(std::string_view path) const {
+    if (auto url = remote_src_file_url(url_, path)) fetcher_->prefetch_open(*url, source_file_accept);
+}
+
 std::expected<model::ProjectFiles, RemoteSrcError> RemoteSrcProject::read_project() const {
+    ask_project_files_ahead();
     auto info = read_info();
     auto meta = read_meta();
     if (!info) return std::unexpected(info.error());
@@ -99,6 +109,7 @@ std::expected<std::optional<StoredChecksum>, RemoteSrcError> RemoteSrcProject::s
 }
 
 bool RemoteSrcProject::probe_invalid() const {
+    ask_project_files_ahead();
     bool invalid = false;
     for (std::string_view file : {".project.json", ".meta.json"}) {
         auto url = remote_src_file_url(url_, file);

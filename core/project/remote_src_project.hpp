@@ -49,12 +49,17 @@ public:
     // True when the base URL is certainly not a project: either project file is refused. Reads
     // no body.
     bool probe_invalid() const;
+    // Starts the request of a source file that a checksum reads next, so that several run at once.
+    void ask_source_ahead(std::string_view path) const;
 
 private:
     template <class Record>
     std::expected<std::optional<Record>, RemoteSrcError>
     fetch_record(std::string_view file, platform::json::Result<Record> (*decode)(std::string_view)) const;
     std::expected<std::string, RemoteSrcError> computed_checksum() const;
+    // Starts the requests of both project files, so that they are in flight together; their
+    // answers are then taken in turn, `.project.json` first.
+    void ask_project_files_ahead() const;
 
     platform::url::Url url_;
     std::optional<std::string> checksum_;

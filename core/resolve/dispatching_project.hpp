@@ -87,6 +87,9 @@ public:
     bool read_files_answered_ahead() const {
         return std::visit([](const auto& k) { return project::read_files_answered_ahead(k.reader()); }, kind());
     }
+    void ask_source_ahead(std::string_view path) const {
+        std::visit([&](const auto& k) { project::ask_source_ahead(k.reader(), path); }, kind());
+    }
     std::expected<std::optional<std::string>, project::CanonicalizationError<E>> checksum_canonical_hex() const {
         return project::canonical_checksum_async(static_cast<const Self&>(*this));
     }

@@ -104,6 +104,9 @@ public:
             this->variant());
     }
     auto checksum_canonical_hex() const { return project::canonical_checksum_async(*this); }
+    void ask_source_ahead(std::string_view path) const {
+        std::visit([&](const auto& side) { project::ask_source_ahead(side.candidate, path); }, this->variant());
+    }
     void prefetch_files() const {
         std::visit([](const auto& side) { project::prefetch_files(side.candidate); }, this->variant());
     }

@@ -42,6 +42,8 @@ struct Client::Prefetched {
     bool to_file = false;
     // Set when a body spilled past memory could not be kept in a spool: its request is sent again.
     bool unkept = false;
+    // Set when the body is left unread for the caller (`prefetch_open`).
+    bool unread = false;
 };
 
 // curl is set up at the first request, not when the client is made: most commands make a client
@@ -335,6 +337,10 @@ bool Client::prefetch(const Request& request) const {
     return start_ahead(request, state_->settings.max_body_bytes, std::nullopt);
 }
 
+bool Client::prefetch_open(const Request& request) const {
+    return start_ahead(request, state_->settings.max_body_bytes, std::nullopt, AheadBody::Unread);
+}
+
 bool Client::prefetch_to_file(const Request& request, std::uint64_t max_bytes) const {
     if (state_->settings.max_requests_ahead == 0) return true;
     // Where the caller's temporary files go (a sync's stage, on the file system it installs to):
@@ -343,7 +349,8 @@ bool Client::prefetch_to_file(const Request& request, std::uint64_t max_bytes) c
     return !spool || start_ahead(request, max_bytes, std::move(spool));
 }
 
-bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool) const {
+bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool,
+                         AheadBody body) const {
     if (state_->settings.max_requests_ahead == 0) return true;
     if (request.method != Method::Get || request.body || !request.multipart.empty()) return true;
     if (state_->asked_ahead_here(request.url) || carries_credentials(request)) return true;
@@ -360,9 +367,12 @@ bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::o
     const bool to_file = spool.has_value();
     auto entry = std::make_unique<Prefetched>(Prefetched{
         request, std::move(*transfer), max_bytes, {}, false, state_->taken_ahead, std::move(spool), to_file});
-    entry->transfer->consume_with(
-        to_file ? spooling_gatherer(*entry->spool, entry->too_large, max_bytes)
-                : spilling_gatherer(entry->body, entry->spool, entry->too_large, entry->unkept, max_bytes));
+    entry->unread = body == AheadBody::Unread;
+    // Without a consumer the transfer holds one chunk and pauses until its reader asks for more.
+    if (!entry->unread)
+        entry->transfer->consume_with(
+            to_file ? spooling_gatherer(*entry->spool, entry->too_large, max_bytes)
+                    : spilling_gatherer(entry->body, entry->spool, entry->too_large, entry->unkept, max_bytes));
     state_->prefetched.emplace(request.url, std::move(entry));
     return true;
 }
@@ -392,6 +402,7 @@ std::unique_ptr<Client::Prefetched> Client::take_prefetched(const Request& reque
 
 // What `perform_once` does with a body kept in memory, over the transfer already under way.
 std::expected<Response, HttpError> Client::receive_prefetched(Prefetched& prefetched) const {
+    if (prefetched.unread) return take_unread(prefetched, BodyHandling{});
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
     auto finished = prefetched.transfer->finish();
@@ -421,6 +432,7 @@ std::expected<Response, HttpError> Client::send_streaming(const Request& request
 // body goes to the sink as it would have arrived. A body that was not kept is asked for afresh.
 std::expected<Response, HttpError> Client::stream_prefetched(Prefetched& prefetched, const BodySink& sink,
                                                              const StartSink& start) const {
+    if (prefetched.unread) return take_unread(prefetched, BodyHandling{BodyHandling::Mode::Sink, &sink, &start});
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
     auto finished = prefetched.transfer->finish();
@@ -451,6 +463,7 @@ std::expected<Response, HttpError> Client::open(const Request& request) const {
 // would be, rather than asked for again to be refused again; one that could not be kept is opened
 // afresh.
 std::expected<Response, HttpError> Client::open_prefetched(Prefetched& prefetched) const {
+    if (prefetched.unread) return take_unread(prefetched, BodyHandling{BodyHandling::Mode::Open});
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
     auto finished = prefetched.transfer->finish();
@@ -517,16 +530,28 @@ std::expected<Response, HttpError> Client::perform_once(const Request& request, 
     auto response = (*transfer)->receive_head();
     if (!response) return response;
     if (redirect_to != nullptr) *redirect_to = (*transfer)->redirect_url();
+    return with_body(std::move(*transfer), std::move(*response), body, request.url);
+}
+
+std::expected<Response, HttpError> Client::take_unread(Prefetched& prefetched, const BodyHandling& body) const {
+    auto response = prefetched.transfer->receive_head();
+    if (!response) return response;
+    return with_body(std::move(prefetched.transfer), std::move(*response), body, prefetched.request.url);
+}
+
+std::expected<Response, HttpError> Client::with_body(std::unique_ptr<detail::CurlTransfer> transfer,
+                                                     Response response, const BodyHandling& body,
+                                                     const std::string& url) const {
     switch (body.mode) {
-    case BodyHandling::Mode::Open: response->body_stream = std::move(*transfer); break;
+    case BodyHandling::Mode::Open: response.body_stream = std::move(transfer); break;
     case BodyHandling::Mode::Sink:
-        if (auto streamed = SinkFeed(**transfer, response->status, *body.sink, body.start).run(request.url); !streamed)
+        if (auto streamed = SinkFeed(*transfer, response.status, *body.sink, body.start).run(url); !streamed)
             return std::unexpected(streamed.error());
         break;
     case BodyHandling::Mode::Memory: {
-        auto whole = collect_body(**transfer, state_->settings.max_body_bytes, request.url);
+        auto whole = collect_body(*transfer, state_->settings.max_body_bytes, url);
         if (!whole) return std::unexpected(whole.error());
-        response->body = std::move(*whole);
+        response.body = std::move(*whole);
         break;
     }
     }

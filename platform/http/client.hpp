@@ -21,6 +21,10 @@ class Url;
 
 namespace platform::http {
 
+namespace detail {
+class CurlTransfer;
+}
+
 struct Header {
     std::string name;
     std::string value;
@@ -157,6 +161,10 @@ public:
     // answers were taken. An answer that as many taken answers passed over is dropped to make
     // room (its `send` asks afresh), so that guesses nobody wanted cannot hold the window.
     bool prefetch(const Request& request) const;
+    // Starts a GET ahead, as `prefetch` does, for a later `open` of the same request, whose body is
+    // left unread as `open` leaves it: at most one chunk of it waits until the caller reads on, so
+    // several opened together hold no body whole. `send` and `send_streaming` take it too.
+    bool prefetch_open(const Request& request) const;
     // Starts a GET ahead, as `prefetch` does, for a later `send_streaming` of the same request
     // (a download): its body waits in an unnamed temporary file rather than in memory (in this
     // thread's temporary area, see `fs::TempDirArea`), and one past `max_bytes` is not kept (that
@@ -193,8 +201,16 @@ private:
     std::expected<Response, HttpError> open_prefetched(Prefetched& prefetched) const;
     std::expected<Response, HttpError> stream_prefetched(Prefetched& prefetched, const BodySink& sink,
                                                          const StartSink& start) const;
-    // Starts `request` ahead with its body kept in memory, or in `spool` when given.
-    bool start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool) const;
+    // What becomes of the body of a request started ahead.
+    enum class AheadBody { Gathered, Unread };
+    // Starts `request` ahead with its body kept in memory, or in `spool` when given, or left unread.
+    bool start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool,
+                     AheadBody body = AheadBody::Gathered) const;
+    // What `perform_once` does after the head, over a transfer started ahead whose body was left unread.
+    std::expected<Response, HttpError> take_unread(Prefetched& prefetched, const BodyHandling& body) const;
+    // The body of `response` as `body` wants it, from the transfer that received its head.
+    std::expected<Response, HttpError> with_body(std::unique_ptr<detail::CurlTransfer> transfer, Response response,
+                                                 const BodyHandling& body, const std::string& url) const;
 
     // Copies share the connection cache, as one operation's requests should.
     std::shared_ptr<State> state_;

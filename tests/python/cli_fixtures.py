@@ -236,6 +236,11 @@ class ScriptedServer:
     def requests(self):
         return [request["path"] for request in self.logged()]
 
+    def most_in_flight(self):
+        """The most requests the server held at once so far, each from its arrival to its answer."""
+        path = self.log_path + ".in_flight"
+        return int(read_text(path)) if os.path.exists(path) else 0
+
     def close(self):
         self.process.stdin.close()
         self.process.wait(timeout=10)

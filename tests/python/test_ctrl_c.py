@@ -11,12 +11,13 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import _bundra_core as bundra_core
 
 from bundra_fixtures import NO_INDEX, make_project
-from cli_fixtures import RUN_CLI, CliTestCase, write_project
+from cli_fixtures import RUN_CLI, CliTestCase, ScriptedServer, write_project
 
 # Python's own SIGINT handling, whatever the test runner passed on to its children.
 DEFAULT_SIGINT = "import signal; signal.signal(signal.SIGINT, signal.default_int_handler)\n"
@@ -87,13 +88,13 @@ class CtrlCTest(CliTestCase):
         self.app = write_project(self.path("app"), "app", version="0.1.0",
                                  usages=[{"resource": "pkg:bundra/acme/far", "versionConstraint": "^1.0.0"}])
 
-    def interrupted_while_waiting(self, command):
-        """`command` run in the app, sent SIGINT once its request is in: its exit code, stdout and
-        stderr."""
+    def interrupted_while_waiting(self, command, wait=None):
+        """`command` run in the app, sent SIGINT once its request is in (or `wait` has returned):
+        its exit code, stdout and stderr."""
         child = subprocess.Popen(command, cwd=self.app, env=self.env, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, text=True)
         try:
-            self.server.wait_for_request()
+            (wait or self.server.wait_for_request)()
             child.send_signal(signal.SIGINT)
             out, err = child.communicate(timeout=STOPPED_WITHIN)
         finally:
@@ -101,6 +102,12 @@ class CtrlCTest(CliTestCase):
                 child.kill()
                 child.communicate()
         return child.returncode, out, err
+
+    def assert_stopped_with_one_line(self, code, err):
+        self.assertEqual(code, 130, err)
+        self.assertEqual(err.splitlines()[-1:], ["error: interrupted"], err)
+        self.assertEqual(err.count("interrupted"), 1, err)
+        self.assertNotIn("Traceback", err)
 
     def assert_nothing_recorded(self):
         environment = os.path.join(self.app, ".bundra")
@@ -124,10 +131,7 @@ class CtrlCTest(CliTestCase):
                     with open(lockfile, "w", encoding="utf-8") as f:
                         f.write(lock_text)
                 code, _, err = self.interrupted_while_waiting([sys.executable, "-c", CLI, "bundra", *args])
-                self.assertEqual(code, 130, err)
-                self.assertEqual(err.splitlines()[-1:], ["error: interrupted"], err)
-                self.assertEqual(err.count("interrupted"), 1, err)
-                self.assertNotIn("Traceback", err)
+                self.assert_stopped_with_one_line(code, err)
                 if lock_text:
                     with open(lockfile, encoding="utf-8") as f:
                         self.assertEqual(f.read(), lock_text)
@@ -136,6 +140,35 @@ class CtrlCTest(CliTestCase):
                     self.assertFalse(os.path.exists(lockfile))
                 self.assert_nothing_recorded()
                 self.server.assert_all_closed()  # nobody left waiting, git neither
+
+    def test_ctrl_c_while_a_source_trees_requests_are_in_flight_together(self):
+        """The sync's checksum of a locked source tree has its four sources in flight, none answered."""
+        work = self.path("tree-server")
+        os.makedirs(work)
+        sources = [f"src/{name}.sysml" for name in "abcd"]
+        info = {"name": "far", "publisher": "acme", "version": "1.0.0", "usage": []}
+        meta = {"index": {}, "created": "2025-01-01T00:00:00Z",
+                "checksum": {path: {"value": "", "algorithm": "NONE"} for path in sources}}
+        routes = [{"path": "/far/.project.json", "body": json.dumps(info)},
+                  {"path": "/far/.meta.json", "body": json.dumps(meta)}]
+        routes += [{"path": f"/far/{path}", "body": "package X;\n", "delay": 120} for path in sources]
+        tree = ScriptedServer(routes, work)
+        self.addCleanup(tree.close)
+        with open(os.path.join(self.app, "bundra-lock.toml"), "w", encoding="utf-8") as f:
+            f.write(lock_on(tree.url))
+        in_flight = []
+
+        def sources_asked():
+            deadline = time.monotonic() + 30
+            while len(tree.requests()) < 2 + len(sources) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            in_flight.append(tree.most_in_flight())
+
+        code, _, err = self.interrupted_while_waiting([sys.executable, "-c", CLI, "bundra", "sync", "--no-index"],
+                                                      sources_asked)
+        self.assertEqual(in_flight, [len(sources)])
+        self.assert_stopped_with_one_line(code, err)
+        self.assert_nothing_recorded()
 
     def test_a_python_caller_gets_keyboard_interrupt(self):
         resolution = {"use_config": False, "default_index": [self.server.url]}

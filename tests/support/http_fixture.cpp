@@ -141,6 +141,11 @@ std::vector<std::string> HttpFixture::request_paths() const {
     return paths;
 }
 
+int HttpFixture::most_in_flight() const {
+    const auto text = platform::fs::fs_read_to_string(dir_.path() + "/requests.log.in_flight");
+    return text ? std::stoi(*text) : 0;
+}
+
 std::string HttpFixture::LoggedRequest::header(std::string_view name) const {
     for (const auto& [n, v] : headers) {
         if (same_name(n, name)) return v;

@@ -70,6 +70,9 @@ public:
     std::vector<LoggedRequest> requests() const;
     // The paths (with their queries) of the requests, in the order they came.
     std::vector<std::string> request_paths() const;
+    // The most requests the server held at once so far, each from its arrival until its answer
+    // went out: more than one only where a client had several in flight together.
+    int most_in_flight() const;
 
 private:
     platform::fs::TempDir dir_;

@@ -30,6 +30,8 @@ Unknown paths answer 404. Each request is appended to LOG as:
     HEADER <name>: <value>
     BODYHEX <hex of the body>
     END
+LOG.in_flight holds the most requests the server held at once so far, each counted from its
+arrival until its answer is sent (or its connection reset).
 The chosen port is printed on the first line of standard output. The server stops when its
 standard input closes or after LIFETIME_SECONDS (default 300).
 """
@@ -108,6 +110,17 @@ def main():
     uses = {id(r): 0 for r in routes}  # requests each route answered, for "times"
     gate_changed = threading.Condition()
     gate = {"arrived": 0}
+    in_flight_lock = threading.Lock()
+    in_flight = {"now": 0, "most": 0}
+
+    def count_in_flight(step):
+        """Counts a request in (1) or out (-1); a new most is written before the answer goes."""
+        with in_flight_lock:
+            in_flight["now"] += step
+            if in_flight["now"] > in_flight["most"]:
+                in_flight["most"] = in_flight["now"]
+                with open(log_path + ".in_flight", "w", encoding="utf-8") as f:
+                    f.write(str(in_flight["most"]))
 
     def pass_gate(needed):
         """Counts this request in and waits until `needed` have arrived; False on time-out."""
@@ -171,6 +184,13 @@ def main():
             self.send_payload(200, [("Content-Type", self.guess_type(path))], payload)
 
         def handle_any(self):
+            count_in_flight(1)
+            try:
+                self.answer_any()
+            finally:
+                count_in_flight(-1)
+
+        def answer_any(self):
             length = int(self.headers.get("Content-Length") or 0)
             body = self.rfile.read(length) if length else b""
             with log_lock, open(log_path, "a", encoding="utf-8") as log:

@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bundra::project {
 namespace {
 
@@ -183,12 +185,17 @@ TEST(RemoteSrcProject, ProbeSendsBothGetRequestsAndAcceptsOnlyTwoSuccesses) {
         EXPECT_EQ(project_at(server, c.base).probe_invalid(), c.invalid) << c.base;
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), seen + 2) << c.base; // the second file is asked for after a refusal too
-        for (const std::string_view file : {".project.json", ".meta.json"}) {
-            const auto& request = requests[seen++];
+        // Both are in flight together, so either may reach the server first.
+        std::vector<std::string> paths;
+        for (; seen < requests.size(); ++seen) {
+            const auto& request = requests[seen];
             EXPECT_EQ(request.method, "GET") << c.base;
-            EXPECT_EQ(request.path, fmt::format("{}{}", c.base, file));
             EXPECT_EQ(request.header("Accept"), "application/vnd.github.raw, application/json, text/plain");
+            paths.push_back(request.path);
         }
+        std::ranges::sort(paths);
+        EXPECT_EQ(paths, (std::vector<std::string>{fmt::format("{}.meta.json", c.base),
+                                                   fmt::format("{}.project.json", c.base)}));
     }
 
     // A request that gets no answer at all rejects the base as well.

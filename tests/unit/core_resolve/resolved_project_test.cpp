@@ -4,6 +4,7 @@
 
 #include "core/model/project_checksum.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -255,6 +256,26 @@ TEST_F(ResolvedProjectTest, AFailedDownloadShowsTheDownloadErrorUnchanged) {
         EXPECT_EQ(failure.debug(),
                   "RemoteProject(HTTPRead(KparDownloaded(" + platform::text::debug_quote(inner.message()) + ")))");
     }
+}
+
+// The checksum a remote candidate is compared by (the local-cache match) reads the sources of its
+// tree together: on a server that answers late it sees all three at once, and no request more.
+TEST(ResolvedProjectTogether, ACandidatesChecksumReadsItsSourcesTogether) {
+    const std::string meta = R"({"index":{},"created":"2024-01-01T00:00:00Z","checksum":{)"
+                             R"("a.sysml":{"value":"x","algorithm":"MD5"},"b.sysml":{"value":"x","algorithm":"MD5"},)"
+                             R"("c.sysml":{"value":"x","algorithm":"MD5"}}})";
+    std::vector<test_support::HttpFixture::Route> routes{
+        {.path = "/p/.project.json", .body = std::string(info_json), .delay_seconds = 0.3},
+        {.path = "/p/.meta.json", .body = meta, .delay_seconds = 0.3}};
+    for (const char* name : {"a", "b", "c"})
+        routes.push_back({.path = fmt::format("/p/{}.sysml", name), .body = name, .delay_seconds = 0.3});
+    test_support::HttpFixture server(routes);
+    const ResolvedProject candidate(ResolvedProject::RemoteProject{
+        RemoteResolvedProject(HttpProject(remote_src_at(server.url("/p/"))), project::make_runtime())});
+    const auto checksum = candidate.checksum_canonical_hex();
+    EXPECT_EQ(server.requests().size(), 5u);
+    EXPECT_EQ(server.most_in_flight(), 3);
+    EXPECT_EQ(checksum.value(), remote_src_at(server.url("/p/")).stored_checksum_hex().value()->hex);
 }
 
 } // namespace

@@ -420,6 +420,36 @@ TEST(HttpClient, PrefetchedRequestsAnswerTheirOpen) {
     EXPECT_EQ(paths, (std::vector<std::string>{"/found", "/gone", "/gone-long", "/over"}));
 }
 
+// Requests made ahead for `open` run together and answer whichever way they are taken: opened,
+// their bodies unread until read; sent; streamed (only a success's body reaching the sink).
+TEST(HttpClient, RequestsAheadForOpenRunTogetherAndAnswerEveryTake) {
+    HttpFixture server({{.path = "/opened", .body = "O", .delay_seconds = 0.3},
+                        {.path = "/sent", .body = "S", .delay_seconds = 0.3},
+                        {.path = "/streamed", .body = "T", .delay_seconds = 0.3},
+                        {.path = "/gone", .status = 404, .body = "no", .delay_seconds = 0.3}});
+    const Client client = Client::build({"bundra/0.2.1", true, 10, std::nullopt}).value();
+    for (const char* path : {"/opened", "/sent", "/streamed", "/gone"})
+        ASSERT_TRUE(client.prefetch_open(get(server.url(path))));
+    auto opened = client.open(get(server.url("/opened")));
+    ASSERT_TRUE(opened.has_value()) << opened.error().message();
+    EXPECT_EQ(read_whole_body(*opened).value(), "O");
+    EXPECT_EQ(client.send(get(server.url("/sent")))->body, "S");
+    std::string streamed;
+    const BodySink sink = [&streamed](std::string_view chunk) {
+        streamed.append(chunk);
+        return true;
+    };
+    EXPECT_EQ(client.send_streaming(get(server.url("/streamed")), sink)->status, 200);
+    EXPECT_EQ(streamed, "T");
+    const auto gone = client.open(get(server.url("/gone")));
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_EQ(gone->status, 404);
+    EXPECT_EQ(server.most_in_flight(), 4);
+    auto paths = server.request_paths();
+    std::ranges::sort(paths);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/gone", "/opened", "/sent", "/streamed"}));
+}
+
 // Requests ahead are held in a window (twice the number run at once): past it the client starts
 // nothing and says so, and takes more once answers were taken. An answer that a whole window of
 // taken answers passed over gives way to a new request; its own request is still answered.
