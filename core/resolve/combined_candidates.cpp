@@ -68,10 +68,10 @@ std::optional<Item> CombinedCandidates::next_index(Index& index) {
 }
 
 std::optional<Item> CombinedCandidates::next_dangling() {
-    auto pairing = local_cache_.last_pairing();
+    PairedCopy paired = local_cache_.last_pairing();
     auto installed = local_cache_.take_last();
     if (!installed) return std::nullopt;
-    return project_item(ResolvedProject::DanglingLocalProject{std::move(*installed), std::move(pairing)});
+    return project_item(ResolvedProject::DanglingLocalProject{std::move(*installed), std::move(paired)});
 }
 
 std::optional<Item> combined_candidates_next(CombinedCandidates& candidates) { return candidates.next(); }

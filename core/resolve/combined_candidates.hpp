@@ -51,9 +51,9 @@ public:
     // Only an index's candidates are known ahead; the rest are found one step at a time.
     void start_ahead(std::size_t count);
     // From now on an index candidate of an installed copy's version is handed out uncompared,
-    // waiting on the copy's pairing, and the copy follows at the end waiting on it too: for a
-    // caller that reads a version's files only once it keeps the version, and settles the pairing
-    // then (see `settle_pairing`).
+    // waiting on the pairing of that version's copies, and each copy follows at the end waiting
+    // on it too: for a caller that reads a version's files only once it keeps the version, and
+    // settles the pairing then (see `settle_pairing`).
     void defer_pairing() { pairing_deferred_ = true; }
 
 private:

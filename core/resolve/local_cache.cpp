@@ -30,12 +30,17 @@ void LocalCache::unindex_version(Position entry) {
     }
 }
 
+// Every copy of the version joins the pairing when it is opened, so all of them wait on it.
 std::shared_ptr<OpenPairing> LocalCache::open_pairing(std::string_view version) {
-    const auto found = by_version_.find(version);
-    if (found == by_version_.end()) return nullptr;
-    Entry& entry = *found->second;
-    if (!entry.pairing) entry.pairing = std::make_shared<OpenPairing>(entry.checksum, entry.project);
-    return entry.pairing;
+    auto [first, end] = by_version_.equal_range(version);
+    if (first == end) return nullptr;
+    if (first->second->paired.pairing) return first->second->paired.pairing;
+    auto pairing = std::make_shared<OpenPairing>();
+    for (; first != end; ++first) {
+        Entry& entry = *first->second;
+        entry.paired = PairedCopy{pairing, pairing->add(entry.checksum, entry.project)};
+    }
+    return pairing;
 }
 
 std::optional<project::LocalSrcProject> LocalCache::take(std::string_view checksum) {
@@ -49,9 +54,7 @@ std::optional<project::LocalSrcProject> LocalCache::take_last() {
     return take_at(std::prev(entries_.end()));
 }
 
-std::shared_ptr<OpenPairing> LocalCache::last_pairing() const {
-    return entries_.empty() ? nullptr : entries_.back().pairing;
-}
+PairedCopy LocalCache::last_pairing() const { return entries_.empty() ? PairedCopy{} : entries_.back().paired; }
 
 std::optional<project::LocalSrcProject> LocalCache::take_at(Position entry) {
     by_checksum_.erase(entry->checksum);

@@ -23,7 +23,7 @@ public:
         std::string version;
         project::LocalSrcProject project;
         // Set once index candidates of the version were handed out uncompared with the copy.
-        std::shared_ptr<OpenPairing> pairing{};
+        PairedCopy paired{};
     };
 
     LocalCache() = default;
@@ -50,14 +50,14 @@ public:
     // then can a candidate of that version match one.
     bool holds_version(std::string_view version) const { return by_version_.contains(version); }
 
-    // The pairing of a copy of exactly `version` with the candidates of that version, made on
+    // The pairing of the copies of exactly `version` with the candidates of that version, made on
     // first ask and the same ever after; null when no copy has the version.
     std::shared_ptr<OpenPairing> open_pairing(std::string_view version);
 
     // The last entry's project, taken out; none when empty.
     std::optional<project::LocalSrcProject> take_last();
-    // The pairing the last entry waits on, or null.
-    std::shared_ptr<OpenPairing> last_pairing() const;
+    // The pairing the last entry waits on, if any, with its place there.
+    PairedCopy last_pairing() const;
 
 private:
     struct TextHash {

@@ -27,7 +27,7 @@ struct RemoteProject {
     const RemoteResolvedProject& reader() const { return project; }
 };
 // One version of a project in a package index, read on the runtime it is paired with. `pairing`
-// is set while an installed copy of its version waits to be compared with it.
+// is set while installed copies of its version wait to be compared with it.
 struct IndexProject {
     using Failure = ResolvedProjectError::IndexProject;
     project::BlockingProjectReader<index::IndexEntryProject> project;
@@ -52,12 +52,12 @@ struct CachedIndexProject {
     const project::LocalSrcProject& reader() const { return local; }
     const project::BlockingProjectReader<index::IndexEntryProject>& origin() const { return index; }
 };
-// An installed copy that no remote or index candidate matched. `pairing` is set while candidates
+// An installed copy that no remote or index candidate matched. `paired` is set while candidates
 // of its version have yet to be compared with it.
 struct DanglingLocalProject {
     using Failure = ResolvedProjectError::DanglingLocalProject;
     project::LocalSrcProject project;
-    std::shared_ptr<OpenPairing> pairing{};
+    PairedCopy paired{};
     const project::LocalSrcProject& reader() const { return project; }
 };
 } // namespace resolved_kind
@@ -88,7 +88,7 @@ public:
     // The pairing an index candidate or an installed copy still waits on, if any.
     PairingWait open_pairing() const;
     // Settles the pairing the project waits on (see `settle_pairing`): an index candidate is
-    // compared and becomes a `CachedIndexProject` of the copy when their canonical checksums agree,
+    // compared and becomes the `CachedIndexProject` of the copy whose canonical checksum it has,
     // else a plain `IndexProject`; a copy is withdrawn (false) when a candidate claimed it.
     bool settle_pairing();
     // The held kind itself, for a holder that keeps one kind in a smaller form.

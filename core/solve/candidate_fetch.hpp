@@ -100,6 +100,33 @@ std::expected<Project, platform::ErrorPtr> take_candidate(Item&& item) {
     }
 }
 
+// A candidate's usages as packages, answered as `read_candidate` answers: also a candidate read
+// again once it turns out to be an installed copy.
+template <class Project>
+std::expected<std::optional<std::vector<CoalescingUsage>>, model::SolverResolutionError>
+read_candidate_usages(const ResolutionInfo& request, const Project& project, UsageConversions* conversions) {
+    using Answer = std::expected<std::optional<std::vector<CoalescingUsage>>, model::SolverResolutionError>;
+    const auto left_out = [&](CandidateRejection rejection, platform::ErrorPtr cause = nullptr) -> Answer {
+        if (auto error = reject_candidate(request, rejection, cause)) return std::unexpected(*error);
+        return std::nullopt;
+    };
+    using ReadError = project::ErrorOf<Project>;
+
+    auto raw_usages = project.read_usages();
+    if (!raw_usages)
+        return left_out(CandidateRejection::UsagesRead, platform::make_error<ReadError>(std::move(raw_usages.error())));
+    if (!*raw_usages) return left_out(CandidateRejection::NoUsages);
+    const auto directory = CandidateOrigin<Project>::directory(project);
+    auto usages = candidate_usages(**raw_usages, directory, conversions);
+    if (!usages)
+        return left_out(CandidateRejection::InvalidUsage,
+                        platform::make_error<model::InterchangeProjectValidationError>(std::move(usages.error())));
+    if (CandidateOrigin<Project>::is_downloaded(project)) {
+        if (auto refused = refuse_local_usages(request, *usages)) return std::unexpected(std::move(*refused));
+    }
+    return std::move(*usages);
+}
+
 // Reads one candidate into the cache's form. An error is the strict policy's failure; none
 // (without error) a candidate left out under the lenient policy.
 template <class Project>
@@ -124,21 +151,12 @@ read_candidate(const ResolutionInfo& request, Project project, UsageConversions*
                         platform::make_error<platform::semver::SemverError>(std::move(version.error())),
                         **version_text);
 
-    auto raw_usages = project.read_usages();
-    if (!raw_usages)
-        return left_out(CandidateRejection::UsagesRead, platform::make_error<ReadError>(std::move(raw_usages.error())));
-    if (!*raw_usages) return left_out(CandidateRejection::NoUsages);
-    const auto directory = CandidateOrigin<Project>::directory(project);
-    auto usages = candidate_usages(**raw_usages, directory, conversions);
-    if (!usages)
-        return left_out(CandidateRejection::InvalidUsage,
-                        platform::make_error<model::InterchangeProjectValidationError>(std::move(usages.error())));
-    if (CandidateOrigin<Project>::is_downloaded(project)) {
-        if (auto refused = refuse_local_usages(request, *usages)) return std::unexpected(std::move(*refused));
-    }
+    auto usages = read_candidate_usages(request, project, conversions);
+    if (!usages) return std::unexpected(std::move(usages.error()));
+    if (!*usages) return std::nullopt;
 
     const bool multiple = CandidateOrigin<Project>::may_offer_multiple_versions(project);
-    return SolverCandidate<Project>{std::move(*version), std::move(*usages), multiple,
+    return SolverCandidate<Project>{std::move(*version), std::move(**usages), multiple,
                                     HeldProject<Project>(std::move(project))};
 }
 

@@ -9,10 +9,14 @@
 #include "core/index/reading_ahead.hpp"
 #include "core/solve/lookahead_queue.hpp"
 #include "core/solve/records_ahead.hpp"
+#include "core/solve/settle_chosen_pairings.hpp"
 #include "core/solve/solver_candidate.hpp"
+#include "platform/error/error.hpp"
+#include "platform/error/internal_error.hpp"
 #include "platform/http/answers_ahead_watch.hpp"
 #include "platform/log/record_hold.hpp"
 #include "platform/pubgrub/dependency_provider.hpp"
+#include "platform/pubgrub/solve_error.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -75,6 +79,8 @@ public:
     using Error = model::SolverResolutionError;
     using Project = typename R::Candidate;
     using DependencyAnswer = std::expected<platform::pubgrub::Dependencies<Package, VersionSet>, Error>;
+    // A chosen version whose dependencies could not be taken once it was compared.
+    using DependencyFailure = platform::pubgrub::ErrorRetrievingDependencies<Package, VersionSet, Error>;
 
     explicit SolverProvider(R resolver) : resolver_(std::move(resolver)) {}
 
@@ -87,7 +93,7 @@ public:
 
     std::expected<std::optional<CandidatePosition>, Error> choose_version(const Package& package,
                                                                           const VersionSet& range) {
-        if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
+        if (auto going_on = still_going(); !going_on) return std::unexpected(std::move(going_on.error()));
         const CoalescingUsage* usage = package.remote();
         if (range.is_complement() && !usage) return choose_root_position();
         std::optional<CandidatePosition> chosen;
@@ -99,7 +105,11 @@ public:
                 if (!candidates) return std::unexpected(std::move(candidates.error()));
                 chosen = choose_highest_position(usage->usage, offered, *candidates);
             }
-            if (!chosen || !usage || !withdraws(usage->id, *chosen)) break;
+            if (!chosen || !usage) break;
+            auto withdrawn = withdraws(*usage, *chosen);
+            if (!withdrawn) return std::unexpected(std::move(withdrawn.error()));
+            if (auto going_on = still_going(); !going_on) return std::unexpected(std::move(going_on.error()));
+            if (!*withdrawn) break;
             offered = offered.intersection(VersionSet::exclusion({*chosen}));
         }
         if (chosen && usage) note_choice(usage->id, *chosen);
@@ -107,7 +117,7 @@ public:
     }
 
     DependencyAnswer get_dependencies(const Package& package, const CandidatePosition& version) {
-        if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
+        if (auto going_on = still_going(); !going_on) return std::unexpected(std::move(going_on.error()));
         const CoalescingUsage* usage = package.remote();
         if (!usage) return solver_filter_candidates(std::get<Package::Requested>(package.variant).usages);
         if (!cache_.contains(usage->id)) {
@@ -115,7 +125,14 @@ public:
         }
         const auto& listed = cache_.at(usage->id);
         if (version >= listed.size()) throw platform::InternalError("internal solver error");
-        return dependencies_of(listed[version].usages);
+        auto dependencies = dependencies_of(listed[version].usages);
+        // A listed usage that cannot be fetched may be none of the version's own: an installed copy
+        // of the version, compared now, says.
+        if (!dependencies && waits_as_candidate(*usage, version)) {
+            if (auto failed = settle_candidate(*usage, version)) return std::unexpected(std::move(*failed));
+            if (auto going_on = still_going(); !going_on) return std::unexpected(std::move(going_on.error()));
+        }
+        return dependencies;
     }
 
     // One (package, version set) pair per usage, in usage order; the first fetch that fails
@@ -123,6 +140,34 @@ public:
     DependencyAnswer solver_filter_candidates(const std::vector<CoalescingUsage>& usages) {
         return dependencies_of(requested_lists_.emplace_back(usages));
     }
+
+    // Compares each chosen version still waiting on installed copies of its version with them,
+    // so that the projects handed back are what a stream compared at once would have given. The
+    // comparison reads the version's files, which a lock reads in any case.
+    template <class Solution>
+    std::expected<void, DependencyFailure> settle_chosen(const Solution& solution) {
+        std::vector<std::pair<const Package*, CandidatePosition>> waiting;
+        std::vector<const Project*> projects;
+        for (const auto& [package, position] : solution) {
+            const CoalescingUsage* usage = package.remote();
+            if (!usage || !waits_as_candidate(*usage, position)) continue;
+            waiting.emplace_back(&package, position);
+            projects.push_back(&*cache_.at(usage->id)[position].project);
+        }
+        std::expected<void, DependencyFailure> settled;
+        settle_chosen_pairings(projects, [&](std::size_t next) {
+            const auto [package, position] = waiting[next];
+            auto failed = settle_candidate(*package->remote(), position);
+            if (failed) settled = std::unexpected(DependencyFailure{*package, position, std::move(*failed)});
+            return !failed;
+        });
+        return settled;
+    }
+
+    // Whether a version compared with installed copies of it turned out to be a copy whose usages
+    // are not those its listing gave, since the last ask: the solve must then go round again, as
+    // what it found was found with the listing's.
+    bool take_revised() { return std::exchange(revised_, false); }
 
     // Every list fetched so far, leaving none behind (nor a queued place in one).
     CandidateCache<Project> take_candidates() {
@@ -134,28 +179,75 @@ public:
         glanced_.clear();
         records_ahead_.clear();
         withdrawn_.clear();
+        retired_usages_.clear();
         return std::exchange(cache_, {});
     }
 
 private:
+    // Ctrl-C ends the solve; so does a version found to be a copy whose usages are not its
+    // listing's, as the rest of this round would be found with the listing's: the caller goes
+    // round again (`take_revised`).
+    std::expected<void, Error> still_going() const {
+        if (auto going_on = unless_interrupted(); !going_on) return going_on;
+        if (!revised_) return {};
+        return std::unexpected(Error(Error::Resolution{platform::make_error<platform::MessageError>(
+            "the solve goes round again with an installed copy's usages")}));
+    }
+
+    // Whether the candidate at `position` of `package`'s list is a version still to be compared
+    // with the installed copies of it.
+    bool waits_as_candidate(const CoalescingUsage& package, CandidatePosition position) const {
+        const auto listed = cache_.find(package.id);
+        if (listed == cache_.end() || position >= listed->second.size())
+            throw platform::InternalError("internal solver error");
+        const resolve::PairingWait wait = resolve::open_pairing_of(*listed->second[position].project);
+        return wait.pairing != nullptr && !wait.as_copy;
+    }
+
     // Whether the candidate at `position` turns out not to be offered: an installed copy that a
     // candidate of its version claims once compared. Reaching a copy that waits on its pairing
-    // settles the pairing for the whole list (its candidates, in list order, then the copy). The
-    // candidates the solver keeps are compared once it is done (`solve_usages`): their files are
+    // settles the pairing for the whole list (its candidates, in list order, then its copies). The
+    // candidates the solver keeps are compared once it is done (`settle_chosen`): their files are
     // read for the lock then in any case.
-    bool withdraws(const Identifier& id, CandidatePosition position) {
-        const auto listed = cache_.find(id);
+    std::expected<bool, Error> withdraws(const CoalescingUsage& package, CandidatePosition position) {
+        const auto listed = cache_.find(package.id);
         if (listed == cache_.end() || position >= listed->second.size()) return false;
         auto& candidates = listed->second;
         const resolve::PairingWait wait = resolve::open_pairing_of(*candidates[position].project);
         if (wait.pairing != nullptr && wait.as_copy) {
             for (CandidatePosition at = 0; at < candidates.size(); ++at) {
-                auto& project = *candidates[at].project;
-                if (resolve::open_pairing_of(project).pairing == wait.pairing && !resolve::settle_pairing(project))
-                    withdrawn_.insert({id, at});
+                const resolve::PairingWait other = resolve::open_pairing_of(*candidates[at].project);
+                if (other.pairing != wait.pairing) continue;
+                if (!other.as_copy) {
+                    if (auto failed = settle_candidate(package, at)) return std::unexpected(std::move(*failed));
+                } else if (!resolve::settle_pairing(*candidates[at].project)) {
+                    withdrawn_.insert({package.id, at});
+                }
             }
         }
-        return withdrawn_.contains({id, position});
+        return withdrawn_.contains({package.id, position});
+    }
+
+    // Compares the candidate at `position` of `package`'s list with the installed copies of its
+    // version. One that turns out to be a copy is read from the copy from then on, its usages
+    // too: where its listing gave others, the copy's take their place and the solve goes round
+    // again (`take_revised`); a copy whose usages cannot be taken is left out, as such a candidate
+    // read at once would have been. The error is the one such a reading fails with: it ends the
+    // solve.
+    std::optional<Error> settle_candidate(const CoalescingUsage& package, CandidatePosition position) {
+        SolverCandidate<Project>& candidate = cache_.at(package.id).at(position);
+        Project& project = *candidate.project;
+        const auto listed = project.read_usages();
+        resolve::settle_pairing(project);
+        if (const auto own = project.read_usages(); listed && own && *listed == *own) return std::nullopt;
+        auto usages = detail::read_candidate_usages(package.usage, project, &conversions_);
+        if (!usages || !*usages) withdrawn_.insert({package.id, position});
+        if (!usages) return std::move(usages.error());
+        revised_ = true;
+        if (!*usages) return std::nullopt;
+        // The look-ahead queue may still hold places in the usages replaced.
+        retired_usages_.push_back(std::exchange(candidate.usages, std::move(**usages)));
+        return std::nullopt;
     }
 
     // Every choice, also of a version whose usages the solver knows already, tells the records
@@ -377,8 +469,12 @@ private:
     std::unordered_map<Identifier, Glanced> glanced_;
     FollowedChoices followed_;
     RecordsAhead<Project> records_ahead_;
-    // Installed copies withdrawn from their package's list: a candidate of their version matched.
+    // Candidates withdrawn from their package's list: installed copies a candidate of their
+    // version matched, and candidates that turned out to be copies whose usages cannot be taken.
     std::set<std::pair<Identifier, CandidatePosition>> withdrawn_;
+    // A candidate's usages replaced by its installed copy's, kept while the queue may hold them.
+    std::deque<std::vector<CoalescingUsage>> retired_usages_;
+    bool revised_ = false;
     UsageConversions conversions_;
 };
 

@@ -2,7 +2,8 @@
 environment holds and whether Debug records are written: no environment, the chosen versions
 installed, or older versions installed; one or twenty listed versions; with and without `-v`.
 No version's files are read only to compare them with an installed copy. A version the index
-republished with usages nothing satisfies gives way to the installed copy of that version."""
+republished with usages nothing satisfies gives way to the installed copy of that version, and so
+does a listing that names usages the version's archive lacks."""
 
 import tomllib
 
@@ -200,6 +201,31 @@ class LockWithInstalledCopiesTest(CliTestCase):
                 self.assertTrue(all(f"/{listed[0]}/" in p for p in files), files)
                 # without the environment nothing satisfies the usage
                 shutil.move(os.path.join(app, ".bundra"), self.path(f"aside-{verbose}"))
+                os.remove(os.path.join(app, "bundra-lock.toml"))
+                failed = self.bundra("lock", "--default-index", self.index.url, cwd=app)
+                self.assertNotEqual(failed.returncode, 0)
+                self.assertIn("version solving failed", failed.stderr)
+
+    def test_a_listing_naming_a_usage_the_archive_lacks_gives_way_to_the_installed_copy(self):
+        """The copy is read from itself: its usages, not the listing's, while its source stays the
+        index's; so the lock is the one a consistent index gives, with the same requests."""
+        listed = RELEASES[1:2]
+        unmet = [usage(4) | {"versionConstraint": "^5.0.0"}]
+        consistent = self.app("app-consistent")
+        self.index.versions = listed
+        expected_paths, _, expected_lockfile = self.lock(consistent, False)
+        for verbose in (False, True):
+            with self.subTest(verbose=verbose):
+                self.index.uses.pop((2, listed[0]), None)
+                app = self.app(f"app-listing-{verbose}")
+                self.installed(app, listed)
+                self.index.uses[(2, listed[0])] = unmet
+                paths, most, lockfile = self.lock(app, verbose)
+                self.assertEqual(lockfile, expected_lockfile)
+                self.assertEqual(paths, expected_paths)
+                self.assertGreater(most, 1)
+                # without the environment the listing's usage is met by nothing
+                shutil.move(os.path.join(app, ".bundra"), self.path(f"aside-listing-{verbose}"))
                 os.remove(os.path.join(app, "bundra-lock.toml"))
                 failed = self.bundra("lock", "--default-index", self.index.url, cwd=app)
                 self.assertNotEqual(failed.returncode, 0)

@@ -299,6 +299,15 @@ TEST_F(CombinedResolverTest, IndexCandidatesAreComparedWithInstalledCopiesOfThei
                       ": url scheme `pkg` of IRI `pkg:bundra/acme/demo` is not known to be git-compatible"}));
 }
 
+// The installed copies a pairing holds, by path.
+std::string copy_paths(const OpenPairing& pairing) {
+    std::vector<std::string> paths;
+    for (const auto& copy : pairing.copies())
+        paths.push_back(copy.project.project_path);
+    std::ranges::sort(paths);
+    return fmt::format("{}", fmt::join(paths, " "));
+}
+
 // Handed out uncompared, the candidates of installed versions and their copies wait on one
 // pairing each, and nothing of the versions is read. Settled, the candidates in list order first:
 // the same files make the `CachedIndexProject` and withdraw the copy; a republished version stays
@@ -315,7 +324,7 @@ TEST_F(CombinedResolverTest, DeferredPairingsAreSettledWhenReached) {
     for (const auto& item : items) {
         const PairingWait wait = item.open_pairing();
         const std::string role = wait.as_copy ? "copy of " : "candidate of ";
-        waits.push_back(wait.pairing ? role + wait.pairing->copy().project_path : "none");
+        waits.push_back(wait.pairing ? role + copy_paths(*wait.pairing) : "none");
     }
     EXPECT_EQ(waits, (std::vector<std::string>{"none", "candidate of " + lib_dir(1), "candidate of " + lib_dir(0),
                                                "copy of " + lib_dir(0), "copy of " + lib_dir(1)}));
@@ -333,6 +342,43 @@ TEST_F(CombinedResolverTest, DeferredPairingsAreSettledWhenReached) {
     EXPECT_EQ(files_asked(index),
               (std::vector<std::string>{"/acme/demo/1.0.0/.meta.json", "/acme/demo/1.0.0/.project.json",
                                         "/acme/demo/1.5.0/.meta.json", "/acme/demo/1.5.0/.project.json"}));
+}
+
+// With two installed copies of one version (the manifest lists the second under another
+// version), the candidate is compared with both, compared at once or settled later, whichever
+// copy the environment lists first: it is the `CachedIndexProject` of the copy it equals, and the
+// other copy follows at the end.
+TEST_F(CombinedResolverTest, EveryInstalledCopyOfAVersionIsComparedWithItsCandidates) {
+    for (const bool matching_first : {true, false}) {
+        for (const bool deferred : {false, true}) {
+            SCOPED_TRACE(fmt::format("matching copy first: {}, deferred: {}", matching_first, deferred));
+            ServedIndex index;
+            const std::string same = publish_three(index, "same");
+            const std::string base = work.path() + fmt::format("/env-{}-{}", matching_first, deferred);
+            std::filesystem::create_directories(base);
+            InstalledEnv env(base);
+            const std::string other = checked_demo("other", "1.0.0", "changed since");
+            env.install(matching_first ? same : other, "1.0.0");
+            env.install(checked_demo("placeholder", "1.0.0-listed-again", "placeholder"), "1.0.0-listed-again");
+            env.replace_files(1, matching_first ? other : same);
+            const std::string matching = env.lib(matching_first ? 0 : 1);
+            const std::string unmatched = env.lib(matching_first ? 1 : 0);
+
+            auto answer =
+                CombinedResolver{FileResolver{}, LocalEnvResolver{env.env()}, remote(), index_at({index.url()})}
+                    .resolve(iri_usage(demo_iri));
+            ASSERT_TRUE(answer.has_value() && answer->candidates());
+            if (deferred) defer_candidate_pairing(*answer->candidates());
+            std::vector<std::string> kinds;
+            while (auto item = answer->candidates()->next()) {
+                ASSERT_TRUE(item->has_value()) << item->error().message();
+                if ((*item)->settle_pairing()) kinds.push_back(kind_text(**item));
+            }
+            EXPECT_EQ(kinds, (std::vector<std::string>{"IndexProject 2.0.0", "IndexProject 1.5.0",
+                                                       "CachedIndexProject 1.0.0 " + matching,
+                                                       "DanglingLocalProject " + unmatched}));
+        }
+    }
 }
 
 // Without a client the standard resolver has only the file system and the environment; with one

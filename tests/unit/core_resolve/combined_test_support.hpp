@@ -18,6 +18,8 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +65,16 @@ public:
                                                           bundra::project::LocalSrcProject::at(dir), env_);
         ASSERT_TRUE(installed.has_value()) << platform::format_error_chain(installed.error());
     }
+
+    // Puts the files of `dir` over those of installed entry `entry`: so a test lists two copies of
+    // one version, as a manifest written by hand can (an install joins them into one entry).
+    void replace_files(std::size_t entry, const std::string& dir) {
+        std::filesystem::copy(dir, lib(entry),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+    // The directory of installed entry `entry`.
+    std::string lib(std::size_t entry) const { return env_.root + "/" + env_.manifest.project.at(entry).path; }
 
     const bundra::env::LocalDirectoryEnvironment& env() const { return env_; }
     bundra::env::LocalDirectoryEnvironment& env() { return env_; }

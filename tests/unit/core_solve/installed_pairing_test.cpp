@@ -27,43 +27,89 @@ std::string listed_entry(std::string_view version, std::string_view usage = "") 
                        usage, std::string(64, 'a'));
 }
 
-// The solver over an index listing demo 1.0.0 and 2.0.0 and an environment holding one copy of
-// demo: the version it keeps is compared with the copy once it is kept, a version it never
-// reaches is not read, and when the listed usages cannot be met (a republished 2.0.0) the solver
-// reaches the installed copy, offered last, which the republished version did not claim. Only
-// the compared version's two files are asked for.
+// demo in `dir` as `write_demo` writes it, with `usage` (JSON objects) in its `.project.json`.
+std::string write_demo_using(const std::string& dir, std::string_view version, std::string_view source,
+                             std::string_view usage) {
+    write_demo(dir, version, source, "SHA256");
+    resolve_test::write_file(
+        dir, ".project.json",
+        fmt::format(R"({{"name":"demo","publisher":"acme","version":"{}","usage":[{}]}})", version, usage));
+    return dir;
+}
+
+// The solver over an index listing demo 1.0.0 and 2.0.0 (whose files name `own_usage`) and base
+// 1.0.0, and an environment holding copies of demo: the version it keeps is compared with the
+// copies of that version once it is kept, every one of them, a version it never reaches is not
+// read, and when the listed usages cannot be met (a republished 2.0.0) the solver reaches the
+// installed copy, offered last, which the republished version did not claim. A kept version that
+// is a copy is read from the copy, its usages too: where the listing names others than the
+// version's own files (and so the copy) hold, the solve is the copy's, whether the listing's
+// could be met, could not, or named a package nowhere to be found. Only the compared version's
+// two files are asked for.
 TEST(InstalledPairingTest, TheSolverComparesOnlyTheVersionsItReaches) {
+    struct Copy {
+        std::string version;
+        std::string source; // "one" and "two" are the index's own; "damaged" leaves an unreadable copy
+    };
     struct Case {
         std::string name;
-        std::string installed_version;
-        std::string installed_source; // "one" and "two" are the index's own
-        std::string listed_usage;     // of both versions in the listing
-        std::string kind;             // of the solved demo; "{lib}" stands for the copy
+        std::vector<Copy> installed;
+        std::string listed_usage; // of both versions in the listing
+        std::string own_usage;    // in the files of 2.0.0 and of a copy of them
+        std::string kind;         // of the solved demo; "{libN}" stands for the Nth copy
+        std::string base;         // the kind of the solved base, if solved
         std::vector<std::string> files;
     };
     const std::string base_usage = R"({"resource": "pkg:bundra/acme/base", "versionConstraint": "^9.0.0"})";
+    const std::string base_one = R"({"resource": "pkg:bundra/acme/base", "versionConstraint": "^1.0.0"})";
+    const std::string nowhere = R"({"resource": "pkg:bundra/acme/nowhere"})";
     const std::vector<std::string> two_files{"/acme/demo/2.0.0/.meta.json", "/acme/demo/2.0.0/.project.json"};
+    // clang-format off
     const std::vector<Case> cases{
-        {"the kept version installed", "2.0.0", "two", "", "CachedIndexProject 2.0.0 {lib}", two_files},
-        {"an older version installed", "1.0.0", "one", "", "IndexProject 2.0.0", {}},
-        {"the kept version republished", "2.0.0", "changed since", "", "IndexProject 2.0.0", two_files},
-        {"the listed versions unsatisfiable", "2.0.0", "changed since", base_usage, "DanglingLocalProject {lib}",
-         two_files},
+        {"the kept version installed", {{"2.0.0", "two"}}, "", "", "CachedIndexProject 2.0.0 {lib0}", "", two_files},
+        {"an older version installed", {{"1.0.0", "one"}}, "", "", "IndexProject 2.0.0", "", {}},
+        {"the kept version republished", {{"2.0.0", "changed since"}}, "", "", "IndexProject 2.0.0", "", two_files},
+        {"the listed versions unsatisfiable", {{"2.0.0", "changed since"}}, base_usage, "",
+         "DanglingLocalProject {lib0}", "", two_files},
+        {"the listing names a usage the copy lacks", {{"2.0.0", "two"}}, base_usage, base_one,
+         "CachedIndexProject 2.0.0 {lib0}", "IndexProject 1.0.0", two_files},
+        {"the listing names a usage the copy and its files lack", {{"2.0.0", "two"}}, base_one, "",
+         "CachedIndexProject 2.0.0 {lib0}", "", two_files},
+        {"the listing names a package the index lacks", {{"2.0.0", "two"}}, nowhere, "",
+         "CachedIndexProject 2.0.0 {lib0}", "", two_files},
+        {"two copies of the kept version, the matching one first", {{"2.0.0", "two"}, {"2.0.0", "changed since"}},
+         "", "", "CachedIndexProject 2.0.0 {lib0}", "", two_files},
+        {"two copies of the kept version, the matching one second", {{"2.0.0", "changed since"}, {"2.0.0", "two"}},
+         "", "", "CachedIndexProject 2.0.0 {lib1}", "", two_files},
+        {"a copy whose information is not JSON", {{"2.0.0", "damaged"}}, "", "", "IndexProject 2.0.0", "", {}},
+        {"two copies of the kept version, the first damaged", {{"2.0.0", "damaged"}, {"2.0.0", "two"}}, "", "",
+         "CachedIndexProject 2.0.0 {lib1}", "", two_files},
     };
+    // clang-format on
     project::RuntimeHandle runtime = project::make_runtime();
     for (const Case& c : cases) {
         platform::fs::TempDir work = platform::fs::TempDir::create().value();
         ServedIndex index;
         index.publish(write_demo(work.path() + "/one", "1.0.0", "one", "SHA256"), "1.0.0");
-        index.publish(write_demo(work.path() + "/two", "2.0.0", "two", "SHA256"), "2.0.0");
+        index.publish(write_demo_using(work.path() + "/two", "2.0.0", "two", c.own_usage), "2.0.0");
         index.serve("acme/demo/versions.json",
                     fmt::format(R"({{"versions": [{}, {}]}})", listed_entry("2.0.0", c.listed_usage),
                                 listed_entry("1.0.0", c.listed_usage)));
         index.serve("acme/base/versions.json", fmt::format(R"({{"versions": [{}]}})", listed_entry("1.0.0")));
         InstalledEnv installed(work.path());
-        installed.install(write_demo(work.path() + "/copy", c.installed_version, c.installed_source, "SHA256"),
-                          c.installed_version);
-        const std::string lib = installed.env().root + "/" + installed.env().manifest.project.at(0).path;
+        for (std::size_t n = 0; n < c.installed.size(); ++n) {
+            const Copy& copy = c.installed[n];
+            const std::string dir = fmt::format("{}/copy{}", work.path(), n);
+            if (copy.source == "two")
+                write_demo_using(dir, copy.version, copy.source, c.own_usage);
+            else
+                write_demo(dir, copy.version, copy.source, "SHA256");
+            if (copy.source == "damaged") resolve_test::write_file(dir, ".project.json", R"({"name": "demo", garbage)");
+            // A second copy of one version is listed under another: the copy's own file gives its version.
+            const std::string listed = n == 0 ? copy.version : copy.version + "-listed-again";
+            installed.install(write_demo(dir + "-listed", listed, "listed", "SHA256"), listed);
+            installed.replace_files(n, dir);
+        }
 
         resolve::IndexResolver indexes{{}, runtime};
         indexes.indexes.resolvers.push_back(resolve::IndexEnvResolver{index::IndexEnvironment(
@@ -72,11 +118,17 @@ TEST(InstalledPairingTest, TheSolverComparesOnlyTheVersionsItReaches) {
             resolve::FileResolver{}, resolve::LocalEnvResolver{installed.env()}, {}, std::move(indexes)};
         auto solved =
             solve_usages({testing::resource_usage("pkg:bundra/acme/demo")}, std::nullopt, std::move(resolver));
-        ASSERT_TRUE(solved.has_value()) << c.name;
+        ASSERT_TRUE(solved.has_value()) << c.name << ": " << solved.error().message();
         ASSERT_TRUE(solved->contains("pkg:bundra/acme/demo")) << c.name;
         std::string kind = c.kind;
-        if (const auto at = kind.find("{lib}"); at != std::string::npos) kind.replace(at, 5, lib);
+        for (std::size_t n = 0; n < c.installed.size(); ++n) {
+            const std::string mark = fmt::format("{{lib{}}}", n);
+            if (const auto at = kind.find(mark); at != std::string::npos)
+                kind.replace(at, mark.size(), installed.lib(n));
+        }
         EXPECT_EQ(kind_text(solved->at("pkg:bundra/acme/demo")), kind) << c.name;
+        const auto base = solved->find("pkg:bundra/acme/base");
+        EXPECT_EQ(base == solved->end() ? "" : kind_text(base->second), c.base) << c.name;
         std::vector<std::string> files;
         for (const std::string& request : index.requests())
             if (request.starts_with("/acme/demo/") && !request.ends_with("versions.json")) files.push_back(request);
