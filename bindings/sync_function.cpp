@@ -11,6 +11,7 @@
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
 #include "bindings/registered_errors.hpp"
+#include "core/env/env_place_trouble.hpp"
 #include "core/env/local_env_create.hpp"
 #include "core/lock/lockfile_io.hpp"
 #include "core/lock/lockfile_reader.hpp"
@@ -63,6 +64,13 @@ pyapi::PyResult<lock::Lock> read_lock(const std::optional<std::string>& lock_tex
         "no lockfile at `{}`; run `lock` first ({})", error.path(), platform::format_error_chain(error.cause()))));
 }
 
+// The failure to create the environment at `dir`: its chain on one line, but over a symbolic link
+// leading nowhere its message alone, whose `MkDir` error is its cause as well (the command line
+// tells it so, with its hint).
+std::string env_create_failure_text(const model::EnvCreateError& error, const std::string& dir) {
+    return env::dangling_env_link_hint(dir) ? error.message() : one_line_chain(error);
+}
+
 // Sync errors about locked projects and their sources carry the partial outcome; failures of the
 // environment itself (reading, writing, the file system) do not.
 OperationFailure sync_failure(const operations::SyncRunError& error, operations::SyncOutcome outcome) {
@@ -89,9 +97,11 @@ SyncCallOutcome sync_released(const SyncCall& call, const ProvidedMap& provided)
     const operations::ProvidedProjects projects =
         with_standard_libraries(provided, call.resolution.options.include_std);
     if (!located->env) {
-        auto created = env::create_or_join_local_env(environment_dir(*located));
+        const std::string dir = environment_dir(*located);
+        auto created = env::create_or_join_local_env(dir);
         if (!created)
-            return std::unexpected(OperationFailure{OperationFailure::Env{one_line_chain(created.error()), false}});
+            return std::unexpected(
+                OperationFailure{OperationFailure::Env{env_create_failure_text(created.error(), dir), false}});
         located->env = std::move(*created);
     }
     auto client = new_http_client_for_python();

@@ -103,7 +103,7 @@ CliResult lock_and_sync_clone(const ClonedProject& cloned, const ResolutionOptio
                                           std::move(written.error())));
 
     auto env = open_or_create_env(std::nullopt, std::nullopt, target, context.current_dir);
-    if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
+    if (!env) return std::unexpected(std::move(env.error()));
     const operations::SyncRequest request{canonical, target, nullptr, {}};
     return sync_cli_result(operations::run_sync(request, {*env, operations::run_sync_remote(resources), provided}));
 }

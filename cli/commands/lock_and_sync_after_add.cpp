@@ -24,7 +24,7 @@ CliResult sync_after_usage_change(const lock::Lock& lock, const UsageChangeReloc
     std::optional<std::string> workspace_root;
     if (context.workspace) workspace_root = context.workspace->root;
     auto env = open_found_or_create_env(std::move(context.env), workspace_root, project_root, context.current_dir);
-    if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
+    if (!env) return std::unexpected(std::move(env.error()));
     const auto provided = operations::provided_projects_table(relock.lock.options.include_std);
     const operations::SyncRequest request{
         lock, project_root, context.workspace ? &*context.workspace : nullptr, relock.sync_options};

@@ -83,7 +83,7 @@ CliResult cli_sync_command(const command_args::Sync& sync, const config::Config&
     // The run ends with the sync: the environment found is handed over, not copied.
     auto env = open_found_or_create_env(std::move(context.env), workspace_root(context), project_dir(context),
                                         context.current_dir);
-    if (!env) return std::unexpected(platform::error_ptr(std::move(env.error())));
+    if (!env) return std::unexpected(std::move(env.error()));
     const operations::SyncRequest request{*lock, run.root, context.workspace ? &*context.workspace : nullptr,
                                           sync.sync_options};
     return sync_cli_result(operations::run_sync(

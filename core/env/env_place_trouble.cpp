@@ -37,6 +37,15 @@ std::optional<std::string> read_failure_hint(const platform::fs::FsIoError& erro
     return "move it away or remove it; the next `bundra sync` makes the environment anew";
 }
 
+enum class NameKind { Missing, DanglingLink, Directory, Other };
+
+NameKind kind_of_name(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return NameKind::Missing;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) return NameKind::DanglingLink;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? NameKind::Directory : NameKind::Other;
+}
+
 } // namespace
 
 std::string remake_env_hint(std::string_view root) {
@@ -47,6 +56,17 @@ std::optional<std::string> env_trouble_hint(const EnvMetadataReadError& error) {
     if (const auto* parse = std::get_if<EnvMetadataReadError::Parse>(&error.variant()))
         return "correct the file, or " + remake_env_hint(root_of_manifest(parse->path));
     return read_failure_hint(std::get<EnvMetadataReadError::Io>(error.variant()).error);
+}
+
+std::optional<std::string> dangling_env_link_hint(std::string_view path) {
+    const std::string root(path);
+    switch (kind_of_name(root)) {
+    case NameKind::DanglingLink: return "remove the link or make the directory it leads to";
+    case NameKind::Directory:
+        if (kind_of_name(platform::fs::join(root, "env.toml")) == NameKind::DanglingLink) return remake_env_hint(root);
+        return std::nullopt;
+    default: return std::nullopt;
+    }
 }
 
 } // namespace bundra::env

@@ -20,4 +20,9 @@ std::string remake_env_hint(std::string_view root);
 // own kind is looked at.
 std::optional<std::string> env_trouble_hint(const EnvMetadataReadError& error);
 
+// How out where creating the environment at `path` met a symbolic link leading nowhere: `path`
+// itself (the directory cannot be made through it) or its `env.toml` (the directory that holds it
+// is refused as existing). None where neither is such a link. Nothing is opened.
+std::optional<std::string> dangling_env_link_hint(std::string_view path);
+
 } // namespace bundra::env

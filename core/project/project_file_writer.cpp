@@ -22,6 +22,15 @@ model::ProjectError creation_failure(std::string_view path, const FsIoError& err
         model::ProjectError::Io{FsIoError(FsIoError::Kind::CreateFile, std::string(path), error.error())});
 }
 
+// A writer that could not begin on `path`: writing it failed where the file exists (a read-only
+// one is refused as writing it in place would be), creating it failed where it does not.
+model::ProjectError writer_open_failure(std::string_view path, const FsIoError& error) {
+    if (platform::fs::fs_metadata(path))
+        return model::ProjectError(
+            model::ProjectError::Io{FsIoError(FsIoError::Kind::WriteFile, std::string(path), error.error())});
+    return creation_failure(path, error);
+}
+
 // A record of a private copy: a directory this process made and fills alone, put in place whole
 // later, so there is no link to follow and no reader to spare a partial file. Created in place.
 std::expected<void, model::ProjectError>
@@ -66,7 +75,7 @@ write_project_json_file(std::string_view dir, std::string_view file_name, bool o
     auto reached = platform::fs::fs_hold_write_target(path, config::project_write_roots(dir));
     if (!reached) return std::unexpected(creation_failure(path, reached.error()));
     auto file = platform::fs::AtomicFileWriter::open_in(std::move(reached->dir), std::move(reached->name), path);
-    if (!file) return std::unexpected(creation_failure(path, file.error()));
+    if (!file) return std::unexpected(writer_open_failure(path, file.error()));
     platform::json::AtomicFileSink sink(*file);
     platform::json::Writer writer(sink, platform::json::Writer::Style::Pretty);
     write_value(writer);

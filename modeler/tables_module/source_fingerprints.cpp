@@ -32,8 +32,13 @@ std::optional<ContentDigest> read_digest(const std::filesystem::path& path) {
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
     struct stat status{};
     if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return FileStamp{static_cast<std::int64_t>(status.st_mtim.tv_sec), static_cast<std::uint32_t>(status.st_mtim.tv_nsec),
-                     static_cast<std::uint64_t>(status.st_size)};
+    return FileStamp{.mtime_secs = static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                     .mtime_nanos = static_cast<std::uint32_t>(status.st_mtim.tv_nsec),
+                     .size = static_cast<std::uint64_t>(status.st_size),
+                     .ctime_secs = static_cast<std::int64_t>(status.st_ctim.tv_sec),
+                     .ctime_nanos = static_cast<std::uint32_t>(status.st_ctim.tv_nsec),
+                     .device = static_cast<std::uint64_t>(status.st_dev),
+                     .inode = static_cast<std::uint64_t>(status.st_ino)};
 }
 
 FileStamps file_stamps(const std::vector<std::filesystem::path>& paths) {

@@ -14,11 +14,17 @@
 
 namespace quarve::tables_module {
 
-// What a file's metadata says, following symbolic links.
+// What a file's metadata says, following symbolic links. The modification time can be set back
+// (`touch -d`, `cp -p`, `rsync -t`), so a same-size edit is told by what no user can set: the
+// change time and the file's identity (a file renamed in place of another is another inode).
 struct FileStamp {
     std::int64_t mtime_secs = 0;
     std::uint32_t mtime_nanos = 0;
     std::uint64_t size = 0;
+    std::int64_t ctime_secs = 0;
+    std::uint32_t ctime_nanos = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 
     bool operator==(const FileStamp&) const = default;
 };

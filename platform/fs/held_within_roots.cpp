@@ -8,8 +8,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <span>
 #include <fcntl.h>
+#include <optional>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,13 +91,19 @@ std::expected<HeldEntry, FsIoError> follow_within_roots(const NameInHeldDir& at,
 // Whether an open of a name that was just looked at failed because it changed meanwhile.
 bool changed_meanwhile(int code) { return code == ENOENT || code == ELOOP || code == ENOTDIR; }
 
+// The refusal of what the status `st` shows, unless it is a regular file.
+std::optional<FsIoError> not_regular(const struct stat& st, const std::string& shown) {
+    if (S_ISREG(st.st_mode)) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) return FsIoError(Kind::ReadFile, shown, IoError::from_errno(EISDIR));
+    return FsIoError(Kind::ReadFile, shown, IoError::with_message(ErrorKind::InvalidInput, "not a regular file"));
+}
+
+// What was opened, refused again unless a regular file: the name may have changed since its status
+// was taken.
 std::expected<File, FsIoError> only_regular(File file, const std::string& shown) {
     struct stat st {};
     if (::fstat(file.fd(), &st) != 0) return failure(Kind::ReadFile, shown, errno);
-    if (S_ISDIR(st.st_mode)) return failure(Kind::ReadFile, shown, EISDIR);
-    if (!S_ISREG(st.st_mode))
-        return std::unexpected(FsIoError(
-            Kind::ReadFile, shown, IoError::with_message(ErrorKind::InvalidInput, "not a regular file")));
+    if (auto refused = not_regular(st, shown)) return std::unexpected(std::move(*refused));
     return file;
 }
 
@@ -133,12 +140,15 @@ std::expected<File, FsIoError> open_file_within_roots(const NameInHeldDir& at, c
     const HeldDir& from = at.from;
     const std::string& shown = at.shown;
     const std::string text(at.name);
-    // Non-blocking: a pipe planted there is refused, not waited on.
+    // What is not a regular file is refused from its status, never opened: even a non-blocking
+    // open of a pipe completes a writer's open that waits on it. Non-blocking still, for a pipe
+    // put there between the status and the open.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     for (int attempt = 0; attempt < kRaceAttempts; ++attempt) {
         struct stat st {};
         if (::fstatat(from.fd(), text.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failure(Kind::OpenFile, shown, errno);
         if (!S_ISLNK(st.st_mode)) {
+            if (auto refused = not_regular(st, shown)) return std::unexpected(std::move(*refused));
             const int fd = ::openat(from.fd(), text.c_str(), kFlags);
             if (fd >= 0) return only_regular(File(fd), shown);
             if (changed_meanwhile(errno)) continue;
@@ -146,6 +156,12 @@ std::expected<File, FsIoError> open_file_within_roots(const NameInHeldDir& at, c
         }
         auto followed = follow_within_roots(at, bounds, BeneathWalk::Goal::Entry, Kind::ReadFile);
         if (!followed) return std::unexpected(std::move(followed.error()));
+        if (::fstatat(followed->dir.fd(), followed->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (changed_meanwhile(errno) && errno != ENOENT) continue;
+            return failure(Kind::OpenFile, shown, errno);
+        }
+        if (S_ISLNK(st.st_mode)) continue;
+        if (auto refused = not_regular(st, shown)) return std::unexpected(std::move(*refused));
         const int fd = ::openat(followed->dir.fd(), followed->name.c_str(), kFlags);
         if (fd >= 0) return only_regular(File(fd), shown);
         if (changed_meanwhile(errno) && errno != ENOENT) continue;

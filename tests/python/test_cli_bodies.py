@@ -124,15 +124,18 @@ class AddTest(CliTest):
         app = os.path.join(self.root, "app")
         make_project(app, "app")
         # Without the power to override file modes, a read-only file fails as writing it in place
-        # would, after the work that produced its new content.
+        # would, after the work that produced its new content, whichever file it is.
         no_override = ("setpriv", "--bounding-set", "-dac_override,-dac_read_search")
         cases = [
-            ("bundra-lock.toml", ("lock", "--no-index"), "error: failed to write file\n  `{}`:\n"),
-            (".project.json", ("info", "version", "--set", "1.0.1"), "failed to create file\n  `{}`:\n"),
+            ("bundra-lock.toml", ("lock", "--no-index")),
+            (".project.json", ("info", "version", "--set", "1.0.1")),
+            (".meta.json", ("include", "a.sysml")),
         ]
         with open(os.path.join(app, "bundra-lock.toml"), "w", encoding="utf-8") as f:
             f.write("# an earlier lock\n")
-        for name, args, message in cases:
+        with open(os.path.join(app, "a.sysml"), "w", encoding="utf-8") as f:
+            f.write("package A;\n")
+        for name, args in cases:
             with self.subTest(file=name):
                 path = os.path.join(app, name)
                 before = read(path)
@@ -140,7 +143,7 @@ class AddTest(CliTest):
                 result = self.run_cli(*args, cwd=app, prefix=no_override)
                 os.chmod(path, 0o644)
                 self.assertEqual(result.returncode, 1, result.stderr)
-                self.assertIn(message.format(path) + "  Permission denied (os error 13)\n", result.stderr)
+                self.assertIn(f"failed to write file\n  `{path}`:\n  Permission denied (os error 13)\n", result.stderr)
                 self.assertEqual(read(path), before)
 
     def test_add_records_the_source_locks_and_syncs(self):

@@ -4,7 +4,7 @@ be read, and a `.bundra` that is a file, a pipe or a looping link, fail every co
 starts, naming the path, with one hint line on how out. An `env.toml` that does not exist, also
 behind a link dangling inside the project, is no environment: the commands that need none run, and
 those that make one print `Creating env` and fail to write it (or refuse the directory that is
-there). A link leading outside the project stops only the commands that use the environment.
+there), with one hint line. A link leading outside the project stops only the commands that use the environment.
 Nothing at `.bundra` is changed, and a pipe is never waited on."""
 
 import os
@@ -92,16 +92,17 @@ WRITE_ERROR = f"failed to create directory\n  `{APP}/.bundra`:\n  File exists (o
 REFUSED = f"error: refusing to overwrite `{APP}/.bundra`\n"
 
 
-def no_environment(made_by_env):
-    """An `env.toml` that does not exist: the commands that need no environment run as without
-    one, those that make one fail with the text `made_by_env` (`do_sync_py` raising it as
-    `EnvError`)."""
+def no_environment(made_by_env, hint):
+    """An `env.toml` that does not exist, behind a link leading nowhere: the commands that need no
+    environment run as without one, those that make one fail with the text `made_by_env` and the
+    `hint` line under it (`do_sync_py` raising the text as `EnvError`)."""
+    told = made_by_env + f"  hint: {hint}\n"
     return {
         "info name": (0, None, False),
-        "env": (1, made_by_env, False),
+        "env": (1, told, False),
         "env list": (1, "error: unable to identify environment to list\n", False),
         "lock": (0, None, False),
-        "sync": (1, made_by_env, False),
+        "sync": (1, told, False),
         "env uninstall": (0, "warning: no environment to uninstall from\n", False),
         "do_lock_py": "returned",
         "do_sync_py": "EnvError: " + one_line(made_by_env.removeprefix("    Creating env\n").removeprefix("error: ")),
@@ -139,9 +140,12 @@ def shapes():
         (".bundra a link loop", lambda env_dir: os.symlink(".bundra", env_dir),
          fails_everywhere(read_failure("open file", f"{APP}/.bundra", "Too many levels of symbolic links (os error 40)"),
                           "remove the link or point it at a directory inside the project")),
+        # The directory cannot be made through the link: its error is told once, not again as the cause.
         (".bundra dangling inside", lambda env_dir: os.symlink("gone", env_dir),
-         no_environment(f"    Creating env\nerror: environment write error: {WRITE_ERROR}\n  caused by: {WRITE_ERROR}\n")),
-        ("env.toml dangling inside", env_dir_with(lambda path: os.symlink("gone.toml", path)), no_environment(REFUSED)),
+         no_environment(f"    Creating env\nerror: environment write error: {WRITE_ERROR}\n",
+                        "remove the link or make the directory it leads to")),
+        ("env.toml dangling inside", env_dir_with(lambda path: os.symlink("gone.toml", path)),
+         no_environment(REFUSED, REMAKE)),
         (".bundra leading outside", lambda env_dir: os.symlink("../../../outside", env_dir), outside_refusal()),
     ]
 

@@ -133,6 +133,44 @@ class SessionTest(SessionFixture):
         self.assertIn("950", changed)
         self.assertNotIn("950", first)
 
+    def test_a_same_size_edit_is_seen_though_its_modification_time_is_put_back(self):
+        """`cp -p` and `touch -d` write in place and set the time back; `rsync -t` renames a new
+        file in. The same bytes written back cost a digest and no build."""
+        self.assertIn("sports,900", self.export())
+        rows = [
+            ("same bytes in place", MODEL, self.rewrite_in_place, None),
+            ("one byte in place", MODEL.replace("900", "901"), self.rewrite_in_place, "901"),
+            ("one byte, renamed in", MODEL.replace("900", "902"), self.rename_in, "902"),
+        ]
+        for row, text, rewrite, shown in rows:
+            with self.subTest(row=row):
+                builds = self.builds.count
+                before = os.stat(self.model)
+                self.wait_for_a_later_change_time(before)
+                rewrite(text)
+                os.utime(self.model, ns=(before.st_atime_ns, before.st_mtime_ns))
+                after = os.stat(self.model)
+                self.assertEqual((after.st_size, after.st_mtime_ns), (before.st_size, before.st_mtime_ns))
+                csv = self.export()
+                self.assertEqual(self.builds.count, builds + (shown is not None))
+                self.assertIn(f"sports,{shown or 900}", csv)
+
+    def rewrite_in_place(self, text):
+        with open(self.model, "r+b") as f:
+            f.write(text.encode("utf-8"))
+
+    def rename_in(self, text):
+        self.write("model.sysml.new", text).replace(self.model)
+
+    def wait_for_a_later_change_time(self, status):
+        """Until the file system dates a change after the model's last one: an edit then always
+        gets a change time of its own, however coarse the file system's clock."""
+        probe = self.root / "probe"
+        while True:
+            probe.write_bytes(b"")
+            if os.stat(probe).st_ctime_ns > status.st_ctime_ns:
+                return
+
     def test_the_csv_is_the_module_function_s_for_the_same_model(self):
         import quarve_modeler_workspace
 

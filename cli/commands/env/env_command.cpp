@@ -19,7 +19,7 @@ namespace {
 CliResult create_env(const operations::RunContext& context) {
     const std::string base = context.project ? context.project->project_path : context.current_dir;
     auto created = cli_env_create(platform::fs::join(base, ".bundra"));
-    if (!created) return std::unexpected(platform::error_ptr(std::move(created.error())));
+    if (!created) return std::unexpected(std::move(created.error()));
     return {};
 }
 

@@ -18,7 +18,7 @@ CliResult ensure_install_env(operations::RunContext& context) {
                               : context.project ? context.project->project_path
                                                 : context.current_dir;
     auto created = cli_env_create(platform::fs::join(base, ".bundra"));
-    if (!created) return std::unexpected(platform::error_ptr(std::move(created.error())));
+    if (!created) return std::unexpected(std::move(created.error()));
     context.env = std::move(*created);
     return {};
 }

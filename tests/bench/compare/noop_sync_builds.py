@@ -4,12 +4,15 @@ i uses i + 1 and 4 to 9 later ones, as `sync-fast` has them: a lockfile of some 
 `python3 -c "import _bundra_core"` from the same build. The interpreter's start swings by several
 milliseconds from run to run; so per build: the median and the least of the sync and of the import,
 and the ratio of each pair. Each build is a directory holding its `_bundra_core` module (a copy of
-`build/python`); the first installs the fixture. Usage:
+`build/python`); the first installs the fixture, and each build syncs a copy of the app of its own:
+the mark of the entry check that one build leaves is unreadable to another, so on one app each
+sync would find the other's and read every entry again. Usage:
 python3 tests/bench/compare/noop_sync_builds.py [--runs N] BUILD_DIR..."""
 
 import concurrent.futures
 import os
 import random
+import shutil
 import statistics
 import subprocess
 import sys
@@ -56,6 +59,13 @@ def build_index(ws):
     return index, app
 
 
+def own_copy(app, number):
+    """The installed app copied whole for one build (links kept as links)."""
+    copy = app.with_name(f"{app.name}-{number}")
+    shutil.copytree(app, copy, symlinks=True)
+    return copy
+
+
 def timed(argv, cwd, env):
     start = time.perf_counter()
     subprocess.run(argv, cwd=cwd, env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -71,12 +81,16 @@ def main():
         with served_directory(index) as url:
             ws.bundra("lock", "--default-index", url, cwd=app)
             ws.bundra("sync", cwd=app)
+        offline = dict(ws.env, BUNDRA_DEFAULT_INDEX="http://127.0.0.1:9/")
+        envs = {build: dict(offline, PYTHONPATH=build) for build in builds}
+        apps = {build: own_copy(app, number) for number, build in enumerate(builds)}
+        for build in builds:  # each copy's first check reads every entry and leaves the build's mark
+            timed(ws.bundra_argv("sync"), apps[build], envs[build])
         times = {build: ([], []) for build in builds}
         for round_ in range(runs + 1):
             for build in builds:
-                env = dict(ws.env, PYTHONPATH=build, BUNDRA_DEFAULT_INDEX="http://127.0.0.1:9/")
-                sync = timed(ws.bundra_argv("sync"), app, env)
-                imported = timed([ws.python, "-c", "import _bundra_core"], app, env)
+                sync = timed(ws.bundra_argv("sync"), apps[build], envs[build])
+                imported = timed([ws.python, "-c", "import _bundra_core"], apps[build], envs[build])
                 if round_:  # the first round warms the caches
                     times[build][0].append(sync)
                     times[build][1].append(imported)

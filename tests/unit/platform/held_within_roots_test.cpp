@@ -5,7 +5,12 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 
 namespace platform::fs {
 namespace {
@@ -25,6 +30,7 @@ protected:
         link("proj/file-link", "real/../file");
         link("proj/secret", "../outside/secret");
         link("proj/zero", "/dev/zero");
+        link("proj/pipe-link", "pipe");
     }
 
     HeldDir proj() const { return HeldDir::open(at("proj")).value(); }
@@ -82,6 +88,21 @@ TEST_F(HeldWithinRootsTest, FilesAreReadOnlyInside) {
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(read(name), expected) << name;
+}
+
+// A pipe is refused from its status, directly or through a link: even a non-blocking open of it
+// would complete the open of a writer waiting there.
+TEST_F(HeldWithinRootsTest, APipeIsNeverOpened) {
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(::inotify_add_watch(opens, at("proj/pipe").c_str(), IN_OPEN), 0);
+    for (const char* name : {"pipe", "pipe-link"})
+        EXPECT_EQ(read(name), "failed to read file\n  `" + at(std::string("proj/") + name) + "`:\n  not a regular file")
+            << name;
+    std::array<char, 4096> events{};
+    EXPECT_EQ(::read(opens, events.data(), events.size()), -1) << "the pipe was opened";
+    EXPECT_EQ(errno, EAGAIN);
+    ::close(opens);
 }
 
 } // namespace

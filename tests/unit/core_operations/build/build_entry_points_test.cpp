@@ -72,7 +72,7 @@ TEST(DefaultKparFileName, NameAndVersion) {
 }
 
 TEST(DefaultKparFileName, Refusals) {
-    for (const std::string version : {std::string("../../escape"), std::string("1.0/x"), std::string("1\0x", 3)}) {
+    for (const std::string& version : {std::string("../../escape"), std::string("1.0/x"), std::string("1\0x", 3)}) {
         SCOPED_TRACE(version);
         Workdir work;
         write_buildable(work.path(), "demo", version);
