@@ -93,13 +93,13 @@ class CliTestCase(unittest.TestCase):
 
     def setUp(self):
         self._tmp = tempfile.TemporaryDirectory()
+        # Registered first, so run last: the servers a test starts are closed before their
+        # directories go, or a late request's log line lands in a directory being removed.
+        self.addCleanup(self._tmp.cleanup)
         self.root = os.path.realpath(self._tmp.name)
         self.home = os.path.join(self.root, "home")
         os.makedirs(self.home)
         self.env = child_environment(self.home)
-
-    def tearDown(self):
-        self._tmp.cleanup()
 
     def path(self, *parts):
         return os.path.join(self.root, *parts)
