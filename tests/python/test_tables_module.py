@@ -520,6 +520,19 @@ class NonUtf8DirectoryTest(unittest.TestCase):
         self.assertEqual(os.fsencode(root), os.path.join(self.here, b"lib"))
 
 
+def wide_model(rows):
+    """A hierarchical view over `Fleet`, whose `rows` parts, each of a definition of its own, make
+    one row each."""
+    m = Model()
+    b = m.b
+    fleet = b.definition("Fleet", owner=m.pkg)
+    for i in range(rows):
+        b.usage(f"p{i}", owner=fleet, typed_by=b.definition(f"D{i}", owner=m.pkg))
+    v = m.view("h", hierarchical=True)
+    b.expose(v, fleet)
+    return m, str(v.path)
+
+
 class ProfilingEventsTest(unittest.TestCase):
     def fields(self, events):
         profiling = [event for event in events if event[1] == "quarve::profiling"]
@@ -541,6 +554,22 @@ class ProfilingEventsTest(unittest.TestCase):
         self.assertEqual(self.fields(events), [
             ("collect_root", None), ("build_feature_tree", 2), ("plan_pass", 2), ("render_rows", 3),
             ("render_build_rows", 3), ("render_stream_send", 3)])
+
+    def test_hierarchical_render_reports_running_totals_every_thousand_rows(self):
+        cases = [(999, []), (1000, [1000]), (2001, [1000, 2000])]
+        for rows, progress in cases:
+            with self.subTest(rows=rows):
+                m, path = wide_model(rows)
+                text, events = probe.render("profiled_render", m.model, path, True)
+                self.assertEqual(text.count("\r\n"), rows + 1)
+                stages = [stage for stage in self.fields(events) if stage[0].startswith("render_")]
+                self.assertEqual(stages, [
+                    *[(stage, count) for count in progress for stage in ("render_build_rows", "render_stream_send")],
+                    ("render_rows", rows), ("render_build_rows", rows), ("render_stream_send", rows)])
+                # Totals that run on: each report of a stage holds at least the time of the one before.
+                for stage in ("render_build_rows", "render_stream_send"):
+                    ms = [fields["ms"] for *_, fields in events if fields.get("stage") == stage]
+                    self.assertEqual(ms, sorted(ms), stage)
 
 
 if __name__ == "__main__":

@@ -2,13 +2,17 @@
 #include "cli/commands/auth/expiry_suffix.hpp"
 #include "cli/commands/auth/store_full_message.hpp"
 #include "cli/commands/auth/token_input.hpp"
+#include "cli/output/terminal_styles.hpp"
 
 #include "core/auth/credential_keyring.hpp"
 #include "platform/fs/temp_dir.hpp"
 #include "platform/keyring/default_backend.hpp"
 #include "platform/keyring/memory_backend.hpp"
 #include "platform/log/capture_logger.hpp"
+#include "platform/log/style.hpp"
 #include "tests/support/http_fixture.hpp"
+
+#include "child_process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +61,9 @@ protected:
         ::unsetenv("BUNDRA_TEST_CREDENTIAL_STORE");
     }
     void TearDown() override {
-        ::unsetenv("BUNDRA_CRED_X");
-        ::unsetenv("BUNDRA_CRED_X_BEARER_TOKEN");
+        for (const char* name : {"BUNDRA_CRED_W", "BUNDRA_CRED_W_BEARER_TOKEN", "BUNDRA_CRED_X",
+                                 "BUNDRA_CRED_X_BEARER_TOKEN", "BUNDRA_CRED_Z", "BUNDRA_CRED_Z_BEARER_TOKEN"})
+            ::unsetenv(name);
         for (const std::string& record : logger_->messages()) EXPECT_EQ(record.find(kToken), std::string::npos);
     }
 
@@ -157,6 +162,54 @@ TEST_F(AuthCommandsTest, LogoutOfAnUnknownIndexOnlyWarns) {
     EXPECT_EQ(out, " Logging out from index `https://index.example/`\n");
     EXPECT_EQ(logger_->messages().back(), "no stored credential for `https://index.example/`; run `bundra auth status` "
                                           "to list the stored logins and their exact keys");
+}
+
+// An environment credential whose pattern matches a stored login's key is used instead of it:
+// the login says which variables shadow it, in the warning style.
+TEST_F(AuthCommandsTest, StatusNamesTheVariablesThatShadowALogin) {
+    auth::CredentialBlob blob;
+    blob.credentials.push_back(
+        {.key = "https://a.example/idx/", .globs = {"https://a.example/idx/**"}, .secret = kToken});
+    blob.credentials.push_back({.key = "https://b.example/",
+                                .globs = {"https://b.example/**"},
+                                .secret = kToken,
+                                .validated = {auth::ValidatedSurface("read")}});
+    blob.credentials.push_back({.key = "https://c.example/", .globs = {"https://c.example/**"}, .secret = kToken});
+    ASSERT_TRUE(auth::write_credential_blob(blob).has_value());
+    ::setenv("BUNDRA_CRED_X", "https://a.example/**", 1);
+    ::setenv("BUNDRA_CRED_X_BEARER_TOKEN", kToken, 1);
+    ::setenv("BUNDRA_CRED_W", "https://*.example/idx/**", 1); // matches a's key only
+    ::setenv("BUNDRA_CRED_W_BEARER_TOKEN", kToken, 1);
+    ::setenv("BUNDRA_CRED_Z", "https://c.example/**", 1);
+    ::setenv("BUNDRA_CRED_Z_BEARER_TOKEN", kToken, 1);
+
+    // Styles are set once per process, so the command runs in a child, writing to its stderr.
+    const testing::ChildOutcome child = testing::run_in_child([&] {
+        ::setenv("BUNDRA_LOG_STYLE", "always", 1);
+        set_cli_terminal_styles();
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        CliResult result = auth_status_command(config_);
+        if (!result) ::_exit(3);
+    });
+    ASSERT_EQ(child.exit_code, 0);
+    EXPECT_EQ(platform::log::strip_styles(child.stderr_text),
+              "      Stored https://a.example/idx/  not validated\n"
+              "             covers: https://a.example/idx/**\n"
+              "             shadowed by: BUNDRA_CRED_W, BUNDRA_CRED_X\n"
+              "\n"
+              "      Stored https://b.example/  validated (read)\n"
+              "             covers: https://b.example/**\n"
+              "\n"
+              "      Stored https://c.example/  not validated\n"
+              "             covers: https://c.example/**\n"
+              "             shadowed by: BUNDRA_CRED_Z\n"
+              "         Env BUNDRA_CRED_W  https://*.example/idx/**\n"
+              "         Env BUNDRA_CRED_X  https://a.example/**\n"
+              "         Env BUNDRA_CRED_Z  https://c.example/**\n");
+    EXPECT_NE(child.stderr_text.find("             \x1b[1m\x1b[33mshadowed by:\x1b[0m BUNDRA_CRED_W, BUNDRA_CRED_X\n"),
+              std::string::npos)
+        << child.stderr_text;
+    EXPECT_EQ(child.stderr_text.find(kToken), std::string::npos);
 }
 
 TEST(AuthTexts, ExpirySuffixAndStoreFull) {
