@@ -120,6 +120,32 @@ if not told:
 sys.exit(%d)
 """ % EXIT_CODE
 
+# A call that cannot look at its stop (the probe's, waiting on a pipe) outlasts our exit handler;
+# the host's handler, which runs after ours, lets it go on and says how many more descriptors the
+# process holds once the call's work has unwound, the call's thread held for good.
+CHILD_HELD = """
+import atexit, os, sys, threading
+import _bundra_probe
+release_r, release_w = os.pipe()
+said_r, said_w = os.pipe()
+def descriptors():
+    return len(os.listdir("/proc/self/fd"))
+def after_ours():
+    os.write(release_w, b"x")
+    os.read(said_r, 1)
+    print("descriptors", descriptors() - before, flush=True)
+atexit.register(after_ours)
+before = descriptors()
+def run():
+    try:
+        _bundra_probe.held_past_end(release_r, said_w, 8)
+    except Exception:
+        pass
+threading.Thread(target=run, daemon=True).start()
+os.read(said_r, 1)
+sys.exit(%d)
+""" % EXIT_CODE
+
 # What a process that died rather than ended says on its way out.
 DEATH_TEXTS = ("terminate called", "Fatal Python error", "corrupted", "Segmentation fault", "Aborted",
                "double free", "free():", "malloc():")
@@ -182,6 +208,11 @@ class HostEndsDuringACall(CliTestCase):
                  for (call, worker, expected), (code, out, err) in zip(runs, ends)
                  if (code, out) != (EXIT_CODE, expected + "\n") or any(text in err for text in DEATH_TEXTS)]
         self.assertEqual(wrong, [])
+
+    def test_a_call_held_at_the_end_keeps_none_of_its_descriptors(self):
+        code, out, err = self.run_child(self.path("held"), CHILD_HELD)
+        self.assertEqual((code, out), (EXIT_CODE, "descriptors 0\n"), err)
+        self.assertFalse(any(text in err for text in DEATH_TEXTS), err)
 
     def test_the_hosts_own_exit_handler_calls_as_any_caller(self):
         for order in ("registered before our first call", "registered after our first call"):
