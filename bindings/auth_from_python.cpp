@@ -18,10 +18,8 @@ pyapi::PyResult<auth::SharedAuthPolicy> build_auth_policy_from_python(const auth
         return std::move(*policy);
     }
     auto policy = auth::build_auth_policy_from_spec(spec, {});
-    if (!policy) {
-        pyapi::AcquireGil gil;
-        return std::unexpected(pyapi::PythonError::make(PyExc_ValueError, one_line_chain(policy.error())));
-    }
+    if (!policy)
+        return std::unexpected(builtin_error_with_lock(PyExc_ValueError, one_line_chain(policy.error())));
     return std::move(*policy);
 }
 

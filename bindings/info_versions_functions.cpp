@@ -7,6 +7,7 @@
 #include "bindings/project_model_values.hpp"
 #include "bindings/python_function.hpp"
 #include "bindings/python_log_bridge.hpp"
+#include "bindings/registered_errors.hpp"
 #include "bindings/rejected_fetch.hpp"
 #include "bindings/resolution_error.hpp"
 #include "bindings/resolver_setup.hpp"
@@ -42,15 +43,11 @@ LookupArguments lookup_arguments(const CallArguments& arguments) {
 // The IRI checked as an argument, then as the usage to resolve; the exception is made with the
 // interpreter lock taken for the moment.
 pyapi::PyResult<resolve::ResolvableUsage> usage_of(const std::string& iri) {
-    {
-        pyapi::AcquireGil gil;
-        if (auto checked = parse_iri_arg(iri); !checked) return std::unexpected(std::move(checked.error()));
-    }
+    if (auto checked = pyapi::made_with_lock([&] { return parse_iri_arg(iri); }); !checked)
+        return std::unexpected(std::move(checked.error()));
     auto parsed = model::parse_checked_iri(iri);
-    if (!parsed) {
-        pyapi::AcquireGil gil;
-        return std::unexpected(pyapi::PythonError::make(PyExc_ValueError, platform::format_error_chain(*parsed.error())));
-    }
+    if (!parsed)
+        return std::unexpected(builtin_error_with_lock(PyExc_ValueError, platform::format_error_chain(*parsed.error())));
     return resolve::ResolvableUsage::of_iri(std::move(*parsed));
 }
 

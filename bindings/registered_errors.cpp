@@ -42,8 +42,7 @@ const RegisteredClasses* registered_here() {
 std::mutex registering;
 
 PythonError with_lock(ErrorKind kind, const std::string& message) {
-    pyapi::AcquireGil gil;
-    return raise_registered(kind, message);
+    return pyapi::made_with_lock([&] { return raise_registered(kind, message); });
 }
 
 const pyapi::Signature register_signature{"_register_errors", error_kind_keywords, error_kind_keywords.size(), true};
@@ -133,8 +132,7 @@ PythonError raise_not_found_error(const std::string& message) { return with_lock
 PythonError raise_project_error_with_lock(const std::string& message) { return with_lock(ErrorKind::Project, message); }
 
 PythonError builtin_error_with_lock(PyObject* type, const std::string& message) {
-    pyapi::AcquireGil gil;
-    return PythonError::make(type, message);
+    return pyapi::made_with_lock([&] { return PythonError::make(type, message); });
 }
 
 PythonError env_error_to_python(const platform::Error& error) {

@@ -103,7 +103,8 @@ int report_interrupted() {
 }
 
 // A stop of this call alone says nothing of its own: the call raises a callback's exception in
-// place of the exit code, and a host that is ending never sees the run end.
+// place of the exit code, and a run the host's end stopped returns its code to a host that is
+// ending.
 bool stop_reported_elsewhere() { return platform::interrupt::call_stop_requested(); }
 
 // The whole run, with the interpreter lock released by the caller.

@@ -21,7 +21,7 @@ namespace pyapi {
 // set. Ctrl-C stops every call; what concerns one call alone stops that call alone, through its
 // own stop (`platform::interrupt::CallStop`), which the threads it starts carry: an exception a
 // callback raised for it (`stop_call_on_callback_failure`), which is then what the call raises,
-// and the host's end (host_exit.hpp), after which the call never returns.
+// and the host's end (host_exit.hpp).
 class CallInterruption {
 public:
     // Whether the call reports Ctrl-C itself (the command line's exit code) or raises it.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "pyapi/python.hpp"
+#include "pyapi/python_error.hpp"
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 
 namespace pyapi {
 
@@ -34,16 +36,17 @@ int guarded_status(F&& body) noexcept {
     }
 }
 
-// The takings of the interpreter lock below never take it once the host has begun to end, but on
-// the thread that ends it: a thread taking it then could be ended on the spot, through our frames
-// (host_exit.hpp). Nor do they take the lock of an interpreter started again after the one they
+// The takings of the interpreter lock below never take it once the host's end has shut other
+// threads out, but on the thread that ends it: a thread taking it then could be ended on the spot,
+// through our frames (host_exit.hpp). Nor do they take the lock of an interpreter started again after the one they
 // let go of ended. They are defined in host_exit.cpp, beside the end they ask.
 
 struct HostEnd;
 
 // Releases the interpreter lock for its lifetime; code under it touches no Python object. Once the
-// host has begun to end, the thread parks for good where it would take the lock back, everything
-// made under the release already gone.
+// host's end has shut other threads out (host_exit.hpp), the thread parks for good where it would
+// take the lock back, everything made under the release already gone; a call that holds the lock
+// then keeps it instead, its work stopped.
 class ReleaseGil {
 public:
     ReleaseGil() noexcept;
@@ -52,9 +55,10 @@ public:
     ReleaseGil& operator=(const ReleaseGil&) = delete;
 
 private:
-    PyThreadState* state_;
     HostEnd* released_in_;
-    bool held_before_;
+    bool kept_;
+    PyThreadState* state_ = nullptr;
+    bool held_before_ = false;
 };
 
 // Takes the interpreter lock for its lifetime, from any thread, unless the host has begun to end
@@ -73,19 +77,22 @@ private:
     PyGILState_STATE state_{};
     bool held_ = false;
     bool counted_ = false;
+    bool taken_back_ = false; // from work that let go of it
     bool held_before_ = false;
 };
 
-// The same where Python cannot be done without: once the host has begun to end, a thread that does
-// not hold the lock already parks for good instead.
-class AcquireGil {
-public:
-    AcquireGil() noexcept;
-    AcquireGil(const AcquireGil&) = delete;
-    AcquireGil& operator=(const AcquireGil&) = delete;
-
-private:
-    GilUnlessHostEnds taken_;
-};
+// Makes a Python exception (`make` returns a PythonError or a PyResult) from work that let go of
+// the interpreter lock, with the lock taken for the moment. A thread the host's end has shut out
+// gets an abandoned error instead, which nothing raises: its call parks where it would take the
+// lock back, and the work's own things (clients, connections, files) go on the way there.
+template <class Make>
+std::invoke_result_t<Make> made_with_lock(Make&& make) {
+    const GilUnlessHostEnds gil;
+    if (gil.held()) return std::invoke(std::forward<Make>(make));
+    if constexpr (std::is_same_v<std::invoke_result_t<Make>, PythonError>)
+        return PythonError::abandoned();
+    else
+        return std::unexpected(PythonError::abandoned());
+}
 
 } // namespace pyapi

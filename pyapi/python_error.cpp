@@ -33,7 +33,13 @@ std::string PythonError::message() const {
     return std::string(data, static_cast<std::size_t>(size));
 }
 
-void PythonError::restore() && { PyErr_SetRaisedException(exception_.release()); }
+void PythonError::restore() && {
+    if (!exception_) {
+        PyErr_SetString(PyExc_RuntimeError, "the call was abandoned as the interpreter ended");
+        return;
+    }
+    PyErr_SetRaisedException(exception_.release());
+}
 
 void PythonError::raise() && {
     std::move(*this).restore();

@@ -19,6 +19,10 @@ public:
     // A new exception of `type` with `message` (its text made by exception_text), not raised. When
     // the text cannot be made, the failure to make it.
     static PythonError make(PyObject* type, const std::string& message);
+    // An error made without the interpreter lock for a call that will never raise it, its thread
+    // shut out by the host's end (`made_with_lock`). It holds no exception; restored, it stands as
+    // a RuntimeError.
+    static PythonError abandoned() { return PythonError(Ref()); }
 
     Borrowed exception() const { return exception_; }
     bool is_instance_of(PyObject* exception_type) const;

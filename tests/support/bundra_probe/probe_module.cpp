@@ -1,6 +1,6 @@
 // Test-only entry points into the package-manager bindings: raising each registered kind,
 // converting project models, lock and environment entries, authentication specifications and
-// provided projects.
+// provided projects; a call that the host's end holds.
 #include "bindings/auth_from_python.hpp"
 #include "bindings/kpar_build_error_class.hpp"
 #include "bindings/lock_env_values.hpp"
@@ -8,11 +8,17 @@
 #include "bindings/registered_errors.hpp"
 #include "bindings/resolution_error.hpp"
 #include "core/lock/lockfile_writer.hpp"
+#include "pyapi/call_interruption.hpp"
 #include "pyapi/guard.hpp"
 #include "pyapi/python_error.hpp"
 #include "pyapi/value_extract.hpp"
 
+#include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -311,6 +317,56 @@ PyObject* kpar_build_error_classes(PyObject*, PyObject*) {
     });
 }
 
+// Descriptors of the work's own, closed when it unwinds.
+class OpenFiles {
+public:
+    explicit OpenFiles(int count) {
+        for (int i = 0; i < count; ++i)
+            descriptors_.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    }
+    ~OpenFiles() {
+        for (int descriptor : descriptors_)
+            if (descriptor >= 0) ::close(descriptor);
+    }
+    OpenFiles(const OpenFiles&) = delete;
+    OpenFiles& operator=(const OpenFiles&) = delete;
+
+private:
+    std::vector<int> descriptors_;
+};
+
+void write_byte(int descriptor) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(descriptor, &byte, 1);
+}
+
+// held_past_end(release_fd, said_fd, files): a call whose work opens `files` descriptors and says
+// so (a byte to `said_fd`), then waits, deaf to its stop, until `release_fd` is readable; it makes
+// its error as work that let go of the lock does, while its descriptors are still open, and says
+// when they are closed (another byte). It raises that error.
+PyObject* held_past_end(PyObject*, PyObject* args) {
+    return pyapi::interruptible(pyapi::CallInterruption::Sigint::Raised, [&]() -> PyObject* {
+        int release_fd = -1;
+        int said_fd = -1;
+        int files = 0;
+        if (!PyArg_ParseTuple(args, "iii", &release_fd, &said_fd, &files)) throw pyapi::PythonErrorSet();
+        std::optional<pyapi::PythonError> error;
+        {
+            pyapi::ReleaseGil released;
+            {
+                const OpenFiles open(files);
+                write_byte(said_fd);
+                pollfd release{release_fd, POLLIN, 0};
+                while (::poll(&release, 1, -1) < 0) {
+                }
+                error.emplace(py::raise_project_error_with_lock("held past the end"));
+            }
+            write_byte(said_fd);
+        }
+        std::move(*error).raise();
+    });
+}
+
 PyMethodDef probe_methods[] = {
     bundra::py::register_errors_method,
     {"raise_error", &raise_error, METH_VARARGS, nullptr},
@@ -323,6 +379,7 @@ PyMethodDef probe_methods[] = {
     {"auth_policy", &auth_policy, METH_VARARGS, nullptr},
     {"provided_map", &provided_map, METH_VARARGS, nullptr},
     {"kpar_build_error_classes", &kpar_build_error_classes, METH_NOARGS, nullptr},
+    {"held_past_end", &held_past_end, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

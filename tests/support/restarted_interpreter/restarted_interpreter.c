@@ -1,13 +1,28 @@
 /* An embedder that starts Python, finalizes it and starts it again in one process: each round
- * starts the interpreter, runs CODE with `round` (1 first) among its globals, and finalizes it.
- * Usage: restarted_interpreter ROUNDS CODE. Exits 0 when every round ran CODE without an
- * exception and finalized. */
+ * starts the interpreter, runs CODE with `round` (1 first) among its globals, and finalizes it;
+ * then it prints, as a line of JSON, how many descriptors the process holds open and how many
+ * threads it has. Usage: restarted_interpreter ROUNDS CODE. Exits 0 when every round ran CODE
+ * without an exception and finalized. */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* The entries of a directory of /proc/self but "." and "..", the reading's own descriptor left
+ * out; -1 when it cannot be read. */
+static int entries_of(const char* path) {
+    DIR* dir = opendir(path);
+    if (dir == NULL) return -1;
+    int count = 0;
+    for (struct dirent* entry = readdir(dir); entry != NULL; entry = readdir(dir))
+        if (entry->d_name[0] != '.') ++count;
+    const int own = strcmp(path, "/proc/self/fd") == 0 ? 1 : 0;
+    closedir(dir);
+    return count - own;
+}
 
 static int start_python(void) {
     PyConfig config;
@@ -47,6 +62,9 @@ int main(int argc, char** argv) {
             fprintf(stderr, "round %d failed\n", round);
             return 1;
         }
+        printf("{\"after round\": %d, \"descriptors\": %d, \"threads\": %d}\n", round,
+               entries_of("/proc/self/fd"), entries_of("/proc/self/task"));
+        fflush(stdout);
     }
     return 0;
 }
