@@ -53,7 +53,7 @@ def main_lock():
     except BaseException as error:
         outcome = f"{type(error).__name__}: {error}"
     logging.getLogger().removeHandler(handler)
-    report("main", "lock", outcome)
+    return outcome
 
 # Run inside the subinterpreter: its own logging, to a file the main interpreter's records must
 # never reach, then the imports.
@@ -91,7 +91,15 @@ for step in steps:
         import _bundra_core, quarve._quarve_ext, bundra
         report("main", step, "imported")
     elif step == "main locks":
-        main_lock()
+        report("main", "lock", main_lock())
+    elif step == "main locks on a thread while the subinterpreter imports":
+        import threading
+        outcome = []
+        locking = threading.Thread(target=lambda: outcome.append(main_lock()))
+        locking.start()
+        run(IMPORTS)
+        locking.join()
+        report("main", "lock", outcome[0])
     elif step == "subinterpreter made":
         run, destroy = subinterpreter(kind)
     elif step == "subinterpreter imports":
@@ -141,6 +149,10 @@ class SubinterpretersRefused(CliTestCase):
              [*refused_imports(), main_locked, main_locked]),
             ("main calls first, the subinterpreter lives on", ["main locks", made, imports, "main locks"],
              [main_locked, *refused_imports(), main_locked]),
+            ("main locks on another thread meanwhile",
+             ["main imports", made, "main locks on a thread while the subinterpreter imports", destroyed,
+              "main locks"],
+             [main_imported, *refused_imports(), main_locked, main_locked]),
         ]
         for kind in ("legacy", "isolated"):
             for name, steps, expected in rows:
