@@ -4,7 +4,7 @@
 #include "platform/log/style.hpp"
 #include "pyapi/call_interruption.hpp"
 #include "pyapi/guard.hpp"
-#include "pyapi/interpreter_generation.hpp"
+#include "pyapi/interpreter_kept.hpp"
 #include "pyapi/ref.hpp"
 
 #include <map>
@@ -156,31 +156,23 @@ private:
     // The Python logger of a target, looked up once per interpreter and kept; only touched under
     // the interpreter lock, which also guards the map. Null with the failure raised.
     PyObject* logger_for(std::string_view target) const {
-        forget_ended_interpreter();
-        auto found = loggers_.find(std::string(target));
-        if (found != loggers_.end()) return found->second.get();
+        LoggersByTarget& loggers = loggers_.current_or_make();
+        auto found = loggers.find(std::string(target));
+        if (found != loggers.end()) return found->second.get();
         Ref logging = Ref::steal(PyImport_ImportModule("logging"));
         if (!logging) return nullptr;
         const std::string name = logger_name(target);
         Ref logger = Ref::steal(PyObject_CallMethod(logging.get(), "getLogger", "s", name.c_str()));
         if (!logger) return nullptr;
         PyObject* kept = logger.get();
-        loggers_.emplace(std::string(target), std::move(logger));
+        loggers.emplace(std::string(target), std::move(logger));
         return kept;
     }
 
     // The loggers of an interpreter that was finalized are its own, gone with it: let go of, never
     // released.
-    void forget_ended_interpreter() const {
-        if (loggers_generation_ == pyapi::interpreter_generation()) return;
-        for (auto& [target, logger] : loggers_)
-            (void)logger.release();
-        loggers_.clear();
-        loggers_generation_ = pyapi::interpreter_generation();
-    }
-
-    mutable std::unordered_map<std::string, Ref> loggers_;
-    mutable unsigned loggers_generation_ = pyapi::interpreter_generation();
+    using LoggersByTarget = std::unordered_map<std::string, Ref>;
+    mutable pyapi::InterpreterKept<LoggersByTarget> loggers_;
     mutable std::mutex levels_mutex_;
     mutable std::map<std::string, TakenLevels, std::less<>> levels_;
 };

@@ -5,13 +5,12 @@
 #include "platform/log/logger.hpp"
 #include "pyapi/exception_text.hpp"
 #include "pyapi/guard.hpp"
-#include "pyapi/interpreter_generation.hpp"
+#include "pyapi/interpreter_kept.hpp"
 #include "pyapi/python_error.hpp"
 #include "pyapi/value_extract.hpp"
 
 #include <fmt/format.h>
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -25,20 +24,13 @@ constexpr const char* unregistered_note =
     "\n\nnote: bundra's exception classes have not been\nregistered with this extension module. Import the Python\n"
     "package that owns it before calling into the bindings.";
 
-// The classes registered first in an interpreter, and which one (`pyapi::interpreter_generation`).
-// Kept for the life of that interpreter, so the references are deliberately never released; those
-// of an interpreter that was finalized are let go of.
-struct RegisteredClasses {
-    unsigned generation;
-    std::array<PyObject*, 8> classes;
-};
-std::atomic<RegisteredClasses*> registered_classes{nullptr};
+// The classes registered first in the interpreter. Kept for its life, so the references are
+// deliberately never released; those of an interpreter that was finalized are let go of.
+using RegisteredClasses = std::array<PyObject*, 8>;
+pyapi::InterpreterKept<RegisteredClasses> registered_classes;
 
 // The classes registered in this interpreter, or null.
-const RegisteredClasses* registered_here() {
-    const RegisteredClasses* cell = registered_classes.load(std::memory_order_acquire);
-    return cell != nullptr && cell->generation == pyapi::interpreter_generation() ? cell : nullptr;
-}
+const RegisteredClasses* registered_here() { return registered_classes.current(); }
 std::mutex registering;
 
 PythonError with_lock(ErrorKind kind, const std::string& message) {
@@ -77,10 +69,12 @@ void store_registered_exception_classes(std::array<Ref, 8> classes) {
     {
         std::lock_guard<std::mutex> lock(registering);
         if (registered_here() == nullptr) {
-            auto* cell = new RegisteredClasses{pyapi::interpreter_generation(), {}};
-            for (std::size_t slot = 0; slot < classes.size(); ++slot)
-                cell->classes[slot] = classes[slot].release();
-            registered_classes.store(cell, std::memory_order_release);
+            registered_classes.current_or_make([&] {
+                RegisteredClasses kept{};
+                for (std::size_t slot = 0; slot < classes.size(); ++slot)
+                    kept[slot] = classes[slot].release();
+                return kept;
+            });
             return;
         }
     }
@@ -101,7 +95,7 @@ PythonError raise_registered(ErrorKind kind, const std::string& message, PyObjec
     if (!text) return PythonError::fetch();
     Ref args = Ref::steal(PyTuple_Pack(1, text.get()));
     if (!args) return PythonError::fetch();
-    PyObject* cls = cell->classes[static_cast<std::size_t>(kind)];
+    PyObject* cls = (*cell)[static_cast<std::size_t>(kind)];
     Ref instance =
         Ref::steal(PyObject_Call(cls, args.get(), keywords != nullptr && PyDict_Check(keywords) ? keywords : nullptr));
     // A class that cannot be built reports its own failure in place of the one being reported.

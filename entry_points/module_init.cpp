@@ -6,7 +6,10 @@
 
 namespace {
 
+// Served in the main interpreter only: an isolated subinterpreter is refused before the module is
+// made, a legacy one by the execution step.
 PyModuleDef_Slot bundra_core_slots[] = {
+    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
     {Py_mod_exec, reinterpret_cast<void*>(&bundra::py::exec_bundra_core_module)},
     {0, nullptr},
 };
@@ -16,6 +19,7 @@ PyModuleDef bundra_core_definition = {
 };
 
 PyModuleDef_Slot quarve_ext_slots[] = {
+    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
     {Py_mod_exec, reinterpret_cast<void*>(&quarve::entry_points::exec_quarve_ext_module)},
     {0, nullptr},
 };

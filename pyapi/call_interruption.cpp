@@ -1,7 +1,7 @@
 #include "pyapi/call_interruption.hpp"
 
 #include "platform/interrupt/interrupt_flag.hpp"
-#include "pyapi/interpreter_generation.hpp"
+#include "pyapi/interpreter_kept.hpp"
 #include "pyapi/ref.hpp"
 
 #include <csignal>
@@ -15,15 +15,9 @@ namespace {
 
 // The calls under way in the interpreter the process runs; those of an ended one are parked for
 // good. Touched only with the interpreter lock held, which guards it.
-struct CallsUnderWay {
-    unsigned generation = 0;
-    std::vector<CallInterruption*> calls;
-};
-
 std::vector<CallInterruption*>& calls_under_way() {
-    static auto* const state = new CallsUnderWay;
-    if (state->generation != interpreter_generation()) *state = CallsUnderWay{interpreter_generation(), {}};
-    return state->calls;
+    static InterpreterKept<std::vector<CallInterruption*>> calls;
+    return calls.current_or_make();
 }
 
 // Python runs its signal handlers on the thread that started the interpreter, the process's

@@ -52,6 +52,7 @@ private:
 // The whole of a call, guarded (`guarded`) and interruptible.
 template <class F>
 PyObject* interruptible(CallInterruption::Sigint sigint, F&& body) noexcept {
+    if (in_subinterpreter()) return refuse_call_in_subinterpreter(); // before it keeps anything
     CallInterruption interruption;
     return interruption.finish(guarded(std::forward<F>(body)), sigint);
 }

@@ -2,6 +2,7 @@
 
 #include "pyapi/python.hpp"
 #include "pyapi/python_error.hpp"
+#include "pyapi/subinterpreter_refusal.hpp"
 
 #include <exception>
 #include <functional>
@@ -13,9 +14,11 @@ namespace pyapi {
 void set_error_from_current_exception() noexcept;
 
 // Runs `body` at the boundary to the interpreter: no C++ exception ever unwinds into
-// Python. Python errors pass through; bugs become the panic exception.
+// Python. Python errors pass through; bugs become the panic exception. A subinterpreter's call is
+// refused (subinterpreter_refusal.hpp).
 template <class F>
 PyObject* guarded(F&& body) noexcept {
+    if (in_subinterpreter()) return refuse_call_in_subinterpreter();
     try {
         return std::invoke(std::forward<F>(body));
     } catch (...) {

@@ -1,7 +1,7 @@
 #include "pyapi/host_exit.hpp"
 
 #include "pyapi/guard.hpp"
-#include "pyapi/interpreter_generation.hpp"
+#include "pyapi/interpreter_kept.hpp"
 #include "pyapi/ref.hpp"
 
 #include <atomic>
@@ -16,9 +16,6 @@
 namespace pyapi {
 
 struct HostEnd {
-    explicit HostEnd(unsigned of) : generation(of) {}
-
-    const unsigned generation;
     std::mutex mutex;
     std::condition_variable calls_gone;
     bool ending = false;
@@ -45,17 +42,9 @@ constexpr std::chrono::seconds kStopWait{2};
 
 // The end of the interpreter the process runs. Never destroyed, that of an ended interpreter
 // neither: threads of ours may still use it while they park or the process exits.
-std::atomic<HostEnd*> current_end{nullptr};
+InterpreterKept<HostEnd> current_end;
 
-HostEnd& host_end() {
-    const unsigned generation = interpreter_generation();
-    HostEnd* end = current_end.load();
-    if (end != nullptr && end->generation == generation) return *end;
-    auto* fresh = new HostEnd(generation);
-    if (current_end.compare_exchange_strong(end, fresh)) return *fresh;
-    delete fresh; // another thread made it first
-    return *end;
-}
+HostEnd& host_end() { return current_end.current_or_make(); }
 
 // This thread's nesting of calls and takings of the lock, the end they count in, whether it is
 // counted among the end's `released`, and whether by our own account it holds the interpreter lock

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "pyapi/borrowed.hpp"
+#include "pyapi/interpreter_kept.hpp"
 #include "pyapi/python_error.hpp"
 
-#include <atomic>
 #include <mutex>
 
 namespace pyapi {
@@ -19,18 +19,25 @@ public:
     ObjectCell& operator=(const ObjectCell&) = delete;
 
     // The object (never released, so the view stays valid), or the maker's exception. Needs the
-    // interpreter lock; a first use releases it while waiting for another thread's making.
+    // interpreter lock; a first use releases it while waiting for another thread's making. A
+    // maker that asks for its own cell on its thread gets a RecursionError.
     PyResult<Borrowed> get();
 
+protected:
+    // For a cell whose making reads the cell itself (`ClassCell`). Such a making may reach its
+    // cell again on its thread (an import that imports back): it is then made once more, in
+    // place of the error.
+    using CellMaker = PyResult<Ref> (*)(const ObjectCell&);
+    constexpr explicit ObjectCell(CellMaker make) : cell_make_(make) {}
+
 private:
-    Maker make_;
-    // The value kept, and the interpreter generation it was made in: one of an interpreter that
-    // was finalized is let go of (never released) and made again.
-    PyObject* kept() const;
-    std::atomic<PyObject*> object_{nullptr};
-    std::atomic<unsigned> generation_{0};
-    // Recursive, so that a maker that reaches this cell again on the same thread fails instead
-    // of deadlocking.
+    Maker make_ = nullptr;
+    CellMaker cell_make_ = nullptr;
+    // Kept for the interpreter it was made in: one of an interpreter that was finalized is let go
+    // of and made again.
+    InterpreterKept<PyObject*> object_;
+    // Recursive, so that a making that reaches this cell again on the same thread fails or makes
+    // again instead of deadlocking.
     std::recursive_mutex filling_;
     bool making_ = false;
 };

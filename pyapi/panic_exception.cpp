@@ -1,19 +1,16 @@
 #include "pyapi/panic_exception.hpp"
 
-#include "pyapi/interpreter_generation.hpp"
+#include "pyapi/interpreter_kept.hpp"
 
 namespace pyapi {
 
 PyObject* panic_exception_type() {
     // Created under the interpreter lock, once per interpreter; kept for its life.
-    static PyObject* type = nullptr;
-    static unsigned made_in = 0;
-    if (type == nullptr || made_in != interpreter_generation()) {
-        made_in = interpreter_generation();
-        type = PyErr_NewExceptionWithDoc("quarve_native.PanicException", "A bug inside the native library.",
-                                         PyExc_BaseException, nullptr);
-    }
-    return type;
+    static InterpreterKept<PyObject*> type;
+    if (PyObject** kept = type.current()) return *kept;
+    PyObject* made = PyErr_NewExceptionWithDoc("quarve_native.PanicException", "A bug inside the native library.",
+                                               PyExc_BaseException, nullptr);
+    return made == nullptr ? nullptr : type.current_or_make([made] { return made; });
 }
 
 } // namespace pyapi
