@@ -1,6 +1,7 @@
 #include "pyapi/call_interruption.hpp"
 
 #include "platform/interrupt/interrupt_flag.hpp"
+#include "pyapi/fork_watch.hpp"
 #include "pyapi/interpreter_generation.hpp"
 #include "pyapi/ref.hpp"
 
@@ -72,6 +73,7 @@ PyObject* raise_sigint(PyObject* result) {
 
 CallInterruption::CallInterruption() : presence_(stop_), works_for_(&stop_) {
     watch_host_exit();
+    watch_host_forks();
     std::vector<CallInterruption*>& calls = calls_under_way();
     // Ctrl-C asked outside any call has nothing left to stop.
     if (calls.empty()) platform::interrupt::clear_interrupt();

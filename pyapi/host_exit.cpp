@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -121,6 +123,19 @@ PyObject* stop_calls_under_way(PyObject*, PyObject*) noexcept {
     Py_RETURN_NONE;
 }
 
+// A child made by fork() has only the thread that forked: the parent's other threads, their calls
+// (whose stops it must never touch: their memory is the child's to reuse) and a mutex or list one
+// of them held or was changing are not its own. They are made anew in place, the old ones left as
+// they were, so that the forking thread's own call, when it forked from one, goes on.
+void forget_other_threads_in_child() {
+    HostEnd* const end = current_end.load();
+    if (end == nullptr) return;
+    new (&end->mutex) std::mutex;
+    new (&end->calls_gone) std::condition_variable;
+    new (&end->calls) std::vector<platform::interrupt::CallStop*>;
+    end->present = t_presence > 0 && t_end == end ? 1 : 0;
+}
+
 PyMethodDef stop_calls_method = {"stop_calls_under_way", &stop_calls_under_way, METH_NOARGS,
                                  "Asks the calls under way to stop and waits for them; run at exit."};
 
@@ -128,6 +143,8 @@ PyMethodDef stop_calls_method = {"stop_calls_under_way", &stop_calls_under_way, 
 
 void watch_host_exit() noexcept {
     if (std::exchange(host_end().watched, true)) return;
+    static std::once_flag at_fork;
+    std::call_once(at_fork, [] { ::pthread_atfork(nullptr, nullptr, &forget_other_threads_in_child); });
     PyObject* pending = PyErr_GetRaisedException();
     Ref atexit = Ref::steal(PyImport_ImportModule("atexit"));
     Ref callback = Ref::steal(PyCFunction_New(&stop_calls_method, nullptr));
