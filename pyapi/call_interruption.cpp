@@ -1,6 +1,7 @@
 #include "pyapi/call_interruption.hpp"
 
 #include "platform/interrupt/interrupt_flag.hpp"
+#include "pyapi/fork_watch.hpp"
 #include "pyapi/interpreter_kept.hpp"
 #include "pyapi/ref.hpp"
 
@@ -66,6 +67,7 @@ PyObject* raise_sigint(PyObject* result) {
 
 CallInterruption::CallInterruption() : presence_(stop_), works_for_(&stop_) {
     watch_host_exit();
+    watch_host_forks();
     std::vector<CallInterruption*>& calls = calls_under_way();
     // Ctrl-C asked outside any call has nothing left to stop.
     if (calls.empty()) platform::interrupt::clear_interrupt();
@@ -110,6 +112,11 @@ bool stop_call_on_callback_failure() noexcept {
         return true;
     }
     return false;
+}
+
+void forget_other_threads_calls() noexcept {
+    const platform::interrupt::CallStop* const own = platform::interrupt::current_call_stop();
+    std::erase_if(calls_under_way(), [own](const CallInterruption* call) { return &call->stop_ != own; });
 }
 
 } // namespace pyapi

@@ -39,6 +39,12 @@ public:
 private:
     friend bool stop_call_on_callback_failure() noexcept;
 
+// In a child made by fork(), with the interpreter lock held: the calls of the parent's other
+// threads are not the child's (their memory is the child's to reuse), so only the forking
+// thread's own call stays listed.
+void forget_other_threads_calls() noexcept;
+    friend void forget_other_threads_calls() noexcept;
+
     void end() noexcept;
 
     platform::interrupt::CallStop stop_;

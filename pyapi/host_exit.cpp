@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -169,6 +171,21 @@ PyObject* stop_calls_under_way(PyObject*, PyObject*) noexcept {
     Py_RETURN_NONE;
 }
 
+// A child made by fork() has only the thread that forked: the parent's other threads, their calls
+// (whose stops it must never touch: their memory is the child's to reuse) and a mutex or list one
+// of them held or was changing are not its own. They are made anew in place, the old ones left as
+// they were, so that the forking thread's own call, when it forked from one, goes on.
+void forget_other_threads_in_child() {
+    HostEnd* const end = current_end.current();
+    if (end == nullptr) return;
+    new (&end->mutex) std::mutex;
+    new (&end->calls_gone) std::condition_variable;
+    new (&end->calls) std::vector<platform::interrupt::CallStop*>;
+    const bool own_call = t_presence > 0 && t_end == end;
+    end->present = own_call ? 1 : 0;
+    end->released = own_call && t_released ? 1 : 0;
+}
+
 PyMethodDef stop_calls_method = {"stop_calls_under_way", &stop_calls_under_way, METH_NOARGS,
                                  "Asks the calls under way to stop and waits for them; run at exit."};
 
@@ -176,6 +193,8 @@ PyMethodDef stop_calls_method = {"stop_calls_under_way", &stop_calls_under_way, 
 
 void watch_host_exit() noexcept {
     if (std::exchange(host_end().watched, true)) return;
+    static std::once_flag at_fork;
+    std::call_once(at_fork, [] { ::pthread_atfork(nullptr, nullptr, &forget_other_threads_in_child); });
     PyObject* pending = PyErr_GetRaisedException();
     Ref atexit = Ref::steal(PyImport_ImportModule("atexit"));
     Ref callback = Ref::steal(PyCFunction_New(&stop_calls_method, nullptr));

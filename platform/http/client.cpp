@@ -2,11 +2,13 @@
 
 #include "platform/fs/temp_dir.hpp"
 #include "platform/http/curl_transfer.hpp"
+#include "platform/lazy_load/first_use_lock.hpp"
 #include "platform/lazy_load/lazy_library.hpp"
 #include "platform/url/redact.hpp"
 #include "platform/url/url.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <curl/curl.h>
 #include <mutex>
@@ -18,9 +20,16 @@ namespace platform::http {
 
 namespace {
 
+// Under the first-use lock, so a fork waits for it: libcurl's set-up holds a lock of its own, and
+// OpenSSL's set-up its own, which a child made meanwhile would find held for ever.
+std::atomic<bool> g_curl_set_up{false};
+
 void global_init_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (g_curl_set_up.load(std::memory_order_acquire)) return;
+    const auto held = lazy_load::hold_first_use_lock();
+    if (g_curl_set_up.load(std::memory_order_relaxed)) return;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    g_curl_set_up.store(true, std::memory_order_release);
 }
 
 } // namespace

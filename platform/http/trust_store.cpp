@@ -3,6 +3,7 @@
 #include "platform/http/curl_tls_library.hpp"
 #include "platform/http/log_targets.hpp"
 #include "platform/http/trust_files.hpp"
+#include "platform/lazy_load/first_use_lock.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/text/control_escape.hpp"
 
@@ -13,9 +14,13 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::http::detail {
 
@@ -36,10 +41,17 @@ std::string curl_default(CURL* curl, CURLINFO info, const char* openssl_default)
 
 // Read from a handle before `use_system_trust_store` clears them: libcurl reports a handle's own
 // settings, which start as the built-in places.
+// Kept for the process, found once under the first-use lock rather than as a function's static
+// (see `system_store`).
 const TrustPlaces& trust_places(CURL* curl) {
-    static const TrustPlaces places{curl_default(curl, CURLINFO_CAINFO, X509_get_default_cert_file()),
-                                    curl_default(curl, CURLINFO_CAPATH, X509_get_default_cert_dir())};
-    return places;
+    static std::atomic<const TrustPlaces*> found{nullptr};
+    if (const TrustPlaces* places = found.load(std::memory_order_acquire)) return *places;
+    const auto held = lazy_load::hold_first_use_lock();
+    if (const TrustPlaces* places = found.load(std::memory_order_relaxed)) return *places;
+    const auto* places = new TrustPlaces{curl_default(curl, CURLINFO_CAINFO, X509_get_default_cert_file()),
+                                         curl_default(curl, CURLINFO_CAPATH, X509_get_default_cert_dir())};
+    found.store(places, std::memory_order_release);
+    return *places;
 }
 
 std::string_view variable(const char* name) {
@@ -65,25 +77,35 @@ void add_pem(X509_STORE* store, std::string_view pem) {
 }
 
 // A place that was passed over adds nothing; the user who named it is told which and why, or a
-// later refusal would say only that the server's certificate is not trusted.
-void warn_skipped(std::string_view path, std::string_view why) {
-    log::warn(log_targets::trust_store, "skipped the trust file `{}`: {}", text::escape_control_characters(path), why);
-}
+// later refusal would say only that the server's certificate is not trusted. Told once the store
+// is built: it is built under the first-use lock, where nothing may log.
+struct SkippedTrustFiles {
+    std::vector<std::pair<std::string, std::string>> skipped; // path and why
+    TrustFileSkipped note() {
+        return [this](std::string_view path, std::string_view why) { skipped.emplace_back(path, why); };
+    }
+    void warn() const {
+        for (const auto& [path, why] : skipped)
+            log::warn(log_targets::trust_store, "skipped the trust file `{}`: {}",
+                      text::escape_control_characters(path), why);
+    }
+};
 
-void add_file(X509_STORE* store, std::string_view path) {
-    if (const auto pem = read_trust_file(path, warn_skipped)) add_pem(store, *pem);
+void add_file(X509_STORE* store, std::string_view path, const TrustFileSkipped& skipped) {
+    if (const auto pem = read_trust_file(path, skipped)) add_pem(store, *pem);
 }
 
 // The directories SSL_CERT_DIR lists (separated by `:`, as OpenSSL does) are read whole, now, and
 // only their regular files: OpenSSL's own lookup would open an entry when a certificate names its
 // issuer, and wait there on a pipe. The system's directory, the same one named again, is left to
 // that lookup.
-void add_listed_directories(X509_STORE* store, std::string_view list, std::string_view system_directory) {
+void add_listed_directories(X509_STORE* store, std::string_view list, std::string_view system_directory,
+                            const TrustFileSkipped& skipped) {
     while (!list.empty()) {
         const auto end = list.find(':');
         const std::string_view directory = list.substr(0, end);
         if (!directory.empty() && directory != system_directory)
-            read_hashed_trust_directory(directory, [store](std::string_view pem) { add_pem(store, pem); }, warn_skipped);
+            read_hashed_trust_directory(directory, [store](std::string_view pem) { add_pem(store, pem); }, skipped);
         if (end == std::string_view::npos) break;
         list.remove_prefix(end + 1);
     }
@@ -93,16 +115,16 @@ void add_listed_directories(X509_STORE* store, std::string_view list, std::strin
 // 3); the system's directory is only looked into for the issuer a certificate names, when it is
 // checked. A place that cannot be read adds nothing, as with OpenSSL's own default places; only
 // regular files are read, so a pipe or a device named there never holds a command up.
-X509_STORE* build_system_store(const TrustPlaces& places) {
+X509_STORE* build_system_store(const TrustPlaces& places, const TrustFileSkipped& skipped) {
     X509_STORE* store = X509_STORE_new();
     if (store == nullptr) return nullptr;
     const std::string_view cert_file = variable(X509_get_default_cert_file_env());
     const std::string_view cert_dirs = variable(X509_get_default_cert_dir_env());
-    add_file(store, places.bundle);
-    if (!cert_file.empty() && cert_file != places.bundle) add_file(store, cert_file);
+    add_file(store, places.bundle, skipped);
+    if (!cert_file.empty() && cert_file != places.bundle) add_file(store, cert_file, skipped);
     if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir()); lookup != nullptr)
         X509_LOOKUP_add_dir(lookup, places.directory.c_str(), X509_FILETYPE_PEM);
-    add_listed_directories(store, cert_dirs, places.directory);
+    add_listed_directories(store, cert_dirs, places.directory, skipped);
     // As libcurl sets its own stores: the trusted issuers are tried before those the server sends,
     // and an intermediate certificate in the store is trusted as a root is.
     X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
@@ -111,10 +133,27 @@ X509_STORE* build_system_store(const TrustPlaces& places) {
     return store;
 }
 
-// The store lives as long as the process; every TLS context holds a reference of its own.
+// The store lives as long as the process; every TLS context holds a reference of its own. Built
+// under the first-use lock rather than as a function's static: a child forked while another
+// thread built it would wait on the static's guard for ever.
+struct SystemStore {
+    std::atomic<bool> built{false};
+    X509_STORE* store = nullptr;
+};
+SystemStore g_system_store;
+
 X509_STORE* system_store(const TrustPlaces& places) {
-    static X509_STORE* const store = build_system_store(places);
-    return store;
+    if (g_system_store.built.load(std::memory_order_acquire)) return g_system_store.store;
+    SkippedTrustFiles skipped;
+    {
+        const auto held = lazy_load::hold_first_use_lock();
+        if (!g_system_store.built.load(std::memory_order_relaxed)) {
+            g_system_store.store = build_system_store(places, skipped.note());
+            g_system_store.built.store(true, std::memory_order_release);
+        }
+    }
+    skipped.warn();
+    return g_system_store.store;
 }
 
 CURLcode share_system_store(CURL*, void* ssl_context, void* places) {

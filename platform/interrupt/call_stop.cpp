@@ -1,5 +1,8 @@
 #include "platform/interrupt/call_stop.hpp"
 
+#include "platform/interrupt/call_wakes.hpp"
+#include "platform/interrupt/interrupt_flag.hpp"
+
 #include <cstdint>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -16,17 +19,23 @@ void wake_descriptor(int fd) noexcept {
 
 } // namespace
 
+CallStop::CallStop() noexcept : begun_at_(interrupt_count()) {}
+
 CallStop::~CallStop() {
+    unlist_call_wake(listed_.load());
     if (const int fd = wake_fd_.load(); fd >= 0) ::close(fd);
 }
+
+bool CallStop::interrupted() const noexcept { return interrupt_count() != begun_at_; }
 
 void CallStop::request() noexcept {
     requested_.store(true);
     if (const int fd = wake_fd_.load(); fd >= 0) wake_descriptor(fd);
 }
 
-// Made once whatever the threads that ask together. A stop asked while it was being made finds
-// no descriptor to wake, so the maker looks at the stop once the descriptor is in place.
+// Made once whatever the threads that ask together. A stop asked or a Ctrl-C come while it was
+// being made finds no descriptor to wake, so the maker looks at the stop once the descriptor is
+// where both find it.
 int CallStop::wake_fd() noexcept {
     if (const int fd = wake_fd_.load(); fd >= 0) return fd;
     const int made = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -36,7 +45,8 @@ int CallStop::wake_fd() noexcept {
         ::close(made);
         return expected;
     }
-    if (requested_.load()) wake_descriptor(made);
+    listed_.store(list_call_wake(made, begun_at_));
+    if (stopped()) wake_descriptor(made);
     return made;
 }
 

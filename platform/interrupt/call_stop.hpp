@@ -1,32 +1,42 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <utility>
 
 namespace platform::interrupt {
 
-// One call's own stop, beside Ctrl-C's process-wide flag: asked for by what concerns that call
-// alone (an exception the caller's own code raised while the call ran it, the host's end), and
-// seen only by the threads working for that call, in the waits and loops that look for Ctrl-C
-// (`interrupt_requested`). A stop once asked stays for the call's length.
+struct CallWake; // call_wakes.hpp
+
+// One call's stop, seen by the threads working for that call in the waits and loops that look for
+// Ctrl-C (`interrupt_requested`): a Ctrl-C that comes while the call is under way, or what concerns
+// that call alone (an exception the caller's own code raised while the call ran it, the host's
+// end), asked for here. A Ctrl-C that came before the call began is not its own: the host caught
+// it and carries on. A stop once come stays for the call's length.
 class CallStop {
 public:
-    CallStop() = default;
+    CallStop() noexcept;
     ~CallStop();
     CallStop(const CallStop&) = delete;
     CallStop& operator=(const CallStop&) = delete;
 
     // Sets the stop and wakes the call's waits. Safe from any thread.
     void request() noexcept;
+    // Whether the call was asked to stop on its own (not by Ctrl-C).
     bool requested() const noexcept { return requested_.load(); }
+    // Whether Ctrl-C came since the call began.
+    bool interrupted() const noexcept;
+    bool stopped() const noexcept { return requested() || interrupted(); }
 
-    // A descriptor that turns readable once the stop is asked for, made for the first wait that
+    // A descriptor that turns readable once the call is stopped, made for the first wait that
     // needs it; -1 when it could not be made (the waits then only time out).
     int wake_fd() noexcept;
 
 private:
+    const std::uint64_t begun_at_; // `interrupt_count()` when the call began
     std::atomic<bool> requested_{false};
     std::atomic<int> wake_fd_{-1};
+    std::atomic<CallWake*> listed_{nullptr};
 };
 
 // The stop of the call this thread works for, or null.

@@ -1,20 +1,27 @@
 #pragma once
 
+#include <cstdint>
+
 namespace platform::interrupt {
 
-// Whether the work of this thread is to stop: the user asked every work under way to stop
-// (Ctrl-C), or the call this thread works for was stopped on its own (call_stop.hpp). The waits
-// and loops of every thread look at it and give up as soon as they see it.
+// Whether the work of this thread is to stop: the call this thread works for was stopped
+// (call_stop.hpp: a Ctrl-C since it began, or a stop of its own), or, on a thread that works for
+// no call, the process-wide flag is up. The waits and loops of every thread look at it and give
+// up as soon as they see it.
 bool interrupt_requested() noexcept;
 
-// Whether the user asked (Ctrl-C): the process-wide flag alone.
+// Whether the user asked (Ctrl-C) for the work of this thread to stop: since its call began, or,
+// on a thread that works for no call, since the flag was last cleared.
 bool user_interrupt_requested() noexcept;
 
-// Sets the process-wide flag and wakes every wait on `interrupt_wake_fd()`. Safe in a signal
-// handler.
+// How many times Ctrl-C came since the process started.
+std::uint64_t interrupt_count() noexcept;
+
+// Stops every call under way (not those begun later), raises the process-wide flag and wakes
+// every wait on `interrupt_wake_fd()` or on a stopped call's descriptor. Safe in a signal handler.
 void request_interrupt() noexcept;
 
-// Clears the flag once the work it stopped has ended.
+// Clears the process-wide flag once the work it stopped has ended.
 void clear_interrupt() noexcept;
 
 } // namespace platform::interrupt

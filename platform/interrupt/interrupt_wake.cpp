@@ -16,9 +16,17 @@ std::atomic<int> wake_fd{-1};
 
 } // namespace
 
+// Made once whatever the threads that ask together; not a function's static, whose guard a child
+// forked while another thread made it would wait on for ever.
 int interrupt_wake_fd() noexcept {
-    static const int made = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    wake_fd.store(made);
+    if (const int fd = wake_fd.load(); fd >= 0) return fd;
+    const int made = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (made < 0) return -1;
+    int expected = -1;
+    if (!wake_fd.compare_exchange_strong(expected, made)) {
+        ::close(made);
+        return expected;
+    }
     return made;
 }
 
@@ -40,8 +48,9 @@ void drain_interrupt_wake() noexcept {
 
 StopWakeFds stop_wake_fds() noexcept {
     StopWakeFds watched;
-    for (const int fd : {interrupt_wake_fd(), current_call_stop() != nullptr ? current_call_stop()->wake_fd() : -1})
-        if (fd >= 0) watched.fds[watched.count++] = fd;
+    CallStop* const stop = current_call_stop();
+    const int fd = stop != nullptr ? stop->wake_fd() : interrupt_wake_fd();
+    if (fd >= 0) watched.fds[watched.count++] = fd;
     return watched;
 }
 

@@ -16,8 +16,10 @@ void wake_interrupt_waiters() noexcept;
 // Makes it unreadable again.
 void drain_interrupt_wake() noexcept;
 
-// What a wait of this thread watches beside its own descriptors: Ctrl-C's descriptor and the
-// one of the call the thread works for, those that exist.
+// What a wait of this thread watches beside its own descriptors: the descriptor of the call the
+// thread works for (which Ctrl-C wakes too), else Ctrl-C's; none when it could not be made. Not
+// Ctrl-C's beside the call's: it stays readable until no call is under way, and would wake the
+// waits of a call begun after it for nothing, again and again.
 struct StopWakeFds {
     std::array<int, 2> fds{};
     std::size_t count = 0;

@@ -1,10 +1,10 @@
 #include "platform/lazy_load/lazy_library.hpp"
 
+#include "platform/lazy_load/first_use_lock.hpp"
 #include "platform/lazy_load/lazy_entries.hpp"
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <string_view>
 
 namespace platform::lazy_load {
@@ -13,7 +13,6 @@ namespace {
 constexpr std::array<std::string_view, 3> group_names = {"curl", "secret", "icu"};
 
 std::array<std::atomic<bool>, group_names.size()> g_loaded{};
-std::mutex g_loading;
 
 std::expected<void, LibraryLoadError> bind_group(std::string_view group) {
     for (LazyFunctionEntry& entry : lazy_function_entries()) {
@@ -28,7 +27,7 @@ std::expected<void, LibraryLoadError> bind_group(std::string_view group) {
 std::expected<void, LibraryLoadError> load_lazy_library(LazyLibrary group) {
     const auto index = static_cast<std::size_t>(group);
     if (g_loaded[index].load(std::memory_order_acquire)) return {};
-    const std::lock_guard lock(g_loading);
+    const auto held = hold_first_use_lock();
     if (g_loaded[index].load(std::memory_order_relaxed)) return {};
     auto bound = bind_group(group_names[index]);
     if (bound) g_loaded[index].store(true, std::memory_order_release);

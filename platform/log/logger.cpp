@@ -1,5 +1,6 @@
 #include "platform/log/logger.hpp"
 
+#include "platform/log/held_across_fork.hpp"
 #include "platform/url/redact.hpp"
 
 #include <atomic>
@@ -8,8 +9,12 @@
 namespace platform::log {
 namespace {
 
+// Constant-initialised, with a destructor that does nothing: a thread may still log while the
+// process exits.
+constinit std::mutex g_installed_mutex;
+[[maybe_unused]] const bool g_installed_held_across_fork = hold_across_fork<g_installed_mutex>();
+
 struct Installed {
-    std::mutex mutex;
     std::shared_ptr<Logger> logger;
 };
 
@@ -25,14 +30,14 @@ std::atomic<LevelFilter> g_max_level{LevelFilter::Off};
 thread_local RecordKeeper* t_keeper = nullptr;
 
 std::shared_ptr<Logger> current() {
-    std::lock_guard lock(installed().mutex);
+    std::lock_guard lock(g_installed_mutex);
     return installed().logger;
 }
 
 } // namespace
 
 bool set_logger(std::shared_ptr<Logger> logger) {
-    std::lock_guard lock(installed().mutex);
+    std::lock_guard lock(g_installed_mutex);
     if (installed().logger) return false;
     installed().logger = std::move(logger);
     return true;
@@ -65,13 +70,13 @@ void dispatch(Level level, std::string_view target, std::string_view message) {
 
 ScopedLoggerForTesting::ScopedLoggerForTesting(std::shared_ptr<Logger> logger, LevelFilter filter)
     : previous_filter_(max_level()) {
-    std::lock_guard lock(installed().mutex);
+    std::lock_guard lock(g_installed_mutex);
     previous_ = std::exchange(installed().logger, std::move(logger));
     set_max_level(filter);
 }
 
 ScopedLoggerForTesting::~ScopedLoggerForTesting() {
-    std::lock_guard lock(installed().mutex);
+    std::lock_guard lock(g_installed_mutex);
     installed().logger = std::move(previous_);
     set_max_level(previous_filter_);
 }

@@ -1,5 +1,6 @@
 #include "platform/log/progress.hpp"
 
+#include "platform/log/held_across_fork.hpp"
 #include "platform/log/logger.hpp"
 
 #include <fmt/format.h>
@@ -8,7 +9,8 @@
 namespace platform::log {
 namespace {
 
-std::mutex g_style_mutex;
+constinit std::mutex g_style_mutex;
+[[maybe_unused]] const bool g_style_held_across_fork = hold_across_fork<g_style_mutex>();
 Style g_header_style;
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "platform/log/tracing.hpp"
 
+#include "platform/log/held_across_fork.hpp"
+
 #include <mutex>
 #include <utility>
 
 namespace platform::tracing {
 namespace {
 
-std::mutex g_mutex;
+constinit std::mutex g_mutex;
+[[maybe_unused]] const bool g_tracing_held_across_fork = log::hold_across_fork<g_mutex>();
 std::shared_ptr<Subscriber> g_subscriber;
 
 std::shared_ptr<Subscriber> current() {

@@ -18,6 +18,7 @@ import _bundra_core as bundra_core
 
 from bundra_fixtures import NO_INDEX, make_project
 from cli_fixtures import RUN_CLI, CliTestCase, ScriptedServer, write_project
+from generated_index import write_app
 
 # Python's own SIGINT handling, whatever the test runner passed on to its children.
 DEFAULT_SIGINT = "import signal; signal.signal(signal.SIGINT, signal.default_int_handler)\n"
@@ -183,6 +184,90 @@ class CtrlCTest(CliTestCase):
                 self.assertEqual((code, out), (0, "KeyboardInterrupt\n"), err)
                 self.assertFalse(os.path.exists(os.path.join(self.app, "bundra-lock.toml")))
                 self.assert_nothing_recorded()
+
+
+# argv: the main thread's call, the URL of an index that never answers, that of one that does,
+# the apps of the threads (JSON). Threads lock back to back; the main thread's call waits on the
+# silent index until Ctrl-C, which it catches, and then calls again. Prints what each call begun
+# after the catch ended with.
+CAUGHT_AND_CARRIED_ON = DEFAULT_SIGINT + """
+import json, sys, threading, time, _bundra_core
+kind, silent, index, apps = sys.argv[1], sys.argv[2], sys.argv[3], json.loads(sys.argv[4])
+def call(app, url):
+    resolution = {"use_config": False, "default_index": [url]}
+    if kind == "_run_cli lock" and app == ".":
+        return _bundra_core._run_cli(["bundra", "lock", "--default-index", url])
+    _bundra_core.do_lock_py(app, resolution, None, [], False)
+    return "locked"
+def outcome(app, url):
+    try:
+        return call(app, url)
+    except Exception as error:
+        return str(error)
+caught, stop = threading.Event(), threading.Event()
+made, after = [0] * len(apps), [[] for _ in apps]
+def work(n):
+    while not stop.is_set():
+        begun_after = caught.is_set()
+        ended = outcome(apps[n], index)
+        made[n] += 1
+        if begun_after:
+            after[n].append(ended)
+workers = [threading.Thread(target=work, args=(n,)) for n in range(len(apps))]
+for worker in workers:
+    worker.start()
+while min(made) < 1:
+    time.sleep(0.005)
+try:
+    interrupted = call(".", silent)
+except KeyboardInterrupt:
+    interrupted = "KeyboardInterrupt"
+caught.set()
+main_after = [outcome(".", index) for _ in range(3)]
+deadline = time.monotonic() + 60
+while min(len(outcomes) for outcomes in after) < 3 and time.monotonic() < deadline:
+    time.sleep(0.01)
+stop.set()
+for worker in workers:
+    worker.join()
+print(json.dumps({"interrupted": interrupted, "main after": main_after, "threads after": after}))
+"""
+
+
+class CaughtCtrlC(CliTestCase):
+    """A host that catches KeyboardInterrupt and carries on while its other threads call the library
+    back to back: the Ctrl-C stops the calls under way, and every call begun after it runs as any."""
+
+    THREADS = 6
+
+    def test_every_call_begun_after_a_caught_ctrl_c_runs_as_any(self):
+        index = self.serve_generated_index(20, 0.02)
+        silent = SilentServer()
+        self.addCleanup(silent.close)
+        apps = [write_app(self.path("apps", str(n))) for n in range(self.THREADS)]
+        cases = [("lock", "KeyboardInterrupt", "locked"), ("_run_cli lock", 130, 0)]
+        for kind, interrupted, locked in cases:
+            with self.subTest(kind):
+                app = write_app(self.path("main", kind.split()[0]))
+                child = subprocess.Popen([sys.executable, "-c", CAUGHT_AND_CARRIED_ON, kind, silent.url, index.url,
+                                          json.dumps(apps)], cwd=app, env=self.env, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, text=True)
+                try:
+                    silent.wait_for_request()
+                    child.send_signal(signal.SIGINT)
+                    out, err = child.communicate(timeout=120)
+                finally:
+                    if child.poll() is None:
+                        child.kill()
+                        child.communicate()
+                self.assertEqual(child.returncode, 0, err)
+                ended = json.loads(out.splitlines()[-1])
+                self.assertEqual(ended["interrupted"], interrupted, err)
+                self.assertEqual(ended["main after"], [locked] * 3, err)
+                threads_after = ended["threads after"]
+                self.assertTrue(all(len(outcomes) >= 3 for outcomes in threads_after), threads_after)
+                failed = [text for outcomes in threads_after for text in outcomes if text != "locked"]
+                self.assertEqual(failed, [], f"{len(failed)} of {sum(map(len, threads_after))} calls failed")
 
 
 def locked_app(root):

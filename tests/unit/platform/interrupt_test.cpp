@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <poll.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace platform::interrupt {
 namespace {
@@ -93,6 +95,80 @@ TEST(CallStop, StopsTheThreadsOfItsCallAloneAndWakesTheirWaits) {
     CallStop asked_before_made;
     asked_before_made.request();
     EXPECT_TRUE(readable(asked_before_made.wake_fd()));
+}
+
+// The wake descriptor `stop`'s waits watch.
+int call_wake_fd(CallStop& stop) {
+    const CallStopScope works_for(&stop);
+    const StopWakeFds watched = stop_wake_fds();
+    return watched.count == 1 ? watched.fds[0] : -1;
+}
+
+bool stopped_as_seen_by_its_threads(CallStop& stop) {
+    const CallStopScope works_for(&stop);
+    bool seen_by_started_thread = false;
+    std::thread(for_this_call([&] { seen_by_started_thread = interrupt_requested(); })).join();
+    EXPECT_EQ(seen_by_started_thread, interrupt_requested());
+    EXPECT_EQ(user_interrupt_requested(), interrupt_requested());
+    EXPECT_FALSE(call_stop_requested()); // Ctrl-C is no stop of the call's own
+    return interrupt_requested();
+}
+
+// A Ctrl-C stops the calls under way when it comes, their waits woken whether their descriptor was
+// made before or after it; a call begun after it (the host caught it and carries on) runs, its
+// waits not woken, until the next Ctrl-C, however long the earlier calls go on.
+TEST(SigintCapture, ACtrlCStopsTheCallsUnderWayAndNoCallBegunAfter) {
+    const auto sigint = [] {
+        const SigintCapture capture;
+        ASSERT_TRUE(capture.active());
+        ASSERT_EQ(std::raise(SIGINT), 0);
+    };
+    CallStop waiting;
+    const int waiting_fd = call_wake_fd(waiting);
+    CallStop not_yet_waiting;
+    sigint();
+    CallStop begun_after;
+    const int begun_after_fd = call_wake_fd(begun_after);
+    ASSERT_NE(waiting_fd, -1);
+    ASSERT_NE(begun_after_fd, -1);
+
+    EXPECT_TRUE(stopped_as_seen_by_its_threads(waiting));
+    EXPECT_TRUE(readable(waiting_fd));
+    EXPECT_TRUE(stopped_as_seen_by_its_threads(not_yet_waiting));
+    EXPECT_TRUE(readable(call_wake_fd(not_yet_waiting)));
+    EXPECT_FALSE(stopped_as_seen_by_its_threads(begun_after));
+    EXPECT_FALSE(readable(begun_after_fd));
+    EXPECT_TRUE(user_interrupt_requested()); // on a thread of no call: the process-wide flag
+
+    sigint();
+    EXPECT_TRUE(stopped_as_seen_by_its_threads(begun_after));
+    EXPECT_TRUE(readable(begun_after_fd));
+    clear_interrupt();
+    EXPECT_TRUE(stopped_as_seen_by_its_threads(begun_after)); // clearing the flag ends no call's stop
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// A child made by fork() has none of the parent's calls: its Ctrl-C wakes no wait of the parent,
+// whose descriptors it shares.
+TEST(SigintCapture, ACtrlCInAForkedChildWakesNoWaitOfTheParent) {
+    CallStop parents_call;
+    const int parents_fd = call_wake_fd(parents_call);
+    ASSERT_NE(parents_fd, -1);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        {
+            const SigintCapture capture;
+            std::raise(SIGINT);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(readable(parents_fd));
+    EXPECT_FALSE(stopped_as_seen_by_its_threads(parents_call));
+    clear_interrupt();
 }
 
 } // namespace
