@@ -7,12 +7,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
-#include <charconv>
+#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <unistd.h>
 
 namespace bundra::env {
@@ -54,6 +56,28 @@ bool time_settled(std::int64_t at, std::int64_t begun) {
     return !__builtin_add_overflow(at, possible_granularity(at), &latest) && latest <= begun;
 }
 
+// Eight bytes of text as one word, the first byte lowest.
+constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
+
+// How many of the word's bytes, from the first, are decimal digits.
+std::size_t leading_digits(std::uint64_t word) {
+    static_assert(std::endian::native == std::endian::little);
+    const std::uint64_t offset = word ^ (kEachByte * '0'); // a digit's byte becomes 0 to 9
+    // A byte's top bit is set where it is no digit: 10 or more, or past 0x7F already. A carry out
+    // of a byte comes only from a byte that is no digit, and reaches only later bytes.
+    const std::uint64_t refused = (offset | (offset + kEachByte * (0x80 - 10))) & (kEachByte * 0x80);
+    return refused == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(refused)) / 8;
+}
+
+// The value of the first `count` (1 to 8) bytes of `word`, all digits.
+std::uint64_t digits_value(std::uint64_t word, std::size_t count) {
+    std::uint64_t values = (word ^ (kEachByte * '0')) << (8 * (8 - count)); // zeros lead
+    values = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FFull;         // pairs
+    values = (values * 100 + (values >> 16)) & 0x0000FFFF0000FFFFull;       // fours
+    return (values * 10'000 + (values >> 32)) & 0xFFFFFFFFull;
+}
+
 void append_inode(std::string& text, const InodeStatus& status) {
     fmt::format_to(std::back_inserter(text), " {} {} {} {}", status.inode, status.changed, status.modified, status.size);
 }
@@ -69,17 +93,55 @@ public:
         text_.remove_prefix(literal.size());
         return true;
     }
+    // A space, then a number in the one spelling the writer gives it: `007`, `-0` and `+1` are no
+    // mark this program wrote. A mark holds twelve numbers a copy, most of them nineteen-digit
+    // times: their digits are read eight at a time.
     template <class Number>
     bool number(Number& value) {
-        if (!take(" ") || text_.empty()) return false;
-        // `007`, `-0` and `+1` are no mark this program wrote.
-        const std::size_t digits = text_.front() == '-' ? 1 : 0;
-        if (text_.size() > digits + 1 && text_[digits] == '0' && text_[digits + 1] >= '0' && text_[digits + 1] <= '9')
-            return false;
-        if (text_.starts_with("-0")) return false;
-        const auto [end, error] = std::from_chars(text_.data(), text_.data() + text_.size(), value);
-        if (error != std::errc{} || end == text_.data()) return false;
-        text_.remove_prefix(static_cast<std::size_t>(end - text_.data()));
+        static_assert(std::is_same_v<Number, std::uint64_t> || std::is_same_v<Number, std::int64_t>);
+        const char* at = text_.data();
+        const char* const end = at + text_.size();
+        if (end - at < 2 || *at != ' ') return false;
+        ++at;
+        bool negative = false;
+        if constexpr (std::is_signed_v<Number>) {
+            negative = *at == '-';
+            at += negative ? 1 : 0;
+        }
+        const char* const first = at;
+        std::uint64_t magnitude = 0;
+        std::size_t digits = 0;
+        while (true) {
+            const std::size_t left = static_cast<std::size_t>(end - at);
+            std::uint64_t word = 0; // bytes past the text read as NUL, which is no digit
+            if (left >= sizeof word)
+                std::memcpy(&word, at, sizeof word);
+            else
+                std::memcpy(&word, at, left);
+            const std::size_t run = leading_digits(word);
+            digits += run;
+            // Twenty digits reach past 64 bits only in their last step; more always do.
+            if (digits > 20) return false;
+            if (run > 0) {
+                const std::uint64_t scale = kPowersOfTen[run];
+                const std::uint64_t part = digits_value(word, run);
+                if (__builtin_mul_overflow(magnitude, scale, &magnitude) ||
+                    __builtin_add_overflow(magnitude, part, &magnitude))
+                    return false;
+            }
+            at += run;
+            if (run < sizeof word) break;
+        }
+        if (digits == 0 || (*first == '0' && (digits > 1 || negative))) return false;
+        if constexpr (std::is_signed_v<Number>) {
+            constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            if (magnitude > most + (negative ? 1 : 0)) return false;
+            // Negated as unsigned: the least value has no positive counterpart.
+            value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+        } else {
+            value = magnitude;
+        }
+        text_.remove_prefix(static_cast<std::size_t>(at - text_.data()));
         return true;
     }
     bool inode(InodeStatus& status) {
@@ -95,7 +157,8 @@ public:
         const std::size_t end = text_.find('\n');
         if (end == std::string_view::npos || end == 0 || end > kNameMaxBytes) return std::nullopt;
         const std::string_view name = text_.substr(0, end);
-        if (name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+        if (name == "." || name == ".." || std::memchr(name.data(), '/', name.size()) ||
+            std::memchr(name.data(), '\0', name.size()))
             return std::nullopt;
         text_.remove_prefix(end + 1);
         return name;
@@ -156,7 +219,9 @@ std::optional<EntryCheckMark> parse_entry_check_mark(std::string_view text) {
     }
     // Room for a copy a line without growing, but never more than as many as the text could hold:
     // a damaged mark of empty lines costs no table past its size.
-    const auto lines = static_cast<std::size_t>(std::ranges::count(text, '\n'));
+    std::size_t lines = 0;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++lines;
     mark.copies.reserve(std::min(lines, text.size() / kCopyLineMinBytes));
     while (!reader.at_end()) {
         CopyStatus status;

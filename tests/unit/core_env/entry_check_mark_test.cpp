@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -201,6 +202,70 @@ TEST(EntryCheckMarkTest, OnlyAMarkAsWrittenIsReadBack) {
             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
         }
         EXPECT_FALSE(read_entry_check_mark(held.fd(), 2));
+    }
+}
+
+// Every number of a mark is read as the one spelling the writer gives it, whatever its length
+// and wherever it ends (eight digits and more, at a line's end, past 64 bits): each text below
+// stands as an inode (unsigned) and as a time (signed), and is read exactly where the plain
+// reading of the standard library reads the whole text to the same value.
+TEST(EntryCheckMarkTest, NumbersReadAsTheirOneSpelling) {
+    const std::vector<std::string> numbers = {"0",
+                                              "7",
+                                              "10",
+                                              "99999999",
+                                              "100000000",
+                                              "12345678",
+                                              "123456789",
+                                              "1234567890123456",
+                                              "12345678901234567",
+                                              "1765899000000000001",
+                                              "9223372036854775807",
+                                              "9223372036854775808",
+                                              "18446744073709551615",
+                                              "18446744073709551616",
+                                              "99999999999999999999",
+                                              "100000000000000000000",
+                                              "-1",
+                                              "-9223372036854775807",
+                                              "-9223372036854775808",
+                                              "-9223372036854775809",
+                                              "-18446744073709551615",
+                                              "00",
+                                              "007",
+                                              "-0",
+                                              "-07",
+                                              "+1",
+                                              "-",
+                                              "1_0",
+                                              "",
+                                              "1x",
+                                              " 1"};
+    const auto plain = [](const std::string& text, auto value) -> std::optional<decltype(value)> {
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (error != std::errc{} || stop != end) return std::nullopt;
+        if (std::to_string(value) != text) return std::nullopt; // leading zeros, `-0`
+        return value;
+    };
+    const std::string head = "bundra entries checked 2\nenv 1 2\nlib 1 3\nbegun 5\n";
+    for (const std::string& number : numbers) {
+        SCOPED_TRACE(number);
+        // Last on its line, then first, so that it ends both near and far from the text's end.
+        const auto inode_mark = parse_entry_check_mark(head + "copy " + number + " 1 2 3 4 5 6 7 8 9 10 11 n\n");
+        const auto time_mark = parse_entry_check_mark(head + "copy 1 2 3 4 5 6 7 8 9 10 11 " + number + " n\n");
+        const auto begun_mark =
+            parse_entry_check_mark("bundra entries checked 2\nenv 1 2\nlib 1 3\nbegun " + number + "\n");
+        const auto as_inode = plain(number, std::uint64_t{});
+        const auto as_time = plain(number, std::int64_t{});
+        ASSERT_EQ(inode_mark.has_value(), as_inode.has_value());
+        if (as_inode) EXPECT_EQ(inode_mark->copies.find("n")->dir.inode, *as_inode);
+        // The time stands where a size must not be negative: the last number of a line is a size.
+        const bool size_allowed = as_time && *as_time >= 0;
+        ASSERT_EQ(time_mark.has_value(), size_allowed);
+        if (size_allowed) EXPECT_EQ(time_mark->copies.find("n")->meta.size, *as_time);
+        ASSERT_EQ(begun_mark.has_value(), as_time.has_value());
+        if (as_time) EXPECT_EQ(begun_mark->begun, *as_time);
     }
 }
 
