@@ -52,7 +52,7 @@ public:
     void start_ahead(std::size_t count);
     // From now on an index candidate of an installed copy's version is handed out uncompared,
     // waiting on the pairing of that version's copies, and each copy follows at the end waiting
-    // on it too: for a caller that reads a version's files only once it keeps the version, and
+    // on it too: for a caller that reads a version's files only once it takes the version up, and
     // settles the pairing then (see `settle_pairing`).
     void defer_pairing() { pairing_deferred_ = true; }
 

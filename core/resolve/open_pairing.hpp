@@ -14,7 +14,7 @@ namespace bundra::resolve {
 
 // The installed copies of a version an index lists, handed out beside that version's candidates
 // before any of them is compared with them. The solver reads a version's files only for the
-// version it keeps, so the comparison waits until it reaches one of them: a candidate compared
+// versions it takes up, so the comparison waits until it takes one of them up: a candidate compared
 // then becomes the `CachedIndexProject` of the copy whose canonical checksum it has, which claims
 // that copy; each copy, offered last as it would be if no candidate matched, is withdrawn once one
 // did. Every copy of the version is compared, as a stream that compares at once compares the

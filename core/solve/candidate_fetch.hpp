@@ -185,7 +185,7 @@ read_solver_candidates(const R& resolver, const CoalescingUsage& request, UsageC
             resolved->variant()));
     }
 
-    // The solver compares a version with an installed copy of it only once it reaches the version:
+    // The solver compares a version with the installed copies of it only once it takes it up:
     // a version merely listed has none of its files read.
     resolve::defer_candidate_pairing(*sequence);
     std::vector<SolverCandidate<Project>> accepted;

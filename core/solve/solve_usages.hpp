@@ -32,39 +32,29 @@ DependencyIdentifier solver_root(std::vector<ResolutionInfo> usages);
 SolverError solver_error(SolverFailure failure, CandidateSnapshots candidates);
 
 // Solves `usages` (each path form read against its own base path) over the projects `resolver`
-// offers; what the caller wants found first, or at all, it says through the resolver. A chosen
-// version still waiting on installed copies of it is compared with them before it is handed
-// back; one that turns out to be a copy is read from the copy, its usages too, so where its
-// listing gave other usages the solve goes round again with the copy's. On failure the error
-// keeps a snapshot of every candidate fetched, to explain the failure.
+// offers; what the caller wants found first, or at all, it says through the resolver. A version
+// taken up that an installed copy of it turns out to be is read from the copy, its usages too. On
+// failure the error keeps a snapshot of every candidate fetched, to explain the failure.
 template <SolverResolver R>
 std::expected<SolvedProjects<typename R::Candidate>, SolverError> solve_usages(std::vector<ResolutionInfo> usages,
                                                                              R resolver) {
     SolverProvider<R> provider(std::move(resolver));
     const DependencyIdentifier root = solver_root(std::move(usages));
-    const auto failed = [&](SolverFailure failure) {
-        return std::unexpected(solver_error(std::move(failure), snapshot_candidates(provider.take_candidates())));
-    };
-    for (;;) {
-        auto solution = platform::pubgrub::solve(provider, root, CandidatePosition{0});
-        if (provider.take_revised()) continue;
-        if (!solution) return failed(std::move(solution.error()));
-        if (auto settled = provider.settle_chosen(*solution); !settled) return failed(std::move(settled.error()));
-        if (provider.take_revised()) continue;
+    auto solution = platform::pubgrub::solve(provider, root, CandidatePosition{0});
+    auto cache = provider.take_candidates();
+    if (!solution)
+        return std::unexpected(solver_error(std::move(solution.error()), snapshot_candidates(std::move(cache))));
 
-        auto cache = provider.take_candidates();
-        SolvedProjects<typename R::Candidate> solved;
-        solved.reserve(solution->size());
-        for (const auto& [package, position] : *solution) {
-            const CoalescingUsage* usage = package.remote();
-            if (!usage) continue;
-            auto node = cache.extract(usage->id);
-            if (node.empty() || position >= node.mapped().size())
-                throw platform::InternalError("internal solver error");
-            solved.emplace(usage->id, std::move(node.mapped()[position].project).take());
-        }
-        return solved;
+    SolvedProjects<typename R::Candidate> solved;
+    solved.reserve(solution->size());
+    for (const auto& [package, position] : *solution) {
+        const CoalescingUsage* usage = package.remote();
+        if (!usage) continue;
+        auto node = cache.extract(usage->id);
+        if (node.empty() || position >= node.mapped().size()) throw platform::InternalError("internal solver error");
+        solved.emplace(usage->id, std::move(node.mapped()[position].project).take());
     }
+    return solved;
 }
 
 // The same with every path form read against `base_path`.

@@ -7,9 +7,9 @@
 #include "core/solve/discrete_hash_set.hpp"
 #include "core/solve/followed_choices.hpp"
 #include "core/index/reading_ahead.hpp"
+#include "core/project/prefetch_files.hpp"
 #include "core/solve/lookahead_queue.hpp"
 #include "core/solve/records_ahead.hpp"
-#include "core/solve/settle_chosen_pairings.hpp"
 #include "core/solve/solver_candidate.hpp"
 #include "platform/error/error.hpp"
 #include "platform/error/internal_error.hpp"
@@ -79,8 +79,6 @@ public:
     using Error = model::SolverResolutionError;
     using Project = typename R::Candidate;
     using DependencyAnswer = std::expected<platform::pubgrub::Dependencies<Package, VersionSet>, Error>;
-    // A chosen version whose dependencies could not be taken once it was compared.
-    using DependencyFailure = platform::pubgrub::ErrorRetrievingDependencies<Package, VersionSet, Error>;
 
     explicit SolverProvider(R resolver) : resolver_(std::move(resolver)) {}
 
@@ -91,9 +89,11 @@ public:
         return solver_priority(range);
     }
 
+    // A version chosen is taken up: one still to be compared with the installed copies of its
+    // version is compared now, before the solver asks for its usages.
     std::expected<std::optional<CandidatePosition>, Error> choose_version(const Package& package,
                                                                           const VersionSet& range) {
-        if (auto going_on = still_going(); !going_on) return std::unexpected(std::move(going_on.error()));
+        if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
         const CoalescingUsage* usage = package.remote();
         if (range.is_complement() && !usage) return choose_root_position();
         std::optional<CandidatePosition> chosen;
@@ -108,7 +108,7 @@ public:
             if (!chosen || !usage) break;
             auto withdrawn = withdraws(*usage, *chosen);
             if (!withdrawn) return std::unexpected(std::move(withdrawn.error()));
-            if (auto going_on = still_going(); !going_on) return std::unexpected(std::move(going_on.error()));
+            if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
             if (!*withdrawn) break;
             offered = offered.intersection(VersionSet::exclusion({*chosen}));
         }
@@ -117,7 +117,7 @@ public:
     }
 
     DependencyAnswer get_dependencies(const Package& package, const CandidatePosition& version) {
-        if (auto going_on = still_going(); !going_on) return std::unexpected(std::move(going_on.error()));
+        if (auto going_on = unless_interrupted(); !going_on) return std::unexpected(std::move(going_on.error()));
         const CoalescingUsage* usage = package.remote();
         if (!usage) return solver_filter_candidates(std::get<Package::Requested>(package.variant).usages);
         if (!cache_.contains(usage->id)) {
@@ -125,14 +125,7 @@ public:
         }
         const auto& listed = cache_.at(usage->id);
         if (version >= listed.size()) throw platform::InternalError("internal solver error");
-        auto dependencies = dependencies_of(listed[version].usages);
-        // A listed usage that cannot be fetched may be none of the version's own: an installed copy
-        // of the version, compared now, says.
-        if (!dependencies && waits_as_candidate(*usage, version)) {
-            if (auto failed = settle_candidate(*usage, version)) return std::unexpected(std::move(*failed));
-            if (auto going_on = still_going(); !going_on) return std::unexpected(std::move(going_on.error()));
-        }
-        return dependencies;
+        return dependencies_of(listed[version].usages);
     }
 
     // One (package, version set) pair per usage, in usage order; the first fetch that fails
@@ -140,34 +133,6 @@ public:
     DependencyAnswer solver_filter_candidates(const std::vector<CoalescingUsage>& usages) {
         return dependencies_of(requested_lists_.emplace_back(usages));
     }
-
-    // Compares each chosen version still waiting on installed copies of its version with them,
-    // so that the projects handed back are what a stream compared at once would have given. The
-    // comparison reads the version's files, which a lock reads in any case.
-    template <class Solution>
-    std::expected<void, DependencyFailure> settle_chosen(const Solution& solution) {
-        std::vector<std::pair<const Package*, CandidatePosition>> waiting;
-        std::vector<const Project*> projects;
-        for (const auto& [package, position] : solution) {
-            const CoalescingUsage* usage = package.remote();
-            if (!usage || !waits_as_candidate(*usage, position)) continue;
-            waiting.emplace_back(&package, position);
-            projects.push_back(&*cache_.at(usage->id)[position].project);
-        }
-        std::expected<void, DependencyFailure> settled;
-        settle_chosen_pairings(projects, [&](std::size_t next) {
-            const auto [package, position] = waiting[next];
-            auto failed = settle_candidate(*package->remote(), position);
-            if (failed) settled = std::unexpected(DependencyFailure{*package, position, std::move(*failed)});
-            return !failed;
-        });
-        return settled;
-    }
-
-    // Whether a version compared with installed copies of it turned out to be a copy whose usages
-    // are not those its listing gave, since the last ask: the solve must then go round again, as
-    // what it found was found with the listing's.
-    bool take_revised() { return std::exchange(revised_, false); }
 
     // Every list fetched so far, leaving none behind (nor a queued place in one).
     CandidateCache<Project> take_candidates() {
@@ -184,37 +149,18 @@ public:
     }
 
 private:
-    // Ctrl-C ends the solve; so does a version found to be a copy whose usages are not its
-    // listing's, as the rest of this round would be found with the listing's: the caller goes
-    // round again (`take_revised`).
-    std::expected<void, Error> still_going() const {
-        if (auto going_on = unless_interrupted(); !going_on) return going_on;
-        if (!revised_) return {};
-        return std::unexpected(Error(Error::Resolution{platform::make_error<platform::MessageError>(
-            "the solve goes round again with an installed copy's usages")}));
-    }
-
-    // Whether the candidate at `position` of `package`'s list is a version still to be compared
-    // with the installed copies of it.
-    bool waits_as_candidate(const CoalescingUsage& package, CandidatePosition position) const {
-        const auto listed = cache_.find(package.id);
-        if (listed == cache_.end() || position >= listed->second.size())
-            throw platform::InternalError("internal solver error");
-        const resolve::PairingWait wait = resolve::open_pairing_of(*listed->second[position].project);
-        return wait.pairing != nullptr && !wait.as_copy;
-    }
-
-    // Whether the candidate at `position` turns out not to be offered: an installed copy that a
-    // candidate of its version claims once compared. Reaching a copy that waits on its pairing
-    // settles the pairing for the whole list (its candidates, in list order, then its copies). The
-    // candidates the solver keeps are compared once it is done (`settle_chosen`): their files are
-    // read for the lock then in any case.
+    // Whether the candidate at `position`, taken up now, turns out not to be offered. A version is
+    // compared with every installed copy of it when first taken up: a candidate waiting on its
+    // pairing is compared itself; a copy waiting on it settles the pairing for the whole list (its
+    // candidates, in list order, then its copies), and one that a candidate claimed is withdrawn.
     std::expected<bool, Error> withdraws(const CoalescingUsage& package, CandidatePosition position) {
         const auto listed = cache_.find(package.id);
         if (listed == cache_.end() || position >= listed->second.size()) return false;
         auto& candidates = listed->second;
         const resolve::PairingWait wait = resolve::open_pairing_of(*candidates[position].project);
-        if (wait.pairing != nullptr && wait.as_copy) {
+        if (wait.pairing != nullptr && !wait.as_copy) {
+            if (auto failed = settle_candidate(package, position)) return std::unexpected(std::move(*failed));
+        } else if (wait.pairing != nullptr) {
             for (CandidatePosition at = 0; at < candidates.size(); ++at) {
                 const resolve::PairingWait other = resolve::open_pairing_of(*candidates[at].project);
                 if (other.pairing != wait.pairing) continue;
@@ -229,25 +175,36 @@ private:
     }
 
     // Compares the candidate at `position` of `package`'s list with the installed copies of its
-    // version. One that turns out to be a copy is read from the copy from then on, its usages
-    // too: where its listing gave others, the copy's take their place and the solve goes round
-    // again (`take_revised`); a copy whose usages cannot be taken is left out, as such a candidate
-    // read at once would have been. The error is the one such a reading fails with: it ends the
-    // solve.
+    // version, before the solver has used its usages. One that turns out to be a copy is read from
+    // the copy from then on, its usages too, which take the place of those its listing gave; a copy
+    // whose usages cannot be taken is left out, as such a candidate read at once would have been.
+    // The error is the one such a reading fails with: it ends the solve.
     std::optional<Error> settle_candidate(const CoalescingUsage& package, CandidatePosition position) {
         SolverCandidate<Project>& candidate = cache_.at(package.id).at(position);
         Project& project = *candidate.project;
         const auto listed = project.read_usages();
-        resolve::settle_pairing(project);
+        {
+            // The comparison waits for the version's files; answers asked ahead are read meanwhile.
+            const platform::http::AnswersAheadWatch watch([this] { read_answers_in(); });
+            resolve::settle_pairing(project);
+        }
         if (const auto own = project.read_usages(); listed && own && *listed == *own) return std::nullopt;
         auto usages = detail::read_candidate_usages(package.usage, project, &conversions_);
         if (!usages || !*usages) withdrawn_.insert({package.id, position});
         if (!usages) return std::move(usages.error());
-        revised_ = true;
         if (!*usages) return std::nullopt;
         // The look-ahead queue may still hold places in the usages replaced.
         retired_usages_.push_back(std::exchange(candidate.usages, std::move(**usages)));
         return std::nullopt;
+    }
+
+    // A version the solver will likely take up that is still to be compared with installed copies
+    // of it has the files the comparison reads asked for now, with the rest asked ahead.
+    void ask_comparison_ahead(const SolverCandidate<Project>& likely) {
+        const Project& project = *likely.project;
+        const resolve::PairingWait wait = resolve::open_pairing_of(project);
+        if (wait.pairing != nullptr && !wait.as_copy && !wait.pairing->all_claimed())
+            project::prefetch_files(project);
     }
 
     // Every choice, also of a version whose usages the solver knows already, tells the records
@@ -283,7 +240,9 @@ private:
                                      const std::vector<CandidateView>& candidates,
                                      const std::vector<SolverCandidate<Project>>& listed) {
         const auto likely = likely_position(allowed, candidates);
-        if (likely && followed_.note(id, *likely)) lookahead_.push_back(listed[*likely].usages);
+        if (!likely || !followed_.note(id, *likely)) return;
+        lookahead_.push_back(listed[*likely].usages);
+        ask_comparison_ahead(listed[*likely]);
     }
 
     // A revisited package will likely be decided before the guesses queued so far: the usages of
@@ -334,10 +293,7 @@ private:
         if (auto* glanced = take_glanced(usage)) {
             candidates = candidate_views(cache_.emplace(usage.id, std::move(*glanced)).first->second);
         } else {
-            const platform::http::AnswersAheadWatch watch([this] {
-                read_arrived_ahead();
-                records_ahead_.read_arrived();
-            });
+            const platform::http::AnswersAheadWatch watch([this] { read_answers_in(); });
             // Its own answer arriving meanwhile is read here, not glanced at as well.
             const Identifier* outer = std::exchange(fetching_, &usage.id);
             candidates = solver_fetch_candidates(resolver_, cache_, usage, &conversions_);
@@ -362,6 +318,12 @@ private:
             asked_order_.pop_front();
             if (next.readable && asked_ahead_.contains(next.usage->id)) glance(*next.usage);
         }
+    }
+
+    // What came in while the solver waits: the answers asked ahead, and the chosen versions' files.
+    void read_answers_in() {
+        read_arrived_ahead();
+        records_ahead_.read_arrived();
     }
 
     bool is_fetching(const Identifier& id) const { return fetching_ != nullptr && *fetching_ == id; }
@@ -474,7 +436,6 @@ private:
     std::set<std::pair<Identifier, CandidatePosition>> withdrawn_;
     // A candidate's usages replaced by its installed copy's, kept while the queue may hold them.
     std::deque<std::vector<CoalescingUsage>> retired_usages_;
-    bool revised_ = false;
     UsageConversions conversions_;
 };
 

@@ -3,7 +3,8 @@ environment holds and whether Debug records are written: no environment, the cho
 installed, or older versions installed; one or twenty listed versions; with and without `-v`.
 No version's files are read only to compare them with an installed copy. A version the index
 republished with usages nothing satisfies gives way to the installed copy of that version, and so
-does a listing that names usages the version's archive lacks."""
+does a listing that names usages the version's archive lacks; an installed version stays when only
+its listing changes, and a sync then replaces nothing."""
 
 import tomllib
 
@@ -230,6 +231,36 @@ class LockWithInstalledCopiesTest(CliTestCase):
                 failed = self.bundra("lock", "--default-index", self.index.url, cwd=app)
                 self.assertNotEqual(failed.returncode, 0)
                 self.assertIn("version solving failed", failed.stderr)
+
+    def test_an_installed_version_whose_listing_alone_names_an_unmet_usage_stays(self):
+        """Of two listed versions the newer is installed; then only its listing changes to name a
+        usage nothing meets, of a project the app uses directly (pkg2) or through others (pkg4).
+        The installed copy is compared as the lock takes the version up, so the version stays,
+        locked from the index as a consistent index locks it, with the same requests; and a sync
+        replaces nothing."""
+        listed = RELEASES[:2]
+        self.index.versions = listed
+        expected_paths, _, expected_lockfile = self.lock(self.app("app-two-consistent"), False)
+        for changed, unmet in ((2, 4), (4, 3)):
+            with self.subTest(changed=f"pkg{changed}"):
+                self.index.uses.clear()
+                app = self.app(f"app-two-pkg{changed}")
+                self.installed(app, listed)
+                before = installed_state(app)
+                self.index.uses[(changed, listed[1])] = [usage(unmet) | {"versionConstraint": "^5.0.0"}]
+                paths, _, lockfile = self.lock(app, False)
+                self.assertEqual(lockfile, expected_lockfile)
+                self.assertEqual(paths, expected_paths)
+                self.run_bundra(app, "sync")
+                self.assertEqual(installed_state(app), before)
+
+
+def installed_state(app):
+    """`env.toml` and the identity of each installed directory: a project replaced or added shows."""
+    env = os.path.join(app, ".bundra")
+    lib = os.path.join(env, "lib")
+    return read_text(os.path.join(env, "env.toml")), sorted((name, os.stat(os.path.join(lib, name)).st_ino)
+                                                            for name in os.listdir(lib))
 
 
 if __name__ == "__main__":
