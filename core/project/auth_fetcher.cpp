@@ -124,7 +124,8 @@ std::optional<AuthFetcher::Ahead> AuthFetcher::first_attempt(const std::string& 
     auto request = auth::request_factory(Method::Get, checked, std::string(accept))(client_).build();
     if (!request) return std::nullopt;
     Ahead ahead{std::move(*request), nullptr};
-    if (may_follow(url))
+    // Matched as `send_with_auth` matches it: the URL as the parser writes it.
+    if (may_follow(checked.text))
         ahead.follow_up = std::make_shared<AttemptsAhead>(policy_, std::move(checked), std::string(accept));
     return ahead;
 }
