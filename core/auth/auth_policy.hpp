@@ -31,6 +31,9 @@ public:
         return read_credential_store_blocking(store_, stored_);
     }
 
+    // The stored-credential matchers if they were read already, without reading them.
+    const StoredCredentialMatchers* stored_credentials_if_read() const { return stored_.if_read(); }
+
 private:
     GlobCredentials<HttpCredential> url_credentials_;
     std::shared_ptr<const CredentialStore> store_;

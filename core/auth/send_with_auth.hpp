@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/auth_attempts.hpp"
 #include "core/auth/auth_policy.hpp"
 #include "core/auth/request_builder.hpp"
 #include "core/auth/single_credential_send.hpp"
@@ -16,6 +17,11 @@ namespace bundra::auth {
 // itself; a builder's sink receives the body of the one successful response, if any.
 SendResult send_with_auth(const AuthPolicy& policy, const platform::http::Client& client,
                           const RequestFactory& factory);
+
+// The request one attempt sends, built from a fresh builder of the request's factory but not sent:
+// what a request made ahead sends in its place. A refusal to send credentials is the error.
+std::expected<platform::http::Request, platform::http::HttpError> attempt_request(const AuthAttempt& attempt,
+                                                                                  RequestBuilder builder);
 
 // Warns once per stored record when the rejected credential's expiry has passed.
 void warn_if_stored_credential_expired(const StoredCredential& credential);

@@ -50,15 +50,34 @@ std::optional<HttpError> refuse_plain_http(const RequestBuilder& builder) {
                                  platform::url::redact_url_userinfo(builder.url())));
 }
 
-SendResult send_with_authorization(RequestBuilder builder, std::string_view value, std::string_view kind) {
-    if (auto refusal = refuse_plain_http(builder)) return std::unexpected(std::move(*refusal));
+// Adds the Authorization header, unless the request may not carry it.
+std::optional<HttpError> authorize(RequestBuilder& builder, std::string_view value) {
+    if (auto refusal = refuse_plain_http(builder)) return refusal;
     builder.header("Authorization", value);
+    return std::nullopt;
+}
+
+SendResult send_with_authorization(RequestBuilder builder, std::string_view value, std::string_view kind) {
+    if (auto refusal = authorize(builder, value)) return std::unexpected(std::move(*refusal));
     return send_logged(builder, kind);
 }
 
-SendResult send_basic_auth(RequestBuilder builder, std::string_view username, std::string_view password) {
-    const std::string encoded = platform::crypto::base64_encode(fmt::format("{}:{}", username, password));
-    return send_with_authorization(std::move(builder), "Basic " + encoded, "basic auth");
+std::expected<platform::http::Request, HttpError> request_with_authorization(RequestBuilder builder,
+                                                                             std::string_view value) {
+    if (auto refusal = authorize(builder, value)) return std::unexpected(std::move(*refusal));
+    return std::move(builder).build();
+}
+
+std::string bearer_value(std::string_view token) { return fmt::format("Bearer {}", token); }
+
+std::string authorization_value(const HttpCredential& credential) {
+    if (!credential.is_basic()) return bearer_value(credential.token());
+    return "Basic " +
+           platform::crypto::base64_encode(fmt::format("{}:{}", credential.username(), credential.password()));
+}
+
+std::string_view kind_of(const HttpCredential& credential) {
+    return credential.is_basic() ? "basic auth" : "bearer auth";
 }
 
 } // namespace
@@ -66,7 +85,20 @@ SendResult send_basic_auth(RequestBuilder builder, std::string_view username, st
 SendResult send_no_auth(const RequestBuilder& builder) { return send_logged(builder, "no auth"); }
 
 SendResult send_bearer_auth(RequestBuilder builder, std::string_view token) {
-    return send_with_authorization(std::move(builder), fmt::format("Bearer {}", token), "bearer auth");
+    return send_with_authorization(std::move(builder), bearer_value(token), "bearer auth");
+}
+
+SendResult send_credential(RequestBuilder builder, const HttpCredential& credential) {
+    return send_with_authorization(std::move(builder), authorization_value(credential), kind_of(credential));
+}
+
+std::expected<platform::http::Request, HttpError> credential_request(RequestBuilder builder,
+                                                                     const HttpCredential& credential) {
+    return request_with_authorization(std::move(builder), authorization_value(credential));
+}
+
+std::expected<platform::http::Request, HttpError> bearer_request(RequestBuilder builder, std::string_view token) {
+    return request_with_authorization(std::move(builder), bearer_value(token));
 }
 
 SendResult send_basic_auth_with_fallback(const HttpCredential& credential, const platform::http::Client& client,
@@ -74,11 +106,13 @@ SendResult send_basic_auth_with_fallback(const HttpCredential& credential, const
     auto response = send_no_auth(first);
     if (!response) return response;
     if (!is_client_error(response->status) || response->status == 429) return response;
+    log_trying_lower(response->status);
+    return send_credential(factory(client), credential);
+}
+
+void log_trying_lower(int status) {
     platform::log::debug(log_targets::auth, "higher priority auth request returned status {}, trying lower",
-                         platform::http::status_text(response->status));
-    RequestBuilder retry = factory(client);
-    if (credential.is_basic()) return send_basic_auth(std::move(retry), credential.username(), credential.password());
-    return send_bearer_auth(std::move(retry), credential.token());
+                         platform::http::status_text(status));
 }
 
 } // namespace bundra::auth

@@ -19,10 +19,16 @@ public:
     StoredCredentialCell(const StoredCredentialCell&) = delete;
     StoredCredentialCell& operator=(const StoredCredentialCell&) = delete;
 
+    // The matchers once read; null before.
+    const StoredCredentialMatchers* if_read() const {
+        std::lock_guard guard(mutex_);
+        return matchers_ ? &*matchers_ : nullptr;
+    }
+
 private:
     friend const StoredCredentialMatchers&
     read_credential_store_blocking(const std::shared_ptr<const CredentialStore>& store, StoredCredentialCell& cell);
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::optional<StoredCredentialMatchers> matchers_;
 };
 

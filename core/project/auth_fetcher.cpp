@@ -88,33 +88,74 @@ std::size_t AuthFetcher::checked_urls_kept() const { return checked_->size(); }
 
 namespace bundra::project {
 
-// Only a request whose first attempt goes without credentials is started ahead: the one
-// `send_with_auth` makes when no URL glob matches. A URL with user information carries
-// credentials, which the client never sends ahead, so `get` alone deals with it.
-std::optional<platform::http::Request> AuthFetcher::anonymous_first_request(const std::string& url,
-                                                                           std::string_view accept) const {
-    using Match = auth::CredentialMatch<auth::HttpCredential>;
-    if (auth::match_env_credentials(policy_->url_credentials(), url).kind != Match::Kind::None) return std::nullopt;
-    auto request = auth::request_factory(Method::Get, checked_->kept_or_parsed(url), std::string(accept))(client_).build();
+namespace {
+
+// The attempts `send_with_auth` makes after the first one, made ahead as the answers come in: the
+// same requests, decided alike, each only once the answer before it asks for it.
+class AttemptsAhead final : public platform::http::AheadFollowUp {
+public:
+    AttemptsAhead(std::shared_ptr<const auth::AuthPolicy> policy, auth::CheckedUrl url, std::string accept)
+        : policy_(std::move(policy)), attempts_(*policy_, url.text),
+          factory_(auth::request_factory(Method::Get, std::move(url), std::move(accept))) {}
+
+    std::optional<platform::http::Request> after(int status, const platform::http::Client& client) override {
+        const std::optional<auth::AuthAttempt> attempt = attempts_.after(status);
+        if (!attempt) return std::nullopt;
+        auto request = auth::attempt_request(*attempt, factory_(client));
+        if (!request) return std::nullopt; // the send meets the same refusal
+        return std::move(*request);
+    }
+
+private:
+    std::shared_ptr<const auth::AuthPolicy> policy_;
+    auth::AuthAttempts attempts_;
+    auth::RequestFactory factory_;
+};
+
+} // namespace
+
+// The first attempt of `get`, which always goes without credentials but for those in the URL's
+// user information; none where `get` would leave that user information behind (it says so then).
+std::optional<AuthFetcher::Ahead> AuthFetcher::first_attempt(const std::string& url, std::string_view accept) const {
+    auth::CheckedUrl checked = checked_->kept_or_parsed(url);
+    if (checked.parsed && (!checked.parsed->username().empty() || !checked.parsed->password().empty()) &&
+        !auth::may_carry_credentials(*checked.parsed))
+        return std::nullopt;
+    auto request = auth::request_factory(Method::Get, checked, std::string(accept))(client_).build();
     if (!request) return std::nullopt;
-    return std::move(*request);
+    Ahead ahead{std::move(*request), nullptr};
+    // Matched as `send_with_auth` matches it: the URL as the parser writes it.
+    if (may_follow(checked.text))
+        ahead.follow_up = std::make_shared<AttemptsAhead>(policy_, std::move(checked), std::string(accept));
+    return ahead;
+}
+
+// Whether an answer may call for another attempt: a URL glob matches, or a stored credential may.
+bool AuthFetcher::may_follow(const std::string& url) const {
+    using Match = auth::CredentialMatch<auth::HttpCredential>;
+    if (auth::match_env_credentials(policy_->url_credentials(), url).kind != Match::Kind::None) return true;
+    if (const auto* stored = policy_->stored_credentials_if_read())
+        return auth::match_stored_credentials(*stored, url).kind !=
+               auth::CredentialMatch<auth::StoredCredential>::Kind::None;
+    return policy_->store() != nullptr;
 }
 
 bool AuthFetcher::prefetch(const std::string& url, std::string_view accept) const {
-    auto request = anonymous_first_request(url, accept);
-    return !request || client_.prefetch(*request);
+    auto ahead = first_attempt(url, accept);
+    return !ahead || client_.prefetch(ahead->request, std::move(ahead->follow_up));
 }
 
 void AuthFetcher::prefetch_open(const std::string& url, std::string_view accept) const {
-    if (auto request = anonymous_first_request(url, accept)) client_.prefetch_open(*request);
+    if (auto ahead = first_attempt(url, accept)) client_.prefetch_open(ahead->request, std::move(ahead->follow_up));
 }
 
 bool AuthFetcher::starts_ahead(const std::string& url, std::string_view accept) const {
-    return client_.settings().max_requests_ahead > 0 && anonymous_first_request(url, accept).has_value();
+    return client_.settings().max_requests_ahead > 0 && first_attempt(url, accept).has_value();
 }
 
 void AuthFetcher::prefetch_download(const std::string& url, std::string_view accept, std::uint64_t max_bytes) const {
-    if (auto request = anonymous_first_request(url, accept)) client_.prefetch_to_file(*request, max_bytes);
+    if (auto ahead = first_attempt(url, accept))
+        client_.prefetch_to_file(ahead->request, max_bytes, std::move(ahead->follow_up));
 }
 
 } // namespace bundra::project

@@ -14,7 +14,9 @@ namespace bundra::project {
 // Sends every request of the remote kinds through the operation's authentication policy: the
 // URL-glob credentials that match, held back until an anonymous attempt is refused, then the
 // stored ones. Each call is one logical request, however many attempts it takes; only the
-// accepted attempt's body reaches a streaming caller.
+// accepted attempt's body reaches a streaming caller. A request asked ahead makes each of its
+// attempts ahead once the answer before it calls for it, so credentials never make requests go
+// one at a time.
 class AuthFetcher final : public RemoteFetcher {
 public:
     AuthFetcher(std::shared_ptr<const auth::AuthPolicy> policy, platform::http::Client client)
@@ -57,9 +59,13 @@ private:
         std::unordered_map<std::string, auth::CheckedUrl> kept_;
     };
 
-    // The request `get` sends first, when that one goes without credentials.
-    std::optional<platform::http::Request> anonymous_first_request(const std::string& url,
-                                                                   std::string_view accept) const;
+    // A request made ahead: `get`'s first attempt, and what decides the attempts after it.
+    struct Ahead {
+        platform::http::Request request;
+        std::shared_ptr<platform::http::AheadFollowUp> follow_up;
+    };
+    std::optional<Ahead> first_attempt(const std::string& url, std::string_view accept) const;
+    bool may_follow(const std::string& url) const;
 
     std::shared_ptr<const auth::AuthPolicy> policy_;
     platform::http::Client client_;

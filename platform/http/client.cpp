@@ -53,11 +53,17 @@ struct Client::Prefetched {
     bool unkept = false;
     // Set when the body is left unread for the caller (`prefetch_open`).
     bool unread = false;
+    // Set when the request carries credentials and libcurl was not let follow its redirects.
+    bool checks_redirects = false;
+    // What follows this answer, while undecided; then the request made ahead that follows it,
+    // which takes this one's place once this one is taken.
+    std::shared_ptr<AheadFollowUp> follow_up{};
+    std::unique_ptr<Prefetched> next{};
 };
 
 // curl is set up at the first request, not when the client is made: most commands make a client
 // and send nothing, and the extension loads curl only when it is first called.
-struct Client::State {
+struct Client::State : std::enable_shared_from_this<Client::State> {
     ClientSettings settings;
     std::once_flag share_once;
     CURLSH* share = nullptr;
@@ -70,7 +76,10 @@ struct Client::State {
     std::mutex mutex;
     std::unordered_map<std::string, std::unique_ptr<Prefetched>> prefetched; // by URL
     std::uint64_t taken_ahead = 0;                                           // answers made ahead that a request took
+    // The URLs whose last request made ahead waits for its answer to decide what follows it.
+    std::vector<std::string> following;
     ~State() {
+        if (pool) pool->on_heads({});
         prefetched.clear();
         pool.reset();
         if (share != nullptr) curl_share_cleanup(share);
@@ -114,6 +123,7 @@ struct Client::State {
             auto created = detail::TransferPool::create(settings.max_requests_ahead);
             if (!created) return nullptr;
             pool = std::move(*created);
+            pool->on_heads([this] { start_follow_ups(); });
         }
         if (pool->busy()) return nullptr;
         return pool;
@@ -127,6 +137,46 @@ struct Client::State {
             if (!pool || pool_thread != std::this_thread::get_id()) return false;
         }
         return prefetched.contains(url);
+    }
+
+    // Starts `request` ahead, its body kept in memory, or in `spool` when given, or left unread;
+    // null when it cannot start (it is then sent when asked for, failing there).
+    std::unique_ptr<Prefetched> make_ahead(const Request& request, std::uint64_t max_bytes,
+                                           std::optional<BodySpool> spool, AheadBody body);
+
+    // Makes ahead what follows each answer whose head came in, as far as it is known.
+    void start_follow_ups() {
+        if (following.empty()) return;
+        std::erase_if(following, [this](const std::string& url) { return !follow_up(url); });
+    }
+    // Decides what follows the last request made ahead for `url` once its head is in, and starts
+    // it; false when nothing is left to decide for `url`.
+    bool follow_up(const std::string& url) {
+        const auto found = prefetched.find(url);
+        if (found == prefetched.end()) return false;
+        Prefetched* last = found->second.get();
+        while (last->next)
+            last = last->next.get();
+        if (!last->follow_up) return false;
+        const std::optional<int> status = last->transfer->head_status();
+        if (!status) {
+            if (!last->transfer->ended()) return true;
+            last->follow_up.reset(); // failed before any answer: its caller meets the failure
+            return false;
+        }
+        std::shared_ptr<AheadFollowUp> deciding = std::move(last->follow_up);
+        const std::optional<Request> request = deciding->after(*status, Client(shared_from_this()));
+        if (!request) return false;
+        std::optional<BodySpool> spool;
+        if (last->to_file) {
+            spool = BodySpool::create(fs::default_temp_parent());
+            if (!spool) return false;
+        }
+        last->next = make_ahead(*request, last->max_bytes, std::move(spool),
+                                last->unread ? AheadBody::Unread : AheadBody::Gathered);
+        if (!last->next) return false;
+        last->next->follow_up = std::move(deciding);
+        return true;
     }
 
     // Requests ahead held at once: those under way or unclaimed, and as many waiting their turn.
@@ -298,6 +348,7 @@ void retarget(Request& request, int status, std::string target) {
 
 bool bypasses_proxy(const Request& request) {
     if (!carries_credentials(request)) return false;
+    if (request.parsed_url) return request.parsed_url->host() && url::is_loopback_host(*request.parsed_url->host());
     const auto url = url::Url::parse(request.url);
     return url && url->host() && url::is_loopback_host(*url->host());
 }
@@ -342,46 +393,63 @@ std::expected<Response, HttpError> Client::send(const Request& request) const {
     return perform(request, BodyHandling{});
 }
 
-bool Client::prefetch(const Request& request) const {
-    return start_ahead(request, state_->settings.max_body_bytes, std::nullopt);
+bool Client::prefetch(const Request& request, std::shared_ptr<AheadFollowUp> follow_up) const {
+    return start_ahead(request, state_->settings.max_body_bytes, std::nullopt, AheadBody::Gathered,
+                       std::move(follow_up));
 }
 
-bool Client::prefetch_open(const Request& request) const {
-    return start_ahead(request, state_->settings.max_body_bytes, std::nullopt, AheadBody::Unread);
+bool Client::prefetch_open(const Request& request, std::shared_ptr<AheadFollowUp> follow_up) const {
+    return start_ahead(request, state_->settings.max_body_bytes, std::nullopt, AheadBody::Unread, std::move(follow_up));
 }
 
-bool Client::prefetch_to_file(const Request& request, std::uint64_t max_bytes) const {
+bool Client::prefetch_to_file(const Request& request, std::uint64_t max_bytes,
+                              std::shared_ptr<AheadFollowUp> follow_up) const {
     if (state_->settings.max_requests_ahead == 0) return true;
     // Where the caller's temporary files go (a sync's stage, on the file system it installs to):
     // the caller may keep the file as it is, for as long as it needs what it downloaded.
     auto spool = BodySpool::create(fs::default_temp_parent());
-    return !spool || start_ahead(request, max_bytes, std::move(spool));
+    return !spool || start_ahead(request, max_bytes, std::move(spool), AheadBody::Gathered, std::move(follow_up));
 }
 
-bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool,
-                         AheadBody body) const {
-    if (state_->settings.max_requests_ahead == 0) return true;
-    if (request.method != Method::Get || request.body || !request.multipart.empty()) return true;
-    if (state_->asked_ahead_here(request.url) || carries_credentials(request)) return true;
-    CURLSH* share = state_->shared_handles();
-    if (share == nullptr) return true; // sent when it is asked for, failing there
-    auto pool = state_->shared_pool_here();
-    if (!pool || state_->prefetched.contains(request.url)) return true;
-    if (!state_->make_room_ahead()) return false;
+std::unique_ptr<Client::Prefetched> Client::State::make_ahead(const Request& request, std::uint64_t max_bytes,
+                                                              std::optional<BodySpool> spool, AheadBody body) {
+    // Credentials go only where `perform` would let them: libcurl follows no redirect of such a
+    // request, the taker checks where it points.
+    const bool checks_redirects = settings.follow_redirects && carries_credentials(request);
     auto transfer = detail::CurlTransfer::start(
         request,
-        {.settings = state_->settings, .share = share, .follow = state_->settings.follow_redirects, .ahead = true},
-        std::move(pool));
-    if (!transfer) return true; // sent again when it is asked for, failing there
+        {.settings = settings, .share = share, .follow = settings.follow_redirects && !checks_redirects, .ahead = true},
+        pool);
+    if (!transfer) return nullptr;
     const bool to_file = spool.has_value();
-    auto entry = std::make_unique<Prefetched>(Prefetched{
-        request, std::move(*transfer), max_bytes, {}, false, state_->taken_ahead, std::move(spool), to_file});
+    auto entry = std::make_unique<Prefetched>(
+        Prefetched{request, std::move(*transfer), max_bytes, {}, false, taken_ahead, std::move(spool), to_file});
     entry->unread = body == AheadBody::Unread;
+    entry->checks_redirects = checks_redirects;
     // Without a consumer the transfer holds one chunk and pauses until its reader asks for more.
     if (!entry->unread)
         entry->transfer->consume_with(
             to_file ? spooling_gatherer(*entry->spool, entry->too_large, max_bytes)
                     : spilling_gatherer(entry->body, entry->spool, entry->too_large, entry->unkept, max_bytes));
+    return entry;
+}
+
+bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool,
+                         AheadBody body, std::shared_ptr<AheadFollowUp> follow_up) const {
+    if (state_->settings.max_requests_ahead == 0) return true;
+    if (request.method != Method::Get || request.body || !request.multipart.empty()) return true;
+    if (state_->asked_ahead_here(request.url)) return true;
+    CURLSH* share = state_->shared_handles();
+    if (share == nullptr) return true; // sent when it is asked for, failing there
+    auto pool = state_->shared_pool_here();
+    if (!pool || state_->prefetched.contains(request.url)) return true;
+    if (!state_->make_room_ahead()) return false;
+    auto entry = state_->make_ahead(request, max_bytes, std::move(spool), body);
+    if (!entry) return true; // sent again when it is asked for, failing there
+    if (follow_up) {
+        entry->follow_up = std::move(follow_up);
+        state_->following.push_back(request.url);
+    }
     state_->prefetched.emplace(request.url, std::move(entry));
     return true;
 }
@@ -389,7 +457,10 @@ bool Client::start_ahead(const Request& request, std::uint64_t max_bytes, std::o
 bool Client::answered_ahead(const std::string& url) const {
     if (!state_->shared_pool_here()) return false;
     const auto found = state_->prefetched.find(url);
-    return found != state_->prefetched.end() && found->second->transfer->ended();
+    if (found == state_->prefetched.end()) return false;
+    for (const Prefetched* entry = found->second.get(); entry != nullptr; entry = entry->next.get())
+        if (!entry->transfer->ended() || entry->follow_up) return false;
+    return true;
 }
 
 void Client::abandon_prefetch(const std::string& url) const {
@@ -404,6 +475,11 @@ std::unique_ptr<Client::Prefetched> Client::take_prefetched(const Request& reque
     auto taken = std::move(found->second);
     state_->prefetched.erase(found);
     ++state_->taken_ahead;
+    // What follows it is the caller's next request of the same URL.
+    if (taken->next) {
+        taken->next->taken_before = state_->taken_ahead;
+        state_->prefetched.emplace(request.url, std::move(taken->next));
+    }
     if (taken->to_file && !streaming) return nullptr; // a download asked for whole: sent afresh
     state_->pool->claim(*taken->transfer);
     return taken;
@@ -414,6 +490,7 @@ std::expected<Response, HttpError> Client::receive_prefetched(Prefetched& prefet
     if (prefetched.unread) return take_unread(prefetched, BodyHandling{});
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
+    if (redirects_elsewhere(prefetched, response->status)) return follow_checked(prefetched, *response, BodyHandling{});
     auto finished = prefetched.transfer->finish();
     if (prefetched.unkept) return perform(prefetched.request, BodyHandling{});
     if (prefetched.too_large)
@@ -441,9 +518,11 @@ std::expected<Response, HttpError> Client::send_streaming(const Request& request
 // body goes to the sink as it would have arrived. A body that was not kept is asked for afresh.
 std::expected<Response, HttpError> Client::stream_prefetched(Prefetched& prefetched, const BodySink& sink,
                                                              const StartSink& start) const {
-    if (prefetched.unread) return take_unread(prefetched, BodyHandling{BodyHandling::Mode::Sink, &sink, &start});
+    const BodyHandling streamed{BodyHandling::Mode::Sink, &sink, &start};
+    if (prefetched.unread) return take_unread(prefetched, streamed);
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
+    if (redirects_elsewhere(prefetched, response->status)) return follow_checked(prefetched, *response, streamed);
     auto finished = prefetched.transfer->finish();
     if (prefetched.too_large || prefetched.unkept)
         return perform(prefetched.request, BodyHandling{BodyHandling::Mode::Sink, &sink, &start});
@@ -475,6 +554,8 @@ std::expected<Response, HttpError> Client::open_prefetched(Prefetched& prefetche
     if (prefetched.unread) return take_unread(prefetched, BodyHandling{BodyHandling::Mode::Open});
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
+    if (redirects_elsewhere(prefetched, response->status))
+        return follow_checked(prefetched, *response, BodyHandling{BodyHandling::Mode::Open});
     auto finished = prefetched.transfer->finish();
     if (prefetched.unkept) return perform(prefetched.request, BodyHandling{BodyHandling::Mode::Open});
     std::optional<HttpError> failure;
@@ -502,22 +583,43 @@ std::expected<Response, HttpError> Client::perform(const Request& request, const
 
 // A request with credentials follows each redirect only after checking where it points, so
 // neither a header, a body nor URL user information reaches another origin.
-std::expected<Response, HttpError> Client::perform_checking_redirects(Request request, const BodyHandling& body) const {
-    const std::string first_url = request.url;
-    for (long hops = 0;; ++hops) {
+std::expected<Response, HttpError> Client::perform_checking_redirects(Request request, const BodyHandling& body,
+                                                                      long hops, std::string first_url) const {
+    if (first_url.empty()) first_url = request.url;
+    for (;; ++hops) {
         std::string target;
         auto response = perform_once(request, body, false, &target);
         if (!response || !is_redirect_status(response->status) || target.empty()) return response;
-        if (hops >= state_->settings.max_redirects)
-            return std::unexpected(HttpError(HttpError::Kind::Redirect, first_url, "too many redirects"));
-        const auto from = url::Url::parse(request.url);
-        const auto to = url::Url::parse(target);
-        if (!from || !to || !same_origin(*from, *to))
-            return std::unexpected(HttpError(HttpError::Kind::Redirect, first_url,
-                                             "a request carrying credentials is not redirected to another origin (" +
-                                                 url::redact_url_userinfo(target) + ")"));
+        if (auto refused = redirect_refusal(request, target, hops, first_url)) return std::unexpected(*refused);
         retarget(request, response->status, std::move(target));
     }
+}
+
+std::optional<HttpError> Client::redirect_refusal(const Request& request, const std::string& target, long hops,
+                                                  const std::string& first_url) const {
+    if (hops >= state_->settings.max_redirects)
+        return HttpError(HttpError::Kind::Redirect, first_url, "too many redirects");
+    const auto from = url::Url::parse(request.url);
+    const auto to = url::Url::parse(target);
+    if (!from || !to || !same_origin(*from, *to))
+        return HttpError(HttpError::Kind::Redirect, first_url,
+                         "a request carrying credentials is not redirected to another origin (" +
+                             url::redact_url_userinfo(target) + ")");
+    return std::nullopt;
+}
+
+bool Client::redirects_elsewhere(const Prefetched& prefetched, int status) const {
+    return prefetched.checks_redirects && is_redirect_status(status) && !prefetched.transfer->redirect_url().empty();
+}
+
+std::expected<Response, HttpError> Client::follow_checked(Prefetched& prefetched, const Response& response,
+                                                          const BodyHandling& body) const {
+    std::string target = prefetched.transfer->redirect_url();
+    if (auto refused = redirect_refusal(prefetched.request, target, 0, prefetched.request.url))
+        return std::unexpected(*refused);
+    Request request = prefetched.request;
+    retarget(request, response.status, std::move(target));
+    return perform_checking_redirects(std::move(request), body, 1, prefetched.request.url);
 }
 
 std::expected<Response, HttpError> Client::perform_once(const Request& request, const BodyHandling& body, bool follow,
@@ -545,6 +647,7 @@ std::expected<Response, HttpError> Client::perform_once(const Request& request, 
 std::expected<Response, HttpError> Client::take_unread(Prefetched& prefetched, const BodyHandling& body) const {
     auto response = prefetched.transfer->receive_head();
     if (!response) return response;
+    if (redirects_elsewhere(prefetched, response->status)) return follow_checked(prefetched, *response, body);
     return with_body(std::move(prefetched.transfer), std::move(*response), body, prefetched.request.url);
 }
 

@@ -134,6 +134,18 @@ struct ClientSettings {
 std::expected<std::string, HttpError>
 read_whole_body(Response& response, std::uint64_t max_bytes = ClientSettings::default_max_body_bytes());
 
+// For a request made ahead: the request its caller sends next once an answer with a given status is
+// in, if any (one refused without credentials, sent again with them). Asked once per answer, in
+// order, as the answers arrive; each request it gives is made ahead in turn, and its caller's send
+// takes it as it takes the first.
+class Client;
+class AheadFollowUp {
+public:
+    virtual ~AheadFollowUp() = default;
+    // `client` is the one the requests go through.
+    virtual std::optional<Request> after(int status, const Client& client) = 0;
+};
+
 // A blocking HTTP(S) client over libcurl: the system's trust store, proxies from the
 // environment. A request carrying credentials follows redirects only within its origin.
 class Client {
@@ -154,24 +166,26 @@ public:
     // an answer nobody asks for is dropped with the client. At most `max_requests_ahead` are
     // under way or unclaimed at once and as many again wait their turn; a body past 1 MiB waits in
     // an unnamed temporary file rather than in memory (where none can be made, that `send` asks
-    // again). Requests with a body or carrying credentials, and
-    // requests from a thread or a callback that cannot drive the client's transfers, are not
-    // started ahead.
+    // again). Requests with a body, and requests from a thread or a callback that cannot drive the
+    // client's transfers, are not started ahead. One carrying credentials follows redirects only
+    // within its origin, checked when its answer is taken. With `follow_up`, the requests it gives
+    // for the answers are made ahead as they are known.
     // False when that window is full: nothing was started, and the caller may ask again once
     // answers were taken. An answer that as many taken answers passed over is dropped to make
     // room (its `send` asks afresh), so that guesses nobody wanted cannot hold the window.
-    bool prefetch(const Request& request) const;
+    bool prefetch(const Request& request, std::shared_ptr<AheadFollowUp> follow_up = nullptr) const;
     // Starts a GET ahead, as `prefetch` does, for a later `open` of the same request, whose body is
     // left unread as `open` leaves it: at most one chunk of it waits until the caller reads on, so
     // several opened together hold no body whole. `send` and `send_streaming` take it too.
-    bool prefetch_open(const Request& request) const;
+    bool prefetch_open(const Request& request, std::shared_ptr<AheadFollowUp> follow_up = nullptr) const;
     // Starts a GET ahead, as `prefetch` does, for a later `send_streaming` of the same request
     // (a download): its body waits in an unnamed temporary file rather than in memory (in this
     // thread's temporary area, see `fs::TempDirArea`), and one past `max_bytes` is not kept (that
     // call asks again). `send` and `open` do not take it.
-    bool prefetch_to_file(const Request& request, std::uint64_t max_bytes) const;
-    // Whether the whole answer (or the failure) of the request started ahead for `url` is in, so
-    // that taking it waits for nothing.
+    bool prefetch_to_file(const Request& request, std::uint64_t max_bytes,
+                          std::shared_ptr<AheadFollowUp> follow_up = nullptr) const;
+    // Whether the whole answer (or the failure) of the request started ahead for `url` is in, and
+    // of every request that follows it, so that taking them waits for nothing.
     bool answered_ahead(const std::string& url) const;
     // Drops the request started ahead for `url`, whatever its state: the caller no longer wants it.
     void abandon_prefetch(const std::string& url) const;
@@ -191,9 +205,14 @@ private:
     std::expected<Response, HttpError> perform(const Request& request, const BodyHandling& body) const;
     // One exchange; `follow` lets libcurl follow redirects, otherwise `redirect_to` receives
     // where a redirect points.
+    // Why a request carrying credentials may not follow its redirect to `target`, if it may not.
+    std::optional<HttpError> redirect_refusal(const Request& request, const std::string& target, long hops,
+                                              const std::string& first_url) const;
     std::expected<Response, HttpError> perform_once(const Request& request, const BodyHandling& body, bool follow,
                                                     std::string* redirect_to) const;
-    std::expected<Response, HttpError> perform_checking_redirects(Request request, const BodyHandling& body) const;
+    // `hops` redirects from `first_url` were followed already.
+    std::expected<Response, HttpError> perform_checking_redirects(Request request, const BodyHandling& body,
+                                                                  long hops = 0, std::string first_url = {}) const;
     // The transfer started ahead for exactly this request, taken out of the waiting ones.
     // `streaming` callers also take a body kept in a file; any other caller drops that one.
     std::unique_ptr<Prefetched> take_prefetched(const Request& request, bool streaming) const;
@@ -204,8 +223,14 @@ private:
     // What becomes of the body of a request started ahead.
     enum class AheadBody { Gathered, Unread };
     // Starts `request` ahead with its body kept in memory, or in `spool` when given, or left unread.
-    bool start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool,
-                     AheadBody body = AheadBody::Gathered) const;
+    bool start_ahead(const Request& request, std::uint64_t max_bytes, std::optional<BodySpool> spool, AheadBody body,
+                     std::shared_ptr<AheadFollowUp> follow_up) const;
+    // Whether the taken answer of a request carrying credentials is a redirect libcurl left to us.
+    bool redirects_elsewhere(const Prefetched& prefetched, int status) const;
+    // A taken answer that is a redirect of a request carrying credentials: followed as `perform`
+    // follows it.
+    std::expected<Response, HttpError> follow_checked(Prefetched& prefetched, const Response& response,
+                                                      const BodyHandling& body) const;
     // What `perform_once` does after the head, over a transfer started ahead whose body was left unread.
     std::expected<Response, HttpError> take_unread(Prefetched& prefetched, const BodyHandling& body) const;
     // The body of `response` as `body` wants it, from the transfer that received its head.

@@ -174,9 +174,7 @@ CurlTransfer::start(const Request& request, const Setup& setup, std::shared_ptr<
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
     if (settings.timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout->count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
-    // Requests made ahead never carry credentials (the client sends those when asked), so only
-    // the others may have to pass the proxy by.
-    if (!ahead && bypasses_proxy(request)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    if (bypasses_proxy(request)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     if (changes_server(request.method)) {
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
@@ -337,6 +335,7 @@ void CurlTransfer::note_activity(std::uint64_t bytes) {
 
 void CurlTransfer::note_head_arrived() {
     if (std::exchange(head_ready_, true)) return;
+    pool_->note_head();
     rate_waited_ = {};
     rate_bytes_ = 0;
 }
@@ -463,6 +462,13 @@ std::expected<void, HttpError> CurlTransfer::finish() {
     if (auto driven = drive([] { return false; }); !driven) return driven;
     if (result_ != CURLE_OK) return std::unexpected(failure());
     return {};
+}
+
+std::optional<int> CurlTransfer::head_status() const {
+    if (!head_ready_) return std::nullopt;
+    long status = 0;
+    curl_easy_getinfo(handles_->curl, CURLINFO_RESPONSE_CODE, &status);
+    return static_cast<int>(status);
 }
 
 std::string CurlTransfer::redirect_url() const {

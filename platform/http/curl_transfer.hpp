@@ -38,8 +38,8 @@ public:
         bool ahead = false;
     };
 
-    static std::expected<std::unique_ptr<CurlTransfer>, HttpError>
-    start(const Request& request, const Setup& setup, std::shared_ptr<TransferPool> pool);
+    static std::expected<std::unique_ptr<CurlTransfer>, HttpError> start(const Request& request, const Setup& setup,
+                                                                         std::shared_ptr<TransferPool> pool);
     ~CurlTransfer() override;
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -58,6 +58,9 @@ public:
     // Runs the transfer to its end, the chunk already held first; without a consumer the rest of
     // the body is dropped.
     std::expected<void, HttpError> finish();
+    // The status of the final response once its head is in (a redirect's when libcurl does not
+    // follow it), without driving anything.
+    std::optional<int> head_status() const;
     // Whether the transfer has ended, its whole answer (or its failure) in.
     bool ended() const { return finished_; }
 

@@ -360,6 +360,10 @@ std::expected<void, HttpError> TransferPool::perform_once(const CurlTransfer& aw
     performing_ = false;
     if (performed != CURLM_OK) return std::unexpected(multi_failure(awaited.url_, performed));
     take_finished();
+    if (on_heads_ && heads_in_ != heads_told_) {
+        heads_told_ = heads_in_;
+        on_heads_();
+    }
     return {};
 }
 

@@ -70,6 +70,12 @@ public:
     // The handle of a transfer that libcurl ended, out of the multi handle, for a later transfer.
     void give_back_handle(CURL* easy) { handles_.give_back(easy); }
 
+    // Called between turns, never from inside libcurl, after the heads of answers came in: it may
+    // start transfers. Only the client that owns the pool sets it, and clears it when it goes.
+    void on_heads(std::function<void()> hook) { on_heads_ = std::move(hook); }
+    // The final head of a transfer's answer is in.
+    void note_head() { ++heads_in_; }
+
     // Drives every transfer until `ready` holds or `awaited` has ended.
     std::expected<void, HttpError> drive(CurlTransfer& awaited, const std::function<bool()>& ready);
 
@@ -156,6 +162,9 @@ private:
     Clock::time_point next_paced_start_ = Clock::time_point::max();
     std::size_t kept_connections_ = 0; // as last given to libcurl
     bool performing_ = false;
+    std::function<void()> on_heads_;
+    std::uint64_t heads_in_ = 0;   // heads come in so far
+    std::uint64_t heads_told_ = 0; // as `on_heads_` last heard
 };
 
 } // namespace platform::http::detail

@@ -259,13 +259,13 @@ TEST(EntryCheckMarkTest, NumbersReadAsTheirOneSpelling) {
         const auto as_inode = plain(number, std::uint64_t{});
         const auto as_time = plain(number, std::int64_t{});
         ASSERT_EQ(inode_mark.has_value(), as_inode.has_value());
-        if (as_inode) EXPECT_EQ(inode_mark->copies.find("n")->dir.inode, *as_inode);
+        if (as_inode) { EXPECT_EQ(inode_mark->copies.find("n")->dir.inode, *as_inode); }
         // The time stands where a size must not be negative: the last number of a line is a size.
         const bool size_allowed = as_time && *as_time >= 0;
         ASSERT_EQ(time_mark.has_value(), size_allowed);
-        if (size_allowed) EXPECT_EQ(time_mark->copies.find("n")->meta.size, *as_time);
+        if (size_allowed) { EXPECT_EQ(time_mark->copies.find("n")->meta.size, *as_time); }
         ASSERT_EQ(begun_mark.has_value(), as_time.has_value());
-        if (as_time) EXPECT_EQ(begun_mark->begun, *as_time);
+        if (as_time) { EXPECT_EQ(begun_mark->begun, *as_time); }
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace bundra::project {
 namespace {
@@ -79,18 +80,22 @@ TEST_F(AuthFetcherTest, RemoteSourceTreeBehindAUrlGlobBasicCredential) {
     EXPECT_EQ(std::string_view(buffer.data(), read), source_text); // the refused attempt's page left nothing
     EXPECT_FALSE(project.probe_invalid());
 
+    // Each read, the probe too, asks each of its files twice: refused without the credential, then
+    // with it (the two files of a read in flight together, so their requests may interleave).
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 10u);
-    for (std::size_t i = 0; i < requests.size(); i += 2) {
-        EXPECT_FALSE(requests[i].has_header("Authorization")) << requests[i].path;
-        EXPECT_EQ(requests[i + 1].path, requests[i].path);
-        EXPECT_EQ(requests[i + 1].method, requests[i].method);
-        EXPECT_EQ(requests[i + 1].header("Authorization"), basic_user_pw);
+    std::map<std::string, std::vector<std::string>> sent;
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.method, "GET") << request.path;
+        sent[request.path].push_back(request.header("Authorization"));
     }
-    EXPECT_EQ(requests[6].method, "GET");
-    EXPECT_EQ(requests[6].path, "/p/.project.json");
-    EXPECT_EQ(requests[8].path, "/p/.meta.json");
-    EXPECT_EQ(requests[9].header("Accept"), "application/vnd.github.raw, application/json, text/plain");
+    const std::vector<std::string> refused_then_sent{"", std::string(basic_user_pw)};
+    EXPECT_EQ(sent["/p/src/a.sysml"], refused_then_sent);
+    for (const char* file : {"/p/.project.json", "/p/.meta.json"}) {
+        const std::vector<std::string> twice{"", std::string(basic_user_pw), "", std::string(basic_user_pw)};
+        EXPECT_EQ(sent[file], twice) << file;
+    }
+    EXPECT_EQ(requests.back().header("Accept"), "application/vnd.github.raw, application/json, text/plain");
 
     // A server that lacks the files is no project, though it serves HEAD; the probe asks with GET.
     const std::size_t before = requests.size();
@@ -145,9 +150,8 @@ TEST_F(AuthFetcherTest, AnErrorPageLargerThanTheArchiveFailsOnItsStatus) {
 }
 
 // A URL asked ahead is parsed once for all its later calls and forgotten when it is sent or
-// dropped; what goes out is what its text gives: each path once, answered to its send, and a URL
-// with user information never started ahead. URLs asked ahead and never sent are not kept
-// without bound.
+// dropped; what goes out is what its text gives: each path once, answered to its send, the user
+// information of a URL with it. URLs asked ahead and never sent are not kept without bound.
 TEST_F(AuthFetcherTest, UrlsAskedAheadAreParsedOnceForTheirSend) {
     test_support::HttpFixture server({Route{.path = "/a.json", .body = "A"}, Route{.path = "/b.json", .body = "B"},
                                       Route{.path = "/u.json", .body = "U"}});
@@ -161,7 +165,7 @@ TEST_F(AuthFetcherTest, UrlsAskedAheadAreParsedOnceForTheirSend) {
     ASSERT_TRUE(fetcher.prefetch(server.url("/a.json"), accept)); // asked again: already running
     ASSERT_TRUE(fetcher.prefetch(server.url("/b.json"), accept));
     ASSERT_TRUE(fetcher.prefetch(server.url("/gone.json"), accept));
-    EXPECT_TRUE(fetcher.prefetch(with_user, accept)); // the client leaves it to its send
+    EXPECT_TRUE(fetcher.prefetch(with_user, accept));
     EXPECT_EQ(fetcher.checked_urls_kept(), 4u);
     fetcher.abandon_prefetch(server.url("/gone.json"));
     EXPECT_EQ(fetcher.checked_urls_kept(), 3u);

@@ -1,3 +1,5 @@
+#include "core/auth/credential_keyring.hpp"
+#include "core/project/auth_fetcher.hpp"
 #include "core/project/client_fetcher.hpp"
 #include "core/project/remote_src_project.hpp"
 #include "core/project/sourced_project.hpp"
@@ -6,6 +8,8 @@
 
 #include "core/model/project_checksum.hpp"
 #include "platform/interrupt/interrupt_flag.hpp"
+#include "platform/keyring/default_backend.hpp"
+#include "platform/keyring/memory_backend.hpp"
 #include "tests/support/http_fixture.hpp"
 
 #include <fmt/format.h>
@@ -13,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <thread>
 
 // A remote tree's requests that the reads send together: a server that answers late sees them
@@ -206,6 +211,93 @@ TEST(RemoteSrcTogether, CtrlCEndsTheWaitForRequestsInFlightTogether) {
             EXPECT_NE(answer.find("interrupted"), std::string::npos) << answer;
         }
         EXPECT_EQ(server.requests().size(), c.requests);
+    }
+}
+
+// Credentials keep a read's requests together. Where the server asks for a credential, every
+// request is refused without one and sent again with it, each round in flight together (the
+// answers with the credential wait until all of the round came in); where it asks for none, the
+// credential is never sent; a URL's user information goes with every request from the first. The
+// answer is the one without credentials.
+TEST(RemoteSrcTogether, CredentialsKeepTheRequestsTogether) {
+    auto keyring = std::make_shared<platform::keyring::MemoryBackend>();
+    const platform::keyring::ScopedBackendForTesting scoped_keyring{keyring};
+    const platform::fs::TempDir store_dir = platform::fs::TempDir::create().value();
+    const std::string basic = "Basic dXNlcjpwdw=="; // user:pw
+    struct Shape {
+        const char* name;
+        std::string wanted;    // the Authorization the server asks for; none when empty
+        std::string glob_user; // a URL-glob Basic credential for the server, with password "pw"
+        std::string stored;    // a credential stored by `auth login`, as its token
+        bool user_in_url = false;
+        std::string first_sent = {}; // the Authorization of each path's first request
+    };
+    const Shape shapes[] = {
+        {"URL-glob credential asked for", basic, "user", ""},
+        {"URL-glob credential not asked for", "", "user", ""},
+        {"stored credential asked for", "Bearer tok-1", "", "tok-1"},
+        {"user information in the URL", basic, "", "", true, basic},
+    };
+    struct ReadCase {
+        const char* read;
+        Read run;
+        std::size_t plain_requests;
+        int plain_most;
+        bool sources_together; // else the two project files
+    };
+    const ReadCase reads[] = {{"both project files", both_files, 2, 2, false},
+                              {"stored checksum", stored_checksum, 6, 4, true}};
+    const std::string checksum = tree_checksum();
+    for (const Shape& shape : shapes) {
+        for (const ReadCase& read : reads) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + read.read);
+            std::vector<Route> routes = tree_routes([&](Route& route) {
+                if (shape.wanted.empty()) return;
+                route.authorization = shape.wanted;
+                if (route.path.ends_with(".json") != read.sources_together)
+                    route.gate = read.sources_together ? std::size(tree_sources) : 2;
+            });
+            if (!shape.wanted.empty())
+                for (const Route& guarded : std::vector<Route>(routes))
+                    routes.push_back({.path = guarded.path, .status = 401, .delay_seconds = kAnswerDelay});
+            test_support::HttpFixture server(std::move(routes));
+            auth::GlobCredentialList globs;
+            if (!shape.glob_user.empty())
+                auth::auth_policy_push_basic(globs, fmt::format("http://127.0.0.1:{}/**", server.port()),
+                                             shape.glob_user, "pw");
+            ASSERT_TRUE(auth::credential_keyring_delete().has_value());
+            if (!shape.stored.empty()) {
+                ASSERT_TRUE(auth::credential_keyring_set(
+                                fmt::format(R"({{"version":1,"credentials":[{{"key":"k","globs":["{}"],)"
+                                            R"("scheme":"bearer","secret":"{}"}}]}})",
+                                            server.url("/**"), shape.stored))
+                                .has_value());
+            }
+            auto policy = std::make_shared<const auth::AuthPolicy>(
+                auth::build_url_glob_set(std::move(globs)).value(),
+                std::make_shared<const auth::CredentialStore>(
+                    auth::CredentialStore{store_dir.path() + "/credentials.lock"}));
+            const std::string base =
+                shape.user_in_url ? fmt::format("http://user:pw@127.0.0.1:{}/p/", server.port()) : server.url("/p/");
+            const RemoteSrcProject project(
+                platform::url::Url::parse(base).value(),
+                std::make_shared<AuthFetcher>(std::move(policy), platform::http::build_http_client().value()));
+
+            EXPECT_EQ(read.run(project), read.read == std::string_view("stored checksum") ? checksum : "demo / meta");
+            const std::size_t per_path = shape.wanted.empty() || shape.user_in_url ? 1 : 2;
+            const auto requests = server.requests();
+            EXPECT_EQ(requests.size(), read.plain_requests * per_path);
+            EXPECT_GE(server.most_in_flight(), read.plain_most);
+            std::map<std::string, std::vector<std::string>> sent; // Authorization values, path by path
+            for (const auto& request : requests)
+                sent[request.path].push_back(request.header("Authorization"));
+            for (const auto& [path, values] : sent) {
+                SCOPED_TRACE(path);
+                std::vector<std::string> expected{shape.first_sent};
+                if (per_path == 2) expected.push_back(shape.wanted);
+                EXPECT_EQ(values, expected);
+            }
+        }
     }
 }
 

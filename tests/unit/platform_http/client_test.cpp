@@ -60,7 +60,8 @@ TEST(HttpClient, OperationClientFollowsRedirectsProbeClientDoesNot) {
 }
 
 // A request carrying a credential (header, body or URL user information) follows a redirect
-// only within its origin; elsewhere it stops before anything is sent there.
+// only within its origin; elsewhere it stops before anything is sent there. A request asked for
+// ahead (a POST never is) ends the same.
 TEST(HttpClient, CredentialsFollowRedirectsOnlyWithinTheirOrigin) {
     HttpFixture server(
         {{.path = "/same", .status = 302, .headers = {{"Location", "/end"}}},
@@ -88,22 +89,29 @@ TEST(HttpClient, CredentialsFollowRedirectsOnlyWithinTheirOrigin) {
         {"user information, other host", get(url_with_user("/other")), false},
         {"user information, same origin", get(url_with_user("/same")), true},
     };
-    for (const auto& c : cases) {
-        const std::size_t before = server.requests().size();
-        const auto response = build_http_client()->send(c.request);
-        const auto log = server.requests();
-        if (c.followed) {
-            ASSERT_TRUE(response.has_value()) << c.what;
-            EXPECT_EQ(response->status, 200) << c.what;
-            ASSERT_EQ(log.size(), before + 2) << c.what;
-            EXPECT_EQ(log.back().path, "/end") << c.what;
-            continue;
+    for (const bool ahead : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(ahead ? "asked ahead" : "sent when asked");
+            const std::size_t before = server.requests().size();
+            const Client client = build_http_client().value();
+            if (ahead) {
+                ASSERT_TRUE(client.prefetch(c.request));
+            }
+            const auto response = client.send(c.request);
+            const auto log = server.requests();
+            if (c.followed) {
+                ASSERT_TRUE(response.has_value()) << c.what;
+                EXPECT_EQ(response->status, 200) << c.what;
+                ASSERT_EQ(log.size(), before + 2) << c.what;
+                EXPECT_EQ(log.back().path, "/end") << c.what;
+                continue;
+            }
+            ASSERT_FALSE(response.has_value()) << c.what;
+            EXPECT_EQ(response.error().kind(), HttpError::Kind::Redirect) << c.what;
+            EXPECT_NE(format_error_chain(response.error()).find("not redirected to another origin"), std::string::npos);
+            EXPECT_EQ(format_error_chain(response.error()).find("pw"), std::string::npos) << c.what;
+            EXPECT_EQ(log.size(), before + 1) << c.what; // nothing reached the other host
         }
-        ASSERT_FALSE(response.has_value()) << c.what;
-        EXPECT_EQ(response.error().kind(), HttpError::Kind::Redirect) << c.what;
-        EXPECT_NE(format_error_chain(response.error()).find("not redirected to another origin"), std::string::npos);
-        EXPECT_EQ(format_error_chain(response.error()).find("pw"), std::string::npos) << c.what;
-        EXPECT_EQ(log.size(), before + 1) << c.what; // nothing reached the other host
     }
     const auto log = server.requests();
     EXPECT_EQ(log[1].header("Authorization"), "Bearer secret"); // same origin keeps it

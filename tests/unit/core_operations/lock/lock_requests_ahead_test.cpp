@@ -1,10 +1,14 @@
 #include "core/operations/lock/project_lock.hpp"
 #include "core/operations/provided_projects.hpp"
 
+#include "core/auth/credential_keyring.hpp"
+
 #include "core/lock/lockfile_writer.hpp"
 #include "platform/error/error.hpp"
 #include "platform/fs/fs_ops.hpp"
 #include "platform/fs/temp_dir.hpp"
+#include "platform/keyring/default_backend.hpp"
+#include "platform/keyring/memory_backend.hpp"
 #include "platform/log/capture_logger.hpp"
 #include "tests/support/http_fixture.hpp"
 
@@ -12,6 +16,8 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,11 +88,12 @@ struct Outcome {
 };
 
 // Locks a project using pkg0 against the index, with `requests_ahead` requests run ahead of need.
-Outcome lock_with(const HttpFixture& server, const std::string& project_dir, std::size_t requests_ahead) {
+Outcome lock_with(const HttpFixture& server, const std::string& project_dir, std::size_t requests_ahead,
+                  std::shared_ptr<const auth::AuthPolicy> policy = std::make_shared<const auth::AuthPolicy>()) {
     platform::http::ClientSettings settings{"bundra/0.2.1", true, 10, std::nullopt};
     settings.max_requests_ahead = requests_ahead;
     const RunResources resources{platform::http::Client::build(settings).value(), project::make_runtime(),
-                                 std::make_shared<const auth::AuthPolicy>()};
+                                 std::move(policy)};
     const RunContext context{project_dir, std::nullopt, project::LocalSrcProject::at(project_dir), std::nullopt};
     ResolutionOptions options;
     options.default_index = {server.url("/index/")};
@@ -180,7 +187,10 @@ void write_package(const std::string& root, int i, const std::string& usages) {
 // Locks, 16 requests ahead, an app using pkg0, pkg1 and pkg2 of the index at `dir`/index, whose
 // `versions.json` of the `gated` packages answer only once all of them were asked for (one at a
 // time, the first would wait until the fixture gives up).
-Outcome lock_app_with_gated(const std::string& dir, std::initializer_list<int> gated) {
+Outcome lock_app_with_gated(const std::string& dir, std::initializer_list<int> gated,
+                            std::shared_ptr<const auth::AuthPolicy> policy = std::make_shared<const auth::AuthPolicy>(),
+                            std::optional<std::string> authorization = std::nullopt,
+                            std::vector<HttpFixture::LoggedRequest>* requests = nullptr) {
     const std::string index = dir + "/index";
     const std::string project_dir = dir + "/app";
     write_file(project_dir + "/.project.json", R"({"name": "app", "version": "0.1.0", "usage": [)" + usage_json(0) +
@@ -191,12 +201,15 @@ Outcome lock_app_with_gated(const std::string& dir, std::initializer_list<int> g
         const std::string path = "/bench/pkg" + std::to_string(package) + "/versions.json";
         routes.push_back({.path = "/index" + path,
                           .body = platform::fs::fs_read_to_string(index + path).value(),
+                          .authorization = authorization,
                           .gate = gated.size()});
     }
-    routes.push_back(HttpFixture::files_route(index));
+    routes.push_back(HttpFixture::files_route(index, authorization));
     routes.back().path = "/index/";
     const HttpFixture server(routes);
-    return lock_with(server, project_dir, 16);
+    Outcome outcome = lock_with(server, project_dir, 16, std::move(policy));
+    if (requests != nullptr) *requests = server.requests();
+    return outcome;
 }
 
 // The project's own usages are asked for together as soon as the index is known (the first of
@@ -250,6 +263,105 @@ TEST(LockRequestsAhead, ADecidedVersionsFilesAreAskedForDuringTheSolve) {
     // A gate given up answers 504, which fails the lock (naming the last package too).
     EXPECT_NE(locked.lockfile_or_error.find("name = \"pkg" + std::to_string(kChain - 1) + "\""), std::string::npos)
         << locked.lockfile_or_error;
+}
+
+// The ways a lock's requests carry credentials: a URL-glob credential the index asks for or does
+// not, and a credential stored by `auth login`, each for every loopback port.
+struct CredentialShape {
+    const char* name;
+    std::optional<std::string> wanted; // the Authorization the index asks for
+    bool glob = false;                 // a URL-glob Basic credential "user:pw", else a stored bearer "tok-1"
+};
+constexpr std::string_view kBasicUserPw = "Basic dXNlcjpwdw==";
+
+std::vector<CredentialShape> credential_shapes() {
+    return {{"URL-glob credential asked for", std::string(kBasicUserPw), true},
+            {"URL-glob credential not asked for", std::nullopt, true},
+            {"stored credential asked for", "Bearer tok-1", false}};
+}
+
+class CredentialLock : public ::testing::Test {
+protected:
+    std::shared_ptr<platform::keyring::MemoryBackend> keyring = std::make_shared<platform::keyring::MemoryBackend>();
+    platform::keyring::ScopedBackendForTesting scoped_keyring{keyring};
+    platform::fs::TempDir store_dir = platform::fs::TempDir::create().value();
+
+    std::shared_ptr<const auth::AuthPolicy> policy(const CredentialShape& shape) const {
+        auth::GlobCredentialList globs;
+        const std::string glob = "http://127.0.0.1:*/**";
+        if (shape.glob) auth::auth_policy_push_basic(globs, glob, "user", "pw");
+        const std::string blob = shape.glob ? R"({"version":1,"credentials":[]})"
+                                            : R"({"version":1,"credentials":[{"key":"k","globs":[")" + glob +
+                                                  R"("],"scheme":"bearer","secret":"tok-1"}]})";
+        EXPECT_TRUE(auth::credential_keyring_set(blob).has_value());
+        return std::make_shared<const auth::AuthPolicy>(
+            auth::build_url_glob_set(std::move(globs)).value(),
+            std::make_shared<const auth::CredentialStore>(
+                auth::CredentialStore{store_dir.path() + "/credentials.lock"}));
+    }
+};
+
+// Each path's requests carry, in order, what the shape sends: nothing, then the credential only
+// after a refusal (every request where the index asks for it, else only a path it lacks).
+void expect_credentials_sent(const CredentialShape& shape, const std::vector<HttpFixture::LoggedRequest>& requests) {
+    std::map<std::string, std::vector<std::string>> sent;
+    for (const auto& request : requests)
+        sent[request.path].push_back(request.header("Authorization"));
+    ASSERT_FALSE(sent.empty());
+    const std::string credential = shape.glob ? std::string(kBasicUserPw) : "Bearer tok-1";
+    std::size_t refused = 0;
+    for (const auto& [path, values] : sent) {
+        SCOPED_TRACE(path);
+        const bool lacking = path.ends_with("bundra-index-config.json");
+        refused += values.size() == 2 ? 1 : 0;
+        if (shape.wanted || lacking)
+            EXPECT_EQ(values, (std::vector<std::string>{"", credential}));
+        else
+            EXPECT_EQ(values, std::vector<std::string>{""});
+    }
+    EXPECT_GT(refused, 0u);
+}
+
+// With credentials too, requests made ahead give the lockfile and records of one request at a
+// time, and send nothing one at a time would not.
+TEST_F(CredentialLock, SameResultsAndRecordsAsOneAtATime) {
+    for (const CredentialShape& shape : credential_shapes()) {
+        SCOPED_TRACE(shape.name);
+        const auto dir = platform::fs::TempDir::create().value();
+        write_index(dir.path() + "/index", {"1.1.0", "1.0.0"}, true, false, false);
+        const std::string project_dir = dir.path() + "/app";
+        write_file(project_dir + "/.project.json",
+                   R"({"name": "app", "version": "0.1.0", "usage": [)" + usage_json(0) + "]}");
+        write_file(project_dir + "/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
+        std::vector<HttpFixture::Route> routes{HttpFixture::files_route(dir.path() + "/index", shape.wanted)};
+        routes.back().path = "/index/";
+        const HttpFixture server(routes);
+        const Outcome one_at_a_time = lock_with(server, project_dir, 0, policy(shape));
+        const auto requests_one_at_a_time = server.requests();
+        const Outcome ahead = lock_with(server, project_dir, 16, policy(shape));
+        const auto all = server.requests();
+        const std::vector<HttpFixture::LoggedRequest> requests_ahead(
+            all.begin() + static_cast<std::ptrdiff_t>(requests_one_at_a_time.size()), all.end());
+        EXPECT_NE(one_at_a_time.lockfile_or_error.find("pkg13"), std::string::npos) << one_at_a_time.lockfile_or_error;
+        EXPECT_EQ(ahead.lockfile_or_error, one_at_a_time.lockfile_or_error);
+        EXPECT_EQ(ahead.records, one_at_a_time.records);
+        expect_credentials_sent(shape, requests_one_at_a_time);
+        expect_credentials_sent(shape, requests_ahead);
+    }
+}
+
+// The project's own usages are asked for together with credentials as without: two `versions.json`
+// that answer only once both were asked for, the credential in both when the index asks for it.
+TEST_F(CredentialLock, TheProjectsOwnUsagesAreAskedForTogether) {
+    for (const CredentialShape& shape : credential_shapes()) {
+        SCOPED_TRACE(shape.name);
+        const auto dir = platform::fs::TempDir::create().value();
+        write_index(dir.path() + "/index", {"1.1.0", "1.0.0"}, true, false, false);
+        std::vector<HttpFixture::LoggedRequest> requests;
+        const Outcome locked = lock_app_with_gated(dir.path(), {1, 2}, policy(shape), shape.wanted, &requests);
+        EXPECT_NE(locked.lockfile_or_error.find("pkg13"), std::string::npos) << locked.lockfile_or_error;
+        expect_credentials_sent(shape, requests);
+    }
 }
 
 } // namespace
