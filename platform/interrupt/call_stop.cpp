@@ -33,21 +33,30 @@ void CallStop::request() noexcept {
     if (const int fd = wake_fd_.load(); fd >= 0) wake_descriptor(fd);
 }
 
+int event_fd_once(std::atomic<int>& slot, bool& made) noexcept {
+    made = false;
+    if (const int fd = slot.load(); fd >= 0) return fd;
+    const int fresh = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fresh < 0) return -1;
+    int expected = -1;
+    if (!slot.compare_exchange_strong(expected, fresh)) {
+        ::close(fresh);
+        return expected;
+    }
+    made = true;
+    return fresh;
+}
+
 // Made once whatever the threads that ask together. A stop asked or a Ctrl-C come while it was
 // being made finds no descriptor to wake, so the maker looks at the stop once the descriptor is
 // where both find it.
 int CallStop::wake_fd() noexcept {
-    if (const int fd = wake_fd_.load(); fd >= 0) return fd;
-    const int made = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (made < 0) return -1;
-    int expected = -1;
-    if (!wake_fd_.compare_exchange_strong(expected, made)) {
-        ::close(made);
-        return expected;
-    }
-    listed_.store(list_call_wake(made, begun_at_));
-    if (stopped()) wake_descriptor(made);
-    return made;
+    bool made = false;
+    const int fd = event_fd_once(wake_fd_, made);
+    if (!made) return fd;
+    listed_.store(list_call_wake(fd, begun_at_));
+    if (stopped()) wake_descriptor(fd);
+    return fd;
 }
 
 CallStop* current_call_stop() noexcept { return t_call_stop; }

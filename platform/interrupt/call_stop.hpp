@@ -39,6 +39,10 @@ private:
     std::atomic<CallWake*> listed_{nullptr};
 };
 
+// The event descriptor kept in `slot`, made once whatever the threads that ask together; -1 when
+// it could not be made. `made` tells the thread whose descriptor was kept.
+int event_fd_once(std::atomic<int>& slot, bool& made) noexcept;
+
 // The stop of the call this thread works for, or null.
 CallStop* current_call_stop() noexcept;
 

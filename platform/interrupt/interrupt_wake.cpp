@@ -19,15 +19,8 @@ std::atomic<int> wake_fd{-1};
 // Made once whatever the threads that ask together; not a function's static, whose guard a child
 // forked while another thread made it would wait on for ever.
 int interrupt_wake_fd() noexcept {
-    if (const int fd = wake_fd.load(); fd >= 0) return fd;
-    const int made = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (made < 0) return -1;
-    int expected = -1;
-    if (!wake_fd.compare_exchange_strong(expected, made)) {
-        ::close(made);
-        return expected;
-    }
-    return made;
+    bool made = false;
+    return event_fd_once(wake_fd, made);
 }
 
 void wake_interrupt_waiters() noexcept {
