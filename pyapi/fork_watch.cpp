@@ -1,6 +1,7 @@
 #include "pyapi/fork_watch.hpp"
 
 #include "platform/lazy_load/first_use_lock.hpp"
+#include "platform/lazy_load/static_makings.hpp"
 #include "pyapi/call_interruption.hpp"
 #include "pyapi/interpreter_kept.hpp"
 #include "pyapi/python.hpp"
@@ -11,19 +12,25 @@
 namespace pyapi {
 namespace {
 
+// The first-use lock first: its holder may still begin a static's making, which the wait for
+// makings would hold back.
 PyObject* before_fork(PyObject*, PyObject*) noexcept {
     platform::lazy_load::take_first_use_lock_before_fork();
+    platform::lazy_load::wait_for_static_makings_before_fork();
     Py_RETURN_NONE;
 }
 
 PyObject* after_fork(PyObject*, PyObject*) noexcept {
+    platform::lazy_load::let_static_makings_go_on_after_fork(false);
     platform::lazy_load::give_back_first_use_lock_after_fork();
     Py_RETURN_NONE;
 }
 
-PyObject* after_fork_in_child(PyObject* self, PyObject* args) noexcept {
+PyObject* after_fork_in_child(PyObject*, PyObject*) noexcept {
     forget_other_threads_calls();
-    return after_fork(self, args);
+    platform::lazy_load::let_static_makings_go_on_after_fork(true);
+    platform::lazy_load::give_back_first_use_lock_after_fork();
+    Py_RETURN_NONE;
 }
 
 PyMethodDef before_fork_method = {"wait_for_first_use_set_ups", &before_fork, METH_NOARGS,
