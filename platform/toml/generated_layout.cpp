@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::toml {
 
 namespace {
@@ -57,7 +61,19 @@ bool all_plain_ascii(std::string_view text) {
 
 // Where the first quote or line break lies at or after `from`, if anywhere: sixteen bytes a step
 // while a whole block is left, each the first lane that hits; one pass for both, without a call.
+// Every string of both files comes through here, most of them a block or two long, so where the
+// processor gathers a comparison's lanes into a mask in one instruction, that mask is used.
 std::size_t find_quote_or_line_break(std::string_view text, std::size_t from) {
+#if defined(__SSE2__)
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i line_breaks = _mm_set1_epi8('\n');
+    for (; from + sizeof(__m128i) <= text.size(); from += sizeof(__m128i)) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, line_breaks))));
+        if (hits != 0) return from + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+#else
     for (; from + sizeof(Bytes16) <= text.size(); from += sizeof(Bytes16)) {
         Bytes16 bytes;
         std::memcpy(&bytes, text.data() + from, sizeof bytes);
@@ -71,6 +87,7 @@ std::size_t find_quote_or_line_break(std::string_view text, std::size_t from) {
             return from + half * sizeof(std::uint64_t) + static_cast<std::size_t>(bit) / 8;
         }
     }
+#endif
     for (; from < text.size(); ++from)
         if (text[from] == '"' || text[from] == '\n') return from;
     return std::string_view::npos;
