@@ -1,5 +1,6 @@
 #include "bindings/python_log_bridge.hpp"
 
+#include "platform/log/held_across_fork.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/style.hpp"
 #include "pyapi/call_interruption.hpp"
@@ -19,6 +20,11 @@ namespace {
 
 using platform::log::Level;
 using pyapi::Ref;
+
+// Guards the bridge's map of the levels each target takes (there is one bridge in a process). Held
+// across a fork: a thread that held it at the fork would leave the child's records waiting for ever.
+std::mutex g_bridge_levels_mutex;
+[[maybe_unused]] const bool g_bridge_levels_held_across_fork = platform::log::hold_across_fork<g_bridge_levels_mutex>();
 
 int python_level(Level level) {
     switch (level) {
@@ -81,7 +87,7 @@ public:
 
     // A new call: the levels are asked again, so that one set between calls takes effect.
     void forget_levels() {
-        const std::lock_guard lock(levels_mutex_);
+        const std::lock_guard lock(g_bridge_levels_mutex);
         levels_.clear();
     }
 
@@ -97,7 +103,7 @@ private:
     }
 
     std::optional<TakenLevels> known_levels(std::string_view target) const {
-        const std::lock_guard lock(levels_mutex_);
+        const std::lock_guard lock(g_bridge_levels_mutex);
         if (const auto found = levels_.find(target); found != levels_.end()) return found->second;
         return std::nullopt;
     }
@@ -114,7 +120,7 @@ private:
         pass_on_failure();
         PyErr_SetRaisedException(pending);
         if (failed) return taken;
-        const std::lock_guard lock(levels_mutex_);
+        const std::lock_guard lock(g_bridge_levels_mutex);
         return levels_.try_emplace(std::string(target), taken).first->second;
     }
 
@@ -173,7 +179,6 @@ private:
     // released.
     using LoggersByTarget = std::unordered_map<std::string, Ref>;
     mutable pyapi::InterpreterKept<LoggersByTarget> loggers_;
-    mutable std::mutex levels_mutex_;
     mutable std::map<std::string, TakenLevels, std::less<>> levels_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <mutex>
 #include <new>
 #include <pthread.h>
 #include <sched.h>
@@ -36,10 +35,9 @@ void forget_calls_in_child() {
     g_handlers_waking.store(0);
 }
 
-void forget_calls_at_fork() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, &forget_calls_in_child); });
-}
+// Registered as the library loads, before any call can begin: a registration made at a first call
+// could meet a fork from another thread half-way.
+[[maybe_unused]] const bool g_forgets_calls_at_fork = ::pthread_atfork(nullptr, nullptr, &forget_calls_in_child) == 0;
 
 CallWake* take_free_place() {
     for (CallWake* wake = g_first.load(); wake != nullptr; wake = wake->next) {
@@ -57,7 +55,6 @@ CallWake* take_free_place() {
 } // namespace
 
 CallWake* list_call_wake(int fd, std::uint64_t begun_at) noexcept {
-    forget_calls_at_fork();
     CallWake* wake = take_free_place();
     if (wake == nullptr) return nullptr;
     // The start before the descriptor: a handler that reads the descriptor reads this start too.
