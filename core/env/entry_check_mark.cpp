@@ -55,10 +55,35 @@ std::int64_t possible_granularity(std::int64_t nanos) {
     return step;
 }
 
-// `at` and any time it could be the rounding of lie before `begun`.
-bool time_settled(std::int64_t at, std::int64_t begun) {
+// `at` and any time it could be the rounding of lie before `begun`. No step is coarser than two
+// seconds: a time that much earlier needs no step found.
+inline bool time_settled(std::int64_t at, std::int64_t begun) {
+    constexpr std::int64_t coarsest = 2 * kNanosPerSecond;
+    if (begun >= std::numeric_limits<std::int64_t>::min() + coarsest && at <= begun - coarsest) return true;
     std::int64_t latest = 0;
     return !__builtin_add_overflow(at, possible_granularity(at), &latest) && latest <= begun;
+}
+
+inline bool inode_settled_at(const InodeStatus& status, std::int64_t begun) {
+    return status.changed % kNanosPerSecond != 0 && time_settled(status.changed, begun) &&
+           time_settled(status.modified, begun);
+}
+
+// Whether `name` holds a `/` or a NUL: eight bytes a step, as every entry's name passes here.
+bool holds_slash_or_nul(std::string_view name) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto zero_byte = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+    const auto holds = [&](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + at, sizeof word);
+        return (zero_byte(word) | zero_byte(word ^ (ones * '/'))) != 0;
+    };
+    if (name.size() < 8) return name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos;
+    for (std::size_t at = 0; at + 8 < name.size(); at += 8)
+        if (holds(at)) return true;
+    // The last eight bytes, which may overlap those before.
+    return holds(name.size() - 8);
 }
 
 // Eight bytes of text as one word, the first byte lowest.
@@ -166,9 +191,7 @@ public:
         const std::size_t end = text_.find('\n');
         if (end == std::string_view::npos || end == 0 || end > kNameMaxBytes) return std::nullopt;
         const std::string_view name = text_.substr(0, end);
-        if (name == "." || name == ".." || std::memchr(name.data(), '/', name.size()) ||
-            std::memchr(name.data(), '\0', name.size()))
-            return std::nullopt;
+        if (!is_lib_name(name)) return std::nullopt;
         text_.remove_prefix(end + 1);
         return name;
     }
@@ -250,11 +273,14 @@ private:
         const char* const stop = digits + count;
         std::uint64_t magnitude = last_digits_value(stop - 16, std::min(count, 16u));
         if (count > 16) {
-            // One to three digits more: nineteen digits never reach past 64 bits.
-            std::uint64_t lead = 0;
-            for (const char* digit = digits; digit < stop - 16; ++digit)
-                lead = lead * 10 + static_cast<std::uint64_t>(*digit - '0');
-            magnitude += lead * 10'000'000'000'000'000ull;
+            // One to three digits more, in the four bytes before the last sixteen (the first of
+            // them the space or sign before the number at the most): nineteen digits never reach
+            // past 64 bits.
+            std::uint32_t lead;
+            std::memcpy(&lead, stop - 20, sizeof lead);
+            lead = (lead ^ 0x30303030u) & (0xFFFFFFFFu << (8 * (20 - count)));
+            lead = (lead * 10 + (lead >> 8)) & 0x00FF00FFu; // pairs
+            magnitude += ((lead & 0xFFu) * 100 + (lead >> 16)) * 10'000'000'000'000'000ull;
         }
         if (is_signed) {
             constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -278,9 +304,7 @@ std::optional<std::string_view> copy_name(std::string_view text, std::size_t fro
     const auto* found = static_cast<const char*>(std::memchr(text.data() + from, '\n', text.size() - from));
     if (!found) return std::nullopt;
     const std::string_view name = text.substr(from, static_cast<std::size_t>(found - text.data()) - from);
-    if (name.empty() || name.size() > kNameMaxBytes || name == "." || name == ".." ||
-        std::memchr(name.data(), '/', name.size()) || std::memchr(name.data(), '\0', name.size()))
-        return std::nullopt;
+    if (name.size() > kNameMaxBytes || !is_lib_name(name)) return std::nullopt;
     next = static_cast<std::size_t>(found - text.data()) + 1;
     return name;
 }
@@ -423,13 +447,15 @@ std::size_t entry_check_mark_bound(std::size_t copies) {
 
 bool may_settle(const InodeStatus& status) { return status.changed % kNanosPerSecond != 0; }
 
-bool inode_settled(const InodeStatus& status, std::int64_t begun) {
-    return may_settle(status) && time_settled(status.changed, begun) && time_settled(status.modified, begun);
-}
+bool inode_settled(const InodeStatus& status, std::int64_t begun) { return inode_settled_at(status, begun); }
 
 bool status_settled(const CopyStatus& status, std::int64_t begun) {
-    return inode_settled(status.dir, begun) && inode_settled(status.project, begun) &&
-           inode_settled(status.meta, begun);
+    return inode_settled_at(status.dir, begun) && inode_settled_at(status.project, begun) &&
+           inode_settled_at(status.meta, begun);
+}
+
+bool is_lib_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && !holds_slash_or_nul(name);
 }
 
 std::optional<ReadEntryCheckMark> read_entry_check_mark(int env_dir, std::size_t copies) {

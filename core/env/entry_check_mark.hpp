@@ -146,6 +146,9 @@ bool may_settle(const InodeStatus& status);
 // The same of a copy's every part.
 bool status_settled(const CopyStatus& status, std::int64_t begun);
 
+// Whether `name` can name a copy directly in `lib`: one component, neither `.` nor `..`, no NUL.
+bool is_lib_name(std::string_view name);
+
 // A mark being made: its temporary file is made in the environment directory when the first copy
 // is about to be read whole, and the directory's status-change time, which that made the file
 // system's clock of the moment, is when the check began (`EntryCheckMark::begun`).

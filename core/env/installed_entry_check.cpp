@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
@@ -205,8 +206,7 @@ std::optional<std::string_view> lib_entry_name(const std::string& path) {
     constexpr std::string_view prefix = "lib/";
     if (path.size() <= prefix.size() || !path.starts_with(prefix)) return std::nullopt;
     const std::string_view name = std::string_view(path).substr(prefix.size());
-    if (std::memchr(name.data(), '/', name.size()) || std::memchr(name.data(), '\0', name.size())) return std::nullopt;
-    if (name == "." || name == "..") return std::nullopt;
+    if (!is_lib_name(name)) return std::nullopt;
     return name;
 }
 
@@ -295,6 +295,18 @@ void InstalledEntryCheck::record(std::string_view name, std::size_t marked_posit
     sound_[name] = found;
 }
 
+void InstalledEntryCheck::found_sound(const EnvProject& entry) {
+    const std::vector<EnvProject>& entries = stage_.entries();
+    if (sound_generation_ != stage_.generation() || sound_positions_.size() != entries.size()) {
+        sound_positions_.assign(entries.size(), false);
+        sound_generation_ = stage_.generation();
+    }
+    // Only an entry of the stage's has a position there.
+    const std::less<const EnvProject*> before;
+    if (!entries.empty() && !before(&entry, entries.data()) && before(&entry, entries.data() + entries.size()))
+        sound_positions_[static_cast<std::size_t>(&entry - entries.data())] = true;
+}
+
 std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage(const EnvProject& entry) {
     const auto name = lib_entry_name(entry.path);
     if (!name) return damage_outside_lib(entry);
@@ -307,6 +319,7 @@ std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage
             if (status_settled(status, marked_begun()) &&
                 bears_status(lib_, *name, status, next_->lib.device, lib_unchanged_)) {
                 record(*name, marked, Found::AsMarked);
+                found_sound(entry);
                 return std::nullopt;
             }
         }
@@ -327,12 +340,17 @@ std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage
     } else {
         record(*name, marked, Found::Unmarkable);
     }
+    found_sound(entry);
     return std::nullopt;
 }
 
 void InstalledEntryCheck::mark_whole_check() {
-    for (const EnvProject& entry : stage_.entries()) {
-        if (entry.editable || entry.workspace) continue;
+    const std::vector<EnvProject>& entries = stage_.entries();
+    const bool positions_hold =
+        sound_generation_ == stage_.generation() && sound_positions_.size() == entries.size();
+    for (std::size_t position = 0; position < entries.size(); ++position) {
+        const EnvProject& entry = entries[position];
+        if (entry.editable || entry.workspace || (positions_hold && sound_positions_[position])) continue;
         const auto name = lib_entry_name(entry.path);
         if (!name || found_as(*name)) continue;
         auto found = damage(entry);

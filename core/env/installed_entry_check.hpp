@@ -69,6 +69,11 @@ private:
     // Those found as the mark holds them, by their position in it (the last finding of each name:
     // a later one found otherwise clears it); the others by name.
     std::vector<bool> as_marked_{};
+    // The entries found sound, by position among the stage's entries of `sound_generation_`: the
+    // whole check asks no name of them while the stage's entries stay as they were.
+    void found_sound(const EnvProject& entry);
+    std::vector<bool> sound_positions_{};
+    std::uint64_t sound_generation_ = 0;
     platform::text::TextTable<Found> sound_{};
     platform::text::TextTable<CopyStatus> read_{}; // the status of each copy read whole, as read
     std::optional<EntryCheckMark> next_{}; // the mark this check makes (its copies come last); none where none can be
