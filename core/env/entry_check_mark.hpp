@@ -2,7 +2,6 @@
 
 #include "platform/fs/atomic_write.hpp"
 #include "platform/fs/fs_io_error.hpp"
-#include "platform/text/text_table.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace bundra::env {
 
@@ -41,6 +42,60 @@ struct DirIdentity {
 };
 DirIdentity dir_identity(const struct stat& st);
 
+// The copies a mark holds, by name in `lib`: each in one array, in the order it was put in, found
+// through a table of positions. A mark holds every copy of an environment and is read on every
+// sync, so that reading it costs no value made for an empty slot and no rebuild as it fills.
+class MarkedCopies {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    std::size_t size() const { return copies_.size(); }
+    bool empty() const { return copies_.empty(); }
+    // Room for `copies` copies of `name_bytes` in all without growing.
+    void reserve(std::size_t copies, std::size_t name_bytes = 0);
+
+    // The position of the copy named `name`, `npos` where the mark holds none.
+    std::size_t position(std::string_view name) const;
+    const CopyStatus& status(std::size_t position) const { return copies_[position].status; }
+    std::string_view name(std::size_t position) const {
+        return {names_.data() + copies_[position].name_offset, copies_[position].name_length};
+    }
+
+    const CopyStatus* find(std::string_view name) const {
+        const std::size_t at = position(name);
+        return at == npos ? nullptr : &copies_[at].status;
+    }
+    CopyStatus* find(std::string_view name) {
+        const std::size_t at = position(name);
+        return at == npos ? nullptr : &copies_[at].status;
+    }
+    bool contains(std::string_view name) const { return position(name) != npos; }
+    // The status of `name`, made `status` when the name is new; the second member says so.
+    std::pair<CopyStatus*, bool> try_emplace(std::string_view name, const CopyStatus& status = {});
+    CopyStatus& operator[](std::string_view name) { return *try_emplace(name).first; }
+
+    // Calls `visit(name, status)` for every copy, in the order they were put in.
+    template <class Visit>
+    void for_each(Visit&& visit) const {
+        for (std::size_t at = 0; at < copies_.size(); ++at)
+            visit(name(at), copies_[at].status);
+    }
+
+private:
+    struct Copy {
+        std::uint64_t hash = 0;
+        std::uint32_t name_offset = 0; // of its bytes in `names_`
+        std::uint32_t name_length = 0;
+        CopyStatus status{};
+    };
+    void grow_slots(std::size_t capacity);
+    std::size_t slot_of(std::string_view name, std::uint64_t hash) const;
+
+    std::vector<Copy> copies_;
+    std::string names_;
+    std::vector<std::uint32_t> slots_; // a power of two of them: a copy's position + 1, or 0 where free
+};
+
 // The mark an environment keeps of the last whole check of its installed entries, as version
 // control keeps an index: the status of each copy in `lib` that the check found sound (read
 // whole, or unchanged since the mark before), and the environment directory and `lib` it was made
@@ -59,7 +114,7 @@ struct EntryCheckMark {
     // When the check began, as the file system dated a change then (not the process's clock): a
     // copy's time from that tick on could be shared by a change made after the check read it.
     std::int64_t begun = 0;
-    platform::text::TextTable<CopyStatus> copies{}; // by name in `lib`
+    MarkedCopies copies{}; // by name in `lib`
 };
 
 std::string format_entry_check_mark(const EntryCheckMark& mark);
@@ -90,6 +145,9 @@ bool inode_settled(const InodeStatus& status, std::int64_t begun);
 bool may_settle(const InodeStatus& status);
 // The same of a copy's every part.
 bool status_settled(const CopyStatus& status, std::int64_t begun);
+
+// Whether `name` can name a copy directly in `lib`: one component, neither `.` nor `..`, no NUL.
+bool is_lib_name(std::string_view name);
 
 // A mark being made: its temporary file is made in the environment directory when the first copy
 // is about to be read whole, and the directory's status-change time, which that made the file

@@ -6,6 +6,13 @@
 namespace bundra::env {
 
 std::optional<std::string_view> env_entry_lib_name(const EnvProject& entry) {
+    // The path every install makes, `lib/{name}`, told in place: every entry of every sync passes
+    // here.
+    constexpr std::string_view lib = "lib/";
+    if (entry.path.size() > lib.size() && entry.path.starts_with(lib)) {
+        const std::string_view name = std::string_view(entry.path).substr(lib.size());
+        if (name != "." && name != ".." && name.find('/') == std::string_view::npos) return name;
+    }
     // A path without a last name (one ending in `..`) names no directory of its own.
     if (!env_entry_in_lib_dir(entry)) return std::nullopt;
     return platform::fs::file_name(entry.path);

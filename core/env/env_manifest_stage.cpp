@@ -33,11 +33,13 @@ std::optional<std::size_t> EnvManifestStage::find(std::string_view identifier, s
 
 EnvProject& EnvManifestStage::update(std::size_t position) {
     changed_ = true;
+    ++generation_;
     return env_.manifest.project[position];
 }
 
 std::size_t EnvManifestStage::append(EnvProject entry) {
     changed_ = true;
+    ++generation_;
     auto& entries = env_.manifest.project;
     entries.push_back(std::move(entry));
     states_.push_back({});
@@ -47,6 +49,7 @@ std::size_t EnvManifestStage::append(EnvProject entry) {
 
 void EnvManifestStage::add_identifiers(std::size_t position, const std::vector<std::string>& identifiers) {
     changed_ = true;
+    ++generation_;
     EnvProject& entry = env_.manifest.project[position];
     index_.erase(entry, position);
     add_missing_identifiers(entry, identifiers);
@@ -92,6 +95,7 @@ void EnvManifestStage::take_out(std::span<const std::size_t> ascending_positions
     }
     for (const std::size_t position : std::views::reverse(ascending_positions)) {
         changed_ = true;
+        ++generation_;
         index_.erase(entries[position], position);
         if (position + 1 != entries.size()) move_entry(entries.size() - 1, position);
         entries.pop_back();
@@ -109,6 +113,7 @@ void EnvManifestStage::move_entry(std::size_t from, std::size_t to) {
 
 void EnvManifestStage::settle() {
     if (dropped_count_ == 0) return;
+    ++generation_;
     auto& entries = env_.manifest.project;
     std::size_t kept = 0;
     for (std::size_t position = 0; position < entries.size(); ++position) {
@@ -128,8 +133,10 @@ void EnvManifestStage::settle() {
 bool EnvManifestStage::rebuild(const std::function<bool(std::vector<EnvProject>&)>& edit) {
     settle();
     auto& entries = env_.manifest.project;
+    // An edit that answers false changed nothing.
     if (!edit(entries)) return false;
     changed_ = true;
+    ++generation_;
     states_.assign(entries.size(), EntryState{});
     index_ = EnvEntryIndex(entries);
     return true;

@@ -6,6 +6,7 @@
 #include "platform/fs/held_dir.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -58,6 +59,10 @@ public:
     // that are not editable are removed once `commit` has written the manifest without them.
     void take_out(std::span<const std::size_t> ascending_positions, std::string_view iri);
 
+    // Changes whenever an entry may have changed, or moved to another position (an entry dropped
+    // or restored keeps its place): the same number means the same entries in the same places.
+    std::uint64_t generation() const { return generation_; }
+
     // Whether the manifest changed since it was opened or last committed.
     bool changed() const { return changed_; }
     // Whether the manifest is as the stage found it and `env.toml` was never written.
@@ -109,6 +114,7 @@ private:
     std::vector<std::string> doomed_dirs_; // entry paths to remove after the next write
     std::vector<Placed> placed_;           // copies put in place since the last flush
     std::size_t dropped_count_ = 0;
+    std::uint64_t generation_ = 0;
     bool changed_ = false;
     bool written_ = false;
     std::optional<platform::fs::HeldDir> held_lib_{};

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
@@ -29,6 +30,8 @@ using platform::fs::FsIoError;
 // Enough to see where a record's JSON begins: the writer puts the `{` first.
 constexpr std::size_t kHeadBytes = 64;
 constexpr const char* kRecords[] = {".project.json", ".meta.json"};
+// The longest name a directory can have (NAME_MAX).
+constexpr std::size_t kNameMaxBytes = 255;
 
 // What the check found wrong, kept small: every entry of every sync passes here, and the text is
 // made only for one that fails.
@@ -173,33 +176,37 @@ bool plausible_record(const struct stat& st) {
 // `device`: a status query of each record, nothing opened, and of its directory unless `lib`'s
 // names are known to lead where they did when it was marked. (A link planted once these queries
 // passed is no different from one planted once the sync is over: the check is of damage, not a
-// guard.)
-bool bears_status(int lib, const char* name, const CopyStatus& marked, std::uint64_t device, bool names_unchanged,
-                  std::string& path) {
+// guard.) `name` is one the mark holds, so no longer than a name can be.
+bool bears_status(int lib, std::string_view name, const CopyStatus& marked, std::uint64_t device,
+                  bool names_unchanged) {
+    // `name`, then `/` and a record's name with its end.
+    char path[kNameMaxBytes + sizeof "/.project.json"];
+    if (name.size() > kNameMaxBytes) return false;
+    std::memcpy(path, name.data(), name.size());
+    path[name.size()] = '\0';
     struct stat st; // filled by each call
     if (!names_unchanged &&
-        (::fstatat(lib, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        (::fstatat(lib, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
          static_cast<std::uint64_t>(st.st_dev) != device || inode_status(st) != marked.dir))
         return false;
+    path[name.size()] = '/';
     const InodeStatus* const statuses[] = {&marked.project, &marked.meta};
     for (std::size_t at = 0; at < std::size(kRecords); ++at) {
-        path.assign(name).append("/").append(kRecords[at]);
-        if (::fstatat(lib, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !plausible_record(st) ||
+        std::memcpy(path + name.size() + 1, kRecords[at], std::strlen(kRecords[at]) + 1);
+        if (::fstatat(lib, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !plausible_record(st) ||
             static_cast<std::uint64_t>(st.st_dev) != device || inode_status(st) != *statuses[at])
             return false;
     }
     return true;
 }
 
-// The entry's name in `lib`, terminated, when its path is `lib/{name}` (the path every install
-// makes) and the name holds no NUL.
-const char* lib_entry_name(const std::string& path) {
+// The entry's name in `lib`, followed by the end of its path, when its path is `lib/{name}` (the
+// path every install makes) and the name holds no NUL.
+std::optional<std::string_view> lib_entry_name(const std::string& path) {
     constexpr std::string_view prefix = "lib/";
-    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return nullptr;
-    const char* name = path.c_str() + prefix.size();
-    const std::size_t size = path.size() - prefix.size();
-    if (std::memchr(name, '/', size) || std::strlen(name) != size) return nullptr;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return nullptr;
+    if (path.size() <= prefix.size() || !path.starts_with(prefix)) return std::nullopt;
+    const std::string_view name = std::string_view(path).substr(prefix.size());
+    if (!is_lib_name(name)) return std::nullopt;
     return name;
 }
 
@@ -236,12 +243,12 @@ std::expected<void, FsIoError> InstalledEntryCheck::hold_lib() {
     next_->env = dir_identity(env_status);
     next_->lib = dir_identity(lib_status);
     lib_held_ = inode_status(lib_status);
-    sound_.reserve(stage_.entries().size());
     auto found = read_entry_check_mark(env_dir->fd(), stage_.entries().size());
     // A mark brought from another environment, or beside another `lib`, stands for nothing here.
     if (!found || found->mark.env != next_->env || found->mark.lib != next_->lib || found->device != next_->lib.device)
         return {};
     found_ = std::move(found);
+    as_marked_.assign(found_->mark.copies.size(), false);
     const auto& names = found_->mark.lib_names;
     lib_unchanged_ = names && *names == *lib_held_ && inode_settled(*names, marked_begun());
     return {};
@@ -270,41 +277,82 @@ bool InstalledEntryCheck::begin_mark() {
     return true;
 }
 
+std::optional<InstalledEntryCheck::Found> InstalledEntryCheck::found_as(std::string_view name) const {
+    if (found_) {
+        const std::size_t marked = found_->mark.copies.position(name);
+        if (marked != MarkedCopies::npos && as_marked_[marked]) return Found::AsMarked;
+    }
+    if (const Found* found = sound_.find(name)) return *found;
+    return std::nullopt;
+}
+
+void InstalledEntryCheck::record(std::string_view name, std::size_t marked_position, Found found) {
+    if (found == Found::AsMarked) {
+        as_marked_[marked_position] = true;
+        return;
+    }
+    if (marked_position != MarkedCopies::npos) as_marked_[marked_position] = false;
+    sound_[name] = found;
+}
+
+void InstalledEntryCheck::found_sound(const EnvProject& entry) {
+    const std::vector<EnvProject>& entries = stage_.entries();
+    if (sound_generation_ != stage_.generation() || sound_positions_.size() != entries.size()) {
+        sound_positions_.assign(entries.size(), false);
+        sound_generation_ = stage_.generation();
+    }
+    // Only an entry of the stage's has a position there.
+    const std::less<const EnvProject*> before;
+    if (!entries.empty() && !before(&entry, entries.data()) && before(&entry, entries.data() + entries.size()))
+        sound_positions_[static_cast<std::size_t>(&entry - entries.data())] = true;
+}
+
 std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage(const EnvProject& entry) {
-    const char* name = lib_entry_name(entry.path);
+    const auto name = lib_entry_name(entry.path);
     if (!name) return damage_outside_lib(entry);
     if (auto held = hold_lib(); !held) return std::unexpected(std::move(held.error()));
+    std::size_t marked = MarkedCopies::npos;
     if (found_) {
-        const CopyStatus* marked = found_->mark.copies.find(name);
-        if (marked && status_settled(*marked, marked_begun()) &&
-            bears_status(lib_, name, *marked, next_->lib.device, lib_unchanged_, path_)) {
-            sound_[name] = Found::AsMarked;
-            return std::nullopt;
+        marked = found_->mark.copies.position(*name);
+        if (marked != MarkedCopies::npos) {
+            const CopyStatus& status = found_->mark.copies.status(marked);
+            if (status_settled(status, marked_begun()) &&
+                bears_status(lib_, *name, status, next_->lib.device, lib_unchanged_)) {
+                record(*name, marked, Found::AsMarked);
+                found_sound(entry);
+                return std::nullopt;
+            }
         }
     }
     // A name the mark's lines cannot hold is read every time, and so is every copy where `lib` is
     // dated in whole seconds (its file system's copies are too: `may_settle`).
-    const bool markable = !std::strchr(name, '\n') && lib_held_ && may_settle(*lib_held_) && begin_mark();
+    const bool markable = !name->contains('\n') && lib_held_ && may_settle(*lib_held_) && begin_mark();
     StatusSeen seen{markable ? next_->lib.device : 0};
-    const Finding found = named_copy_finding(lib_, name, markable ? &seen : nullptr);
+    // The name is followed by the end of the entry's path.
+    const Finding found = named_copy_finding(lib_, name->data(), markable ? &seen : nullptr);
     if (found.flaw != Flaw::None) return damage_text(found);
     // A status dated in whole seconds never stands for a read (`may_settle`): no mark is made for it.
     if (markable && seen.on_device && may_settle(seen.status.dir) && may_settle(seen.status.project) &&
         may_settle(seen.status.meta)) {
-        sound_[name] = Found::Read;
-        read_[name] = seen.status;
+        record(*name, marked, Found::Read);
+        read_[*name] = seen.status;
         read_whole_ = true;
     } else {
-        sound_[name] = Found::Unmarkable;
+        record(*name, marked, Found::Unmarkable);
     }
+    found_sound(entry);
     return std::nullopt;
 }
 
 void InstalledEntryCheck::mark_whole_check() {
-    for (const EnvProject& entry : stage_.entries()) {
-        if (entry.editable || entry.workspace) continue;
-        const char* name = lib_entry_name(entry.path);
-        if (!name || sound_.contains(name)) continue;
+    const std::vector<EnvProject>& entries = stage_.entries();
+    const bool positions_hold =
+        sound_generation_ == stage_.generation() && sound_positions_.size() == entries.size();
+    for (std::size_t position = 0; position < entries.size(); ++position) {
+        const EnvProject& entry = entries[position];
+        if (entry.editable || entry.workspace || (positions_hold && sound_positions_[position])) continue;
+        const auto name = lib_entry_name(entry.path);
+        if (!name || found_as(*name)) continue;
         auto found = damage(entry);
         if (!found || *found) return;
     }
@@ -319,14 +367,14 @@ void InstalledEntryCheck::mark_whole_check() {
     // Nothing the mark would gain: the one there stands.
     if (!read_whole_ && !next_->lib_names) return;
     for (const EnvProject& entry : stage_.entries()) {
-        const char* name = entry.editable || entry.workspace ? nullptr : lib_entry_name(entry.path);
+        const auto name = entry.editable || entry.workspace ? std::nullopt : lib_entry_name(entry.path);
         if (!name) continue;
-        const Found* found = sound_.find(name);
+        const auto found = found_as(*name);
         const CopyStatus* status = !found                    ? nullptr
-                                   : *found == Found::Read     ? read_.find(name)
-                                   : *found == Found::AsMarked ? found_->mark.copies.find(name)
+                                   : *found == Found::Read     ? read_.find(*name)
+                                   : *found == Found::AsMarked ? found_->mark.copies.find(*name)
                                                                : nullptr;
-        if (status) next_->copies[name] = *status;
+        if (status) next_->copies[*name] = *status;
     }
     if (auto written = finish_entry_check_mark(*writer_, *next_); !written)
         platform::log::debug(log_targets::local_directory, "the mark of the entries' check is not written: {}",

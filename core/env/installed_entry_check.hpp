@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bundra::env {
 
@@ -63,6 +64,16 @@ private:
     // How each copy in `lib` found sound so far was found: its status is then the found mark's, the
     // one `read_` keeps, or one no mark can hold.
     enum class Found : std::uint8_t { Unmarkable, AsMarked, Read };
+    std::optional<Found> found_as(std::string_view name) const;
+    void record(std::string_view name, std::size_t marked_position, Found found);
+    // Those found as the mark holds them, by their position in it (the last finding of each name:
+    // a later one found otherwise clears it); the others by name.
+    std::vector<bool> as_marked_{};
+    // The entries found sound, by position among the stage's entries of `sound_generation_`: the
+    // whole check asks no name of them while the stage's entries stay as they were.
+    void found_sound(const EnvProject& entry);
+    std::vector<bool> sound_positions_{};
+    std::uint64_t sound_generation_ = 0;
     platform::text::TextTable<Found> sound_{};
     platform::text::TextTable<CopyStatus> read_{}; // the status of each copy read whole, as read
     std::optional<EntryCheckMark> next_{}; // the mark this check makes (its copies come last); none where none can be
@@ -74,7 +85,6 @@ private:
     std::optional<InodeStatus> lib_at_begin_{};
     bool lib_unchanged_ = false; // `lib`'s status is the one the mark found: its names lead where they did
     bool read_whole_ = false; // some copy that can be marked was read, not taken as sound by its status
-    std::string path_{}; // a record's path below `lib`, kept for its buffer
     std::shared_ptr<const platform::fs::HeldDir> root_{}; // the environment directory, once asked for
 };
 

@@ -18,15 +18,16 @@ bool same_copies(const bundra::env::EntryCheckMark& a, const bundra::env::EntryC
 
 } // namespace
 
-// A mark is read back only where it is the text the writer makes of what it holds (its copies in
-// any order); what it holds is weighed without overflow, whatever the numbers.
+// A mark is read back only where it is the text the writer makes of what it holds: the copies
+// keep the order they were read in, so it is that very text. What it holds is weighed without
+// overflow, whatever the numbers.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = quarve_fuzz::text_of(data, size);
     const auto mark = bundra::env::parse_entry_check_mark(text);
     if (!mark) return 0;
     const std::string written = bundra::env::format_entry_check_mark(*mark);
     const auto again = bundra::env::parse_entry_check_mark(written);
-    if (written.size() != text.size() || !again || again->env != mark->env || again->lib != mark->lib ||
+    if (written != text || !again || again->env != mark->env || again->lib != mark->lib ||
         again->begun != mark->begun || again->lib_names != mark->lib_names || !same_copies(*mark, *again))
         __builtin_trap();
     if (written.size() > bundra::env::entry_check_mark_bound(mark->copies.size())) __builtin_trap();

@@ -66,14 +66,22 @@ std::expected<bool, SyncError> entry_borne_out(env::InstalledEntryCheck& check, 
 }
 
 // The identifier each locked project is installed under, `env.toml` trusted only as far as the
-// directory of each entry the sync would keep bears it out.
+// directory of each entry the sync would keep bears it out. `locked_entries` tells, by position,
+// the entries found for a locked project's first identifier at its version.
 std::expected<std::vector<std::optional<std::string_view>>, SyncError>
 checked_installed_identifiers(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage,
-                              env::InstalledEntryCheck& check, const ProvidedProjects& provided) {
+                              env::InstalledEntryCheck& check, const ProvidedProjects& provided,
+                              std::vector<bool>& locked_entries) {
     std::vector<std::optional<std::string_view>> identifiers;
     identifiers.reserve(projects.size());
+    locked_entries.assign(stage.entries().size(), false);
     for (const lock::Project& project : projects) {
-        auto installed = installed_entry(project, stage);
+        std::optional<std::size_t> first_found;
+        if (!project.identifiers.empty()) {
+            first_found = stage.find(project.identifiers.front(), project.version);
+            if (first_found) locked_entries[*first_found] = true;
+        }
+        auto installed = installed_entry(project, stage, first_found);
         if (installed && may_keep_installed(project, provided) && !is_user_entry(stage.entries()[installed->position])) {
             auto borne_out = entry_borne_out(check, stage, project, *installed);
             if (!borne_out) return std::unexpected(std::move(borne_out.error()));
@@ -436,10 +444,30 @@ std::vector<std::size_t> prunable_entries(const env::EnvManifestStage& stage, st
     return positions;
 }
 
+// Whether every entry that carries an identifier carries only one, and a locked project of that
+// first identifier names its version (`locked_entries`, by position): then every IRI pruning
+// would weigh is locked, and at the version of each entry that carries it, so it takes nothing
+// out and has nothing to say. Asked first, as it answers for the usual sync at a lookup's price.
+bool entries_all_locked(const env::EnvManifestStage& stage, const std::vector<bool>& locked_entries) {
+    const std::vector<env::EnvProject>& entries = stage.entries();
+    if (locked_entries.size() != entries.size()) return false;
+    for (std::size_t position = 0; position < entries.size(); ++position) {
+        std::size_t identifiers = 0;
+        for ([[maybe_unused]] const auto& identifier : entries[position].identifiers)
+            if (++identifiers > 1) return false;
+        if (identifiers == 1 && !locked_entries[position]) return false;
+    }
+    return true;
+}
+
 // Takes what the lock does not name out of the manifest, in memory: the directories go once the
 // next commit has written `env.toml` without them. True when anything was taken out.
-bool prune(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage, SyncOutcome& outcome) {
+// `locked_entries`: the entries found for locked projects (`checked_installed_identifiers`),
+// where the entries have kept their positions since.
+bool prune(const std::vector<lock::Project>& projects, env::EnvManifestStage& stage, SyncOutcome& outcome,
+           const std::vector<bool>* locked_entries) {
     platform::log::debug(log_targets::sync, "pruning unneeded projects from env");
+    if (locked_entries && entries_all_locked(stage, *locked_entries)) return false;
     const PositionsByIri locked = locked_by_iri(projects);
     SyncedEntries synced(outcome);
     bool removed = false;
@@ -498,7 +526,8 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
     env::EnvManifestStage stage(env);
     const std::size_t installed_before = outcome.installed.size();
     env::InstalledEntryCheck check(stage);
-    auto identifiers = checked_installed_identifiers(projects, stage, check, provided);
+    std::vector<bool> locked_entries;
+    auto identifiers = checked_installed_identifiers(projects, stage, check, provided, locked_entries);
     if (!identifiers) return failed(std::move(identifiers.error()));
     InstalledProjects installed_projects(projects, stage, provided, std::move(*identifiers));
     DownloadWindow downloads(expected_downloads(projects, installed_projects, storages, begun));
@@ -506,6 +535,8 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
         return failed(manifest_write_error(std::move(released.error())));
     InstallsAhead ahead(projects, storages, begun);
     SyncPass pass{installed_projects, stage, sources, outcome};
+    // Mostly every project is kept: room for them at once.
+    outcome.kept.reserve(outcome.kept.size() + projects.size());
     bool changed = false;
     for (std::size_t position = 0; position < projects.size(); ++position) {
         const lock::Project& project = projects[position];
@@ -523,7 +554,9 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
         changed = changed || *installed;
     }
     stage.settle();
-    const bool removed = !options.no_prune && prune(projects, stage, outcome);
+    // Entries keep their positions while nothing changed the manifest.
+    const bool removed = !options.no_prune && prune(projects, stage, outcome,
+                                                    changed || stage.changed() ? nullptr : &locked_entries);
     changed = changed || removed;
     if (auto finished = finish(projects, stage, outcome, installed_before, user_entries); !finished)
         return failed(std::move(finished.error()));

@@ -32,8 +32,16 @@ bool records_expected_checksum(const env::EnvProjectChecksum& recorded, const So
 } // namespace
 
 std::optional<InstalledEntry> installed_entry(const lock::Project& project, const env::EnvManifestStage& stage) {
+    if (project.identifiers.empty()) return std::nullopt;
+    return installed_entry(project, stage, stage.find(project.identifiers.front(), project.version));
+}
+
+std::optional<InstalledEntry> installed_entry(const lock::Project& project, const env::EnvManifestStage& stage,
+                                              std::optional<std::size_t> first_found) {
+    bool first = true;
     for (const std::string& id : project.identifiers) {
-        const auto position = stage.find(id, project.version);
+        const auto position = first ? first_found : stage.find(id, project.version);
+        first = false;
         if (!position) continue;
         const env::EnvProject& entry = stage.entries()[*position];
         if (!entry.checksum) continue;

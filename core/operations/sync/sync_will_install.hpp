@@ -22,6 +22,10 @@ struct InstalledEntry {
 // The entry under which `project` is already installed with a checksum its lockfile recorded.
 // Only the first entry of the identifier and version is compared.
 std::optional<InstalledEntry> installed_entry(const lock::Project& project, const env::EnvManifestStage& stage);
+// The same, given where the stage finds the project's first identifier at its version
+// (`stage.find`), asked of already.
+std::optional<InstalledEntry> installed_entry(const lock::Project& project, const env::EnvManifestStage& stage,
+                                              std::optional<std::size_t> first_found);
 std::optional<std::string_view> installed_identifier(const lock::Project& project, const env::EnvManifestStage& stage);
 
 // Nothing when the project is not provided; otherwise whether its locked version is.

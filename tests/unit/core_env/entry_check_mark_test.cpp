@@ -256,6 +256,9 @@ TEST(EntryCheckMarkTest, NumbersReadAsTheirOneSpelling) {
         const auto time_mark = parse_entry_check_mark(head + "copy 1 2 3 4 5 6 7 8 9 10 11 " + number + " n\n");
         const auto begun_mark =
             parse_entry_check_mark("bundra entries checked 2\nenv 1 2\nlib 1 3\nbegun " + number + "\n");
+        // Amid a line, with lines after it: read with the numbers around it sixteen bytes a step.
+        const std::string after = "copy 1 2 3 4 5 6 7 8 9 10 11 12 after\n";
+        const auto amid_mark = parse_entry_check_mark(head + "copy 1 2 3 4 5 " + number + " 7 8 9 10 11 12 n\n" + after);
         const auto as_inode = plain(number, std::uint64_t{});
         const auto as_time = plain(number, std::int64_t{});
         ASSERT_EQ(inode_mark.has_value(), as_inode.has_value());
@@ -266,7 +269,50 @@ TEST(EntryCheckMarkTest, NumbersReadAsTheirOneSpelling) {
         if (size_allowed) { EXPECT_EQ(time_mark->copies.find("n")->meta.size, *as_time); }
         ASSERT_EQ(begun_mark.has_value(), as_time.has_value());
         if (as_time) { EXPECT_EQ(begun_mark->begun, *as_time); }
+        ASSERT_EQ(amid_mark.has_value(), as_time.has_value());
+        if (as_time) {
+            EXPECT_EQ(amid_mark->copies.find("n")->project.changed, *as_time);
+            EXPECT_EQ(amid_mark->copies.find("n")->project.modified, 7);
+            EXPECT_EQ(amid_mark->copies.find("after")->meta.size, 12);
+        }
     }
+}
+
+// A mark of many copies reads back as written whatever its numbers' lengths, every copy found by
+// its name: across the lines, each number takes every length from one digit to the most it can
+// have, and either sign where it may.
+TEST(EntryCheckMarkTest, AMarkOfManyCopiesReadsBackAsWritten) {
+    EntryCheckMark mark = two_copies();
+    // A number of `digits` digits (1 to 20), from `seed`, no larger than `most`.
+    const auto of_digits = [](std::size_t digits, std::uint64_t seed, std::uint64_t most) {
+        std::uint64_t low = 1;
+        for (std::size_t at = 1; at < digits; ++at)
+            low *= 10;
+        const std::uint64_t span = std::min(most - low, 8 * low) + 1;
+        return low + (seed * 0x9E3779B97F4A7C15ull >> 7) % span;
+    };
+    constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    for (std::uint64_t copy = 0; copy < 400; ++copy) {
+        CopyStatus status;
+        std::uint64_t turn = copy;
+        for (InodeStatus* inode : {&status.dir, &status.project, &status.meta}) {
+            inode->inode = of_digits(1 + turn % 20, turn, std::numeric_limits<std::uint64_t>::max());
+            const auto time = [&](std::uint64_t at) {
+                const auto value = static_cast<std::int64_t>(of_digits(1 + at % 19, at, most));
+                return at % 7 == 3 ? -value : value;
+            };
+            inode->changed = time(turn + 1);
+            inode->modified = time(turn + 2);
+            inode->size = static_cast<std::int64_t>(of_digits(1 + (turn + 3) % 19, turn + 3, most));
+            turn += 5;
+        }
+        if (copy == 7) status.project.changed = std::numeric_limits<std::int64_t>::min();
+        if (copy == 8) status.meta.size = std::numeric_limits<std::int64_t>::max();
+        mark.copies[(copy % 3 == 0 ? "copy " : "copy-") + std::to_string(copy)] = status;
+    }
+    const auto read = parse_entry_check_mark(format_entry_check_mark(mark));
+    ASSERT_TRUE(read);
+    expect_same(*read, mark);
 }
 
 // When a check begins its mark, the time it takes is the file system's own: the status-change
