@@ -30,7 +30,7 @@ std::size_t most_sections(std::string_view text, std::size_t least_section_bytes
 
 class GeneratedLayout {
 public:
-    explicit GeneratedLayout(std::string_view text);
+    explicit GeneratedLayout(std::string_view text) : text_(text) {}
 
     bool at_end() const { return pos_ == text_.size(); }
     // The steps below run for every line: inlined where they are called, each costs a comparison.
@@ -74,11 +74,40 @@ private:
     bool list_item_lines();
 
     [[gnu::always_inline]] bool next_is_at(std::size_t at, std::string_view literal) const {
-        return text_.size() - at >= literal.size() && std::memcmp(text_.data() + at, literal.data(), literal.size()) == 0;
+        return text_.size() - at >= literal.size() && same_bytes(text_.data() + at, literal.data(), literal.size());
     }
 
+    // The bits in which the words at `offset` of `at` and of `literal` differ.
+    template <class Word>
+    [[gnu::always_inline]] static Word differing(const char* at, const char* literal, std::size_t offset) {
+        Word mine;
+        Word theirs;
+        std::memcpy(&mine, at + offset, sizeof mine);
+        std::memcpy(&theirs, literal + offset, sizeof theirs);
+        return mine ^ theirs;
+    }
+    // Whether the `size` bytes at `at` are those of `literal`, compared a word at a time (the last
+    // word overlapping the one before): where the literal is known, a load and a comparison or
+    // two, rather than a call for every line.
+    [[gnu::always_inline]] static bool same_bytes(const char* at, const char* literal, std::size_t size) {
+        if (size >= 8) {
+            std::uint64_t bits = differing<std::uint64_t>(at, literal, size - 8);
+            for (std::size_t offset = 0; offset + 8 < size; offset += 8)
+                bits |= differing<std::uint64_t>(at, literal, offset);
+            return bits == 0;
+        }
+        if (size >= 4)
+            return (differing<std::uint32_t>(at, literal, 0) | differing<std::uint32_t>(at, literal, size - 4)) == 0;
+        if (size >= 2)
+            return (differing<std::uint16_t>(at, literal, 0) | differing<std::uint16_t>(at, literal, size - 2)) == 0;
+        return size == 0 || *at == *literal;
+    }
+
+    // Where the string that opens before `start` closes: its first quote, when the text up to it
+    // is plain; false when it is not, or no quote follows.
+    bool string_end(std::size_t start, std::size_t& end) const;
+
     std::string_view text_;
-    bool plain_lines_; // every byte printable ASCII but backslashes, or a line break
     std::size_t pos_ = 0;
     std::vector<std::string_view> list_items_; // a list's texts, counted before they are copied out
 };
