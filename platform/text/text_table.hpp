@@ -102,12 +102,16 @@ private:
     static std::size_t hash_of(std::string_view key) { return short_text_hash(key); }
 
     std::string_view key_of(const Slot& slot) const { return {keys_.data() + slot.offset, slot.length}; }
+    bool holds(const Slot& slot, std::string_view key) const {
+        return slot.length == key.size() &&
+               short_text_detail::same_bytes(keys_.data() + slot.offset, key.data(), key.size());
+    }
 
     // The slot holding `key`, or the free slot where it would go.
     std::size_t probe(std::string_view key, std::size_t hash) const {
         const std::size_t mask = slots_.size() - 1;
         std::size_t at = hash & mask;
-        while (slots_[at].used && (slots_[at].hash != hash || key_of(slots_[at]) != key))
+        while (slots_[at].used && (slots_[at].hash != hash || !holds(slots_[at], key)))
             at = (at + 1) & mask;
         return at;
     }
