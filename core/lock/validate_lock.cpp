@@ -28,8 +28,67 @@ Result check_path(const Project& project, std::string_view path, model::Relative
     return {};
 }
 
+// Sixteen bytes at a time; compared as signed bytes (the comparisons SSE2 has), all bits set where
+// true.
+using UrlBytes = unsigned char __attribute__((vector_size(16)));
+using SignedUrlBytes = signed char __attribute__((vector_size(16)));
+
+// Where a byte lies in [low, low + count): moved so that the range starts at the least signed
+// byte, one signed comparison.
+UrlBytes in_range(UrlBytes bytes, unsigned char low, unsigned char count) {
+    const auto moved = reinterpret_cast<SignedUrlBytes>(bytes + static_cast<unsigned char>(0x80 - low));
+    return reinterpret_cast<UrlBytes>(moved < static_cast<signed char>(count - 0x80));
+}
+
+// Whether every byte of `text` (16 bytes or more) is an ASCII letter or digit, or one of `-._~/:`.
+bool all_plain_url_bytes(std::string_view text) {
+    UrlBytes refused{};
+    const auto look_at = [&](std::size_t at) {
+        UrlBytes bytes;
+        std::memcpy(&bytes, text.data() + at, sizeof bytes);
+        // `-./0123456789:` is one range; letters of either case are one once folded to lower case.
+        const UrlBytes plain = in_range(bytes | static_cast<unsigned char>(0x20), 'a', 26) |
+                               in_range(bytes, '-', ':' - '-' + 1) |
+                               reinterpret_cast<UrlBytes>(bytes == '_') | reinterpret_cast<UrlBytes>(bytes == '~');
+        refused |= ~plain;
+    };
+    std::size_t at = 0;
+    for (; at + sizeof(UrlBytes) < text.size(); at += sizeof(UrlBytes))
+        look_at(at);
+    look_at(text.size() - sizeof(UrlBytes)); // the last block, overlapping the one before
+    std::uint64_t halves[2];
+    std::memcpy(halves, &refused, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// Whether `url` has the shape the index and the resolver write: `http://` or `https://`, a host
+// of letters, digits and `-._~`, an optional port of digits, and a path of the same bytes, `/` and
+// `:`. Every such text is a plain ASCII IRI, which the full check accepts; anything else is left
+// to that check.
+bool is_plain_http_url(std::string_view url) {
+    std::size_t at;
+    if (url.starts_with("http://"))
+        at = 7;
+    else if (url.starts_with("https://"))
+        at = 8;
+    else
+        return false;
+    if (url.size() < 16 || url.size() > platform::iri::Iri::kMostBytes || !all_plain_url_bytes(url)) return false;
+    // The authority: the host, then digits only after a colon.
+    for (bool port = false; at < url.size() && url[at] != '/'; ++at) {
+        if (url[at] == ':') {
+            if (port) return false;
+            port = true;
+        } else if (port && !(url[at] >= '0' && url[at] <= '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Result check_url(const Project& project, std::string_view url) {
     // Checked here, so a bad URL fails the read; parsed only where a source is fetched.
+    if (is_plain_http_url(url)) return {};
     if (auto iri = platform::iri::Iri::check(url); !iri)
         return std::unexpected(LockValidationError::invalid_source_url(project.name, std::move(iri.error())));
     return {};
