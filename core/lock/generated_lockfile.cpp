@@ -16,12 +16,8 @@ constexpr std::string_view kGeneratedHeader =
 constexpr std::size_t kLeastSection = std::string_view("\n[[project]]\nname = \"\"\nversion = \"\"\n").size();
 
 // `key = "text"` inside an inline table, after its `{ ` or `, `.
-bool inline_string(GeneratedLayout& in, std::string_view key, std::string& out) {
-    if (!in.take(key) || !in.take(" = ")) return false;
-    const auto text = in.plain_string();
-    if (!text) return false;
-    out = std::string(*text);
-    return true;
+[[gnu::always_inline]] inline bool inline_string(GeneratedLayout& in, std::string_view key, std::string& out) {
+    return in.take(key) && in.take(" = ") && in.string_value(out);
 }
 
 template <class Archive>
@@ -77,6 +73,7 @@ bool inline_source(GeneratedLayout& in, Source& source) {
 
 bool source_lines(GeneratedLayout& in, std::vector<Source>& out) {
     if (!in.take("sources = [\n")) return false;
+    out.reserve(1); // the most a lock gives a project, at its size rather than grown to it
     do {
         if (!in.take("    ") || !inline_source(in, out.emplace_back()) || !in.take(",\n")) return false;
     } while (!in.take("]\n"));

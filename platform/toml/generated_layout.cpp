@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -131,6 +132,35 @@ namespace {
     return end != std::string_view::npos && is_plain_string_text(text.substr(start, end - start));
 }
 
+// Copies `text` over `out`: the short texts most names and versions are with two overlapping
+// loads and stores in place of a call, longer ones at their size.
+void copy_text(std::string& out, std::string_view text) {
+    // The size is the text's, not the one handed in: GCC 12's library hands the new capacity.
+    out.resize_and_overwrite(text.size(), [&](char* to, std::size_t) {
+        const char* from = text.data();
+        const std::size_t size = text.size();
+        const auto copy_ends = [&]<class Word>(Word) {
+            Word first;
+            Word last;
+            std::memcpy(&first, from, sizeof first);
+            std::memcpy(&last, from + size - sizeof last, sizeof last);
+            std::memcpy(to, &first, sizeof first);
+            std::memcpy(to + size - sizeof last, &last, sizeof last);
+        };
+        if (size > 16)
+            std::memcpy(to, from, size);
+        else if (size >= 8)
+            copy_ends(std::uint64_t{});
+        else if (size >= 4)
+            copy_ends(std::uint32_t{});
+        else if (size >= 2)
+            copy_ends(std::uint16_t{});
+        else if (size == 1)
+            *to = *from;
+        return size;
+    });
+}
+
 } // namespace
 
 [[gnu::always_inline]] inline bool GeneratedLayout::string_end(std::size_t start, std::size_t& end) const {
@@ -146,6 +176,15 @@ std::optional<std::string_view> GeneratedLayout::plain_string() {
     return std::string_view(text_.data() + start, end - start);
 }
 
+bool GeneratedLayout::string_value(std::string& out) {
+    std::size_t end;
+    if (!next_is("\"") || !string_end(pos_ + 1, end)) return false;
+    const std::size_t start = pos_ + 1;
+    pos_ = end + 1;
+    copy_text(out, std::string_view(text_.data() + start, end - start));
+    return true;
+}
+
 std::optional<std::uint64_t> GeneratedLayout::plain_integer() {
     std::size_t end = pos_;
     while (end < text_.size() && text_[end] >= '0' && text_[end] <= '9')
@@ -159,9 +198,11 @@ std::optional<std::uint64_t> GeneratedLayout::plain_integer() {
 }
 
 bool GeneratedLayout::string_value_line(std::string& out) {
-    const auto text = plain_string();
-    if (!text || !take("\n")) return false;
-    out = std::string(*text); // built at its size, cheaper than assigning into the old one
+    std::size_t end;
+    if (!next_is("\"") || !string_end(pos_ + 1, end) || !next_is_at(end + 1, "\n")) return false;
+    const std::size_t start = pos_ + 1;
+    pos_ = end + 2;
+    copy_text(out, std::string_view(text_.data() + start, end - start));
     return true;
 }
 

@@ -47,6 +47,8 @@ public:
     }
     // A text in double quotes without escapes: valid UTF-8, no control character.
     std::optional<std::string_view> plain_string();
+    // The same text copied into `out`, which it replaces.
+    bool string_value(std::string& out);
     // A decimal integer without sign, underscores or leading zeros that a TOML integer holds.
     std::optional<std::uint64_t> plain_integer();
     // `key = "text"` and its line break.

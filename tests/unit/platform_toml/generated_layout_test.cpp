@@ -61,5 +61,22 @@ TEST(GeneratedLayout, PlainStringTakesTextsAsTheyStand) {
         EXPECT_EQ(plain_string_of("\"" + text + "\""), std::nullopt) << text;
 }
 
+// Texts are copied out with loads of their two ends, or whole past sixteen bytes: every length,
+// into a fresh string or over a longer one.
+TEST(GeneratedLayout, StringLinesCopyTextsOfEveryLength) {
+    std::string text;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (const std::string& before : {std::string(), std::string(50, '-')}) {
+            const std::string line = "key = \"" + text + "\"\n";
+            GeneratedLayout in(line);
+            std::string out = before;
+            ASSERT_TRUE(in.string_line("key", out)) << length;
+            EXPECT_EQ(out, text);
+            EXPECT_TRUE(in.at_end());
+        }
+        text += static_cast<char>('a' + length % 26);
+    }
+}
+
 } // namespace
 } // namespace platform::toml
