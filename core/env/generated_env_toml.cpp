@@ -41,6 +41,8 @@ bool project_section(GeneratedLayout& in, EnvProject& entry) {
 // The least a section takes, which bounds how many a text of some size can hold.
 constexpr std::size_t kLeastSection =
     std::string_view("\n[[project]]\nname = \"\"\nversion = \"\"\npath = \"\"\n").size();
+// The sections read before the rest get their room, by their size.
+constexpr std::size_t kSampledSections = 8;
 
 } // namespace
 
@@ -48,8 +50,10 @@ std::optional<EnvManifest> read_generated_env_toml(std::string_view text) {
     GeneratedLayout in(text);
     EnvManifest manifest;
     if (!in.take(kEnvTomlHeader) || !in.string_line("version", manifest.version)) return std::nullopt;
-    manifest.project.reserve(platform::toml::most_sections(text, kLeastSection));
+    const std::size_t first = in.position();
     while (!in.at_end()) {
+        if (manifest.project.size() == kSampledSections)
+            manifest.project.reserve(in.likely_sections(kSampledSections, first, kLeastSection));
         if (!in.take("\n[[project]]\n") || !project_section(in, manifest.project.emplace_back())) return std::nullopt;
     }
     return manifest;

@@ -14,6 +14,8 @@ constexpr std::string_view kGeneratedHeader =
 
 // The least a section takes, which bounds how many a text of some size can hold.
 constexpr std::size_t kLeastSection = std::string_view("\n[[project]]\nname = \"\"\nversion = \"\"\n").size();
+// The sections read before the rest get their room, by their size.
+constexpr std::size_t kSampledSections = 8;
 
 // `key = "text"` inside an inline table, after its `{ ` or `, `.
 [[gnu::always_inline]] inline bool inline_string(GeneratedLayout& in, std::string_view key, std::string& out) {
@@ -97,9 +99,12 @@ std::optional<Lock> read_generated_lockfile(std::string_view text) {
     Lock lock;
     if (!in.take(kGeneratedHeader) || !in.string_line("lock_version", lock.lock_version)) return std::nullopt;
     if (lock.lock_version != kLockVersion) return std::nullopt;
-    lock.projects.reserve(platform::toml::most_sections(text, kLeastSection));
-    while (!in.at_end())
+    const std::size_t first = in.position();
+    while (!in.at_end()) {
+        if (lock.projects.size() == kSampledSections)
+            lock.projects.reserve(in.likely_sections(kSampledSections, first, kLeastSection));
         if (!in.take("\n[[project]]\n") || !project_section(in, lock.projects.emplace_back())) return std::nullopt;
+    }
     return lock;
 }
 

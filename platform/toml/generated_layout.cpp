@@ -117,11 +117,12 @@ bool is_plain_string_text(std::string_view text) {
     return all_plain_ascii(text) || is_plain_text_past_ascii(text);
 }
 
-std::size_t most_sections(std::string_view text, std::size_t least_section_bytes) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 2))
-        if (at > 0 && text[at - 1] == '\n' && text.substr(at).starts_with("[[")) ++count;
-    return std::min(count, text.size() / least_section_bytes);
+std::size_t likely_sections(std::size_t read, std::size_t first, std::size_t at, std::size_t size,
+                            std::size_t least_section_bytes) {
+    const std::size_t rest = size - at;
+    const std::size_t taken = at - first;
+    const std::size_t at_their_size = taken == 0 ? rest : rest / taken * read + rest % taken * read / taken;
+    return read + std::min(at_their_size + at_their_size / 8 + 1, rest / least_section_bytes + 1);
 }
 
 namespace {

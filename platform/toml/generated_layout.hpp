@@ -23,16 +23,23 @@ namespace platform::toml {
 // quote, a backslash, a control character or DEL. The writers put such a text in whole.
 bool is_plain_string_text(std::string_view text);
 
-// How many `[[…]]` sections `text` may hold: the lines that start with `[[`, and no more than
-// sections of `least_section_bytes` each fit in it. Room for them at once, rather than moving
-// every one on each growth.
-std::size_t most_sections(std::string_view text, std::size_t least_section_bytes);
+// How many `[[…]]` sections a text of `size` bytes likely holds when the first `read` of them
+// took the bytes from `first` to `at`: the rest at their size and an eighth more, yet no more than
+// sections of `least_section_bytes` each fit. Room for them all once a few are read, rather than
+// moving every one on each growth; an estimate, for counting them would cost more than the moves.
+std::size_t likely_sections(std::size_t read, std::size_t first, std::size_t at, std::size_t size,
+                            std::size_t least_section_bytes);
 
 class GeneratedLayout {
 public:
     explicit GeneratedLayout(std::string_view text) : text_(text) {}
 
     bool at_end() const { return pos_ == text_.size(); }
+    std::size_t position() const { return pos_; }
+    // `likely_sections` of this text, read up to here.
+    std::size_t likely_sections(std::size_t read, std::size_t first, std::size_t least_section_bytes) const {
+        return toml::likely_sections(read, first, pos_, text_.size(), least_section_bytes);
+    }
     // The steps below run for every line: inlined where they are called, each costs a comparison.
     [[gnu::always_inline]] bool next_is(std::string_view literal) const { return next_is_at(pos_, literal); }
     // Whether the next line is `key = …`.

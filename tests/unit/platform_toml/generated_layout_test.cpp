@@ -78,5 +78,18 @@ TEST(GeneratedLayout, StringLinesCopyTextsOfEveryLength) {
     }
 }
 
+// Room for sections is judged by the first few: sections of one size all fit without an eighth
+// more to spare; smaller ones later never get more room than the least section allows.
+TEST(GeneratedLayout, LikelySectionsAreJudgedByTheFirstOnes) {
+    for (const std::size_t sections : {8, 9, 100, 501, 10000}) {
+        const std::size_t likely = likely_sections(8, 100, 100 + 8 * 600, 100 + sections * 600, 40);
+        EXPECT_GE(likely, sections);
+        EXPECT_LE(likely, sections + sections / 8 + 2);
+    }
+    EXPECT_EQ(likely_sections(8, 0, 8 * 600, 8 * 600 + 4000, 40), 8 + 4000 / 600 * 9 / 8 + 1);
+    EXPECT_EQ(likely_sections(8, 0, 8 * 20, 8 * 20 + 4000, 40), 8 + 4000 / 40 + 1);
+    EXPECT_EQ(likely_sections(8, 50, 50, 50, 40), 9); // nothing read, nothing left
+}
+
 } // namespace
 } // namespace platform::toml
