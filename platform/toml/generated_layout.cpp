@@ -209,15 +209,20 @@ bool GeneratedLayout::string_value_line(std::string& out) {
 
 bool GeneratedLayout::list_item_lines() {
     // The whole list is read before anything is copied, so the caller's list gets its room at once.
+    // The place is kept in a local: stores into the list could otherwise alias it.
     list_items_.clear();
+    const std::string_view text = text_;
+    std::size_t pos = pos_;
     do {
-        std::size_t end;
-        if (!take("    \"") || !string_end(pos_, end)) return false;
-        const std::size_t start = pos_;
-        pos_ = end + 1;
-        if (!take(",\n")) return false;
-        list_items_.emplace_back(text_.data() + start, end - start);
-    } while (!take("]\n"));
+        if (!goes_on_with(text, pos, "    \"")) return false;
+        const std::size_t start = pos + 5;
+        std::size_t end = plain_ascii_string_end(text, start);
+        if (end == std::string_view::npos && !string_end_past_ascii(text, start, end)) return false;
+        if (!goes_on_with(text, end + 1, ",\n")) return false;
+        list_items_.emplace_back(text.data() + start, end - start);
+        pos = end + 3;
+    } while (!goes_on_with(text, pos, "]\n"));
+    pos_ = pos + 2;
     return true;
 }
 

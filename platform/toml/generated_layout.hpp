@@ -83,7 +83,11 @@ private:
     bool list_item_lines();
 
     [[gnu::always_inline]] bool next_is_at(std::size_t at, std::string_view literal) const {
-        return text_.size() - at >= literal.size() && same_bytes(text_.data() + at, literal.data(), literal.size());
+        return goes_on_with(text_, at, literal);
+    }
+    // Whether `text` goes on with `literal` at `at` (at most its size).
+    [[gnu::always_inline]] static bool goes_on_with(std::string_view text, std::size_t at, std::string_view literal) {
+        return text.size() - at >= literal.size() && same_bytes(text.data() + at, literal.data(), literal.size());
     }
 
     // The bits in which the words at `offset` of `at` and of `literal` differ.
