@@ -209,21 +209,26 @@ bool GeneratedLayout::string_value_line(std::string& out) {
 
 bool GeneratedLayout::list_item_lines() {
     // The whole list is read before anything is copied, so the caller's list gets its room at once.
-    // The place is kept in a local: stores into the list could otherwise alias it.
+    // The place is kept in a local: stores into the list could otherwise alias it. An element's
+    // line end and the next line's start are matched at once: `",` and a line break, then either
+    // the next element's `    "` or the list's closing `]` and line break.
     list_items_.clear();
     const std::string_view text = text_;
-    std::size_t pos = pos_;
-    do {
-        if (!goes_on_with(text, pos, "    \"")) return false;
-        const std::size_t start = pos + 5;
+    if (!goes_on_with(text, pos_, "    \"")) return false;
+    for (std::size_t start = pos_ + 5;;) {
         std::size_t end = plain_ascii_string_end(text, start);
-        if (end == std::string_view::npos && !string_end_past_ascii(text, start, end)) return false;
-        if (!goes_on_with(text, end + 1, ",\n")) return false;
+        if (end == std::string_view::npos && !string_end_past_ascii(text, start, end)) [[unlikely]]
+            return false;
         list_items_.emplace_back(text.data() + start, end - start);
-        pos = end + 3;
-    } while (!goes_on_with(text, pos, "]\n"));
-    pos_ = pos + 2;
-    return true;
+        if (goes_on_with(text, end, "\",\n    \"")) [[likely]] {
+            start = end + 8;
+        } else if (goes_on_with(text, end, "\",\n]\n")) {
+            pos_ = end + 5;
+            return true;
+        } else {
+            return false;
+        }
+    }
 }
 
 bool GeneratedLayout::string_list_elements(std::vector<std::string>& out) {
