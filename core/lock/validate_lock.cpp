@@ -74,16 +74,12 @@ bool is_plain_http_url(std::string_view url) {
     else
         return false;
     if (url.size() < 16 || url.size() > platform::iri::Iri::kMostBytes || !all_plain_url_bytes(url)) return false;
-    // The authority: the host, then digits only after a colon.
-    for (bool port = false; at < url.size() && url[at] != '/'; ++at) {
-        if (url[at] == ':') {
-            if (port) return false;
-            port = true;
-        } else if (port && !(url[at] >= '0' && url[at] <= '9')) {
-            return false;
-        }
-    }
-    return true;
+    // The authority runs to the first `/`: the host, then digits only after its first colon.
+    const std::string_view authority = url.substr(at, url.find('/', at) - at);
+    const std::size_t colon = authority.find(':');
+    if (colon == std::string_view::npos) return true;
+    return std::all_of(authority.begin() + static_cast<std::ptrdiff_t>(colon) + 1, authority.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 Result check_url(const Project& project, std::string_view url) {
@@ -185,28 +181,22 @@ Result validate_lock(const Lock& lock) {
     if (lock.lock_version != kLockVersion)
         return std::unexpected(LockValidationError::unsupported_version(lock.lock_version));
 
-    // Sized once: a lock's texts are many and short, so no node or string per text.
+    // Sized once, over views into the lock: its texts are many and short, so no node or copy per text.
     std::size_t symbol_count = 0;
-    std::size_t symbol_bytes = 0;
-    std::size_t identifier_bytes = 0;
-    for (const auto& project : lock.projects) {
+    for (const auto& project : lock.projects)
         symbol_count += project.exports.size();
-        for (const auto& symbol : project.exports)
-            symbol_bytes += symbol.size();
-        if (!project.identifiers.empty()) identifier_bytes += project.identifiers.front().size();
-    }
-    platform::text::TextTable<bool> first_identifiers(lock.projects.size(), identifier_bytes);
-    platform::text::TextTable<bool> symbols(symbol_count, symbol_bytes);
+    platform::text::TextViewSet first_identifiers(lock.projects.size());
+    platform::text::TextViewSet symbols(symbol_count);
     bool seen_without_identifier = false;
     for (const auto& project : lock.projects) {
         if (project.identifiers.empty()) {
             if (seen_without_identifier) return std::unexpected(LockValidationError::project_without_id(project.name));
             seen_without_identifier = true;
-        } else if (!first_identifiers.try_emplace(project.identifiers.front()).second) {
+        } else if (!first_identifiers.insert(project.identifiers.front())) {
             return std::unexpected(LockValidationError::project_id_collision(project.identifiers.front()));
         }
         for (const auto& symbol : project.exports)
-            if (!symbols.try_emplace(symbol).second) return std::unexpected(LockValidationError::name_collision(symbol));
+            if (!symbols.insert(symbol)) return std::unexpected(LockValidationError::name_collision(symbol));
     }
 
     if (platform::log::enabled(platform::log::Level::Warn, log_targets::lock))

@@ -144,6 +144,27 @@ TEST(TextTable, TellsApartTextsDifferingInAnyOneByte) {
     }
 }
 
+// A set of views, started too small so it grows many times, agrees with an ordered set over texts
+// that share long prefixes, differ in one byte, or are empty; the texts it holds are never copied.
+TEST(TextViewSet, AgreesWithASetWhileGrowing) {
+    std::vector<std::string> texts = {"", "a", "b"};
+    for (int i = 0; i < 400; ++i)
+        texts.push_back("pkg:bundra/bench/lib" + std::to_string(i * 7919 % 1000));
+    for (std::size_t length = 1; length <= 20; ++length)
+        texts.push_back(std::string(length, 'x') + "\xE9");
+    TextViewSet set(0);
+    std::set<std::string_view> model;
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& text : texts) {
+            EXPECT_EQ(set.contains(text), model.contains(text)) << text;
+            EXPECT_EQ(set.insert(text), model.insert(text).second) << text;
+            EXPECT_TRUE(set.contains(std::string(text))) << text; // equal text, another string
+        }
+    EXPECT_EQ(set.size(), model.size());
+    EXPECT_FALSE(set.contains("pkg:bundra/bench/lib"));
+    EXPECT_FALSE(set.contains("xxxxx\xE8"));
+}
+
 TEST(PackedTexts, KeepsEachTextWhateverItWasCopiedFrom) {
     PackedTexts texts;
     std::string source = "first";
