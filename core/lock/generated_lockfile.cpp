@@ -84,7 +84,7 @@ bool source_lines(GeneratedLayout& in, std::vector<Source>& out) {
 
 // Fills a project built in place in the lock's list, so none is moved into it.
 bool project_section(GeneratedLayout& in, Project& project) {
-    if (in.next_is_key("publisher") && !in.string_line("publisher", project.publisher.emplace())) return false;
+    if (!in.optional_string_line("publisher", project.publisher)) return false;
     return in.string_line("name", project.name) && in.string_line("version", project.version) &&
            in.optional_string_list_lines("exports", project.exports) &&
            in.optional_string_list_lines("identifiers", project.identifiers) &&

@@ -135,7 +135,7 @@ namespace {
 
 // Copies `text` over `out`: the short texts most names and versions are with two overlapping
 // loads and stores in place of a call, longer ones at their size.
-void copy_text(std::string& out, std::string_view text) {
+[[gnu::flatten]] void copy_text(std::string& out, std::string_view text) {
     // The size is the text's, not the one handed in: GCC 12's library hands the new capacity.
     out.resize_and_overwrite(text.size(), [&](char* to, std::size_t) {
         const char* from = text.data();

@@ -70,7 +70,15 @@ public:
     // The same when the next line is `key = …`; nothing otherwise (the writers leave out empty lists).
     template <class Texts>
     [[gnu::always_inline]] bool optional_string_list_lines(std::string_view key, Texts& out) {
-        return !next_is_key(key) || string_list_lines(key, out);
+        if (!next_is_key(key)) return true;
+        pos_ += key.size();
+        return take(" = [\n") && string_list_elements(out);
+    }
+    // `key = "text"` into a fresh `out` when the next line is `key = …`; nothing otherwise.
+    [[gnu::always_inline]] bool optional_string_line(std::string_view key, std::optional<std::string>& out) {
+        if (!next_is_key(key)) return true;
+        pos_ += key.size() + 3;
+        return string_value_line(out.emplace());
     }
 
 private:
