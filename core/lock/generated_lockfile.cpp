@@ -19,7 +19,7 @@ constexpr std::size_t kSampledSections = 8;
 
 // `key = "text"` inside an inline table, after its `{ ` or `, `.
 [[gnu::always_inline]] inline bool inline_string(GeneratedLayout& in, std::string_view key, std::string& out) {
-    return in.take(key) && in.take(" = ") && in.string_value(out);
+    return in.take(key) && in.take(" = \"") && in.string_text(out);
 }
 
 template <class Archive>

@@ -177,12 +177,11 @@ std::optional<std::string_view> GeneratedLayout::plain_string() {
     return std::string_view(text_.data() + start, end - start);
 }
 
-bool GeneratedLayout::string_value(std::string& out) {
+bool GeneratedLayout::string_text(std::string& out) {
     std::size_t end;
-    if (!next_is("\"") || !string_end(pos_ + 1, end)) return false;
-    const std::size_t start = pos_ + 1;
+    if (!string_end(pos_, end)) return false;
+    copy_text(out, std::string_view(text_.data() + pos_, end - pos_));
     pos_ = end + 1;
-    copy_text(out, std::string_view(text_.data() + start, end - start));
     return true;
 }
 
@@ -198,12 +197,11 @@ std::optional<std::uint64_t> GeneratedLayout::plain_integer() {
     return value;
 }
 
-bool GeneratedLayout::string_value_line(std::string& out) {
+bool GeneratedLayout::string_text_line(std::string& out) {
     std::size_t end;
-    if (!next_is("\"") || !string_end(pos_ + 1, end) || !next_is_at(end + 1, "\n")) return false;
-    const std::size_t start = pos_ + 1;
+    if (!string_end(pos_, end) || !next_is_at(end + 1, "\n")) return false;
+    copy_text(out, std::string_view(text_.data() + pos_, end - pos_));
     pos_ = end + 2;
-    copy_text(out, std::string_view(text_.data() + start, end - start));
     return true;
 }
 

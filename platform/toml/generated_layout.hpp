@@ -54,13 +54,14 @@ public:
     }
     // A text in double quotes without escapes: valid UTF-8, no control character.
     std::optional<std::string_view> plain_string();
-    // The same text copied into `out`, which it replaces.
-    bool string_value(std::string& out);
+    // The text of a string whose opening quote is taken already, as `plain_string` takes it, and
+    // its closing quote; copied into `out`, which it replaces.
+    bool string_text(std::string& out);
     // A decimal integer without sign, underscores or leading zeros that a TOML integer holds.
     std::optional<std::uint64_t> plain_integer();
     // `key = "text"` and its line break.
     [[gnu::always_inline]] bool string_line(std::string_view key, std::string& out) {
-        return take(key) && take(" = ") && string_value_line(out);
+        return take(key) && take(" = \"") && string_text_line(out);
     }
     // `key = [`, one `    "text",` line per element (at least one), `]`, each with its line break.
     template <class Texts>
@@ -77,13 +78,13 @@ public:
     // `key = "text"` into a fresh `out` when the next line is `key = …`; nothing otherwise.
     [[gnu::always_inline]] bool optional_string_line(std::string_view key, std::optional<std::string>& out) {
         if (!next_is_key(key)) return true;
-        pos_ += key.size() + 3;
-        return string_value_line(out.emplace());
+        pos_ += key.size();
+        return take(" = \"") && string_text_line(out.emplace());
     }
 
 private:
-    // A string line's `"text"` and line break, after its `key = `.
-    bool string_value_line(std::string& out);
+    // A string line's text, closing quote and line break, after its `key = "`.
+    bool string_text_line(std::string& out);
     // A list's element lines and its closing line, after its `key = [`, appended to `out`.
     bool string_list_elements(std::vector<std::string>& out);
     bool string_list_elements(platform::text::PackedTexts& out);
