@@ -94,7 +94,7 @@ private:
     [[gnu::always_inline]] bool next_is_at(std::size_t at, std::string_view literal) const {
         return goes_on_with(text_, at, literal);
     }
-    // Whether `text` goes on with `literal` at `at` (at most its size).
+    // Whether `text` goes on with `literal` at `at` (no further than its end).
     [[gnu::always_inline]] static bool goes_on_with(std::string_view text, std::size_t at, std::string_view literal) {
         return text.size() - at >= literal.size() && same_bytes(text.data() + at, literal.data(), literal.size());
     }

@@ -36,18 +36,25 @@ TEST(GeneratedLayout, PlainTextsDeclineEveryEscapeOrControlWherever) {
         }
 }
 
-// Strings of plain lines are scanned sixteen bytes at a time: the closing quote and a line break
-// before it are found in every place of a block, with more text after the string.
-TEST(GeneratedLayout, PlainLinesEndTheirStringAtTheFirstQuote) {
+// Strings are scanned sixteen bytes at a time, with more text after them: the closing quote, and
+// any byte before it that is not plain ASCII, are found in every place of a block. Such a byte
+// refuses the string, or (past ASCII and valid) sends it to the closer look, which takes it.
+TEST(GeneratedLayout, StringsEndAtTheirFirstQuoteWhateverComesBefore) {
     const std::string after = "\",\n    \"next text long enough to fill whole blocks\",\n]\n";
+    const std::pair<std::string, bool> inserts[] = {{"\n", false},   {"\\", false},      {"\x01", false},
+                                                    {"\x7F", false}, {"\xFF", false},     {"\xC3\xA9", true},
+                                                    {"~", true},     {"\xE2\x82\xAC", true}};
     for (std::size_t length = 0; length <= 40; ++length) {
         const std::string text(length, 'a');
         SCOPED_TRACE(length);
         EXPECT_EQ(plain_string_of("\"" + text + after), text);
-        for (std::size_t at = 0; at <= length; ++at) {
-            const std::string broken = text.substr(0, at) + "\n" + text.substr(at);
-            EXPECT_EQ(plain_string_of("\"" + broken + after), std::nullopt) << at;
-        }
+        for (std::size_t at = 0; at <= length; ++at)
+            for (const auto& [insert, plain] : inserts) {
+                const std::string changed = text.substr(0, at) + insert + text.substr(at);
+                EXPECT_EQ(plain_string_of("\"" + changed + after), plain ? std::optional<std::string_view>(changed)
+                                                                         : std::nullopt)
+                    << at << " " << insert;
+            }
     }
 }
 
