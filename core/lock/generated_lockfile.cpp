@@ -14,14 +14,12 @@ constexpr std::string_view kGeneratedHeader =
 
 // The least a section takes, which bounds how many a text of some size can hold.
 constexpr std::size_t kLeastSection = std::string_view("\n[[project]]\nname = \"\"\nversion = \"\"\n").size();
+// The sections read before the rest get their room, by their size.
+constexpr std::size_t kSampledSections = 8;
 
 // `key = "text"` inside an inline table, after its `{ ` or `, `.
-bool inline_string(GeneratedLayout& in, std::string_view key, std::string& out) {
-    if (!in.take(key) || !in.take(" = ")) return false;
-    const auto text = in.plain_string();
-    if (!text) return false;
-    out = std::string(*text);
-    return true;
+[[gnu::always_inline]] inline bool inline_string(GeneratedLayout& in, std::string_view key, std::string& out) {
+    return in.take(key) && in.take(" = \"") && in.string_text(out);
 }
 
 template <class Archive>
@@ -77,6 +75,7 @@ bool inline_source(GeneratedLayout& in, Source& source) {
 
 bool source_lines(GeneratedLayout& in, std::vector<Source>& out) {
     if (!in.take("sources = [\n")) return false;
+    out.reserve(1); // the most a lock gives a project, at its size rather than grown to it
     do {
         if (!in.take("    ") || !inline_source(in, out.emplace_back()) || !in.take(",\n")) return false;
     } while (!in.take("]\n"));
@@ -85,7 +84,7 @@ bool source_lines(GeneratedLayout& in, std::vector<Source>& out) {
 
 // Fills a project built in place in the lock's list, so none is moved into it.
 bool project_section(GeneratedLayout& in, Project& project) {
-    if (in.next_is_key("publisher") && !in.string_line("publisher", project.publisher.emplace())) return false;
+    if (!in.optional_string_line("publisher", project.publisher)) return false;
     return in.string_line("name", project.name) && in.string_line("version", project.version) &&
            in.optional_string_list_lines("exports", project.exports) &&
            in.optional_string_list_lines("identifiers", project.identifiers) &&
@@ -100,9 +99,12 @@ std::optional<Lock> read_generated_lockfile(std::string_view text) {
     Lock lock;
     if (!in.take(kGeneratedHeader) || !in.string_line("lock_version", lock.lock_version)) return std::nullopt;
     if (lock.lock_version != kLockVersion) return std::nullopt;
-    lock.projects.reserve(platform::toml::most_sections(text, kLeastSection));
-    while (!in.at_end())
+    const std::size_t first = in.position();
+    while (!in.at_end()) {
+        if (lock.projects.size() == kSampledSections)
+            lock.projects.reserve(in.likely_sections(kSampledSections, first, kLeastSection));
         if (!in.take("\n[[project]]\n") || !project_section(in, lock.projects.emplace_back())) return std::nullopt;
+    }
     return lock;
 }
 

@@ -28,8 +28,63 @@ Result check_path(const Project& project, std::string_view path, model::Relative
     return {};
 }
 
+// Sixteen bytes at a time; compared as signed bytes (the comparisons SSE2 has), all bits set where
+// true.
+using UrlBytes = unsigned char __attribute__((vector_size(16)));
+using SignedUrlBytes = signed char __attribute__((vector_size(16)));
+
+// Where a byte lies in [low, low + count): moved so that the range starts at the least signed
+// byte, one signed comparison.
+UrlBytes in_range(UrlBytes bytes, unsigned char low, unsigned char count) {
+    const auto moved = reinterpret_cast<SignedUrlBytes>(bytes + static_cast<unsigned char>(0x80 - low));
+    return reinterpret_cast<UrlBytes>(moved < static_cast<signed char>(count - 0x80));
+}
+
+// Whether every byte of `text` (16 bytes or more) is an ASCII letter or digit, or one of `-._~/:`.
+bool all_plain_url_bytes(std::string_view text) {
+    UrlBytes refused{};
+    const auto look_at = [&](std::size_t at) {
+        UrlBytes bytes;
+        std::memcpy(&bytes, text.data() + at, sizeof bytes);
+        // `-./0123456789:` is one range; letters of either case are one once folded to lower case.
+        const UrlBytes plain = in_range(bytes | static_cast<unsigned char>(0x20), 'a', 26) |
+                               in_range(bytes, '-', ':' - '-' + 1) |
+                               reinterpret_cast<UrlBytes>(bytes == '_') | reinterpret_cast<UrlBytes>(bytes == '~');
+        refused |= ~plain;
+    };
+    std::size_t at = 0;
+    for (; at + sizeof(UrlBytes) < text.size(); at += sizeof(UrlBytes))
+        look_at(at);
+    look_at(text.size() - sizeof(UrlBytes)); // the last block, overlapping the one before
+    std::uint64_t halves[2];
+    std::memcpy(halves, &refused, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// Whether `url` has the shape the index and the resolver write: `http://` or `https://`, a host
+// of letters, digits and `-._~`, an optional port of digits, and a path of the same bytes, `/` and
+// `:`. Every such text is a plain ASCII IRI, which the full check accepts; anything else is left
+// to that check.
+bool is_plain_http_url(std::string_view url) {
+    std::size_t at;
+    if (url.starts_with("http://"))
+        at = 7;
+    else if (url.starts_with("https://"))
+        at = 8;
+    else
+        return false;
+    if (url.size() < 16 || url.size() > platform::iri::Iri::kMostBytes || !all_plain_url_bytes(url)) return false;
+    // The authority runs to the first `/`: the host, then digits only after its first colon.
+    const std::string_view authority = url.substr(at, url.find('/', at) - at);
+    const std::size_t colon = authority.find(':');
+    if (colon == std::string_view::npos) return true;
+    return std::all_of(authority.begin() + static_cast<std::ptrdiff_t>(colon) + 1, authority.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 Result check_url(const Project& project, std::string_view url) {
     // Checked here, so a bad URL fails the read; parsed only where a source is fetched.
+    if (is_plain_http_url(url)) return {};
     if (auto iri = platform::iri::Iri::check(url); !iri)
         return std::unexpected(LockValidationError::invalid_source_url(project.name, std::move(iri.error())));
     return {};
@@ -126,28 +181,22 @@ Result validate_lock(const Lock& lock) {
     if (lock.lock_version != kLockVersion)
         return std::unexpected(LockValidationError::unsupported_version(lock.lock_version));
 
-    // Sized once: a lock's texts are many and short, so no node or string per text.
+    // Sized once, over views into the lock: its texts are many and short, so no node or copy per text.
     std::size_t symbol_count = 0;
-    std::size_t symbol_bytes = 0;
-    std::size_t identifier_bytes = 0;
-    for (const auto& project : lock.projects) {
+    for (const auto& project : lock.projects)
         symbol_count += project.exports.size();
-        for (const auto& symbol : project.exports)
-            symbol_bytes += symbol.size();
-        if (!project.identifiers.empty()) identifier_bytes += project.identifiers.front().size();
-    }
-    platform::text::TextTable<bool> first_identifiers(lock.projects.size(), identifier_bytes);
-    platform::text::TextTable<bool> symbols(symbol_count, symbol_bytes);
+    platform::text::TextViewSet first_identifiers(lock.projects.size());
+    platform::text::TextViewSet symbols(symbol_count);
     bool seen_without_identifier = false;
     for (const auto& project : lock.projects) {
         if (project.identifiers.empty()) {
             if (seen_without_identifier) return std::unexpected(LockValidationError::project_without_id(project.name));
             seen_without_identifier = true;
-        } else if (!first_identifiers.try_emplace(project.identifiers.front()).second) {
+        } else if (!first_identifiers.insert(project.identifiers.front())) {
             return std::unexpected(LockValidationError::project_id_collision(project.identifiers.front()));
         }
         for (const auto& symbol : project.exports)
-            if (!symbols.try_emplace(symbol).second) return std::unexpected(LockValidationError::name_collision(symbol));
+            if (!symbols.insert(symbol)) return std::unexpected(LockValidationError::name_collision(symbol));
     }
 
     if (platform::log::enabled(platform::log::Level::Warn, log_targets::lock))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,9 +8,65 @@
 
 namespace platform::text {
 
+namespace short_text_detail {
+
+inline std::uint64_t load_word(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The last `size % 8` bytes of `text` (one or more) as a word, the first of them lowest and the
+// rest zero: what copying them into a zeroed word gives on a little-endian machine, taken with
+// whole loads rather than a copy of varying length.
+inline std::uint64_t tail_word(std::string_view text) {
+    const std::size_t rest = text.size() % 8;
+    const char* const end = text.data() + text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (text.size() >= 8) return load_word(end - 8) >> (8 * (8 - rest));
+        const char* const tail = end - rest;
+        const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(tail[at])} << (8 * at); };
+        if (rest >= 4) {
+            std::uint32_t low;
+            std::uint32_t high;
+            std::memcpy(&low, tail, sizeof low);
+            std::memcpy(&high, tail + rest - 4, sizeof high);
+            return low | (std::uint64_t{high} << (8 * (rest - 4)));
+        }
+        return byte(0) | byte(rest / 2) | byte(rest - 1);
+    } else {
+        std::uint64_t word = 0;
+        std::memcpy(&word, end - rest, rest);
+        return word;
+    }
+}
+
+// Whether the `size` bytes at `a` and at `b` are the same, compared a word at a time (the last
+// word overlapping the one before): a key found by its hash is compared without a call.
+inline bool same_bytes(const char* a, const char* b, std::size_t size) {
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8)
+            if (load_word(a + at) != load_word(b + at)) return false;
+        return load_word(a + size - 8) == load_word(b + size - 8);
+    }
+    if (size >= 4) {
+        std::uint32_t words[4];
+        std::memcpy(&words[0], a, 4);
+        std::memcpy(&words[1], a + size - 4, 4);
+        std::memcpy(&words[2], b, 4);
+        std::memcpy(&words[3], b + size - 4, 4);
+        return ((words[0] ^ words[2]) | (words[1] ^ words[3])) == 0;
+    }
+    return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
+}
+
+} // namespace short_text_detail
+
 // A hash of a short text, eight bytes a step, each mixed in by a multiplication: cheaper on the
 // many short keys of a lock or an environment than the library's general hash. Every bit of the
-// text reaches the low bits, the ones a table's slot is taken from.
+// text reaches the low bits, the ones a table's slot is taken from. The values are those of
+// copying each step's bytes into a zeroed word (tables written out keep their order), the last
+// few bytes taken with whole loads.
 inline std::size_t short_text_hash(std::string_view text) {
     constexpr std::uint64_t kMix = 0xff51afd7ed558ccdull;
     std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ text.size();
@@ -17,16 +74,10 @@ inline std::size_t short_text_hash(std::string_view text) {
         hash = (hash ^ word) * kMix;
         hash ^= hash >> 32;
     };
-    for (; text.size() >= 8; text.remove_prefix(8)) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data(), 8);
-        mix_in(word);
-    }
-    if (!text.empty()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data(), text.size());
-        mix_in(word);
-    }
+    std::size_t at = 0;
+    for (; text.size() - at >= 8; at += 8)
+        mix_in(short_text_detail::load_word(text.data() + at));
+    if (at < text.size()) mix_in(short_text_detail::tail_word(text));
     hash ^= hash >> 29;
     hash *= 0xc4ceb9fe1a85ec53ull;
     return static_cast<std::size_t>(hash ^ (hash >> 32));

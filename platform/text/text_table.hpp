@@ -102,12 +102,16 @@ private:
     static std::size_t hash_of(std::string_view key) { return short_text_hash(key); }
 
     std::string_view key_of(const Slot& slot) const { return {keys_.data() + slot.offset, slot.length}; }
+    bool holds(const Slot& slot, std::string_view key) const {
+        return slot.length == key.size() &&
+               short_text_detail::same_bytes(keys_.data() + slot.offset, key.data(), key.size());
+    }
 
     // The slot holding `key`, or the free slot where it would go.
     std::size_t probe(std::string_view key, std::size_t hash) const {
         const std::size_t mask = slots_.size() - 1;
         std::size_t at = hash & mask;
-        while (slots_[at].used && (slots_[at].hash != hash || key_of(slots_[at]) != key))
+        while (slots_[at].used && (slots_[at].hash != hash || !holds(slots_[at], key)))
             at = (at + 1) & mask;
         return at;
     }
@@ -133,6 +137,67 @@ private:
     std::vector<Slot> slots_;
     std::string keys_;
     std::size_t live_key_bytes_ = 0;
+    std::size_t size_ = 0;
+};
+
+// A set of texts held elsewhere, by view: a table like `TextTable` that copies no key. For checks
+// over texts that outlive it (a lock's identifiers and symbols), built and dropped in one call.
+class TextViewSet {
+public:
+    // Room for `expected` texts without growing.
+    explicit TextViewSet(std::size_t expected) {
+        std::size_t capacity = 8;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        slots_.resize(capacity);
+    }
+
+    std::size_t size() const { return size_; }
+
+    // Adds `text`, which must stay where it is while the set lives; false when it was there.
+    bool insert(std::string_view text) {
+        if (2 * (size_ + 1) > slots_.size()) grow();
+        const std::size_t hash = short_text_hash(text);
+        Slot& slot = slots_[probe(text, hash)];
+        if (slot.used) return false;
+        slot = Slot{text.data(), text.size(), hash, true};
+        ++size_;
+        return true;
+    }
+    bool contains(std::string_view text) const { return slots_[probe(text, short_text_hash(text))].used; }
+
+private:
+    struct Slot {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::size_t hash = 0;
+        bool used = false;
+    };
+
+    // The slot holding `text`, or the free slot where it would go.
+    std::size_t probe(std::string_view text, std::size_t hash) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = hash & mask;
+        while (slots_[at].used &&
+               (slots_[at].hash != hash || slots_[at].size != text.size() ||
+                !short_text_detail::same_bytes(slots_[at].data, text.data(), text.size())))
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(2 * slots_.size()));
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.used) continue;
+            std::size_t at = slot.hash & mask;
+            while (slots_[at].used)
+                at = (at + 1) & mask;
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
     std::size_t size_ = 0;
 };
 

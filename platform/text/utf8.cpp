@@ -1,7 +1,12 @@
 #include "platform/text/utf8.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::text {
 namespace {
@@ -34,27 +39,35 @@ std::size_t valid_sequence_length(std::string_view s, std::size_t pos) {
     return length;
 }
 
+// Where the run of ASCII bytes that starts at `pos` ends: the next byte past ASCII, or the end.
+// Files read whole are mostly ASCII, so sixty-four bytes a step, then sixteen, then single bytes.
+std::size_t ascii_run_end(std::string_view s, std::size_t pos) {
+#if defined(__SSE2__)
+    const auto block = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at)); };
+    for (; s.size() - pos >= 64; pos += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(block(pos), block(pos + 16)),
+                                         _mm_or_si128(block(pos + 32), block(pos + 48)));
+        if (_mm_movemask_epi8(any) != 0) break;
+    }
+    for (; s.size() - pos >= 16; pos += 16)
+        if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(block(pos))); high != 0)
+            return pos + static_cast<std::size_t>(std::countr_zero(high));
+#else
+    for (; s.size() - pos >= 8; pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + pos, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+    }
+#endif
+    while (pos < s.size() && static_cast<unsigned char>(s[pos]) < 0x80)
+        ++pos;
+    return pos;
+}
+
 } // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        // Source texts are mostly ASCII: pass thirty-two such bytes at a time, then eight.
-        if (bytes.size() - pos >= 32) {
-            std::uint64_t words[4];
-            std::memcpy(words, bytes.data() + pos, sizeof words);
-            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
-                pos += sizeof words;
-                continue;
-            }
-        }
-        std::uint64_t word = 0;
-        if (bytes.size() - pos >= sizeof word) {
-            std::memcpy(&word, bytes.data() + pos, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                pos += sizeof word;
-                continue;
-            }
-        }
+    for (std::size_t pos = ascii_run_end(bytes, 0); pos < bytes.size(); pos = ascii_run_end(bytes, pos)) {
         const std::size_t length = valid_sequence_length(bytes, pos);
         if (length == 0) return false;
         pos += length;

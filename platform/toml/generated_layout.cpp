@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,21 +24,16 @@ using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
 Bytes16 lanes_where(auto comparison) { return reinterpret_cast<Bytes16>(comparison); }
 
-// Whether every byte is printable ASCII other than a backslash (and, in a string, a quote): the
-// common case, answered without a look at single bytes. The smallest and the largest byte seen
-// in each lane must lie between a space and `~`; whole lines count their line breaks as letters;
-// backslashes (and quotes) are looked for apart. The last few bytes are padded with letters.
-template <bool kLines>
+// Whether every byte is printable ASCII other than a backslash or a quote: the common case,
+// answered without a look at single bytes. The smallest and the largest byte seen in each lane must
+// lie between a space and `~`; backslashes and quotes are looked for apart. The last few bytes are
+// padded with letters.
 bool all_plain_ascii(std::string_view text) {
     Bytes16 most{};
     Bytes16 least = ~most;
     Bytes16 refused{};
     const auto look_at = [&](Bytes16 bytes) {
-        if constexpr (kLines)
-            bytes += lanes_where(bytes == '\n') & static_cast<unsigned char>('A' - '\n');
-        else
-            refused |= lanes_where(bytes == '"');
-        refused |= lanes_where(bytes == '\\');
+        refused |= lanes_where(bytes == '"') | lanes_where(bytes == '\\');
         least = bytes < least ? bytes : least;
         most = bytes > most ? bytes : most;
     };
@@ -59,37 +55,50 @@ bool all_plain_ascii(std::string_view text) {
     return (halves[0] | halves[1]) == 0;
 }
 
-// Where the first quote or line break lies at or after `from`, if anywhere: sixteen bytes a step
-// while a whole block is left, each the first lane that hits; one pass for both, without a call.
-// Every string of both files comes through here, most of them a block or two long, so where the
-// processor gathers a comparison's lanes into a mask in one instruction, that mask is used.
-std::size_t find_quote_or_line_break(std::string_view text, std::size_t from) {
+bool is_plain_ascii_byte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= ' ' && byte <= '~' && byte != '\\';
+}
+
+// Where the first quote at or after `from` lies when every byte before it is printable ASCII but a
+// backslash; npos when another byte comes first, or no quote at all. Sixteen bytes a step while a
+// whole block is left: every string of a file comes through here, most of them a block or two
+// long, so one mask of the bytes that stop a string (a quote, a backslash, a byte below a space or
+// past `~`) is gathered per block and its first lane taken.
+[[gnu::always_inline]] inline std::size_t plain_ascii_string_end(std::string_view text, std::size_t from) {
 #if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(1);
+    const __m128i least_plain = _mm_set1_epi8(' ' + 1);
     const __m128i quotes = _mm_set1_epi8('"');
-    const __m128i line_breaks = _mm_set1_epi8('\n');
+    const __m128i backslashes = _mm_set1_epi8('\\');
     for (; from + sizeof(__m128i) <= text.size(); from += sizeof(__m128i)) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-        const auto hits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, line_breaks))));
-        if (hits != 0) return from + static_cast<std::size_t>(std::countr_zero(hits));
+        // One more than a byte, as a signed byte, lies below `! ` exactly for the bytes below a
+        // space, DEL and every byte past ASCII.
+        const __m128i not_printable = _mm_cmplt_epi8(_mm_add_epi8(bytes, ones), least_plain);
+        const __m128i stops = _mm_or_si128(
+            not_printable, _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes)));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        if (hits != 0) {
+            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(hits));
+            return text[at] == '"' ? at : std::string_view::npos;
+        }
     }
 #else
     for (; from + sizeof(Bytes16) <= text.size(); from += sizeof(Bytes16)) {
         Bytes16 bytes;
         std::memcpy(&bytes, text.data() + from, sizeof bytes);
-        const Bytes16 hits = lanes_where(bytes == '"') | lanes_where(bytes == '\n');
+        const Bytes16 stops = lanes_where(bytes < ' ') | lanes_where(bytes > '~') | lanes_where(bytes == '"') |
+                              lanes_where(bytes == '\\');
         std::uint64_t halves[2];
-        std::memcpy(halves, &hits, sizeof halves);
-        for (std::size_t half = 0; half < 2; ++half) {
-            if (halves[half] == 0) continue;
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(halves[half])
-                                                                         : std::countl_zero(halves[half]);
-            return from + half * sizeof(std::uint64_t) + static_cast<std::size_t>(bit) / 8;
-        }
+        std::memcpy(halves, &stops, sizeof halves);
+        if ((halves[0] | halves[1]) != 0) break; // the bytes below find which
     }
 #endif
-    for (; from < text.size(); ++from)
-        if (text[from] == '"' || text[from] == '\n') return from;
+    for (; from < text.size(); ++from) {
+        if (text[from] == '"') return from;
+        if (!is_plain_ascii_byte(text[from])) return std::string_view::npos;
+    }
     return std::string_view::npos;
 }
 
@@ -105,33 +114,75 @@ bool is_plain_text_past_ascii(std::string_view text) {
 } // namespace
 
 bool is_plain_string_text(std::string_view text) {
-    return all_plain_ascii<false>(text) || is_plain_text_past_ascii(text);
+    return all_plain_ascii(text) || is_plain_text_past_ascii(text);
 }
 
-std::size_t most_sections(std::string_view text, std::size_t least_section_bytes) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 2))
-        if (at > 0 && text[at - 1] == '\n' && text.substr(at).starts_with("[[")) ++count;
-    return std::min(count, text.size() / least_section_bytes);
+std::size_t likely_sections(std::size_t read, std::size_t first, std::size_t at, std::size_t size,
+                            std::size_t least_section_bytes) {
+    const std::size_t rest = size - at;
+    const std::size_t taken = at - first;
+    const std::size_t at_their_size = taken == 0 ? rest : rest / taken * read + rest % taken * read / taken;
+    return read + std::min(at_their_size + at_their_size / 8 + 1, rest / least_section_bytes + 1);
 }
 
-GeneratedLayout::GeneratedLayout(std::string_view text) : text_(text), plain_lines_(all_plain_ascii<true>(text)) {}
+namespace {
+
+// Past ASCII, or not plain: the whole text up to the first quote decides.
+[[gnu::noinline]] bool string_end_past_ascii(std::string_view text, std::size_t start, std::size_t& end) {
+    end = text.find('"', start);
+    return end != std::string_view::npos && is_plain_string_text(text.substr(start, end - start));
+}
+
+// Copies `text` over `out`: the short texts most names and versions are with two overlapping
+// loads and stores in place of a call, longer ones at their size.
+[[gnu::flatten]] void copy_text(std::string& out, std::string_view text) {
+    // The size is the text's, not the one handed in: GCC 12's library hands the new capacity.
+    out.resize_and_overwrite(text.size(), [&](char* to, std::size_t) {
+        const char* from = text.data();
+        const std::size_t size = text.size();
+        const auto copy_ends = [&]<class Word>(Word) {
+            Word first;
+            Word last;
+            std::memcpy(&first, from, sizeof first);
+            std::memcpy(&last, from + size - sizeof last, sizeof last);
+            std::memcpy(to, &first, sizeof first);
+            std::memcpy(to + size - sizeof last, &last, sizeof last);
+        };
+        if (size > 16)
+            std::memcpy(to, from, size);
+        else if (size >= 8)
+            copy_ends(std::uint64_t{});
+        else if (size >= 4)
+            copy_ends(std::uint32_t{});
+        else if (size >= 2)
+            copy_ends(std::uint16_t{});
+        else if (size == 1)
+            *to = *from;
+        return size;
+    });
+}
+
+} // namespace
+
+[[gnu::always_inline]] inline bool GeneratedLayout::string_end(std::size_t start, std::size_t& end) const {
+    end = plain_ascii_string_end(text_, start);
+    return end != std::string_view::npos || string_end_past_ascii(text_, start, end);
+}
 
 std::optional<std::string_view> GeneratedLayout::plain_string() {
-    if (!next_is("\"")) return std::nullopt;
-    const std::size_t start = pos_ + 1;
     std::size_t end;
-    if (plain_lines_) {
-        // In a text of plain lines, a string between two quotes is plain unless it runs past its line.
-        end = find_quote_or_line_break(text_, start);
-        if (end == std::string_view::npos || text_[end] != '"') return std::nullopt;
-    } else {
-        end = text_.find('"', start);
-        if (end == std::string_view::npos || !is_plain_string_text(text_.substr(start, end - start)))
-            return std::nullopt;
-    }
+    if (!next_is("\"") || !string_end(pos_ + 1, end)) return std::nullopt;
+    const std::size_t start = pos_ + 1;
     pos_ = end + 1;
-    return text_.substr(start, end - start);
+    return std::string_view(text_.data() + start, end - start);
+}
+
+bool GeneratedLayout::string_text(std::string& out) {
+    std::size_t end;
+    if (!string_end(pos_, end)) return false;
+    copy_text(out, std::string_view(text_.data() + pos_, end - pos_));
+    pos_ = end + 1;
+    return true;
 }
 
 std::optional<std::uint64_t> GeneratedLayout::plain_integer() {
@@ -146,23 +197,36 @@ std::optional<std::uint64_t> GeneratedLayout::plain_integer() {
     return value;
 }
 
-bool GeneratedLayout::string_value_line(std::string& out) {
-    const auto text = plain_string();
-    if (!text || !take("\n")) return false;
-    out = std::string(*text); // built at its size, cheaper than assigning into the old one
+bool GeneratedLayout::string_text_line(std::string& out) {
+    std::size_t end;
+    if (!string_end(pos_, end) || !next_is_at(end + 1, "\n")) return false;
+    copy_text(out, std::string_view(text_.data() + pos_, end - pos_));
+    pos_ = end + 2;
     return true;
 }
 
 bool GeneratedLayout::list_item_lines() {
     // The whole list is read before anything is copied, so the caller's list gets its room at once.
+    // The place is kept in a local: stores into the list could otherwise alias it. An element's
+    // line end and the next line's start are matched at once: `",` and a line break, then either
+    // the next element's `    "` or the list's closing `]` and line break.
     list_items_.clear();
-    do {
-        if (!take("    ")) return false;
-        const auto text = plain_string();
-        if (!text || !take(",\n")) return false;
-        list_items_.push_back(*text);
-    } while (!take("]\n"));
-    return true;
+    const std::string_view text = text_;
+    if (!goes_on_with(text, pos_, "    \"")) return false;
+    for (std::size_t start = pos_ + 5;;) {
+        std::size_t end = plain_ascii_string_end(text, start);
+        if (end == std::string_view::npos && !string_end_past_ascii(text, start, end)) [[unlikely]]
+            return false;
+        list_items_.emplace_back(text.data() + start, end - start);
+        if (goes_on_with(text, end, "\",\n    \"")) [[likely]] {
+            start = end + 8;
+        } else if (goes_on_with(text, end, "\",\n]\n")) {
+            pos_ = end + 5;
+            return true;
+        } else {
+            return false;
+        }
+    }
 }
 
 bool GeneratedLayout::string_list_elements(std::vector<std::string>& out) {

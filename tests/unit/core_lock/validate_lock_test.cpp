@@ -2,6 +2,7 @@
 #include "tests/unit/core_lock/lock_fixtures.hpp"
 
 #include "platform/error/error.hpp"
+#include "platform/iri/iri.hpp"
 #include "platform/semver/version.hpp"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,34 @@ TEST(ValidateLock, DigestsAreLowerHexInEveryPlace) {
             ASSERT_EQ(result.has_value(), hex) << "byte " << byte << " at " << place;
             if (!hex) {
                 EXPECT_EQ(result.error().kind(), Kind::InvalidDigestFormat);
+            }
+        }
+    }
+}
+
+// URLs of the shape the index writes are accepted without the IRI parser: every byte value in
+// every place of a few such URLs (the scheme, the host, the port, the path, both sides of a
+// block's edge) is accepted or refused exactly as the IRI check does, with its words.
+TEST(ValidateLock, UrlsAreJudgedAsTheIriCheckJudgesThem) {
+    const std::string urls[] = {"http://127.0.0.1:55885/bench/pkg0/1.0.0/project.kpar", "https://ex.org/a/b",
+                                "http://h:/p~_-.:/Z9", "https://a.b:8/", "http://example.com"};
+    for (const std::string& url : urls) {
+        for (std::size_t at = 0; at <= url.size(); ++at) {
+            for (int byte = 0; byte < 0x100; ++byte) {
+                std::string changed = url;
+                if (at < url.size())
+                    changed[at] = static_cast<char>(byte);
+                else
+                    changed += static_cast<char>(byte);
+                const auto iri = platform::iri::Iri::check(changed);
+                const auto result =
+                    validate_lock(lock_of({with_sources(project("p"), {index_kpar(changed), remote_git(changed)})}));
+                ASSERT_EQ(result.has_value(), iri.has_value()) << changed;
+                if (!iri) {
+                    ASSERT_EQ(result.error().kind(), Kind::InvalidSourceUrl) << changed;
+                    ASSERT_NE(result.error().source(), nullptr);
+                    EXPECT_EQ(result.error().source()->message(), iri.error().message()) << changed;
+                }
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -93,6 +94,75 @@ TEST(ShortTextHash, TextsDifferingInOnePlaceSpreadOverTheSlots) {
             EXPECT_GT(slots.size(), 1900u) << stem << (at_front ? " (at the front)" : "");
         }
     }
+}
+
+// The hash as first written: each step's bytes copied into a zeroed word. The tables' orders (and
+// what is written in them) depend on the values, so the word-load form must give the same ones,
+// for every length and bytes past ASCII too.
+std::size_t hash_by_copies(std::string_view text) {
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ text.size();
+    for (std::size_t at = 0; at < text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+        hash = (hash ^ word) * 0xff51afd7ed558ccdull;
+        hash ^= hash >> 32;
+    }
+    hash ^= hash >> 29;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+TEST(ShortTextHash, GivesTheValuesOfCopyingEachStepIntoAWord) {
+    std::string text;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        // Inside a longer buffer, so a load past the text would change the value.
+        const std::string buffer = "\xFF\xFE" + text + "\xFD\xFC\xFB\xFA\xF9\xF8\xF7\xF6";
+        const std::string_view inner = std::string_view(buffer).substr(2, length);
+        EXPECT_EQ(short_text_hash(inner), hash_by_copies(inner)) << length;
+        text += static_cast<char>(length % 2 == 0 ? 'a' + length : 0x80 + 3 * length);
+    }
+}
+
+// Keys are compared a word at a time: keys of every length up to a few words, differing from
+// each other in one byte anywhere (past ASCII or not), are each kept apart.
+TEST(TextTable, TellsApartTextsDifferingInAnyOneByte) {
+    for (std::size_t length = 1; length <= 26; ++length) {
+        const std::string base(length, 'k');
+        TextTable<int> table;
+        table[base] = -1;
+        for (std::size_t at = 0; at < length; ++at)
+            for (const char other : {'j', '\xE9'}) {
+                std::string changed = base;
+                changed[at] = other;
+                EXPECT_FALSE(table.contains(changed)) << length << " " << at;
+                table[changed] = static_cast<int>(at);
+            }
+        EXPECT_EQ(table.size(), 2 * length + 1);
+        EXPECT_EQ(*table.find(base), -1);
+        EXPECT_FALSE(table.contains(base.substr(1)));
+        EXPECT_FALSE(table.contains(base + "k"));
+    }
+}
+
+// A set of views, started too small so it grows many times, agrees with an ordered set over texts
+// that share long prefixes, differ in one byte, or are empty; the texts it holds are never copied.
+TEST(TextViewSet, AgreesWithASetWhileGrowing) {
+    std::vector<std::string> texts = {"", "a", "b"};
+    for (int i = 0; i < 400; ++i)
+        texts.push_back("pkg:bundra/bench/lib" + std::to_string(i * 7919 % 1000));
+    for (std::size_t length = 1; length <= 20; ++length)
+        texts.push_back(std::string(length, 'x') + "\xE9");
+    TextViewSet set(0);
+    std::set<std::string_view> model;
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& text : texts) {
+            EXPECT_EQ(set.contains(text), model.contains(text)) << text;
+            EXPECT_EQ(set.insert(text), model.insert(text).second) << text;
+            EXPECT_TRUE(set.contains(std::string(text))) << text; // equal text, another string
+        }
+    EXPECT_EQ(set.size(), model.size());
+    EXPECT_FALSE(set.contains("pkg:bundra/bench/lib"));
+    EXPECT_FALSE(set.contains("xxxxx\xE8"));
 }
 
 TEST(PackedTexts, KeepsEachTextWhateverItWasCopiedFrom) {

@@ -15,6 +15,24 @@ TEST(Utf8, Validation) {
         EXPECT_EQ(is_valid_utf8(bytes), valid) << bytes;
 }
 
+// ASCII is passed over in blocks of sixty-four and sixteen bytes: a sequence past ASCII, sound or
+// not, is judged in every place of a long text, at either side of every block's edge.
+TEST(Utf8, ValidationFindsEverySequenceInLongAsciiTexts) {
+    const std::pair<std::string, bool> sequences[] = {
+        {"\xc3\xa9", true}, {"\xf0\x9f\x98\x80", true}, {"\xc3", false}, {"\xff", false}, {"\x80", false},
+        {"\xe2\x82", false},
+    };
+    for (const std::size_t length : {0, 15, 16, 63, 64, 65, 150}) {
+        const std::string ascii(length, 'a');
+        EXPECT_TRUE(is_valid_utf8(ascii)) << length;
+        for (std::size_t at = 0; at <= length; ++at)
+            for (const auto& [sequence, valid] : sequences) {
+                const std::string text = ascii.substr(0, at) + sequence + ascii.substr(at);
+                EXPECT_EQ(is_valid_utf8(text), valid) << length << " " << at << " " << sequence;
+            }
+    }
+}
+
 TEST(Utf8, LossyAndRoundTrip) {
     EXPECT_EQ(to_utf8_lossy("a\xff"
                             "b"),

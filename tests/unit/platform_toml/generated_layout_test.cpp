@@ -36,18 +36,25 @@ TEST(GeneratedLayout, PlainTextsDeclineEveryEscapeOrControlWherever) {
         }
 }
 
-// Strings of plain lines are scanned sixteen bytes at a time: the closing quote and a line break
-// before it are found in every place of a block, with more text after the string.
-TEST(GeneratedLayout, PlainLinesEndTheirStringAtTheFirstQuote) {
+// Strings are scanned sixteen bytes at a time, with more text after them: the closing quote, and
+// any byte before it that is not plain ASCII, are found in every place of a block. Such a byte
+// refuses the string, or (past ASCII and valid) sends it to the closer look, which takes it.
+TEST(GeneratedLayout, StringsEndAtTheirFirstQuoteWhateverComesBefore) {
     const std::string after = "\",\n    \"next text long enough to fill whole blocks\",\n]\n";
+    const std::pair<std::string, bool> inserts[] = {{"\n", false},   {"\\", false},      {"\x01", false},
+                                                    {"\x7F", false}, {"\xFF", false},     {"\xC3\xA9", true},
+                                                    {"~", true},     {"\xE2\x82\xAC", true}};
     for (std::size_t length = 0; length <= 40; ++length) {
         const std::string text(length, 'a');
         SCOPED_TRACE(length);
         EXPECT_EQ(plain_string_of("\"" + text + after), text);
-        for (std::size_t at = 0; at <= length; ++at) {
-            const std::string broken = text.substr(0, at) + "\n" + text.substr(at);
-            EXPECT_EQ(plain_string_of("\"" + broken + after), std::nullopt) << at;
-        }
+        for (std::size_t at = 0; at <= length; ++at)
+            for (const auto& [insert, plain] : inserts) {
+                const std::string changed = text.substr(0, at) + insert + text.substr(at);
+                EXPECT_EQ(plain_string_of("\"" + changed + after), plain ? std::optional<std::string_view>(changed)
+                                                                         : std::nullopt)
+                    << at << " " << insert;
+            }
     }
 }
 
@@ -59,6 +66,36 @@ TEST(GeneratedLayout, PlainStringTakesTextsAsTheyStand) {
     const std::string malformed[] = {"\xC3", "abcdefgh\xFF", "abcdefg\xE2\x82"};
     for (const std::string& text : malformed)
         EXPECT_EQ(plain_string_of("\"" + text + "\""), std::nullopt) << text;
+}
+
+// Texts are copied out with loads of their two ends, or whole past sixteen bytes: every length,
+// into a fresh string or over a longer one.
+TEST(GeneratedLayout, StringLinesCopyTextsOfEveryLength) {
+    std::string text;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (const std::string& before : {std::string(), std::string(50, '-')}) {
+            const std::string line = "key = \"" + text + "\"\n";
+            GeneratedLayout in(line);
+            std::string out = before;
+            ASSERT_TRUE(in.string_line("key", out)) << length;
+            EXPECT_EQ(out, text);
+            EXPECT_TRUE(in.at_end());
+        }
+        text += static_cast<char>('a' + length % 26);
+    }
+}
+
+// Room for sections is judged by the first few: sections of one size all fit without an eighth
+// more to spare; smaller ones later never get more room than the least section allows.
+TEST(GeneratedLayout, LikelySectionsAreJudgedByTheFirstOnes) {
+    for (const std::size_t sections : {8, 9, 100, 501, 10000}) {
+        const std::size_t likely = likely_sections(8, 100, 100 + 8 * 600, 100 + sections * 600, 40);
+        EXPECT_GE(likely, sections);
+        EXPECT_LE(likely, sections + sections / 8 + 2);
+    }
+    EXPECT_EQ(likely_sections(8, 0, 8 * 600, 8 * 600 + 4000, 40), 8 + 4000 / 600 * 9 / 8 + 1);
+    EXPECT_EQ(likely_sections(8, 0, 8 * 20, 8 * 20 + 4000, 40), 8 + 4000 / 40 + 1);
+    EXPECT_EQ(likely_sections(8, 50, 50, 50, 40), 9); // nothing read, nothing left
 }
 
 } // namespace
