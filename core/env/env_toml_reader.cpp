@@ -43,7 +43,7 @@ Decoded<EnvProject> read_env_project(Item value) {
                                      {"name", Presence::Required, into(entry.name, read_string)},
                                      {"version", Presence::Required, into(entry.version, read_string)},
                                      {"path", Presence::Required, into(entry.path, read_string)},
-                                     {"identifiers", Presence::Defaulted, into(entry.identifiers, read_string_list)},
+                                     {"identifiers", Presence::Defaulted, into(entry.identifiers, read_packed_string_list)},
                                      {"usages", Presence::Defaulted, into(entry.usages, read_packed_string_list)},
                                      {"editable", Presence::Defaulted, into(entry.editable, read_bool)},
                                      {"workspace", Presence::Defaulted, into(entry.workspace, read_bool)}});

@@ -32,7 +32,7 @@ bool records_expected_checksum(const env::EnvProjectChecksum& recorded, const So
 } // namespace
 
 std::optional<InstalledEntry> installed_entry(const lock::Project& project, const env::EnvManifestStage& stage) {
-    for (const std::string& id : project.identifiers) {
+    for (const std::string_view id : project.identifiers) {
         const auto position = stage.find(id, project.version);
         if (!position) continue;
         const env::EnvProject& entry = stage.entries()[*position];
@@ -50,8 +50,8 @@ std::optional<std::string_view> installed_identifier(const lock::Project& projec
 
 std::optional<std::expected<std::string_view, SyncError>> provided_check(const lock::Project& project,
                                                                          const ProvidedProjects& provided) {
-    for (const std::string& id : project.identifiers) {
-        const auto found = provided.find(id);
+    for (const std::string_view id : project.identifiers) {
+        const auto found = provided.find(std::string(id));
         if (found == provided.end()) continue;
         std::vector<std::string> versions;
         for (const model::ProjectContents& p : found->second) {
@@ -60,7 +60,7 @@ std::optional<std::expected<std::string_view, SyncError>> provided_check(const l
             if (*version == project.version) return std::string_view(id);
             versions.push_back(std::move(*version));
         }
-        return std::unexpected(SyncError(SyncError::InvalidProvidedVersion{project.version, id, std::move(versions)}));
+        return std::unexpected(SyncError(SyncError::InvalidProvidedVersion{project.version, std::string(id), std::move(versions)}));
     }
     return std::nullopt;
 }
