@@ -36,7 +36,7 @@ std::expected<void, ComputeLockError> LockAssembly::append(Project entry) {
         const std::size_t owner_position = owner->second;
         // Every symbol before this one was recorded for this entry: take them back.
         for (std::size_t j = 0; j < i; ++j)
-            symbol_owners_.erase(symbol_owners_.find(entry.exports[j]));
+            symbol_owners_.erase(std::string(entry.exports[j]));
         std::string taken(entry.exports[i]);
         if (owner_position == position)
             return std::unexpected(ComputeLockError::SelfNameCollision{

@@ -144,10 +144,10 @@ Result validate_lock(const Lock& lock) {
             if (seen_without_identifier) return std::unexpected(LockValidationError::project_without_id(project.name));
             seen_without_identifier = true;
         } else if (!first_identifiers.try_emplace(project.identifiers.front()).second) {
-            return std::unexpected(LockValidationError::project_id_collision(std::string(project.identifiers.front())));
+            return std::unexpected(LockValidationError::project_id_collision(project.identifiers.front()));
         }
         for (const auto& symbol : project.exports)
-            if (!symbols.try_emplace(symbol).second) return std::unexpected(LockValidationError::name_collision(std::string(symbol)));
+            if (!symbols.try_emplace(symbol).second) return std::unexpected(LockValidationError::name_collision(symbol));
     }
 
     if (platform::log::enabled(platform::log::Level::Warn, log_targets::lock))

@@ -55,7 +55,8 @@ void PackedTexts::copy_from_heap(const PackedTexts& other) {
 
 void PackedTexts::rehouse(std::size_t room_count, std::size_t room_bytes) {
     const Heap to = allocate(room_count, room_bytes);
-    copy_into(to);
+    // Most lists are reserved for while still empty, as a reader fills them.
+    if (count_ != 0) copy_into(to);
     take_heap(to);
 }
 

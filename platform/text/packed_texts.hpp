@@ -67,8 +67,7 @@ public:
             std::memcpy(store_, other.store_, kStore);
         }
     }
-    PackedTexts(PackedTexts&& other) noexcept
-        : count_(other.count_), bytes_(other.bytes_), heap_(other.heap_) {
+    PackedTexts(PackedTexts&& other) noexcept : count_(other.count_), bytes_(other.bytes_), heap_(other.heap_) {
         std::memcpy(store_, other.store_, kStore);
         other.count_ = other.bytes_ = 0;
         other.heap_ = false;

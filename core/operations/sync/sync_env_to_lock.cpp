@@ -180,7 +180,9 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
     return installed;
 }
 
-SyncedProject synced(const lock::Project& project) { return {std::string(project.identifiers.front()), project.version}; }
+SyncedProject synced(const lock::Project& project) {
+    return {std::string(project.identifiers.front()), project.version};
+}
 
 // Syncs one locked project, with its copy when one was made ahead; true when it was installed.
 std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Project& project, SyncPass& pass,
@@ -198,7 +200,8 @@ std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Pr
             return false;
         }
     }
-    if (project.sources.empty()) return std::unexpected(SyncError(SyncError::MissingSource{project.identifiers.to_strings()}));
+    if (project.sources.empty())
+        return std::unexpected(SyncError(SyncError::MissingSource{project.identifiers.to_strings()}));
     if (const auto id = installed_projects.identifier(position)) {
         platform::log::debug(log_targets::sync, "`{}` found in .bundra", *id);
         outcome.kept.push_back(synced(project));

@@ -60,7 +60,8 @@ std::optional<std::expected<std::string_view, SyncError>> provided_check(const l
             if (*version == project.version) return std::string_view(id);
             versions.push_back(std::move(*version));
         }
-        return std::unexpected(SyncError(SyncError::InvalidProvidedVersion{project.version, std::string(id), std::move(versions)}));
+        return std::unexpected(
+            SyncError(SyncError::InvalidProvidedVersion{project.version, std::string(id), std::move(versions)}));
     }
     return std::nullopt;
 }
