@@ -16,27 +16,30 @@ constexpr std::size_t kMostPacked = std::numeric_limits<std::uint32_t>::max();
 
 PackedTexts::Heap PackedTexts::allocate(std::size_t room_count, std::size_t room_bytes) {
     if (room_count > kMostPacked || room_bytes > kMostPacked) throw std::length_error("PackedTexts: too many bytes");
-    void* block = ::operator new(room_count * sizeof(std::uint32_t) + room_bytes);
-    return {static_cast<char*>(block), static_cast<std::uint32_t>(room_count), static_cast<std::uint32_t>(room_bytes)};
+    void* block = ::operator new((room_count + 1) * sizeof(std::uint32_t) + room_bytes);
+    const Heap h{static_cast<char*>(block), static_cast<std::uint32_t>(room_count),
+                 static_cast<std::uint32_t>(room_bytes)};
+    heap_ends(h)[0] = 0;
+    return h;
 }
 
 void PackedTexts::copy_into(const Heap& to) const {
     std::uint32_t* ends = heap_ends(to);
-    if (heap_) {
+    if (allocated()) {
         const Heap from = heap();
-        if (count_ != 0) std::memcpy(ends, heap_ends(from), count_ * sizeof(std::uint32_t));
+        if (count_ != 0) std::memcpy(ends + 1, heap_ends(from) + 1, count_ * sizeof(std::uint32_t));
         if (bytes_ != 0) std::memcpy(heap_bytes(to), heap_bytes(from), bytes_);
         return;
     }
     for (std::size_t i = 0; i < count_; ++i)
-        ends[i] = store_[kStore - 1 - i];
+        ends[i + 1] = store_[kStore - 1 - i];
     if (bytes_ != 0) std::memcpy(heap_bytes(to), store_, bytes_);
 }
 
 void PackedTexts::take_heap(const Heap& h) {
     release();
     std::memcpy(store_, &h, sizeof h);
-    heap_ = true;
+    store_[kStore] = 1;
 }
 
 void PackedTexts::copy_from_heap(const PackedTexts& other) {
@@ -44,13 +47,13 @@ void PackedTexts::copy_from_heap(const PackedTexts& other) {
     if (fits_locally(count_, bytes_)) {
         if (bytes_ != 0) std::memcpy(store_, heap_bytes(from), bytes_);
         for (std::size_t i = 0; i < count_; ++i)
-            store_[kStore - 1 - i] = static_cast<unsigned char>(heap_ends(from)[i]);
+            store_[kStore - 1 - i] = static_cast<unsigned char>(heap_ends(from)[i + 1]);
         return;
     }
     const Heap to = allocate(count_, bytes_);
     other.copy_into(to);
     std::memcpy(store_, &to, sizeof to);
-    heap_ = true;
+    store_[kStore] = 1;
 }
 
 void PackedTexts::rehouse(std::size_t room_count, std::size_t room_bytes) {
@@ -65,15 +68,15 @@ void PackedTexts::grow_and_push(std::string_view text) {
     if (text.size() > kMostPacked - bytes_) throw std::length_error("PackedTexts: too many bytes");
     const std::size_t bytes = bytes_ + text.size();
     // Each room doubles when it is short, as a vector's would.
-    std::size_t room_count = heap_ ? heap().room_count : 0;
-    std::size_t room_bytes = heap_ ? heap().room_bytes : 0;
+    std::size_t room_count = allocated() ? heap().room_count : 0;
+    std::size_t room_bytes = allocated() ? heap().room_bytes : 0;
     if (count > room_count) room_count = std::max({count, 2 * room_count, std::size_t{4}});
     if (bytes > room_bytes) room_bytes = std::max({bytes, 2 * room_bytes, 2 * kStore});
     const Heap to = allocate(room_count, room_bytes);
     copy_into(to);
     // `text` may be one of ours: it is copied before the old room goes.
     if (!text.empty()) std::memcpy(heap_bytes(to) + bytes_, text.data(), text.size());
-    heap_ends(to)[count_] = static_cast<std::uint32_t>(bytes);
+    heap_ends(to)[count] = static_cast<std::uint32_t>(bytes);
     take_heap(to);
     count_ = static_cast<std::uint32_t>(count);
     bytes_ = static_cast<std::uint32_t>(bytes);
@@ -96,8 +99,8 @@ void PackedTexts::erase(std::string_view text) {
         if (std::string_view(bytes + begin, end - begin) != text) {
             if (written != begin) std::memmove(bytes + written, bytes + begin, end - begin);
             written += end - begin;
-            if (heap_)
-                heap_ends(heap())[kept] = static_cast<std::uint32_t>(written);
+            if (allocated())
+                heap_ends(heap())[kept + 1] = static_cast<std::uint32_t>(written);
             else
                 store_[kStore - 1 - kept] = static_cast<unsigned char>(written);
             ++kept;

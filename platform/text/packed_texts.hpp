@@ -61,16 +61,16 @@ public:
     PackedTexts(std::initializer_list<std::string_view> texts) { assign(texts.begin(), texts.end()); }
     explicit PackedTexts(const std::vector<std::string>& texts) { assign(texts.begin(), texts.end()); }
     PackedTexts(const PackedTexts& other) : count_(other.count_), bytes_(other.bytes_) {
-        if (other.heap_) {
+        if (other.allocated()) {
             copy_from_heap(other);
         } else {
-            std::memcpy(store_, other.store_, kStore);
+            std::memcpy(store_, other.store_, sizeof store_);
         }
     }
-    PackedTexts(PackedTexts&& other) noexcept : count_(other.count_), bytes_(other.bytes_), heap_(other.heap_) {
-        std::memcpy(store_, other.store_, kStore);
+    PackedTexts(PackedTexts&& other) noexcept : count_(other.count_), bytes_(other.bytes_) {
+        std::memcpy(store_, other.store_, sizeof store_);
         other.count_ = other.bytes_ = 0;
-        other.heap_ = false;
+        other.store_[kStore] = 0;
     }
     PackedTexts& operator=(const PackedTexts& other) {
         if (this != &other) *this = PackedTexts(other);
@@ -81,10 +81,9 @@ public:
             release();
             count_ = other.count_;
             bytes_ = other.bytes_;
-            heap_ = other.heap_;
-            std::memcpy(store_, other.store_, kStore);
+            std::memcpy(store_, other.store_, sizeof store_);
             other.count_ = other.bytes_ = 0;
-            other.heap_ = false;
+            other.store_[kStore] = 0;
         }
         return *this;
     }
@@ -94,11 +93,11 @@ public:
 
     // Room for `count` texts of `bytes` bytes in all, so that pushing them allocates at most once.
     void reserve(std::size_t count, std::size_t bytes) {
-        if (heap_ ? count > heap().room_count || bytes > heap().room_bytes : !fits_locally(count, bytes))
+        if (allocated() ? count > heap().room_count || bytes > heap().room_bytes : !fits_locally(count, bytes))
             rehouse(std::max<std::size_t>(count, count_), std::max<std::size_t>(bytes, bytes_));
     }
     void push_back(std::string_view text) {
-        if (heap_) {
+        if (allocated()) {
             const Heap h = heap();
             if (count_ < h.room_count && text.size() <= h.room_bytes - bytes_) {
                 append_to_heap(h, text);
@@ -122,13 +121,12 @@ public:
     std::size_t total_bytes() const { return bytes_; }
     bool empty() const { return count_ == 0; }
     std::string_view operator[](std::size_t i) const {
-        if (heap_) {
+        if (allocated()) {
             const Heap h = heap();
             const std::uint32_t* ends = heap_ends(h);
-            const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
-            return {heap_bytes(h) + begin, ends[i] - begin};
+            return {heap_bytes(h) + ends[i], ends[i + 1] - ends[i]};
         }
-        const std::size_t begin = i == 0 ? 0 : store_[kStore - i];
+        const std::size_t begin = store_[kStore - i];
         return {reinterpret_cast<const char*>(store_) + begin, store_[kStore - 1 - i] - begin};
     }
     std::string_view front() const { return (*this)[0]; }
@@ -159,8 +157,10 @@ public:
 
 private:
     // Kept in the value: the bytes from the front of `store_`, and where each text ends as one
-    // byte from its back (the first text's end in the last byte). Allocated: `store_` holds a
-    // `Heap`, whose block holds `room_count` ends and then `room_bytes` bytes.
+    // byte from its back, before its last byte. Allocated: `store_` holds a `Heap`, whose block
+    // holds a zero and `room_count` ends, then `room_bytes` bytes. The last byte of `store_` says
+    // which (0 kept, 1 allocated), and is where the first text begins in either way: each text
+    // begins where the one before ends, the first one too, so a text is read without a branch.
     static constexpr std::size_t kStore = 31;
     struct Heap {
         char* block;
@@ -175,18 +175,22 @@ private:
         std::memcpy(&h, store_, sizeof h);
         return h;
     }
+    bool allocated() const { return store_[kStore] != 0; }
+    // The block's ends, from the zero before the first text's end.
     static std::uint32_t* heap_ends(const Heap& h) { return reinterpret_cast<std::uint32_t*>(h.block); }
-    static char* heap_bytes(const Heap& h) { return h.block + std::size_t{h.room_count} * sizeof(std::uint32_t); }
-    const char* data() const { return heap_ ? heap_bytes(heap()) : reinterpret_cast<const char*>(store_); }
-    std::size_t end_of(std::size_t i) const { return heap_ ? heap_ends(heap())[i] : store_[kStore - 1 - i]; }
+    static char* heap_bytes(const Heap& h) {
+        return h.block + (std::size_t{h.room_count} + 1) * sizeof(std::uint32_t);
+    }
+    const char* data() const { return allocated() ? heap_bytes(heap()) : reinterpret_cast<const char*>(store_); }
+    std::size_t end_of(std::size_t i) const { return allocated() ? heap_ends(heap())[i + 1] : store_[kStore - 1 - i]; }
 
     void append_to_heap(const Heap& h, std::string_view text) {
         if (!text.empty()) std::memcpy(heap_bytes(h) + bytes_, text.data(), text.size());
         bytes_ += static_cast<std::uint32_t>(text.size());
-        heap_ends(h)[count_++] = bytes_;
+        heap_ends(h)[++count_] = bytes_;
     }
     void release() {
-        if (heap_) ::operator delete(heap().block);
+        if (allocated()) ::operator delete(heap().block);
     }
 
     template <class It>
@@ -212,8 +216,7 @@ private:
 
     std::uint32_t count_ = 0;
     std::uint32_t bytes_ = 0;
-    alignas(8) unsigned char store_[kStore]{};
-    bool heap_ = false;
+    alignas(8) unsigned char store_[kStore + 1]{};
 };
 
 static_assert(sizeof(PackedTexts) == 40);
