@@ -60,7 +60,8 @@ CliResult prepare_target(const std::string& target, const std::string& absolute)
 void note_provided_dependencies(const lock::Lock& lock, const bundra::operations::ProvidedProjects& provided) {
     if (provided.empty()) return;
     const bool uses_provided = std::ranges::any_of(lock.projects, [&](const lock::Project& project) {
-        return std::ranges::any_of(project.identifiers, [&](const auto& iri) { return provided.contains(iri); });
+        return std::ranges::any_of(project.identifiers,
+                                   [&](const std::string_view iri) { return provided.contains(std::string(iri)); });
     });
     if (!uses_provided) return;
     platform::log::info(log_targets::clone,

@@ -35,7 +35,7 @@ EnvProject* entry_sharing_identifier(EnvManifest& manifest, const std::string& v
     const std::unordered_set<std::string_view> given(identifiers.begin(), identifiers.end());
     for (EnvProject& entry : manifest.project) {
         if (entry.version != version) continue;
-        for (const std::string& identifier : entry.identifiers)
+        for (const std::string_view identifier : entry.identifiers)
             if (given.contains(identifier)) return &entry;
     }
     return nullptr;
@@ -44,7 +44,10 @@ EnvProject* entry_sharing_identifier(EnvManifest& manifest, const std::string& v
 } // namespace
 
 void add_missing_identifiers(EnvProject& entry, const std::vector<std::string>& identifiers) {
-    std::unordered_set<std::string> present(entry.identifiers.begin(), entry.identifiers.end());
+    // Strings, not views: the entry's texts move as identifiers are added.
+    std::unordered_set<std::string> present;
+    for (const std::string_view identifier : entry.identifiers)
+        present.emplace(identifier);
     for (const std::string& identifier : identifiers)
         if (present.insert(identifier).second) entry.identifiers.push_back(identifier);
 }
@@ -87,7 +90,7 @@ std::expected<void, LocalEnvError> env_entry_for_project(EnvManifest& manifest, 
             return {};
         }
     }
-    entry->identifiers = std::move(identifiers);
+    entry->identifiers = platform::text::PackedTexts(identifiers);
     manifest.project.push_back(std::move(*entry));
     return {};
 }

@@ -25,8 +25,7 @@ EnvEntryIndex::EnvEntryIndex(const std::vector<EnvProject>& entries) {
     std::size_t path_bytes = 0;
     for (const EnvProject& entry : entries) {
         identifiers += entry.identifiers.size();
-        for (const std::string& identifier : entry.identifiers)
-            identifier_bytes += identifier.size();
+        identifier_bytes += entry.identifiers.total_bytes();
         path_bytes += entry.path.size();
     }
     by_identifier_ = platform::text::TextTable<AscendingPositions>(identifiers, identifier_bytes);
@@ -52,13 +51,13 @@ std::optional<std::size_t> EnvEntryIndex::first_of_version(const std::vector<Env
 bool EnvEntryIndex::lib_name_taken(std::string_view name) const { return lib_names_.contains(name); }
 
 void EnvEntryIndex::insert(const EnvProject& entry, std::size_t position) {
-    for (const std::string& identifier : entry.identifiers)
+    for (const std::string_view identifier : entry.identifiers)
         add_identifier(identifier, position);
     if (const auto name = env_entry_lib_name(entry)) ++lib_names_[*name];
 }
 
 void EnvEntryIndex::erase(const EnvProject& entry, std::size_t position) {
-    for (const std::string& identifier : entry.identifiers) {
+    for (const std::string_view identifier : entry.identifiers) {
         AscendingPositions* found = by_identifier_.find(identifier);
         if (!found) continue;
         found->remove(position);

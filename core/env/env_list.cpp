@@ -16,7 +16,7 @@ std::unordered_map<std::string_view, std::vector<const EnvProject*>>
 entries_by_identifier(const EnvManifest& manifest) {
     std::unordered_map<std::string_view, std::vector<const EnvProject*>> index;
     for (const EnvProject& entry : manifest.project)
-        for (const std::string& identifier : entry.identifiers) {
+        for (const std::string_view identifier : entry.identifiers) {
             auto& entries = index[identifier];
             if (entries.empty() || entries.back() != &entry) entries.push_back(&entry);
         }

@@ -34,8 +34,8 @@ struct EnvProject {
     // Non-editable: relative to the environment directory. Editable: relative to the directory
     // that contains the environment directory, and it may climb out of it.
     std::string path{};
-    std::vector<std::string> identifiers{};
-    // Packed: a manifest holds thousands, each a short IRI.
+    // Packed: a manifest holds thousands of these lists, most of them one or a few short IRIs.
+    platform::text::PackedTexts identifiers{};
     platform::text::PackedTexts usages{};
     bool editable = false;
     bool workspace = false;

@@ -176,7 +176,7 @@ PutResult add_entry(EnvManifestStage& stage, EnvPutEntry put, const PutCopy& cop
     if (const auto existing = stage.find(put.iri, entry->version)) {
         stage.add_identifiers(*existing, identifiers);
     } else {
-        entry->identifiers = identifiers;
+        entry->identifiers = platform::text::PackedTexts(identifiers);
         stage.append(std::move(*entry));
     }
     return installed;

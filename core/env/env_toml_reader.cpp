@@ -37,16 +37,16 @@ std::optional<EnvProjectChecksum> read_checksum(Item table) {
 Decoded<EnvProject> read_env_project(Item value) {
     if (!value.is_table()) return std::unexpected(platform::toml::invalid_type(value, "struct EnvProject"));
     EnvProject entry;
-    auto read =
-        platform::toml::read_record(value, "struct EnvProject",
-                                    {{"publisher", Presence::Optional, into(entry.publisher, read_string)},
-                                     {"name", Presence::Required, into(entry.name, read_string)},
-                                     {"version", Presence::Required, into(entry.version, read_string)},
-                                     {"path", Presence::Required, into(entry.path, read_string)},
-                                     {"identifiers", Presence::Defaulted, into(entry.identifiers, read_string_list)},
-                                     {"usages", Presence::Defaulted, into(entry.usages, read_packed_string_list)},
-                                     {"editable", Presence::Defaulted, into(entry.editable, read_bool)},
-                                     {"workspace", Presence::Defaulted, into(entry.workspace, read_bool)}});
+    auto read = platform::toml::read_record(
+        value, "struct EnvProject",
+        {{"publisher", Presence::Optional, into(entry.publisher, read_string)},
+         {"name", Presence::Required, into(entry.name, read_string)},
+         {"version", Presence::Required, into(entry.version, read_string)},
+         {"path", Presence::Required, into(entry.path, read_string)},
+         {"identifiers", Presence::Defaulted, into(entry.identifiers, read_packed_string_list)},
+         {"usages", Presence::Defaulted, into(entry.usages, read_packed_string_list)},
+         {"editable", Presence::Defaulted, into(entry.editable, read_bool)},
+         {"workspace", Presence::Defaulted, into(entry.workspace, read_bool)}});
     if (!read) return std::unexpected(std::move(read.error()));
     entry.checksum = read_checksum(value);
     return entry;

@@ -36,7 +36,7 @@ std::weak_ordering lock_project_order(const Project& a, const Project& b) {
 
 Lock canonicalize_lock(Lock lock) {
     for (auto& project : lock.projects) {
-        std::sort(project.exports.begin(), project.exports.end());
+        project.exports.sort();
         project.usages.sort();
         std::stable_sort(project.sources.begin(), project.sources.end(),
                          [](const Source& a, const Source& b) { return source_order(a, b) < 0; });

@@ -20,9 +20,10 @@ struct Project {
     std::optional<std::string> publisher;
     std::string name;
     std::string version; // as written; compared as text, never parsed here
-    std::vector<std::string> exports;
-    std::vector<std::string> identifiers;
-    platform::text::PackedTexts usages; // packed: a lock holds thousands, each a short IRI
+    // Packed: a lock holds thousands of these lists, most of them one or a few short texts.
+    platform::text::PackedTexts exports;
+    platform::text::PackedTexts identifiers;
+    platform::text::PackedTexts usages;
     std::vector<Source> sources;
 
     friend bool operator==(const Project&, const Project&) = default;

@@ -12,10 +12,13 @@ Project lock_entry_from_records(const ProjectRecords& records, std::vector<std::
     entry.publisher = raw_info.publisher;
     entry.name = raw_info.name;
     entry.version = raw_info.version;
-    entry.exports.reserve(meta.index.size());
+    std::size_t export_bytes = 0;
+    for (const auto& [symbol, path] : meta.index)
+        export_bytes += symbol.size();
+    entry.exports.reserve(meta.index.size(), export_bytes);
     for (const auto& [symbol, path] : meta.index)
         entry.exports.push_back(symbol);
-    entry.identifiers = std::move(identifiers);
+    entry.identifiers = platform::text::PackedTexts(identifiers);
     for (const auto& usage : info.usage) {
         // Checked information holds no usage of unknown form.
         auto iri = project::usage_project_iri(usage);

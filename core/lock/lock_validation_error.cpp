@@ -10,12 +10,12 @@ LockValidationError LockValidationError::unsupported_version(std::string version
     return {Kind::UnsupportedVersion, std::move(version)};
 }
 
-LockValidationError LockValidationError::name_collision(std::string symbol) {
-    return {Kind::NameCollision, std::move(symbol)};
+LockValidationError LockValidationError::name_collision(std::string_view symbol) {
+    return {Kind::NameCollision, std::string(symbol)};
 }
 
-LockValidationError LockValidationError::project_id_collision(std::string identifier) {
-    return {Kind::ProjectIdCollision, std::move(identifier)};
+LockValidationError LockValidationError::project_id_collision(std::string_view identifier) {
+    return {Kind::ProjectIdCollision, std::string(identifier)};
 }
 
 LockValidationError LockValidationError::project_without_id(std::string name) {

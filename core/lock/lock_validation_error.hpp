@@ -31,8 +31,9 @@ public:
     static constexpr std::string_view kProjectCanonicalDigest = "project canonical";
 
     static LockValidationError unsupported_version(std::string version);
-    static LockValidationError name_collision(std::string symbol);
-    static LockValidationError project_id_collision(std::string identifier);
+    // Symbols and identifiers come from a lock's packed lists: taken as views, copied here.
+    static LockValidationError name_collision(std::string_view symbol);
+    static LockValidationError project_id_collision(std::string_view identifier);
     static LockValidationError project_without_id(std::string name);
     static LockValidationError unsatisfied_usage(std::string usage, std::string name);
     static LockValidationError invalid_digest_format(std::string_view kind, std::string digest, std::string name);

@@ -83,8 +83,8 @@ toml::Decoded<Project> read_project(Item value) {
             {"publisher", Presence::Optional, toml::into(project.publisher, toml::read_string)},
             {"name", Presence::Required, toml::into(project.name, toml::read_string)},
             {"version", Presence::Required, toml::into(project.version, toml::read_string)},
-            {"exports", Presence::Defaulted, toml::into(project.exports, toml::read_string_list)},
-            {"identifiers", Presence::Defaulted, toml::into(project.identifiers, toml::read_string_list)},
+            {"exports", Presence::Defaulted, toml::into(project.exports, toml::read_packed_string_list)},
+            {"identifiers", Presence::Defaulted, toml::into(project.identifiers, toml::read_packed_string_list)},
             {"usages", Presence::Defaulted, toml::into(project.usages, toml::read_packed_string_list)},
             {"sources", Presence::Defaulted, toml::into(project.sources, read_sources)},
         });

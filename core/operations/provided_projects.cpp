@@ -21,7 +21,7 @@ ProvidedProjects provided_projects_for_lock(bool include_std, const std::vector<
         stdlib_iris.insert(text.iri);
     std::unordered_set<std::string_view> named;
     for (const lock::Project& project : projects) {
-        for (const std::string& id : project.identifiers)
+        for (const std::string_view id : project.identifiers)
             if (stdlib_iris.contains(id)) named.insert(id);
     }
     if (named.empty()) return {};

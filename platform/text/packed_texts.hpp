@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -11,9 +13,12 @@
 
 namespace platform::text {
 
-// A list of texts packed one after another into one string: many short texts in two
-// allocations, each still readable after whatever they were copied from has changed. A value:
-// copied, compared and ordered as the list of its texts.
+// A list of texts packed one after another, each still readable after whatever it was copied
+// from has changed. Lockfiles and manifests hold thousands of such lists, most of them one short
+// IRI or a few names, and an allocation costs more than reading them: a list that fits in the
+// value itself (one text of up to 30 bytes, or a few shorter ones) allocates nothing, a longer one
+// allocates one block for where each text ends and all the bytes, an empty one nothing at all.
+// A value: copied, compared and ordered as the list of its texts.
 class PackedTexts {
 public:
     // Reads the texts in order; a text it gave stays valid until the list changes.
@@ -55,35 +60,74 @@ public:
     PackedTexts() = default;
     PackedTexts(std::initializer_list<std::string_view> texts) { assign(texts.begin(), texts.end()); }
     explicit PackedTexts(const std::vector<std::string>& texts) { assign(texts.begin(), texts.end()); }
+    PackedTexts(const PackedTexts& other) : count_(other.count_), bytes_(other.bytes_) {
+        if (other.allocated()) {
+            copy_from_heap(other);
+        } else {
+            std::memcpy(store_, other.store_, sizeof store_);
+        }
+    }
+    PackedTexts(PackedTexts&& other) noexcept : count_(other.count_), bytes_(other.bytes_) {
+        std::memcpy(store_, other.store_, sizeof store_);
+        other.count_ = other.bytes_ = 0;
+        other.store_[kStore] = 0;
+    }
+    PackedTexts& operator=(const PackedTexts& other) {
+        if (this != &other) *this = PackedTexts(other);
+        return *this;
+    }
+    PackedTexts& operator=(PackedTexts&& other) noexcept {
+        if (this != &other) {
+            release();
+            count_ = other.count_;
+            bytes_ = other.bytes_;
+            std::memcpy(store_, other.store_, sizeof store_);
+            other.count_ = other.bytes_ = 0;
+            other.store_[kStore] = 0;
+        }
+        return *this;
+    }
+    PackedTexts& operator=(const std::vector<std::string>& texts) { return *this = PackedTexts(texts); }
+    PackedTexts& operator=(std::initializer_list<std::string_view> texts) { return *this = PackedTexts(texts); }
+    ~PackedTexts() { release(); }
 
+    // Room for `count` texts of `bytes` bytes in all, so that pushing them allocates at most once.
     void reserve(std::size_t count, std::size_t bytes) {
-        ends_.reserve(count);
-        bytes_.reserve(bytes);
+        if (allocated() ? count > heap().room_count || bytes > heap().room_bytes : !fits_locally(count, bytes))
+            rehouse(std::max<std::size_t>(count, count_), std::max<std::size_t>(bytes, bytes_));
     }
     void push_back(std::string_view text) {
-        bytes_.append(text);
-        ends_.push_back(bytes_.size());
+        if (allocated()) {
+            const Heap h = heap();
+            if (count_ < h.room_count && text.size() <= h.room_bytes - bytes_) {
+                append_to_heap(h, text);
+                return;
+            }
+        } else if (text.size() < kStore - bytes_ - count_) {
+            if (!text.empty()) std::memcpy(store_ + bytes_, text.data(), text.size());
+            bytes_ += static_cast<std::uint32_t>(text.size());
+            store_[kStore - 1 - count_] = static_cast<unsigned char>(bytes_);
+            ++count_;
+            return;
+        }
+        grow_and_push(text);
     }
     // Takes out every text equal to `text`, keeping the others in order.
-    void erase(std::string_view text) {
-        if (!contains(text)) return;
-        PackedTexts kept;
-        kept.reserve(size(), bytes_.size());
-        for (const std::string_view other : *this)
-            if (other != text) kept.push_back(other);
-        *this = std::move(kept);
-    }
-    void clear() {
-        bytes_.clear();
-        ends_.clear();
-    }
+    void erase(std::string_view text);
+    // Empties the list; an allocated block is kept for what comes next.
+    void clear() { count_ = bytes_ = 0; }
 
-    std::size_t size() const { return ends_.size(); }
-    std::size_t total_bytes() const { return bytes_.size(); }
-    bool empty() const { return ends_.empty(); }
+    std::size_t size() const { return count_; }
+    std::size_t total_bytes() const { return bytes_; }
+    bool empty() const { return count_ == 0; }
     std::string_view operator[](std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+        if (allocated()) {
+            const Heap h = heap();
+            const std::uint32_t* ends = heap_ends(h);
+            return {heap_bytes(h) + ends[i], ends[i + 1] - ends[i]};
+        }
+        const std::size_t begin = store_[kStore - i];
+        return {reinterpret_cast<const char*>(store_) + begin, store_[kStore - 1 - i] - begin};
     }
     std::string_view front() const { return (*this)[0]; }
     std::string_view back() const { return (*this)[size() - 1]; }
@@ -94,20 +138,15 @@ public:
     std::vector<std::string> to_strings() const { return {begin(), end()}; }
 
     // The same texts in byte order (as `std::sort` orders strings).
-    void sort() {
-        std::vector<std::string_view> order(begin(), end());
-        if (std::is_sorted(order.begin(), order.end())) return;
-        std::sort(order.begin(), order.end());
-        PackedTexts sorted;
-        sorted.reserve(order.size(), bytes_.size());
-        for (const std::string_view text : order)
-            sorted.push_back(text);
-        *this = std::move(sorted);
-    }
+    void sort();
 
-    // Equal ends and bytes are the same texts, and no other list packs them so.
     friend bool operator==(const PackedTexts& a, const PackedTexts& b) {
-        return a.ends_ == b.ends_ && a.bytes_ == b.bytes_;
+        if (a.count_ != b.count_ || a.bytes_ != b.bytes_) return false;
+        if (a.bytes_ != 0 && std::memcmp(a.data(), b.data(), a.bytes_) != 0) return false;
+        // The same bytes split at the same places are the same texts.
+        for (std::size_t i = 0; i < a.count_; ++i)
+            if (a.end_of(i) != b.end_of(i)) return false;
+        return true;
     }
     friend bool operator==(const PackedTexts& a, const std::vector<std::string>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
@@ -117,6 +156,43 @@ public:
     }
 
 private:
+    // Kept in the value: the bytes from the front of `store_`, and where each text ends as one
+    // byte from its back, before its last byte. Allocated: `store_` holds a `Heap`, whose block
+    // holds a zero and `room_count` ends, then `room_bytes` bytes. The last byte of `store_` says
+    // which (0 kept, 1 allocated), and is where the first text begins in either way: each text
+    // begins where the one before ends, the first one too, so a text is read without a branch.
+    static constexpr std::size_t kStore = 31;
+    struct Heap {
+        char* block;
+        std::uint32_t room_count;
+        std::uint32_t room_bytes;
+    };
+    static_assert(sizeof(Heap) <= kStore);
+
+    static bool fits_locally(std::size_t count, std::size_t bytes) { return count + bytes <= kStore; }
+    Heap heap() const {
+        Heap h;
+        std::memcpy(&h, store_, sizeof h);
+        return h;
+    }
+    bool allocated() const { return store_[kStore] != 0; }
+    // The block's ends, from the zero before the first text's end.
+    static std::uint32_t* heap_ends(const Heap& h) { return reinterpret_cast<std::uint32_t*>(h.block); }
+    static char* heap_bytes(const Heap& h) {
+        return h.block + (std::size_t{h.room_count} + 1) * sizeof(std::uint32_t);
+    }
+    const char* data() const { return allocated() ? heap_bytes(heap()) : reinterpret_cast<const char*>(store_); }
+    std::size_t end_of(std::size_t i) const { return allocated() ? heap_ends(heap())[i + 1] : store_[kStore - 1 - i]; }
+
+    void append_to_heap(const Heap& h, std::string_view text) {
+        if (!text.empty()) std::memcpy(heap_bytes(h) + bytes_, text.data(), text.size());
+        bytes_ += static_cast<std::uint32_t>(text.size());
+        heap_ends(h)[++count_] = bytes_;
+    }
+    void release() {
+        if (allocated()) ::operator delete(heap().block);
+    }
+
     template <class It>
     void assign(It first, It last) {
         std::size_t bytes = 0;
@@ -127,8 +203,22 @@ private:
             push_back(*first);
     }
 
-    std::string bytes_;
-    std::vector<std::size_t> ends_;
+    // Out of line, off the common paths: a copy of an allocated list (kept in the value if it
+    // fits), a move into a block with the given room, and a push that needs more room.
+    void copy_from_heap(const PackedTexts& other);
+    void rehouse(std::size_t room_count, std::size_t room_bytes);
+    void grow_and_push(std::string_view text);
+    static Heap allocate(std::size_t room_count, std::size_t room_bytes);
+    // Our ends and bytes into `to`, which has room for them.
+    void copy_into(const Heap& to) const;
+    // Frees the old block, if any, for `h`.
+    void take_heap(const Heap& h);
+
+    std::uint32_t count_ = 0;
+    std::uint32_t bytes_ = 0;
+    alignas(8) unsigned char store_[kStore + 1]{};
 };
+
+static_assert(sizeof(PackedTexts) == 40);
 
 } // namespace platform::text

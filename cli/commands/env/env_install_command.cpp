@@ -81,7 +81,8 @@ CliResult install_with_dependencies(const EnvInstall& args, operations::CommandR
                                             {std::move(resolver), run.provided, install_roots(run)});
     if (!computed) return std::unexpected(platform::error_ptr(std::move(computed.error())));
     const bool uses_provided = std::ranges::any_of(computed->projects, [&](const lock::Project& project) {
-        return std::ranges::any_of(project.identifiers, [&](const auto& iri) { return run.provided.contains(iri); });
+        return std::ranges::any_of(project.identifiers,
+                                   [&](const std::string_view iri) { return run.provided.contains(std::string(iri)); });
     });
     if (!run.provided.empty() && uses_provided) note_std_not_installed();
     return sync_installed(*computed, run);

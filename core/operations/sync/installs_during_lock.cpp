@@ -23,7 +23,7 @@ constexpr std::size_t kMostWaitingDownloads = 256;
 constexpr std::size_t kMostBegunInstalls = 256;
 
 std::string begun_key(const lock::Project& project) {
-    std::string key = project.identifiers.front();
+    std::string key(project.identifiers.front());
     key.push_back('\0');
     key.append(project.version);
     return key;

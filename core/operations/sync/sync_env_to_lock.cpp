@@ -171,7 +171,7 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
     const SyncStorages& storages = pass.sources.storages;
     using K = SyncSourceKind<S>;
     if (project.identifiers.empty()) return std::unexpected(K::missing_iri(source));
-    const std::string& iri = project.identifiers.front();
+    const std::string iri(project.identifiers.front());
     const auto& storage = K::storage(storages);
     if (!storage) return std::unexpected(K::missing_storage(iri));
     std::optional<std::expected<project::SourcedProject, SyncError>> opened_now;
@@ -188,7 +188,9 @@ std::expected<void, SyncError> install_from(const S& source, const lock::Project
     return installed;
 }
 
-SyncedProject synced(const lock::Project& project) { return {project.identifiers.front(), project.version}; }
+SyncedProject synced(const lock::Project& project) {
+    return {std::string(project.identifiers.front()), project.version};
+}
 
 // Syncs one locked project, with its copy when one was made ahead; true when it was installed.
 std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Project& project, SyncPass& pass,
@@ -206,7 +208,8 @@ std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Pr
             return false;
         }
     }
-    if (project.sources.empty()) return std::unexpected(SyncError(SyncError::MissingSource{project.identifiers}));
+    if (project.sources.empty())
+        return std::unexpected(SyncError(SyncError::MissingSource{project.identifiers.to_strings()}));
     if (const auto id = installed_projects.identifier(position)) {
         platform::log::debug(log_targets::sync, "`{}` found in .bundra", *id);
         outcome.kept.push_back(synced(project));
@@ -385,7 +388,7 @@ public:
 
     bool contains(const env::EnvProject& entry) {
         if (!by_iri_) by_iri_ = index();
-        return std::ranges::any_of(entry.identifiers, [&](const std::string& id) {
+        return std::ranges::any_of(entry.identifiers, [&](const std::string_view id) {
             const env::AscendingPositions* found = by_iri_->find(id);
             return found &&
                    std::ranges::any_of(found->view(), [&](std::size_t i) { return at(i).version == entry.version; });

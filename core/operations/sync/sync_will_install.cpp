@@ -39,7 +39,7 @@ std::optional<InstalledEntry> installed_entry(const lock::Project& project, cons
 std::optional<InstalledEntry> installed_entry(const lock::Project& project, const env::EnvManifestStage& stage,
                                               std::optional<std::size_t> first_found) {
     bool first = true;
-    for (const std::string& id : project.identifiers) {
+    for (const std::string_view id : project.identifiers) {
         const auto position = first ? first_found : stage.find(id, project.version);
         first = false;
         if (!position) continue;
@@ -58,8 +58,8 @@ std::optional<std::string_view> installed_identifier(const lock::Project& projec
 
 std::optional<std::expected<std::string_view, SyncError>> provided_check(const lock::Project& project,
                                                                          const ProvidedProjects& provided) {
-    for (const std::string& id : project.identifiers) {
-        const auto found = provided.find(id);
+    for (const std::string_view id : project.identifiers) {
+        const auto found = provided.find(std::string(id));
         if (found == provided.end()) continue;
         std::vector<std::string> versions;
         for (const model::ProjectContents& p : found->second) {
@@ -68,7 +68,8 @@ std::optional<std::expected<std::string_view, SyncError>> provided_check(const l
             if (*version == project.version) return std::string_view(id);
             versions.push_back(std::move(*version));
         }
-        return std::unexpected(SyncError(SyncError::InvalidProvidedVersion{project.version, id, std::move(versions)}));
+        return std::unexpected(
+            SyncError(SyncError::InvalidProvidedVersion{project.version, std::string(id), std::move(versions)}));
     }
     return std::nullopt;
 }

@@ -156,8 +156,13 @@ PyObject* usage_roundtrip(PyObject*, PyObject* args) {
 lock::Project lock_project(std::optional<std::string> publisher, std::string name, std::vector<lock::Source> sources,
                            std::vector<std::string> exports = {}, std::vector<std::string> usages = {}) {
     std::string identifier = "urn:kpar:" + name;
-    return lock::Project{std::move(publisher),    std::move(name),   "1.0.0",           std::move(exports),
-                         {std::move(identifier)}, platform::text::PackedTexts(usages), std::move(sources)};
+    return lock::Project{std::move(publisher),
+                         std::move(name),
+                         "1.0.0",
+                         platform::text::PackedTexts(exports),
+                         {identifier},
+                         platform::text::PackedTexts(usages),
+                         std::move(sources)};
 }
 
 // A lock of three entries: a bare one, a local source directory, and archives of each kind.

@@ -83,7 +83,7 @@ TEST(EnvEntryForProject, MergesIntoAnEntryOfTheSameVersion) {
         ASSERT_TRUE(env_entry_for_project(manifest, c.identifiers, installed_copy(temp.path()), std::nullopt));
         std::vector<std::vector<std::string>> identifiers;
         for (const auto& entry : manifest.project)
-            identifiers.push_back(entry.identifiers);
+            identifiers.push_back(entry.identifiers.to_strings());
         EXPECT_EQ(identifiers, c.identifiers_after);
         EXPECT_EQ(manifest.project[1].path, "lib/a"); // a merge changes nothing else
     }

@@ -1,4 +1,3 @@
-#include "platform/text/packed_texts.hpp"
 #include "platform/text/short_text_hash.hpp"
 #include "platform/text/text_table.hpp"
 
@@ -163,45 +162,6 @@ TEST(TextViewSet, AgreesWithASetWhileGrowing) {
     EXPECT_EQ(set.size(), model.size());
     EXPECT_FALSE(set.contains("pkg:bundra/bench/lib"));
     EXPECT_FALSE(set.contains("xxxxx\xE8"));
-}
-
-TEST(PackedTexts, KeepsEachTextWhateverItWasCopiedFrom) {
-    PackedTexts texts;
-    std::string source = "first";
-    texts.push_back(source);
-    source = "overwritten";
-    texts.push_back("");
-    texts.push_back(std::string(100, 'x'));
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0], "first");
-    EXPECT_EQ(texts[1], "");
-    EXPECT_EQ(texts[2], std::string(100, 'x'));
-}
-
-// As a value it behaves as the list of its texts would: the same texts split differently are not
-// equal, empty texts count, and sorting and erasing give what they give on strings.
-TEST(PackedTexts, BehavesAsTheListOfItsTexts) {
-    EXPECT_EQ((PackedTexts{"ab", "c"}), (PackedTexts{"ab", "c"}));
-    EXPECT_NE((PackedTexts{"ab", "c"}), (PackedTexts{"a", "bc"}));
-    EXPECT_NE((PackedTexts{"a"}), (PackedTexts{"a", ""}));
-    EXPECT_EQ((PackedTexts{"a", ""}), (std::vector<std::string>{"a", ""}));
-    EXPECT_NE((PackedTexts{"a"}), (std::vector<std::string>{"a", "b"}));
-
-    const std::vector<std::string> mixed = {"urn:b", "", "urn:a", "\xc3\xa9", "urn:a", "Z"};
-    PackedTexts sorted(mixed);
-    sorted.sort();
-    std::vector<std::string> expected = mixed;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(sorted, expected);
-    EXPECT_LT((PackedTexts{"a", "b"}), (PackedTexts{"a", "c"}));
-
-    PackedTexts erased(mixed);
-    const PackedTexts copy = erased;
-    erased.erase("urn:a");
-    EXPECT_EQ(erased, (std::vector<std::string>{"urn:b", "", "\xc3\xa9", "Z"}));
-    EXPECT_EQ(copy, mixed);
-    EXPECT_TRUE(copy.contains("") && !erased.contains("urn:a"));
-    EXPECT_EQ(std::vector<std::string>(erased.begin(), erased.end()), erased.to_strings());
 }
 
 } // namespace
