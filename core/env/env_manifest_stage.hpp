@@ -39,6 +39,8 @@ public:
 
     // The first entry in the manifest of `version` that carries `identifier`.
     std::optional<std::size_t> find(std::string_view identifier, std::string_view version) const;
+    // Whether an entry not dropped has its directory under `lib` by this name.
+    bool lib_name_taken(std::string_view name);
 
     // The entry, for changes that leave its identifiers and path alone.
     EnvProject& update(std::size_t position);

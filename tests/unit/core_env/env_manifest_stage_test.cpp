@@ -50,17 +50,38 @@ TEST(EnvManifestStage, FindsThroughTheIndexAsEntriesComeAndGo) {
     EXPECT_EQ(stage.find("urn:shared", "1"), 0u);
 
     const std::size_t added = stage.append(env_entry("C", "1", "lib/c_1", {"urn:c"}));
-    EXPECT_TRUE(stage.index().lib_name_taken("c_1"));
+    EXPECT_TRUE(stage.lib_name_taken("c_1"));
     stage.add_identifiers(added, {"urn:c", "urn:also-c"});
     EXPECT_EQ(stage.find("urn:also-c", "1"), added);
     EXPECT_EQ(stage.entries()[added].identifiers, (std::vector<std::string>{"urn:c", "urn:also-c"}));
 
     stage.drop(1);
-    EXPECT_FALSE(stage.index().lib_name_taken("b_1"));
+    EXPECT_FALSE(stage.lib_name_taken("b_1"));
     stage.settle();
     EXPECT_EQ(names_of(env.manifest.project), (std::vector<std::string>{"A@1", "A@2", "C@1"}));
     EXPECT_EQ(stage.find("urn:also-c", "1"), 2u);
     EXPECT_EQ(names_on_disk(dir), names_of(three)); // nothing written
+}
+
+// The names under `lib` are indexed at the first question: an entry dropped before it is not
+// counted, and from then on drops, restores, appends and settling keep the names in step.
+TEST(EnvManifestStage, LibNamesIndexedWhenFirstAskedLeaveDroppedEntriesOut) {
+    EnvDir dir(three);
+    LocalDirectoryEnvironment env = dir.open();
+    EnvManifestStage stage(env);
+    stage.drop(0);
+    EXPECT_FALSE(stage.lib_name_taken("a_1"));
+    EXPECT_TRUE(stage.lib_name_taken("b_1"));
+    EXPECT_TRUE(stage.lib_name_taken("a_2"));
+    stage.restore(0);
+    EXPECT_TRUE(stage.lib_name_taken("a_1"));
+    stage.drop(2);
+    EXPECT_FALSE(stage.lib_name_taken("a_2"));
+    stage.settle();
+    EXPECT_FALSE(stage.lib_name_taken("a_2"));
+    EXPECT_TRUE(stage.lib_name_taken("a_1"));
+    stage.append(env_entry("A", "2", "lib/a_2", {"urn:a"}));
+    EXPECT_TRUE(stage.lib_name_taken("a_2"));
 }
 
 // Released entries are left out of `env.toml` on disk, with one write for several, until kept
