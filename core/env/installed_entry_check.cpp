@@ -314,7 +314,7 @@ std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage
     // Every name the mark holds passed `is_lib_name` as it was read: one found there is not
     // weighed again. The mark is read with `lib`, which only an entry in `lib` holds.
     constexpr std::string_view lib = "lib/";
-    if (found_ && entry.path.size() > lib.size() && entry.path.starts_with(lib)) {
+    if (found_ && entry.path.size() > lib.size() && std::memcmp(entry.path.data(), lib.data(), lib.size()) == 0) {
         const std::string_view candidate = std::string_view(entry.path).substr(lib.size());
         marked = found_->mark.copies.position(candidate, next_marked_);
         looked_up = true;
