@@ -73,7 +73,9 @@ void EnvEntryIndex::erase(const EnvProject& entry, std::size_t position) {
     for (const std::string& identifier : entry.identifiers) {
         AscendingPositions* found = by_identifier_.find(identifier);
         if (!found) continue;
+        const std::size_t before = found->view().size();
         found->remove(position);
+        if (before == 2 && found->view().size() == 1) --shared_identifiers_;
         if (found->empty()) by_identifier_.erase(identifier);
     }
     if (!lib_names_indexed_) return;
@@ -85,7 +87,10 @@ void EnvEntryIndex::erase(const EnvProject& entry, std::size_t position) {
 
 // An entry listing an identifier twice is indexed once.
 void EnvEntryIndex::add_identifier(std::string_view identifier, std::size_t position) {
-    by_identifier_[identifier].add(position);
+    AscendingPositions& positions = by_identifier_[identifier];
+    const std::size_t before = positions.view().size();
+    positions.add(position);
+    if (before == 1 && positions.view().size() == 2) ++shared_identifiers_;
 }
 
 } // namespace bundra::env

@@ -29,6 +29,9 @@ public:
     // The first entry of `version` that carries `identifier`.
     std::optional<std::size_t> first_of_version(const std::vector<EnvProject>& entries, std::string_view identifier,
                                                 std::string_view version) const;
+    // Whether no identifier is carried by two indexed entries: an indexed entry that carries an
+    // identifier is then the only one, and the first of its version.
+    bool identifiers_unshared() const { return shared_identifiers_ == 0; }
     // Whether an entry under `lib` has a directory of this name; only once the names are indexed.
     bool lib_name_taken(std::string_view name) const;
     bool lib_names_indexed() const { return lib_names_indexed_; }
@@ -54,6 +57,7 @@ private:
     platform::text::TextTable<AscendingPositions> by_identifier_;
     platform::text::TextTable<std::size_t> lib_names_; // how many entries use each name
     bool lib_names_indexed_ = true;
+    std::size_t shared_identifiers_ = 0; // identifiers of two positions or more
 };
 
 // The name of the entry's directory when it lies under `lib`.

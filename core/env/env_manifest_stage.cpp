@@ -31,6 +31,18 @@ std::optional<std::size_t> EnvManifestStage::find(std::string_view identifier, s
     return index_.first_of_version(entries(), identifier, version);
 }
 
+std::optional<std::size_t> EnvManifestStage::find(std::string_view identifier, std::string_view version,
+                                                  std::size_t guess) const {
+    // A dropped entry is out of the index: only an indexed one may be the answer.
+    if (index_.identifiers_unshared() && guess < entries().size() && !states_[guess].dropped) {
+        const EnvProject& entry = entries()[guess];
+        if (entry.version == version)
+            for (const auto& carried : entry.identifiers)
+                if (carried == identifier) return guess;
+    }
+    return find(identifier, version);
+}
+
 bool EnvManifestStage::lib_name_taken(std::string_view name) {
     // Dropped entries are out of the index.
     index_.index_lib_names(entries(), [&](std::size_t position) { return !states_[position].dropped; });

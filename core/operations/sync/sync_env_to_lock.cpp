@@ -75,11 +75,17 @@ checked_installed_identifiers(const std::vector<lock::Project>& projects, env::E
     std::vector<std::optional<std::string_view>> identifiers;
     identifiers.reserve(projects.size());
     locked_entries.assign(stage.entries().size(), false);
+    // The entries mostly lie in the lock's order: each project's is looked for first after the last
+    // one found.
+    std::size_t next_entry = 0;
     for (const lock::Project& project : projects) {
         std::optional<std::size_t> first_found;
         if (!project.identifiers.empty()) {
-            first_found = stage.find(project.identifiers.front(), project.version);
-            if (first_found) locked_entries[*first_found] = true;
+            first_found = stage.find(project.identifiers.front(), project.version, next_entry);
+            if (first_found) {
+                locked_entries[*first_found] = true;
+                next_entry = *first_found + 1;
+            }
         }
         auto installed = installed_entry(project, stage, first_found);
         if (installed && may_keep_installed(project, provided) && !is_user_entry(stage.entries()[installed->position])) {

@@ -63,6 +63,32 @@ TEST(EnvManifestStage, FindsThroughTheIndexAsEntriesComeAndGo) {
     EXPECT_EQ(names_on_disk(dir), names_of(three)); // nothing written
 }
 
+// A guessed position answers only as the lookup would: every guess gives the lookup's answer,
+// whether identifiers are shared between entries or not, and a dropped entry is never the answer.
+TEST(EnvManifestStage, AGuessedPositionFindsWhatTheLookupFinds) {
+    const std::vector<EnvProject> unshared = {env_entry("A", "1", "lib/a_1", {"urn:a"}),
+                                              env_entry("B", "1", "lib/b_1", {"urn:b", "urn:b2"}),
+                                              env_entry("C", "2", "lib/c_2", {"urn:c"})};
+    for (const auto* entries : {&three, &unshared}) {
+        EnvDir dir(*entries);
+        LocalDirectoryEnvironment env = dir.open();
+        EnvManifestStage stage(env);
+        const auto agree = [&](const char* step) {
+            for (const char* id : {"urn:a", "urn:b", "urn:b2", "urn:c", "urn:shared", "urn:none"})
+                for (const char* version : {"1", "2"})
+                    for (std::size_t guess = 0; guess < 5; ++guess)
+                        ASSERT_EQ(stage.find(id, version, guess), stage.find(id, version))
+                            << step << " " << id << "@" << version << " at " << guess;
+        };
+        agree("as opened");
+        stage.drop(0);
+        agree("first dropped");
+        stage.restore(0);
+        stage.append(env_entry("A", "1", "lib/a_1_again", {"urn:a"}));
+        agree("an identifier shared");
+    }
+}
+
 // The names under `lib` are indexed at the first question: an entry dropped before it is not
 // counted, and from then on drops, restores, appends and settling keep the names in step.
 TEST(EnvManifestStage, LibNamesIndexedWhenFirstAskedLeaveDroppedEntriesOut) {
