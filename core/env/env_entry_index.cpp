@@ -18,8 +18,7 @@ std::optional<std::string_view> env_entry_lib_name(const EnvProject& entry) {
     return platform::fs::file_name(entry.path);
 }
 
-EnvEntryIndex::EnvEntryIndex(const std::vector<EnvProject>& entries, bool with_lib_names)
-    : lib_names_indexed_(false) {
+EnvEntryIndex::EnvEntryIndex(const std::vector<EnvProject>& entries, bool with_lib_names) : lib_names_indexed_(false) {
     // Mostly one identifier per entry: room for them at once, never grown.
     std::size_t identifiers = 0;
     std::size_t identifier_bytes = 0;

@@ -14,7 +14,8 @@
 namespace bundra::env {
 
 EnvManifestStage::EnvManifestStage(LocalDirectoryEnvironment& env)
-    : env_(env), index_(env.manifest.project, false), states_(env.manifest.project.size(), EntryState{false, false, true}) {}
+    : env_(env), index_(env.manifest.project, false),
+      states_(env.manifest.project.size(), EntryState{false, false, true}) {}
 
 std::expected<const platform::fs::HeldDir*, platform::fs::FsIoError> EnvManifestStage::held_lib() {
     if (!held_lib_) {

@@ -325,8 +325,9 @@ TEST(EntryCheckMarkTest, AGuessedPositionAnswersAsTheLookup) {
     const struct {
         const char* name;
         std::size_t guess;
-    } cases[] = {{"a", 0},  {"a", 1},   {"ab", 0}, {"ab", 1},  {"c_2", 3}, {"c_2", 0},
-                 {"b_1", 4}, {"b_1", MarkedCopies::npos}, {"b", 2}, {"none", 0}, {"", 0}};
+    } cases[] = {{"a", 0},   {"a", 1},    {"ab", 0},  {"ab", 1},
+                 {"c_2", 3}, {"c_2", 0},  {"b_1", 4}, {"b_1", MarkedCopies::npos},
+                 {"b", 2},   {"none", 0}, {"", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << " at " << c.guess);
         EXPECT_EQ(copies.position(c.name, c.guess), copies.position(c.name));
