@@ -14,8 +14,9 @@ using pyapi::Ref;
 
 PyResult<Ref> flag(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
 
-PyResult<Ref> synced_list(const std::vector<operations::SyncedProject>& projects) {
-    return pyapi::build_python_list_of(projects, [](const operations::SyncedProject& project) {
+template <class Projects>
+PyResult<Ref> synced_list(const Projects& projects) {
+    return pyapi::build_python_list_of(projects, [](const operations::SyncedProjectView project) {
         return iri_version_to_python(project.iri, project.version);
     });
 }

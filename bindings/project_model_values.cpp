@@ -291,7 +291,7 @@ PyResult<void> py_dict_set_publisher(PyObject* dict, const std::optional<std::st
     return pyapi::set_item(dict, "publisher", pyapi::optional_text_to_python(publisher));
 }
 
-PyResult<Ref> iri_version_to_python(const std::string& iri, const std::string& version) {
+PyResult<Ref> iri_version_to_python(std::string_view iri, std::string_view version) {
     return pyapi::make_dict({
         {"iri", [&] { return pyapi::text_to_python(iri); }},
         {"version", [&] { return pyapi::text_to_python(version); }},

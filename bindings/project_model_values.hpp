@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bundra::py {
@@ -26,6 +27,6 @@ pyapi::PyResult<void> set_usage_item(PyObject* dict, const std::vector<model::In
 // Sets `dict["publisher"]` to the text, or None when there is none.
 pyapi::PyResult<void> py_dict_set_publisher(PyObject* dict, const std::optional<std::string>& publisher);
 // {"iri": …, "version": …}.
-pyapi::PyResult<pyapi::Ref> iri_version_to_python(const std::string& iri, const std::string& version);
+pyapi::PyResult<pyapi::Ref> iri_version_to_python(std::string_view iri, std::string_view version);
 
 } // namespace bundra::py

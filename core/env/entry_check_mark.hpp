@@ -56,6 +56,12 @@ public:
 
     // The position of the copy named `name`, `npos` where the mark holds none.
     std::size_t position(std::string_view name) const;
+    // The same, the copy at `guess` looked at first: names are asked mostly in the order they were
+    // put in, and one comparison then costs less than a lookup.
+    std::size_t position(std::string_view name, std::size_t guess) const {
+        if (guess < copies_.size() && this->name(guess) == name) return guess;
+        return position(name);
+    }
     const CopyStatus& status(std::size_t position) const { return copies_[position].status; }
     std::string_view name(std::size_t position) const {
         return {names_.data() + copies_[position].name_offset, copies_[position].name_length};

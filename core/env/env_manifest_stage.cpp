@@ -14,7 +14,8 @@
 namespace bundra::env {
 
 EnvManifestStage::EnvManifestStage(LocalDirectoryEnvironment& env)
-    : env_(env), index_(env.manifest.project), states_(env.manifest.project.size(), EntryState{false, false, true}) {}
+    : env_(env), index_(env.manifest.project, false),
+      states_(env.manifest.project.size(), EntryState{false, false, true}) {}
 
 std::expected<const platform::fs::HeldDir*, platform::fs::FsIoError> EnvManifestStage::held_lib() {
     if (!held_lib_) {
@@ -29,6 +30,24 @@ std::expected<const platform::fs::HeldDir*, platform::fs::FsIoError> EnvManifest
 
 std::optional<std::size_t> EnvManifestStage::find(std::string_view identifier, std::string_view version) const {
     return index_.first_of_version(entries(), identifier, version);
+}
+
+std::optional<std::size_t> EnvManifestStage::find(std::string_view identifier, std::string_view version,
+                                                  std::size_t guess) const {
+    // A dropped entry is out of the index: only an indexed one may be the answer.
+    if (index_.identifiers_unshared() && guess < entries().size() && !states_[guess].dropped) {
+        const EnvProject& entry = entries()[guess];
+        if (entry.version == version)
+            for (const auto& carried : entry.identifiers)
+                if (carried == identifier) return guess;
+    }
+    return find(identifier, version);
+}
+
+bool EnvManifestStage::lib_name_taken(std::string_view name) {
+    // Dropped entries are out of the index.
+    index_.index_lib_names(entries(), [&](std::size_t position) { return !states_[position].dropped; });
+    return index_.lib_name_taken(name);
 }
 
 EnvProject& EnvManifestStage::update(std::size_t position) {
@@ -127,7 +146,7 @@ void EnvManifestStage::settle() {
     entries.resize(kept);
     states_.resize(kept);
     dropped_count_ = 0;
-    index_ = EnvEntryIndex(entries);
+    index_ = EnvEntryIndex(entries, false);
 }
 
 bool EnvManifestStage::rebuild(const std::function<bool(std::vector<EnvProject>&)>& edit) {
@@ -138,7 +157,7 @@ bool EnvManifestStage::rebuild(const std::function<bool(std::vector<EnvProject>&
     changed_ = true;
     ++generation_;
     states_.assign(entries.size(), EntryState{});
-    index_ = EnvEntryIndex(entries);
+    index_ = EnvEntryIndex(entries, false);
     return true;
 }
 

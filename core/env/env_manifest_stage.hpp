@@ -39,6 +39,11 @@ public:
 
     // The first entry in the manifest of `version` that carries `identifier`.
     std::optional<std::size_t> find(std::string_view identifier, std::string_view version) const;
+    // The same, the entry at `guess` looked at first: where it answers and no identifier is
+    // carried twice, it is the one, and no lookup is made.
+    std::optional<std::size_t> find(std::string_view identifier, std::string_view version, std::size_t guess) const;
+    // Whether an entry not dropped has its directory under `lib` by this name.
+    bool lib_name_taken(std::string_view name);
 
     // The entry, for changes that leave its identifiers and path alone.
     EnvProject& update(std::size_t position);

@@ -158,8 +158,8 @@ PutResult add_entry(EnvManifestStage& stage, EnvPutEntry put, const PutCopy& cop
     auto parsed = platform::iri::Iri::parse(put.iri);
     if (!parsed)
         return std::unexpected(EnvPutError(EnvPutError::IriParse{std::string(put.iri), std::move(parsed.error())}));
-    std::string relative = env_project_dir_name(
-        [&stage](std::string_view name) { return stage.index().lib_name_taken(name); }, *parsed, put.version);
+    std::string relative = env_project_dir_name([&stage](std::string_view name) { return stage.lib_name_taken(name); },
+                                                *parsed, put.version);
     if (auto lib = stage.held_lib(); !lib) return io_failure(std::move(lib.error()));
     const std::string dir = platform::fs::join(stage.env().root, relative);
     if (auto moved = move_into_place(stage, copy.dir, relative); !moved)

@@ -308,13 +308,27 @@ void InstalledEntryCheck::found_sound(const EnvProject& entry) {
 }
 
 std::expected<std::optional<std::string>, FsIoError> InstalledEntryCheck::damage(const EnvProject& entry) {
-    const auto name = lib_entry_name(entry.path);
-    if (!name) return damage_outside_lib(entry);
-    if (auto held = hold_lib(); !held) return std::unexpected(std::move(held.error()));
+    std::optional<std::string_view> name;
     std::size_t marked = MarkedCopies::npos;
+    bool looked_up = false;
+    // Every name the mark holds passed `is_lib_name` as it was read: one found there is not
+    // weighed again. The mark is read with `lib`, which only an entry in `lib` holds.
+    constexpr std::string_view lib = "lib/";
+    if (found_ && entry.path.size() > lib.size() && std::memcmp(entry.path.data(), lib.data(), lib.size()) == 0) {
+        const std::string_view candidate = std::string_view(entry.path).substr(lib.size());
+        marked = found_->mark.copies.position(candidate, next_marked_);
+        looked_up = true;
+        if (marked != MarkedCopies::npos) name = candidate;
+    }
+    if (!name) {
+        name = lib_entry_name(entry.path);
+        if (!name) return damage_outside_lib(entry);
+    }
+    if (auto held = hold_lib(); !held) return std::unexpected(std::move(held.error()));
     if (found_) {
-        marked = found_->mark.copies.position(*name);
+        if (!looked_up) marked = found_->mark.copies.position(*name, next_marked_);
         if (marked != MarkedCopies::npos) {
+            next_marked_ = marked + 1;
             const CopyStatus& status = found_->mark.copies.status(marked);
             if (status_settled(status, marked_begun()) &&
                 bears_status(lib_, *name, status, next_->lib.device, lib_unchanged_)) {

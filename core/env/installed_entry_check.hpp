@@ -69,6 +69,7 @@ private:
     // Those found as the mark holds them, by their position in it (the last finding of each name:
     // a later one found otherwise clears it); the others by name.
     std::vector<bool> as_marked_{};
+    std::size_t next_marked_ = 0; // where in the mark the next entry's copy likely is: after the last one's
     // The entries found sound, by position among the stage's entries of `sound_generation_`: the
     // whole check asks no name of them while the stage's entries stay as they were.
     void found_sound(const EnvProject& entry);

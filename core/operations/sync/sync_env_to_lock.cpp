@@ -75,11 +75,17 @@ checked_installed_identifiers(const std::vector<lock::Project>& projects, env::E
     std::vector<std::optional<std::string_view>> identifiers;
     identifiers.reserve(projects.size());
     locked_entries.assign(stage.entries().size(), false);
+    // The entries mostly lie in the lock's order: each project's is looked for first after the last
+    // one found.
+    std::size_t next_entry = 0;
     for (const lock::Project& project : projects) {
         std::optional<std::size_t> first_found;
         if (!project.identifiers.empty()) {
-            first_found = stage.find(project.identifiers.front(), project.version);
-            if (first_found) locked_entries[*first_found] = true;
+            first_found = stage.find(project.identifiers.front(), project.version, next_entry);
+            if (first_found) {
+                locked_entries[*first_found] = true;
+                next_entry = *first_found + 1;
+            }
         }
         auto installed = installed_entry(project, stage, first_found);
         if (installed && may_keep_installed(project, provided) && !is_user_entry(stage.entries()[installed->position])) {
@@ -212,14 +218,14 @@ std::expected<bool, SyncError> sync_project(std::size_t position, const lock::Pr
         return std::unexpected(SyncError(SyncError::MissingSource{project.identifiers.to_strings()}));
     if (const auto id = installed_projects.identifier(position)) {
         platform::log::debug(log_targets::sync, "`{}` found in .bundra", *id);
-        outcome.kept.push_back(synced(project));
+        outcome.kept.push_back(project.identifiers.front(), project.version);
         return false;
     }
     for (const Source& source : project.sources) {
         if (const auto* editable = std::get_if<Source::Editable>(&source.variant)) {
             platform::log::debug(log_targets::sync, "skipping installation of editable project from `{}`",
                                  editable->editable);
-            if (!project.identifiers.empty()) outcome.kept.push_back(synced(project));
+            if (!project.identifiers.empty()) outcome.kept.push_back(project.identifiers.front(), project.version);
             return false;
         }
         auto installed = std::visit(
@@ -403,12 +409,12 @@ private:
             by_iri[at(i).iri].add(i);
         return by_iri;
     }
-    const SyncedProject& at(std::size_t i) const {
-        return i < installed_.size() ? installed_[i] : kept_[i - installed_.size()];
+    SyncedProjectView at(std::size_t i) const {
+        return i < installed_.size() ? SyncedProjectView(installed_[i]) : kept_[i - installed_.size()];
     }
 
     const std::vector<SyncedProject>& installed_;
-    const std::vector<SyncedProject>& kept_;
+    const SyncedProjects& kept_;
     std::optional<PositionsByIri> by_iri_;
 };
 
@@ -539,7 +545,10 @@ EnvSyncReport sync_env_to_lock(const std::vector<lock::Project>& projects, env::
     InstallsAhead ahead(projects, storages, begun);
     SyncPass pass{installed_projects, stage, sources, outcome};
     // Mostly every project is kept: room for them at once.
-    outcome.kept.reserve(outcome.kept.size() + projects.size());
+    std::size_t kept_bytes = 0;
+    for (const lock::Project& project : projects)
+        kept_bytes += (project.identifiers.empty() ? 0 : project.identifiers.front().size()) + project.version.size();
+    outcome.kept.reserve(projects.size(), kept_bytes);
     bool changed = false;
     for (std::size_t position = 0; position < projects.size(); ++position) {
         const lock::Project& project = projects[position];

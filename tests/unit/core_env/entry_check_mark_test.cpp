@@ -315,6 +315,28 @@ TEST(EntryCheckMarkTest, AMarkOfManyCopiesReadsBackAsWritten) {
     expect_same(*read, mark);
 }
 
+// A guessed position is only a place to look first: a wrong guess, one past the end, a name
+// sharing a prefix with the guessed one and a name the copies do not hold all answer as the
+// lookup does.
+TEST(EntryCheckMarkTest, AGuessedPositionAnswersAsTheLookup) {
+    MarkedCopies copies;
+    for (const char* name : {"a", "ab", "b_1", "c_2"})
+        copies[name] = CopyStatus{};
+    const struct {
+        const char* name;
+        std::size_t guess;
+    } cases[] = {{"a", 0},   {"a", 1},    {"ab", 0},  {"ab", 1},
+                 {"c_2", 3}, {"c_2", 0},  {"b_1", 4}, {"b_1", MarkedCopies::npos},
+                 {"b", 2},   {"none", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << " at " << c.guess);
+        EXPECT_EQ(copies.position(c.name, c.guess), copies.position(c.name));
+        if (copies.contains(c.name)) {
+            EXPECT_EQ(copies.name(copies.position(c.name, c.guess)), c.name);
+        }
+    }
+}
+
 // When a check begins its mark, the time it takes is the file system's own: the status-change
 // time the new file gave the environment directory, between the times of a file changed before
 // and one changed after.

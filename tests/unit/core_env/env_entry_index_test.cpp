@@ -18,7 +18,8 @@ using testing::env_entry;
 // The index and a walk of the entries agree on every identifier's positions and on every
 // directory name under `lib`, through a long run of entries taken out and put back at other
 // positions: several entries share identifiers and names, one lists an identifier twice, one
-// lies outside `lib`, and a shared name stays taken until its last entry goes.
+// lies outside `lib`, and a shared name stays taken until its last entry goes. Whether any
+// identifier is shared is known throughout.
 TEST(EnvEntryIndex, AgreesWithAWalkOfTheEntriesAsTheyComeAndGo) {
     const std::vector<EnvProject> kinds = {
         env_entry("a", "1", "lib/a_1", {"urn:a", "urn:shared"}),
@@ -39,6 +40,7 @@ TEST(EnvEntryIndex, AgreesWithAWalkOfTheEntriesAsTheyComeAndGo) {
     }
     EnvEntryIndex index(initial);
     const auto check = [&](int step) {
+        bool shared = false;
         for (const std::string& id : identifiers) {
             std::vector<std::size_t> expected;
             for (std::size_t p = 0; p < slots.size(); ++p)
@@ -46,7 +48,9 @@ TEST(EnvEntryIndex, AgreesWithAWalkOfTheEntriesAsTheyComeAndGo) {
                     expected.push_back(p);
             const auto found = index.positions(id);
             ASSERT_EQ(std::vector<std::size_t>(found.begin(), found.end()), expected) << step << " " << id;
+            shared = shared || expected.size() > 1;
         }
+        ASSERT_EQ(index.identifiers_unshared(), !shared) << step;
         for (const std::string& name : names) {
             bool taken = false;
             for (const auto& slot : slots)

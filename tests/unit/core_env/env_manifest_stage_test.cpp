@@ -50,17 +50,64 @@ TEST(EnvManifestStage, FindsThroughTheIndexAsEntriesComeAndGo) {
     EXPECT_EQ(stage.find("urn:shared", "1"), 0u);
 
     const std::size_t added = stage.append(env_entry("C", "1", "lib/c_1", {"urn:c"}));
-    EXPECT_TRUE(stage.index().lib_name_taken("c_1"));
+    EXPECT_TRUE(stage.lib_name_taken("c_1"));
     stage.add_identifiers(added, {"urn:c", "urn:also-c"});
     EXPECT_EQ(stage.find("urn:also-c", "1"), added);
     EXPECT_EQ(stage.entries()[added].identifiers, (std::vector<std::string>{"urn:c", "urn:also-c"}));
 
     stage.drop(1);
-    EXPECT_FALSE(stage.index().lib_name_taken("b_1"));
+    EXPECT_FALSE(stage.lib_name_taken("b_1"));
     stage.settle();
     EXPECT_EQ(names_of(env.manifest.project), (std::vector<std::string>{"A@1", "A@2", "C@1"}));
     EXPECT_EQ(stage.find("urn:also-c", "1"), 2u);
     EXPECT_EQ(names_on_disk(dir), names_of(three)); // nothing written
+}
+
+// A guessed position answers only as the lookup would: every guess gives the lookup's answer,
+// whether identifiers are shared between entries or not, and a dropped entry is never the answer.
+TEST(EnvManifestStage, AGuessedPositionFindsWhatTheLookupFinds) {
+    const std::vector<EnvProject> unshared = {env_entry("A", "1", "lib/a_1", {"urn:a"}),
+                                              env_entry("B", "1", "lib/b_1", {"urn:b", "urn:b2"}),
+                                              env_entry("C", "2", "lib/c_2", {"urn:c"})};
+    for (const auto* entries : {&three, &unshared}) {
+        EnvDir dir(*entries);
+        LocalDirectoryEnvironment env = dir.open();
+        EnvManifestStage stage(env);
+        const auto agree = [&](const char* step) {
+            for (const char* id : {"urn:a", "urn:b", "urn:b2", "urn:c", "urn:shared", "urn:none"})
+                for (const char* version : {"1", "2"})
+                    for (std::size_t guess = 0; guess < 5; ++guess)
+                        ASSERT_EQ(stage.find(id, version, guess), stage.find(id, version))
+                            << step << " " << id << "@" << version << " at " << guess;
+        };
+        agree("as opened");
+        stage.drop(0);
+        agree("first dropped");
+        stage.restore(0);
+        stage.append(env_entry("A", "1", "lib/a_1_again", {"urn:a"}));
+        agree("an identifier shared");
+    }
+}
+
+// The names under `lib` are indexed at the first question: an entry dropped before it is not
+// counted, and from then on drops, restores, appends and settling keep the names in step.
+TEST(EnvManifestStage, LibNamesIndexedWhenFirstAskedLeaveDroppedEntriesOut) {
+    EnvDir dir(three);
+    LocalDirectoryEnvironment env = dir.open();
+    EnvManifestStage stage(env);
+    stage.drop(0);
+    EXPECT_FALSE(stage.lib_name_taken("a_1"));
+    EXPECT_TRUE(stage.lib_name_taken("b_1"));
+    EXPECT_TRUE(stage.lib_name_taken("a_2"));
+    stage.restore(0);
+    EXPECT_TRUE(stage.lib_name_taken("a_1"));
+    stage.drop(2);
+    EXPECT_FALSE(stage.lib_name_taken("a_2"));
+    stage.settle();
+    EXPECT_FALSE(stage.lib_name_taken("a_2"));
+    EXPECT_TRUE(stage.lib_name_taken("a_1"));
+    stage.append(env_entry("A", "2", "lib/a_2", {"urn:a"}));
+    EXPECT_TRUE(stage.lib_name_taken("a_2"));
 }
 
 // Released entries are left out of `env.toml` on disk, with one write for several, until kept
