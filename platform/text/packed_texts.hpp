@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,35 @@ public:
             return;
         }
         grow_and_push(text);
+    }
+    // Appends `texts` in order, none of them the list's own, with room made for them all at once.
+    void append(std::span<const std::string_view> texts) {
+        if (count_ != 0) {
+            for (const std::string_view text : texts)
+                push_back(text);
+            return;
+        }
+        std::size_t bytes = 0;
+        for (const std::string_view text : texts)
+            bytes += text.size();
+        reserve(texts.size(), bytes);
+        if (!allocated()) {
+            for (const std::string_view text : texts)
+                push_back(text);
+            return;
+        }
+        // A reader's lists, mostly: straight into the block, nothing asked per text.
+        const Heap h = heap();
+        std::uint32_t* ends = heap_ends(h);
+        char* to = heap_bytes(h);
+        std::uint32_t end = 0;
+        for (const std::string_view text : texts) {
+            if (!text.empty()) std::memcpy(to + end, text.data(), text.size());
+            end += static_cast<std::uint32_t>(text.size());
+            *++ends = end;
+        }
+        count_ = static_cast<std::uint32_t>(texts.size());
+        bytes_ = end;
     }
     // Takes out every text equal to `text`, keeping the others in order.
     void erase(std::string_view text);

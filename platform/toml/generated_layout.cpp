@@ -239,12 +239,7 @@ bool GeneratedLayout::string_list_elements(std::vector<std::string>& out) {
 
 bool GeneratedLayout::string_list_elements(text::PackedTexts& out) {
     if (!list_item_lines()) return false;
-    std::size_t bytes = 0;
-    for (const std::string_view item : list_items_)
-        bytes += item.size();
-    out.reserve(out.size() + list_items_.size(), out.total_bytes() + bytes);
-    for (const std::string_view item : list_items_)
-        out.push_back(item);
+    out.append(list_items_);
     return true;
 }
 

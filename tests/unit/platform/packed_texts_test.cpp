@@ -192,6 +192,21 @@ TEST(PackedTexts, ErasesEveryEqualTextEvenItsOwn) {
 }
 
 // A list given one of its own texts copies it before it moves to a larger room.
+// Appending a whole list, to an empty list or after texts already there, gives what pushing each
+// text gives.
+TEST(PackedTexts, AppendsAListAsPushesWould) {
+    for (const Texts& before : kLists)
+        for (const Texts& appended : kLists) {
+            SCOPED_TRACE(testing::PrintToString(before) + " + " + testing::PrintToString(appended));
+            PackedTexts texts = pushed(before);
+            const std::vector<std::string_view> views(appended.begin(), appended.end());
+            texts.append(views);
+            Texts expected = before;
+            expected.insert(expected.end(), appended.begin(), appended.end());
+            ASSERT_NO_FATAL_FAILURE(expect_holds(texts, expected));
+        }
+}
+
 TEST(PackedTexts, PushesItsOwnTextsAcrossGrowth) {
     PackedTexts texts;
     texts.push_back("0123456789");
