@@ -84,9 +84,14 @@ std::expected<EnvManifest, EnvMetadataParseError> read_any_layout(std::string te
 } // namespace
 
 std::expected<EnvTomlRead, EnvMetadataParseError> read_env_toml(std::string text) {
+    std::optional<EnvManifest> generated = read_generated_env_toml(text);
+    return read_env_toml(std::move(text), std::move(generated));
+}
+
+std::expected<EnvTomlRead, EnvMetadataParseError> read_env_toml(std::string text, std::optional<EnvManifest> generated) {
     // The file as this program writes it needs no document; anything else gets the full reader.
     std::expected<EnvTomlRead, EnvMetadataParseError> read = EnvTomlRead{};
-    if (auto generated = read_generated_env_toml(text)) {
+    if (generated) {
         read->manifest = std::move(*generated);
         read->written_text = std::move(text);
     } else if (auto any = read_any_layout(std::move(text))) {

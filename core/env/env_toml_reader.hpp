@@ -4,6 +4,7 @@
 #include "core/env/env_metadata_parse_error.hpp"
 
 #include <expected>
+#include <optional>
 #include <string>
 
 namespace bundra::env {
@@ -23,5 +24,7 @@ struct EnvTomlRead {
 
 // As `parse_env_toml`, handing the text back where the writer would write it so.
 std::expected<EnvTomlRead, EnvMetadataParseError> read_env_toml(std::string text);
+// The same, given what reading `text` in the writer's layout gave (`read_generated_env_toml`).
+std::expected<EnvTomlRead, EnvMetadataParseError> read_env_toml(std::string text, std::optional<EnvManifest> generated);
 
 } // namespace bundra::env

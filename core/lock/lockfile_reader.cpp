@@ -115,8 +115,13 @@ std::expected<Lock, LockfileError> validated(Lock lock) {
 } // namespace
 
 std::expected<Lock, LockfileError> parse_lockfile(std::string text) {
+    std::optional<Lock> generated = read_generated_lockfile(text);
+    return parse_lockfile(std::move(text), std::move(generated));
+}
+
+std::expected<Lock, LockfileError> parse_lockfile(std::string text, std::optional<Lock> generated) {
     // The file as this program writes it needs no document; anything else gets the full reader.
-    if (auto generated = read_generated_lockfile(text)) return validated(std::move(*generated));
+    if (generated) return validated(std::move(*generated));
     auto document = toml::Document::parse(std::move(text));
     if (!document) return std::unexpected(LockfileError(LockfileError::Toml{std::move(document.error())}));
     const Item root = document->root();

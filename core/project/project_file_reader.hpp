@@ -16,5 +16,8 @@ namespace bundra::project {
 // fails with `NotFound`.
 std::expected<std::string, platform::fs::FsIoError> read_project_file_text(std::string_view path,
                                                                            std::uint64_t max_bytes = UINT64_MAX);
+// The same, its bytes not yet checked to be UTF-8: for a reader that checks them as it reads.
+std::expected<std::string, platform::fs::FsIoError> read_project_file_bytes(std::string_view path,
+                                                                            std::uint64_t max_bytes = UINT64_MAX);
 
 } // namespace bundra::project

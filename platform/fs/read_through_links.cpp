@@ -73,18 +73,26 @@ std::expected<File, FsIoError> fs_open_file_through_links(std::string_view targe
     return file;
 }
 
+std::expected<std::string, FsIoError> fs_read_bytes_through_links(std::string_view target, const LinkRootsOf& roots_of,
+                                                                  std::uint64_t max_bytes, std::string_view scope) {
+    auto file = fs_open_file_through_links(target, roots_of, scope);
+    if (!file) return std::unexpected(FsIoError(Kind::ReadFile, std::string(target), file.error().error()));
+    auto bytes = file->read_to_end(max_bytes);
+    if (!bytes) return std::unexpected(FsIoError(Kind::ReadFile, std::string(target), std::move(bytes.error())));
+    return std::move(*bytes);
+}
+
+FsIoError not_utf8_read_error(std::string_view target) {
+    return FsIoError(Kind::ReadFile, std::string(target),
+                     IoError::with_message(ErrorKind::InvalidData, "stream did not contain valid UTF-8"));
+}
+
 std::expected<std::string, FsIoError> fs_read_to_string_through_links(std::string_view target,
                                                                       const LinkRootsOf& roots_of,
                                                                       std::uint64_t max_bytes, std::string_view scope) {
-    auto file = fs_open_file_through_links(target, roots_of, scope);
-    if (!file) return std::unexpected(FsIoError(Kind::ReadFile, std::string(target), file.error().error()));
-    auto text = file->read_to_end(max_bytes);
-    if (!text) return std::unexpected(FsIoError(Kind::ReadFile, std::string(target), std::move(text.error())));
-    if (!text::is_valid_utf8(*text))
-        return std::unexpected(FsIoError(Kind::ReadFile, std::string(target),
-                                         IoError::with_message(ErrorKind::InvalidData,
-                                                               "stream did not contain valid UTF-8")));
-    return std::move(*text);
+    auto text = fs_read_bytes_through_links(target, roots_of, max_bytes, scope);
+    if (text && !text::is_valid_utf8(*text)) return std::unexpected(not_utf8_read_error(target));
+    return text;
 }
 
 std::expected<bool, FsIoError> fs_is_file_or_link(std::string_view path) {

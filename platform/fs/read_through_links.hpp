@@ -23,6 +23,15 @@ namespace platform::fs {
 std::expected<File, FsIoError> fs_open_file_through_links(std::string_view target, const LinkRootsOf& roots_of,
                                                           std::string_view scope = "the project");
 
+// The whole of that file, whatever its bytes; more than `max_bytes` fails with `InvalidData`.
+// Failures are `ReadFile` naming `target`.
+std::expected<std::string, FsIoError> fs_read_bytes_through_links(std::string_view target, const LinkRootsOf& roots_of,
+                                                                  std::uint64_t max_bytes = UINT64_MAX,
+                                                                  std::string_view scope = "the project");
+
+// The failure of a read whose bytes were not valid UTF-8, as `fs_read_to_string_through_links` gives it.
+FsIoError not_utf8_read_error(std::string_view target);
+
 // The whole text of that file as valid UTF-8; more than `max_bytes` fails with `InvalidData`.
 // Failures are `ReadFile` naming `target`, as `fs_read_to_string`'s.
 std::expected<std::string, FsIoError> fs_read_to_string_through_links(std::string_view target,
