@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/short_copy.hpp"
+
 #include <algorithm>
 #include <compare>
 #include <cstddef>
@@ -135,7 +137,7 @@ public:
         char* to = heap_bytes(h);
         std::uint32_t end = 0;
         for (const std::string_view text : texts) {
-            if (!text.empty()) std::memcpy(to + end, text.data(), text.size());
+            copy_short_text(to + end, text.data(), text.size());
             end += static_cast<std::uint32_t>(text.size());
             *++ends = end;
         }

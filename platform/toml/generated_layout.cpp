@@ -1,5 +1,6 @@
 #include "platform/toml/generated_layout.hpp"
 
+#include "platform/text/short_copy.hpp"
 #include "platform/text/utf8.hpp"
 
 #include <algorithm>
@@ -138,27 +139,8 @@ namespace {
 [[gnu::flatten]] void copy_text(std::string& out, std::string_view text) {
     // The size is the text's, not the one handed in: GCC 12's library hands the new capacity.
     out.resize_and_overwrite(text.size(), [&](char* to, std::size_t) {
-        const char* from = text.data();
-        const std::size_t size = text.size();
-        const auto copy_ends = [&]<class Word>(Word) {
-            Word first;
-            Word last;
-            std::memcpy(&first, from, sizeof first);
-            std::memcpy(&last, from + size - sizeof last, sizeof last);
-            std::memcpy(to, &first, sizeof first);
-            std::memcpy(to + size - sizeof last, &last, sizeof last);
-        };
-        if (size > 16)
-            std::memcpy(to, from, size);
-        else if (size >= 8)
-            copy_ends(std::uint64_t{});
-        else if (size >= 4)
-            copy_ends(std::uint32_t{});
-        else if (size >= 2)
-            copy_ends(std::uint16_t{});
-        else if (size == 1)
-            *to = *from;
-        return size;
+        text::copy_short_text(to, text.data(), text.size());
+        return text.size();
     });
 }
 
