@@ -83,4 +83,45 @@ inline std::size_t short_text_hash(std::string_view text) {
     return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
+// A hash for a set that keeps no order of its own (`TextViewSet`), where no stored value
+// depends on it: sixteen bytes a step, each step one wide multiplication whose halves are folded
+// together, the last step's bytes loaded to end with the text. Cheaper than `short_text_hash` on
+// the IRIs of a lock, a little over sixteen bytes each.
+inline std::size_t wide_text_hash(std::string_view text) {
+    constexpr std::uint64_t kFirst = 0xa0761d6478bd642full;
+    constexpr std::uint64_t kSecond = 0xe7037ed1a0b428dbull;
+    const auto fold = [](std::uint64_t a, std::uint64_t b) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+    };
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t seed = kFirst ^ size;
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    if (size > 16) {
+        std::size_t at = 0;
+        for (; size - at > 16; at += 16)
+            seed = fold(short_text_detail::load_word(bytes + at) ^ kSecond,
+                        short_text_detail::load_word(bytes + at + 8) ^ seed);
+        first = short_text_detail::load_word(bytes + size - 16);
+        second = short_text_detail::load_word(bytes + size - 8);
+    } else if (size >= 8) {
+        first = short_text_detail::load_word(bytes);
+        second = short_text_detail::load_word(bytes + size - 8);
+    } else if (size >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, bytes, sizeof low);
+        std::memcpy(&high, bytes + size - 4, sizeof high);
+        first = low;
+        second = high;
+    } else if (size > 0) {
+        first = std::uint64_t{static_cast<unsigned char>(bytes[0])} << 16 |
+                std::uint64_t{static_cast<unsigned char>(bytes[size / 2])} << 8 |
+                static_cast<unsigned char>(bytes[size - 1]);
+    }
+    return static_cast<std::size_t>(fold(first ^ kSecond, second ^ seed) ^ size);
+}
+
 } // namespace platform::text

@@ -72,14 +72,25 @@ bool is_plain_ascii_byte(char c) {
     const __m128i least_plain = _mm_set1_epi8(' ' + 1);
     const __m128i quotes = _mm_set1_epi8('"');
     const __m128i backslashes = _mm_set1_epi8('\\');
-    for (; from + sizeof(__m128i) <= text.size(); from += sizeof(__m128i)) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    const auto stops_in = [&](std::size_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
         // One more than a byte, as a signed byte, lies below `! ` exactly for the bytes below a
         // space, DEL and every byte past ASCII.
         const __m128i not_printable = _mm_cmplt_epi8(_mm_add_epi8(bytes, ones), least_plain);
         const __m128i stops = _mm_or_si128(
             not_printable, _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes)));
-        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(stops));
+    };
+    // Two blocks a step while they are left: most strings end within the first two.
+    for (; from + 2 * sizeof(__m128i) <= text.size(); from += 2 * sizeof(__m128i)) {
+        const std::uint32_t hits = stops_in(from) | stops_in(from + sizeof(__m128i)) << 16;
+        if (hits != 0) {
+            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(hits));
+            return text[at] == '"' ? at : std::string_view::npos;
+        }
+    }
+    for (; from + sizeof(__m128i) <= text.size(); from += sizeof(__m128i)) {
+        const std::uint32_t hits = stops_in(from);
         if (hits != 0) {
             const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(hits));
             return text[at] == '"' ? at : std::string_view::npos;

@@ -81,16 +81,22 @@ TEST(TextTable, KeepsEachTextOnce) {
 // The slots come from the low bits of the hash. Texts that differ only in the last bytes of a
 // word (the high bits of a little-endian load) must spread over them as random values would
 // (2,500 into 8,192 places take about 2,150), not pile up in a few.
+// The same of the view set's wide hash, whose steps are sixteen bytes: texts of every length up to
+// a few steps.
 TEST(ShortTextHash, TextsDifferingInOnePlaceSpreadOverTheSlots) {
-    const std::string stems[] = {"urn:kpar:proj-", "Lib_", "pkg:bundra/bench/lib", ""};
-    for (const std::string& stem : stems) {
-        for (const bool at_front : {false, true}) {
-            std::set<std::size_t> slots;
-            for (int i = 0; i < 2500; ++i) {
-                const std::string varying{static_cast<char>('A' + i / 50), static_cast<char>('A' + i % 50)};
-                slots.insert(short_text_hash(at_front ? varying + stem : stem + varying) & 8191);
+    const std::string stems[] = {"urn:kpar:proj-", "Lib_", "pkg:bundra/bench/lib", "", "a",
+                                 "pkg:bundra/bench/lib-with-a-much-longer-name/"};
+    for (const auto hash : {&short_text_hash, &wide_text_hash}) {
+        for (const std::string& stem : stems) {
+            for (const bool at_front : {false, true}) {
+                std::set<std::size_t> slots;
+                for (int i = 0; i < 2500; ++i) {
+                    const std::string varying{static_cast<char>('A' + i / 50), static_cast<char>('A' + i % 50)};
+                    slots.insert(hash(at_front ? varying + stem : stem + varying) & 8191);
+                }
+                EXPECT_GT(slots.size(), 1900u) << stem << (at_front ? " (at the front)" : "")
+                                               << (hash == &wide_text_hash ? " (wide)" : "");
             }
-            EXPECT_GT(slots.size(), 1900u) << stem << (at_front ? " (at the front)" : "");
         }
     }
 }
