@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,31 +13,6 @@ inline std::uint64_t load_word(const char* at) {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
     return word;
-}
-
-// The last `size % 8` bytes of `text` (one or more) as a word, the first of them lowest and the
-// rest zero: what copying them into a zeroed word gives on a little-endian machine, taken with
-// whole loads rather than a copy of varying length.
-inline std::uint64_t tail_word(std::string_view text) {
-    const std::size_t rest = text.size() % 8;
-    const char* const end = text.data() + text.size();
-    if constexpr (std::endian::native == std::endian::little) {
-        if (text.size() >= 8) return load_word(end - 8) >> (8 * (8 - rest));
-        const char* const tail = end - rest;
-        const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(tail[at])} << (8 * at); };
-        if (rest >= 4) {
-            std::uint32_t low;
-            std::uint32_t high;
-            std::memcpy(&low, tail, sizeof low);
-            std::memcpy(&high, tail + rest - 4, sizeof high);
-            return low | (std::uint64_t{high} << (8 * (rest - 4)));
-        }
-        return byte(0) | byte(rest / 2) | byte(rest - 1);
-    } else {
-        std::uint64_t word = 0;
-        std::memcpy(&word, end - rest, rest);
-        return word;
-    }
 }
 
 // Whether the `size` bytes at `a` and at `b` are the same, compared a word at a time (the last
@@ -62,32 +36,12 @@ inline bool same_bytes(const char* a, const char* b, std::size_t size) {
 
 } // namespace short_text_detail
 
-// A hash of a short text, eight bytes a step, each mixed in by a multiplication: cheaper on the
-// many short keys of a lock or an environment than the library's general hash. Every bit of the
-// text reaches the low bits, the ones a table's slot is taken from. The values are those of
-// copying each step's bytes into a zeroed word (tables written out keep their order), the last
-// few bytes taken with whole loads.
+// A hash of a short text for the tables of this folder, none of which writes out an order of its
+// own: sixteen bytes a step, each step one wide multiplication whose halves are folded together,
+// the last step's bytes loaded to end with the text. The IRIs of a lock, a little over sixteen
+// bytes each, take two steps. Every bit of the text reaches the low bits, the ones a table's slot
+// is taken from.
 inline std::size_t short_text_hash(std::string_view text) {
-    constexpr std::uint64_t kMix = 0xff51afd7ed558ccdull;
-    std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ text.size();
-    const auto mix_in = [&](std::uint64_t word) {
-        hash = (hash ^ word) * kMix;
-        hash ^= hash >> 32;
-    };
-    std::size_t at = 0;
-    for (; text.size() - at >= 8; at += 8)
-        mix_in(short_text_detail::load_word(text.data() + at));
-    if (at < text.size()) mix_in(short_text_detail::tail_word(text));
-    hash ^= hash >> 29;
-    hash *= 0xc4ceb9fe1a85ec53ull;
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
-}
-
-// A hash for a set that keeps no order of its own (`TextViewSet`), where no stored value
-// depends on it: sixteen bytes a step, each step one wide multiplication whose halves are folded
-// together, the last step's bytes loaded to end with the text. Cheaper than `short_text_hash` on
-// the IRIs of a lock, a little over sixteen bytes each.
-inline std::size_t wide_text_hash(std::string_view text) {
     constexpr std::uint64_t kFirst = 0xa0761d6478bd642full;
     constexpr std::uint64_t kSecond = 0xe7037ed1a0b428dbull;
     const auto fold = [](std::uint64_t a, std::uint64_t b) {

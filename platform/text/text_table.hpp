@@ -157,14 +157,14 @@ public:
     // Adds `text`, which must stay where it is while the set lives; false when it was there.
     bool insert(std::string_view text) {
         if (2 * (size_ + 1) > slots_.size()) grow();
-        const std::size_t hash = wide_text_hash(text);
+        const std::size_t hash = short_text_hash(text);
         Slot& slot = slots_[probe(text, hash)];
         if (slot.used) return false;
         slot = Slot{text.data(), text.size(), hash, true};
         ++size_;
         return true;
     }
-    bool contains(std::string_view text) const { return slots_[probe(text, wide_text_hash(text))].used; }
+    bool contains(std::string_view text) const { return slots_[probe(text, short_text_hash(text))].used; }
 
 private:
     struct Slot {

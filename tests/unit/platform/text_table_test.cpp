@@ -80,51 +80,20 @@ TEST(TextTable, KeepsEachTextOnce) {
 
 // The slots come from the low bits of the hash. Texts that differ only in the last bytes of a
 // word (the high bits of a little-endian load) must spread over them as random values would
-// (2,500 into 8,192 places take about 2,150), not pile up in a few.
-// The same of the view set's wide hash, whose steps are sixteen bytes: texts of every length up to
-// a few steps.
+// (2,500 into 8,192 places take about 2,150), not pile up in a few; so must texts of every length
+// up to a few of its sixteen-byte steps.
 TEST(ShortTextHash, TextsDifferingInOnePlaceSpreadOverTheSlots) {
     const std::string stems[] = {"urn:kpar:proj-", "Lib_", "pkg:bundra/bench/lib", "", "a",
                                  "pkg:bundra/bench/lib-with-a-much-longer-name/"};
-    for (const auto hash : {&short_text_hash, &wide_text_hash}) {
-        for (const std::string& stem : stems) {
-            for (const bool at_front : {false, true}) {
-                std::set<std::size_t> slots;
-                for (int i = 0; i < 2500; ++i) {
-                    const std::string varying{static_cast<char>('A' + i / 50), static_cast<char>('A' + i % 50)};
-                    slots.insert(hash(at_front ? varying + stem : stem + varying) & 8191);
-                }
-                EXPECT_GT(slots.size(), 1900u) << stem << (at_front ? " (at the front)" : "")
-                                               << (hash == &wide_text_hash ? " (wide)" : "");
+    for (const std::string& stem : stems) {
+        for (const bool at_front : {false, true}) {
+            std::set<std::size_t> slots;
+            for (int i = 0; i < 2500; ++i) {
+                const std::string varying{static_cast<char>('A' + i / 50), static_cast<char>('A' + i % 50)};
+                slots.insert(short_text_hash(at_front ? varying + stem : stem + varying) & 8191);
             }
+            EXPECT_GT(slots.size(), 1900u) << stem << (at_front ? " (at the front)" : "");
         }
-    }
-}
-
-// The hash as first written: each step's bytes copied into a zeroed word. The tables' orders (and
-// what is written in them) depend on the values, so the word-load form must give the same ones,
-// for every length and bytes past ASCII too.
-std::size_t hash_by_copies(std::string_view text) {
-    std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ text.size();
-    for (std::size_t at = 0; at < text.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
-        hash = (hash ^ word) * 0xff51afd7ed558ccdull;
-        hash ^= hash >> 32;
-    }
-    hash ^= hash >> 29;
-    hash *= 0xc4ceb9fe1a85ec53ull;
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
-}
-
-TEST(ShortTextHash, GivesTheValuesOfCopyingEachStepIntoAWord) {
-    std::string text;
-    for (std::size_t length = 0; length <= 40; ++length) {
-        // Inside a longer buffer, so a load past the text would change the value.
-        const std::string buffer = "\xFF\xFE" + text + "\xFD\xFC\xFB\xFA\xF9\xF8\xF7\xF6";
-        const std::string_view inner = std::string_view(buffer).substr(2, length);
-        EXPECT_EQ(short_text_hash(inner), hash_by_copies(inner)) << length;
-        text += static_cast<char>(length % 2 == 0 ? 'a' + length : 0x80 + 3 * length);
     }
 }
 
