@@ -4,8 +4,8 @@
 #include "core/config/log_targets.hpp"
 #include "core/model/project_dir.hpp"
 
+#include "platform/fs/fs_ops.hpp"
 #include "platform/fs/path.hpp"
-#include "platform/fs/read_through_links.hpp"
 #include "platform/log/logger.hpp"
 
 namespace bundra::config {
@@ -18,7 +18,7 @@ platform::fs::FsResult<std::optional<std::string>> discover_project(std::string_
 std::expected<std::optional<LocalWorkspace>, WorkspaceFileError> discover_workspace(std::string_view start) {
     platform::log::debug(log_targets::discover, "trying to discover workspace in `{}`", start);
     auto root = discover_upwards(start, [](std::string_view directory) {
-        return platform::fs::fs_is_file_or_link(platform::fs::join(directory, kWorkspaceFileName));
+        return platform::fs::fs_is_file(platform::fs::join(directory, kWorkspaceFileName));
     });
     if (!root) return std::unexpected(WorkspaceFileError::io(std::move(root.error())));
     if (!*root) return std::nullopt;

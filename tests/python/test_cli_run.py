@@ -95,6 +95,27 @@ class RunCliExitCodesTest(CliTestCase):
         result = self.assert_ok(self.bundra("print-root", cwd=self.path("proj", "src")))
         self.assertEqual(result.stdout, self.path("proj") + "\n")
 
+    def test_print_root_passes_over_a_marker_that_leads_to_no_regular_file(self):
+        """A `.project.json` in `inner` that is a link to a directory or a device is no marker: the
+        root is `outer`, as with a real directory of that name; a loop of links fails the walk."""
+        outer = write_project(self.path("outer"), "outer")
+        inner = os.path.join(outer, "inner")
+        os.makedirs(os.path.join(outer, "a-dir"))
+        for name, target in (("a directory", os.path.join(outer, "a-dir")), ("the null device", os.devnull),
+                             ("a loop", os.path.join(inner, ".project.json"))):
+            with self.subTest(link_to=name):
+                os.makedirs(inner, exist_ok=True)
+                os.symlink(target, os.path.join(inner, ".project.json"))
+                result = self.bundra("print-root", cwd=inner)
+                if name == "a loop":
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn("error: failed to get metadata to determine if\n"
+                                  f"  `{inner}/.project.json` is a regular file:\n"
+                                  "  Too many levels of symbolic links (os error 40)", result.stderr)
+                else:
+                    self.assertEqual(self.assert_ok(result).stdout, outer + "\n")
+                os.remove(os.path.join(inner, ".project.json"))
+
 
 class SourceFilesTest(CliTestCase):
     def test_include_and_exclude_take_paths_relative_to_the_current_directory(self):

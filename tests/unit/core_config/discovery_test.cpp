@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <vector>
+
 namespace bundra::config {
 namespace {
 
@@ -82,35 +88,113 @@ TEST(Discovery, OutsideAnyProjectFindsNothing) {
     EXPECT_EQ(records[records.size() - 2], "discover: checking in `/`");
 }
 
-TEST(Discovery, ProjectMarkers) {
-    struct Case {
-        const char* name;
-        std::function<void(const FileTree&)> make;
-        bool found;
+// What a marker's name in `outer/inner` may lead to, links followed: only a regular file makes
+// `inner` a root; anything else lets the walk go on to `outer`, a real root of either kind, just as
+// a real directory of that name does; a loop of links fails the walk with the metadata error.
+struct MarkerCase {
+    const char* name;
+    // Makes the name `marker` in `outer/inner`; a regular file it leads to holds `content`.
+    std::function<void(const FileTree&, const std::string& marker, std::string_view content)> make;
+    const char* found; // "inner", "outer", or "error"
+};
+
+std::vector<MarkerCase> marker_cases() {
+    const auto link_to = [](std::string target) {
+        return [target](const FileTree& t, const std::string& marker, std::string_view) {
+            t.mkdir("outer/inner");
+            t.symlink(target.starts_with("/") ? target : t.path(target), "outer/inner/" + marker);
+        };
     };
-    const Case cases[] = {
-        {"project file", [](const FileTree& t) { t.write("p/.project.json", "{}"); }, true},
-        {"meta file only", [](const FileTree& t) { t.write("p/.meta.json", "{}"); }, true},
-        {"project file is a directory", [](const FileTree& t) { t.mkdir("p/.project.json"); }, false},
-        {"link to a regular file",
-         [](const FileTree& t) {
-             t.write("elsewhere.json", "{}");
-             t.mkdir("p");
-             t.symlink(t.path("elsewhere.json"), "p/.project.json");
-         },
-         true},
-        {"dangling link",
-         [](const FileTree& t) {
-             t.mkdir("p");
-             t.symlink(t.path("missing.json"), "p/.project.json");
-         },
-         false},
+    const auto fifo = [](const FileTree& t, const std::string& marker, std::string_view) {
+        t.mkdir("outer/inner");
+        ASSERT_EQ(::mkfifo(t.path("pipe").c_str(), 0600), 0);
+        t.symlink(t.path("pipe"), "outer/inner/" + marker);
     };
-    for (const auto& c : cases) {
+    return {
+        {"a regular file",
+         [](const FileTree& t, const std::string& m, std::string_view content) {
+             t.write("outer/inner/" + m, content);
+         },
+         "inner"},
+        {"a directory", [](const FileTree& t, const std::string& m, std::string_view) { t.mkdir("outer/inner/" + m); },
+         "outer"},
+        {"a link to a regular file",
+         [link_to](const FileTree& t, const std::string& m, std::string_view content) {
+             t.write("outer/inner/real.json", content);
+             link_to("outer/inner/real.json")(t, m, content);
+         },
+         "inner"},
+        {"a dangling link", link_to("missing.json"), "outer"},
+        {"a link to a directory",
+         [link_to](const FileTree& t, const std::string& m, std::string_view content) {
+             t.mkdir("a-dir");
+             link_to("a-dir")(t, m, content);
+         },
+         "outer"},
+        {"a link to the null device", link_to("/dev/null"), "outer"},
+        {"a link to a FIFO", fifo, "outer"},
+        {"a loop of links",
+         [](const FileTree& t, const std::string& m, std::string_view) {
+             t.mkdir("outer/inner");
+             t.symlink(t.path("loop-b"), "loop-a");
+             t.symlink(t.path("loop-a"), "loop-b");
+             t.symlink(t.path("loop-a"), "outer/inner/" + m);
+         },
+         "error"},
+    };
+}
+
+TEST(Discovery, AProjectMarkerIsARegularFileLinksFollowed) {
+    for (const char* marker : {".project.json", ".meta.json"}) {
+        for (const MarkerCase& c : marker_cases()) {
+            SCOPED_TRACE(fmt::format("{} as {}", marker, c.name));
+            FileTree tree;
+            tree.write(std::string("outer/") + marker, "{}");
+            c.make(tree, marker, "{}");
+            const auto project = discover_project(tree.path("outer/inner"));
+            if (std::string_view(c.found) == "error") {
+                ASSERT_FALSE(project);
+                EXPECT_EQ(project.error().message(),
+                          fmt::format("failed to get metadata to determine if\n  `{}/{}` is a regular file:\n  "
+                                      "Too many levels of symbolic links (os error 40)",
+                                      tree.path("outer/inner"), marker));
+                continue;
+            }
+            ASSERT_TRUE(project) << project.error().message();
+            EXPECT_EQ(*project, std::optional<std::string>(
+                                    tree.path(std::string_view(c.found) == "inner" ? "outer/inner" : "outer")));
+        }
+    }
+}
+
+// `.project.json` no marker but `.meta.json` one: the directory is a root all the same.
+TEST(Discovery, AMetaFileMakesARootBesideAProjectFileThatIsNone) {
+    FileTree tree;
+    tree.write("outer/.project.json", "{}");
+    tree.mkdir("a-dir");
+    tree.mkdir("outer/inner");
+    tree.symlink(tree.path("a-dir"), "outer/inner/.project.json");
+    tree.write("outer/inner/.meta.json", "{}");
+    EXPECT_EQ(project_root(tree.path("outer/inner")), std::optional<std::string>(tree.path("outer/inner")));
+}
+
+TEST(Discovery, AWorkspaceMarkerIsARegularFileLinksFollowed) {
+    for (const MarkerCase& c : marker_cases()) {
+        SCOPED_TRACE(c.name);
         FileTree tree;
-        c.make(tree);
-        const auto expected = c.found ? std::optional<std::string>(tree.path("p")) : std::nullopt;
-        EXPECT_EQ(project_root(tree.path("p")), expected) << c.name;
+        tree.write("outer/.workspace.json", kWorkspaceJson);
+        c.make(tree, ".workspace.json", kWorkspaceJson);
+        const auto workspace = discover_workspace(tree.path("outer/inner"));
+        if (std::string_view(c.found) == "error") {
+            ASSERT_FALSE(workspace);
+            EXPECT_EQ(workspace.error().kind(), WorkspaceFileError::Kind::Io);
+            EXPECT_EQ(workspace.error().io_error()->kind(), platform::fs::FsIoError::Kind::IsFile);
+            EXPECT_EQ(workspace.error().io_error()->path(), tree.path("outer/inner/.workspace.json"));
+            continue;
+        }
+        ASSERT_TRUE(workspace) << workspace.error().message();
+        ASSERT_TRUE(*workspace);
+        EXPECT_EQ((*workspace)->root, tree.path(std::string_view(c.found) == "inner" ? "outer/inner" : "outer"));
     }
 }
 
