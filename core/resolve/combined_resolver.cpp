@@ -128,7 +128,7 @@ ResolveResult<CombinedResolver> combined_resolver_resolve(const CombinedResolver
 
     LocalCache cache;
     if (resolver.local) {
-        auto answer = *resolver.local->resolve(usage);
+        auto answer = *resolver.local->resolve_every_copy(usage);
         if (auto* candidates = answer.candidates()) {
             fill_local_cache(std::move(*candidates), usage, cache);
             recognised = true;

@@ -46,6 +46,18 @@ ResolveResult<LocalEnvResolver> env_resolver_resolve(const LocalEnvResolver& res
         outcome::Resolved<LocalEnvResolver::Candidates>{LocalEnvResolver::Candidates(std::move(candidates))});
 }
 
+ResolveResult<LocalEnvResolver> LocalEnvResolver::resolve_every_copy(const ResolvableUsage& usage) const {
+    using Outcome = ResolutionOutcome<LocalEnvResolver::Candidates>;
+    const auto identifier = project::usage_project_iri(usage.usage);
+    if (!identifier) return Outcome(outcome::UnsupportedUsageType{usage.display()});
+    std::vector<LocalEnvResolver::Candidates::Item> candidates;
+    for (const env::EnvProject& entry : environment.manifest.project)
+        if (carries(entry, *identifier)) candidates.emplace_back(env::env_entry_path(environment, entry));
+    if (candidates.empty()) return Outcome(outcome::NotFound{std::string(env_lacks_project_reason)});
+    return Outcome(
+        outcome::Resolved<LocalEnvResolver::Candidates>{LocalEnvResolver::Candidates(std::move(candidates))});
+}
+
 ResolveResult<IndexEnvResolver> env_resolver_resolve(const IndexEnvResolver& resolver, const ResolvableUsage& usage) {
     using Outcome = ResolutionOutcome<IndexEnvResolver::Candidates>;
     const auto identifier = project::usage_project_iri(usage.usage);

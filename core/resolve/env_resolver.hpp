@@ -34,6 +34,10 @@ struct EnvResolver<env::LocalDirectoryEnvironment> {
     env::LocalDirectoryEnvironment environment;
 
     ResolveResult<EnvResolver> resolve(const ResolvableUsage& usage) const;
+    // As `resolve`, but every entry carrying the identifier is a candidate at its own path, so two
+    // entries of one version give two copies: the installed copies a candidate is compared with,
+    // each of which may be the one it equals.
+    ResolveResult<EnvResolver> resolve_every_copy(const ResolvableUsage& usage) const;
 };
 
 // Over a package index: the versions the index offers for the identifier, in its order, each as

@@ -254,6 +254,55 @@ class LockWithInstalledCopiesTest(CliTestCase):
                 self.run_bundra(app, "sync")
                 self.assertEqual(installed_state(app), before)
 
+    def test_two_installed_copies_of_the_version_the_matching_one_either_first(self):
+        """As above, with a second installed copy of the newer version beside the first: its own
+        directory, a `.project.json` with a description (so another checksum) and its own entry in
+        `env.toml`, before or after the copy the index's files equal. That copy is the match
+        wherever it stands: the version stays, the lock and its requests are a consistent index's,
+        and a sync installs no other version."""
+        listed = RELEASES[:2]
+        self.index.versions = listed
+        expected_paths, _, expected_lockfile = self.lock(self.app("app-copies-consistent"), False)
+        for changed, unmet in ((2, 4), (4, 3)):
+            for described_first in (True, False):
+                with self.subTest(changed=f"pkg{changed}", described_first=described_first):
+                    self.index.uses.clear()
+                    app = self.app(f"app-copies-pkg{changed}-{described_first}")
+                    self.installed(app, listed)
+                    add_described_copy(app, f"pkg{changed}", listed[1], described_first)
+                    self.index.uses[(changed, listed[1])] = [usage(unmet) | {"versionConstraint": "^5.0.0"}]
+                    paths, _, lockfile = self.lock(app, False)
+                    self.assertEqual(lockfile, expected_lockfile)
+                    self.assertEqual(paths, expected_paths)
+                    self.index.reset()
+                    self.run_bundra(app, "sync")
+                    self.assertFalse([p for p in self.index.paths if f"/{listed[0]}/" in p])
+                    with open(os.path.join(app, ".bundra", "env.toml"), "rb") as f:
+                        entries = tomllib.load(f)["project"]
+                    self.assertEqual({e["version"] for e in entries if e["name"] == f"pkg{changed}"}, {listed[1]})
+
+
+def add_described_copy(app, name, version, first):
+    """Installs by hand a second copy of `name` `version`: the installed one's files with a
+    description in `.project.json`, and an entry of its own (no recorded checksum) before or after
+    the installed one's in `env.toml`."""
+    env = os.path.join(app, ".bundra")
+    installed = f"lib/acme-{name}_{version}"
+    copy = installed + "-described"
+    shutil.copytree(os.path.join(env, installed), os.path.join(env, copy))
+    info_path = os.path.join(env, copy, ".project.json")
+    with open(info_path, encoding="utf-8") as f:
+        info = json.load(f)
+    with open(info_path, "w", encoding="utf-8") as f:
+        json.dump(info | {"description": "copied by hand"}, f)
+    text = read_text(os.path.join(env, "env.toml"))
+    blocks = text.split("\n[[project]]\n")
+    at = next(n for n, block in enumerate(blocks) if f'name = "{name}"\n' in block)
+    own = "\n".join(line for line in blocks[at].split("\n") if not line.startswith("kpar_cksum"))
+    blocks.insert(at if first else at + 1, own.replace(f'path = "{installed}"', f'path = "{copy}"').rstrip("\n") + "\n")
+    with open(os.path.join(env, "env.toml"), "w", encoding="utf-8") as f:
+        f.write("\n[[project]]\n".join(blocks))
+
 
 def installed_state(app):
     """`env.toml` and the identity of each installed directory: a project replaced or added shows."""

@@ -344,10 +344,9 @@ TEST_F(CombinedResolverTest, DeferredPairingsAreSettledWhenReached) {
                                         "/acme/demo/1.5.0/.meta.json", "/acme/demo/1.5.0/.project.json"}));
 }
 
-// With two installed copies of one version (the manifest lists the second under another
-// version), the candidate is compared with both, compared at once or settled later, whichever
-// copy the environment lists first: it is the `CachedIndexProject` of the copy it equals, and the
-// other copy follows at the end.
+// With two installed copies of one version (two manifest entries of that version), the candidate
+// is compared with both, compared at once or settled later, whichever copy the environment lists
+// first: it is the `CachedIndexProject` of the copy it equals, and the other copy follows at the end.
 TEST_F(CombinedResolverTest, EveryInstalledCopyOfAVersionIsComparedWithItsCandidates) {
     for (const bool matching_first : {true, false}) {
         for (const bool deferred : {false, true}) {
@@ -359,8 +358,9 @@ TEST_F(CombinedResolverTest, EveryInstalledCopyOfAVersionIsComparedWithItsCandid
             InstalledEnv env(base);
             const std::string other = checked_demo("other", "1.0.0", "changed since");
             env.install(matching_first ? same : other, "1.0.0");
-            env.install(checked_demo("placeholder", "1.0.0-listed-again", "placeholder"), "1.0.0-listed-again");
+            env.install(checked_demo("placeholder", "1.0.0-placeholder", "placeholder"), "1.0.0-placeholder");
             env.replace_files(1, matching_first ? other : same);
+            env.list_as(1, "1.0.0");
             const std::string matching = env.lib(matching_first ? 0 : 1);
             const std::string unmatched = env.lib(matching_first ? 1 : 0);
 

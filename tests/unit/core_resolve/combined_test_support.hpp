@@ -73,6 +73,11 @@ public:
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
     }
+    // Lists installed entry `entry` under `version` in the manifest: with `replace_files`, two
+    // entries of one version, each its own copy, as `env.toml` can hold them.
+    void list_as(std::size_t entry, std::string version) {
+        env_.manifest.project.at(entry).version = std::move(version);
+    }
     // The directory of installed entry `entry`.
     std::string lib(std::size_t entry) const { return env_.root + "/" + env_.manifest.project.at(entry).path; }
 

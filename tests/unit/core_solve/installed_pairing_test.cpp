@@ -54,10 +54,12 @@ void install_copies(InstalledEnv& installed, const std::string& work, const std:
         else
             write_demo(dir, copy.version, copy.source, "SHA256");
         if (copy.source == "damaged") resolve_test::write_file(dir, ".project.json", R"({"name": "demo", garbage)");
-        // A second copy of one version is listed under another: the copy's own file gives its version.
-        const std::string listed = n == 0 ? copy.version : copy.version + "-listed-again";
-        installed.install(write_demo(dir + "-listed", listed, "listed", "SHA256"), listed);
+        // An install joins copies of one version into one entry: a second one goes in under
+        // another version and is then listed under its own, two entries of one version.
+        const std::string placeholder = n == 0 ? copy.version : fmt::format("{}-placeholder{}", copy.version, n);
+        installed.install(write_demo(dir + "-listed", placeholder, "listed", "SHA256"), placeholder);
         installed.replace_files(n, dir);
+        installed.list_as(n, copy.version);
     }
 }
 
