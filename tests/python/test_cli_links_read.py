@@ -2,7 +2,9 @@
 `.project.json`, `.meta.json`, `.workspace.json`) through symbolic links: a link is followed only
 where a write of the file would go, inside the project and the workspace that lists it, and only to
 a regular file. A link a cloned repository plants towards a secret, a directory, a device or a loop
-is refused with the write's text, and no line of what it leads to reaches the output."""
+is refused with the write's text, and no line of what it leads to reaches the output. A marker that
+discovery tests (`.workspace.json` here) leading to a directory or a device is no marker at all,
+and a loop there fails discovery's own test of it."""
 
 import os
 import shutil
@@ -25,6 +27,7 @@ class ProjectFilesThroughLinks(CliTestCase):
     def workspace_with_app(self):
         """`ws` listing its member `ws/app`, locked, with a `bundra.toml` of its own."""
         ws = self.path("ws")
+        shutil.rmtree(ws, ignore_errors=True)  # a failed case before may have left it
         app = write_project(os.path.join(ws, "app"), "app")
         with open(os.path.join(ws, ".workspace.json"), "w", encoding="utf-8") as f:
             f.write('{"projects": [{"path": "app", "iris": ["urn:kpar:app"]}]}')
@@ -70,6 +73,11 @@ class ProjectFilesThroughLinks(CliTestCase):
             "directory": "` is a symbolic link to the directory `{}`",
             "loop": "`:\n  Too many levels of symbolic links",
         }
+        marker_loop = "` is a regular file:\n  Too many levels of symbolic links"
+        # `.project.json` and `.meta.json` leave the other marker in place, so app stays a project
+        # and its file is refused when read (`.meta.json` is not tested while `.project.json` is
+        # a marker); the workspace's marker alone decides its search.
+        passed_over = {(".workspace.json", "directory"), (".workspace.json", "device")}
         for name, holder, args in files:
             for kind in ("secret", "directory", "device", "loop", "inside", "workspace"):
                 if kind == "workspace" and holder == "ws":
@@ -81,11 +89,13 @@ class ProjectFilesThroughLinks(CliTestCase):
                     result = self.bundra(*args, cwd=app)
                     shown = result.stdout + result.stderr
                     self.assertNotIn("GITHUB_TOKEN", shown)
-                    if kind in ("inside", "workspace"):
+                    if kind in ("inside", "workspace") or (name, kind) in passed_over:
                         self.assert_ok(result)
                     else:
                         self.assertEqual(result.returncode, 1, shown)
-                        expected = "`" + os.path.join(directory, name) + refusals[kind].format(leads_to)
+                        tested = name in (".project.json", ".workspace.json")  # by discovery, before any read
+                        refusal = marker_loop if kind == "loop" and tested else refusals[kind]
+                        expected = "`" + os.path.join(directory, name) + refusal.format(leads_to)
                         self.assertIn(expected, result.stderr)
                     with open(self.secret, encoding="utf-8") as f:
                         self.assertEqual(f.read(), SECRET + "\n")
