@@ -13,5 +13,8 @@ struct LockBasis {
     const Provided& provided;
     project::LockContext roots;
 };
+// clang 16 does not deduce the arguments of an aggregate yet.
+template <class R, class Provided>
+LockBasis(R, const Provided&, project::LockContext) -> LockBasis<R, Provided>;
 
 } // namespace bundra::lock

@@ -7,7 +7,6 @@
 #include "platform/interrupt/interrupt_wake.hpp"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace platform::http::detail {
@@ -47,12 +46,11 @@ HttpError multi_failure(const std::string& url, CURLMcode code) {
 
 // Waits for news on the pool's transfers, or for Ctrl-C or the call's own stop, at most `wait`.
 CURLMcode poll_transfers(CURLM* multi, std::chrono::milliseconds wait) {
-    const auto stops = platform::interrupt::stop_wake_fds();
-    std::array<curl_waitfd, 2> extra{};
-    for (std::size_t i = 0; i < stops.count; ++i)
-        extra[i] = curl_waitfd{stops.fds[i], CURL_WAIT_POLLIN, 0};
-    return curl_multi_poll(multi, stops.count != 0 ? extra.data() : nullptr, static_cast<unsigned>(stops.count),
-                           static_cast<int>(wait.count()), nullptr);
+    const int stop_fd = platform::interrupt::stop_wake_fd();
+    curl_waitfd extra{stop_fd, CURL_WAIT_POLLIN, 0};
+    const bool watched = stop_fd >= 0;
+    return curl_multi_poll(multi, watched ? &extra : nullptr, watched ? 1U : 0U, static_cast<int>(wait.count()),
+                           nullptr);
 }
 
 // Neither a connection made nor the request begun on one: nothing of it can have reached the

@@ -39,12 +39,9 @@ void drain_interrupt_wake() noexcept {
     (void)!::read(fd, &count, sizeof count);
 }
 
-StopWakeFds stop_wake_fds() noexcept {
-    StopWakeFds watched;
+int stop_wake_fd() noexcept {
     CallStop* const stop = current_call_stop();
-    const int fd = stop != nullptr ? stop->wake_fd() : interrupt_wake_fd();
-    if (fd >= 0) watched.fds[watched.count++] = fd;
-    return watched;
+    return stop != nullptr ? stop->wake_fd() : interrupt_wake_fd();
 }
 
 } // namespace platform::interrupt

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-
 namespace platform::interrupt {
 
 // A descriptor that turns readable when an interruption is requested and stays readable until
@@ -17,13 +14,9 @@ void wake_interrupt_waiters() noexcept;
 void drain_interrupt_wake() noexcept;
 
 // What a wait of this thread watches beside its own descriptors: the descriptor of the call the
-// thread works for (which Ctrl-C wakes too), else Ctrl-C's; none when it could not be made. Not
+// thread works for (which Ctrl-C wakes too), else Ctrl-C's; -1 when it could not be made. Not
 // Ctrl-C's beside the call's: it stays readable until no call is under way, and would wake the
 // waits of a call begun after it for nothing, again and again.
-struct StopWakeFds {
-    std::array<int, 2> fds{};
-    std::size_t count = 0;
-};
-StopWakeFds stop_wake_fds() noexcept;
+int stop_wake_fd() noexcept;
 
 } // namespace platform::interrupt

@@ -44,16 +44,14 @@ std::vector<char*> c_strings(std::vector<std::string>& texts) {
 // Reads both pipes until they close, without letting either fill up. False when a stop came
 // first; the pipes are closed either way.
 bool drain(int out_fd, int err_fd, ProcessOutput& output) {
-    const auto stops = platform::interrupt::stop_wake_fds();
-    pollfd fds[4] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
-    for (std::size_t i = 0; i < stops.count; ++i)
-        fds[2 + i].fd = stops.fds[i];
+    // poll skips an entry whose descriptor is -1, so a stop without one needs no other layout.
+    pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {platform::interrupt::stop_wake_fd(), POLLIN, 0}};
     std::string* sinks[2] = {&output.out, &output.err};
     int open_count = 2;
     char buffer[8192];
     while (open_count > 0) {
         if (platform::interrupt::interrupt_requested()) break;
-        if (::poll(fds, 4, -1) < 0) {
+        if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }

@@ -11,7 +11,8 @@ import unittest
 import _bundra_core as bundra_core
 import bundra
 
-from bundra_fixtures import NO_INDEX, HttpFixture, index_resolution, index_routes, make_project
+from bundra_fixtures import NO_INDEX, HttpFixture, index_resolution, index_routes, make_project, \
+    skip_if_within_a_project
 
 LIB_USAGE = {"dir": "vendor/lib", "publisher": "acme", "name": "lib"}
 
@@ -106,6 +107,8 @@ class Locking(LockSyncTestCase):
         ]
         for path, start in cases:
             with self.subTest(path=path):
+                if path == outside:
+                    skip_if_within_a_project(self, outside)
                 with self.assertRaises(bundra.ProjectError) as caught:
                     bundra_core.do_lock_py(path, NO_INDEX, None, [], False)
                 self.assertTrue(str(caught.exception).startswith(start), str(caught.exception))

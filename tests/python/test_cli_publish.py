@@ -6,6 +6,7 @@ import json
 import os
 import unittest
 
+from bundra_fixtures import skip_if_within_a_project
 from cli_fixtures import CliTestCase, ScriptedServer, keyring_session_available, run_in_keyring_session
 
 TOKEN = "s3cret-publish-token"
@@ -83,8 +84,10 @@ class PublishTest(CliTestCase):
         self.assertIn("401", refused.stderr)
         self.assertNotIn("bundra auth login", refused.stderr)
 
-        missing = self.bundra("publish", "--index", index, cwd=self.root)
-        self.assertIn("error: unable to find interchange project in current directory", missing.stderr)
+        with self.subTest("outside a project"):
+            skip_if_within_a_project(self, self.root)
+            missing = self.bundra("publish", "--index", index, cwd=self.root)
+            self.assertIn("error: unable to find interchange project in current directory", missing.stderr)
         os.remove(self.archive)
         not_built = self.bundra("publish", "--index", index, cwd=self.project)
         self.assertIn(f"error: KPAR file not found at `{self.archive}`, run `bundra build` first", not_built.stderr)

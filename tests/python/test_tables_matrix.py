@@ -154,6 +154,25 @@ class TraceabilityTest(unittest.TestCase):
         no_ends = b.usage("bare", cls=core.ConnectionUsage, owner=pkg)
         self.assertEqual(probe.matrix("find_traceability", [no_ends], [a], [c], BOTH, True, True)["cells"], {})
 
+    def test_derivations_flag_ends_that_are_no_requirements(self):
+        b = ModelBuilder()
+        b.document("file:///m.sysml")
+        pkg = b.package("P")
+        derivation = b.definition("Derivation", cls=core.MetadataDefinition, owner=pkg, short_name="derivation")
+        original = b.usage("original", cls=core.RequirementUsage, owner=pkg)
+        derived = b.usage("derived", cls=core.RequirementUsage, owner=pkg)
+        part = b.usage("part", owner=pkg)
+        # The source end and the target end are read apart, so each may set the flag.
+        for source, target, flagged in ((original, derived, False), (original, part, True), (part, original, True)):
+            with self.subTest(source=source.name, target=target.name):
+                link = connect(b, pkg, source, target)
+                b.usage(None, cls=core.MetadataUsage, owner=link, typed_by=derivation)
+                found = probe.matrix("find_traceability", [link], [source], [target], BOTH, False, False)
+                cell = (ident(source), ident(target))
+                self.assertEqual(found["cells"], {cell: [(ident(link), CONNECTION, False, flagged)]})
+                self.assertEqual(found["grid"][cell][3], flagged)
+                self.assertEqual(found["non_requirement"], [cell] if flagged else [])
+
 
 class TrialNamespace(core.Package):
     """A namespace whose member list can be read `readable` times."""

@@ -14,6 +14,9 @@ template <class... Fns>
 struct Overloaded : Fns... {
     using Fns::operator()...;
 };
+// clang 16 does not deduce the arguments of an aggregate yet.
+template <class... Fns>
+Overloaded(Fns...) -> Overloaded<Fns...>;
 
 std::string text(const std::string& value) { return value; }
 std::string text(const std::filesystem::path& value) { return value.string(); }

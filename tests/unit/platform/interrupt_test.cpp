@@ -34,6 +34,7 @@ void (*current_sigint_handler())(int) {
 // cleared; the handler set before is back afterwards, and had no call meanwhile.
 TEST(SigintCapture, SigintRaisesTheFlagAndWakesWaitsUntilClearedThenTheEarlierHandlerIsBack) {
     ASSERT_NE(interrupt_wake_fd(), -1);
+    EXPECT_EQ(stop_wake_fd(), interrupt_wake_fd()); // a thread that works for no call waits on Ctrl-C's
     ASSERT_NE(std::signal(SIGINT, &earlier_handler), SIG_ERR);
     {
         SigintCapture capture;
@@ -66,8 +67,7 @@ TEST(CallStop, StopsTheThreadsOfItsCallAloneAndWakesTheirWaits) {
     CallStop other;
     const int made_before = [&] {
         const CallStopScope works_for(&stopped);
-        const StopWakeFds watched = stop_wake_fds();
-        return watched.fds[watched.count - 1]; // the call's own, made now
+        return stop_wake_fd(); // the call's own, made now
     }();
     EXPECT_FALSE(readable(made_before));
     stopped.request();
@@ -100,8 +100,7 @@ TEST(CallStop, StopsTheThreadsOfItsCallAloneAndWakesTheirWaits) {
 // The wake descriptor `stop`'s waits watch.
 int call_wake_fd(CallStop& stop) {
     const CallStopScope works_for(&stop);
-    const StopWakeFds watched = stop_wake_fds();
-    return watched.count == 1 ? watched.fds[0] : -1;
+    return stop_wake_fd();
 }
 
 bool stopped_as_seen_by_its_threads(CallStop& stop) {

@@ -180,7 +180,6 @@ protected:
         mark.begun = begun;
         for (const auto& entry : fs::directory_iterator(join(env_dir, "lib"))) {
             const std::string dir = entry.path().string();
-            env::CopyStatus status;
             struct stat project {};
             struct stat meta {};
             if (::stat(dir.c_str(), &st) != 0 || ::stat(join(dir, ".project.json").c_str(), &project) != 0 ||
