@@ -70,14 +70,14 @@ def make_project(directory, name, version, text=None, usages=(), publisher="acme
 
 def skip_if_within_a_project(test, directory):
     """Skips `test` (or its current subtest) when project discovery from `directory` would succeed:
-    a `.project.json` or `.meta.json` (a file or a link, as discovery takes them) lies there or in a
-    directory above, such as one another program left at the root. Tests that need a directory
+    a `.project.json` or `.meta.json` that is a regular file, links followed (as discovery takes
+    them), lies there or in a directory above, such as one another program left at the root. Tests that need a directory
     outside every project cannot run on such a machine."""
     position = os.path.abspath(directory)
     while True:
         for name in (".project.json", ".meta.json"):
             marker = os.path.join(position, name)
-            if os.path.isfile(marker) or os.path.islink(marker):
+            if os.path.isfile(marker):
                 test.skipTest(f"`{marker}` puts `{directory}` inside a project")
         parent = os.path.dirname(position)
         if parent == position:
