@@ -1,7 +1,6 @@
 #include "pyapi/call_interruption.hpp"
 
 #include "platform/interrupt/interrupt_flag.hpp"
-#include "pyapi/fork_watch.hpp"
 #include "pyapi/interpreter_kept.hpp"
 #include "pyapi/ref.hpp"
 
@@ -67,7 +66,6 @@ PyObject* raise_sigint(PyObject* result) {
 
 CallInterruption::CallInterruption() : presence_(stop_), works_for_(&stop_) {
     watch_host_exit();
-    watch_host_forks();
     std::vector<CallInterruption*>& calls = calls_under_way();
     // Ctrl-C asked outside any call has nothing left to stop.
     if (calls.empty()) platform::interrupt::clear_interrupt();

@@ -38,11 +38,6 @@ public:
 
 private:
     friend bool stop_call_on_callback_failure() noexcept;
-
-// In a child made by fork(), with the interpreter lock held: the calls of the parent's other
-// threads are not the child's (their memory is the child's to reuse), so only the forking
-// thread's own call stays listed.
-void forget_other_threads_calls() noexcept;
     friend void forget_other_threads_calls() noexcept;
 
     void end() noexcept;
@@ -70,5 +65,10 @@ PyObject* interruptible(CallInterruption::Sigint sigint, F&& body) noexcept {
 // all, and so it ends the call. One raised on a thread that works for no call of ours stays
 // raised (false).
 bool stop_call_on_callback_failure() noexcept;
+
+// In a child made by fork(), with the interpreter lock held: the calls of the parent's other
+// threads are not the child's (their memory is the child's to reuse), so only the forking
+// thread's own call stays listed.
+void forget_other_threads_calls() noexcept;
 
 } // namespace pyapi

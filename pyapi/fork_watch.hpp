@@ -8,7 +8,8 @@ namespace pyapi {
 // interpreter lock held, which nothing under that lock waits for, and before the process's fork
 // handlers, which a library loading under it may be waiting to add to.
 //
-// Registers the hooks, once per interpreter. Needs the interpreter lock; leaves no exception set.
+// Registers the hooks, once per interpreter; each module's execution step asks (module_exec.hpp),
+// so they are in place before the first call. Needs the interpreter lock; leaves no exception set.
 void watch_host_forks() noexcept;
 
 } // namespace pyapi

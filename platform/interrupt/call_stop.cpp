@@ -1,7 +1,7 @@
 #include "platform/interrupt/call_stop.hpp"
 
 #include "platform/interrupt/call_wakes.hpp"
-#include "platform/interrupt/interrupt_flag.hpp"
+#include "platform/interrupt/interrupt_count.hpp"
 
 #include <cstdint>
 #include <sys/eventfd.h>

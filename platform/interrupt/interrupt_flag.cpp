@@ -2,6 +2,7 @@
 
 #include "platform/interrupt/call_stop.hpp"
 #include "platform/interrupt/call_wakes.hpp"
+#include "platform/interrupt/interrupt_count.hpp"
 #include "platform/interrupt/interrupt_wake.hpp"
 
 #include <atomic>
@@ -9,12 +10,11 @@
 namespace platform::interrupt {
 namespace {
 
-// Lock-free, so that a signal handler may set them. The count is what a call compares with the
-// one it began at: a flag cleared only once no call was under way stopped every call begun while
-// others overlapped.
+// Lock-free, so that a signal handler may set it. Calls look at the count instead
+// (interrupt_count.hpp): a flag cleared only once no call was under way stopped every call begun
+// while others overlapped.
 std::atomic<bool> requested{false};
-std::atomic<std::uint64_t> g_count{0};
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<std::uint64_t>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 } // namespace
 
@@ -28,11 +28,9 @@ bool user_interrupt_requested() noexcept {
     return stop != nullptr ? stop->interrupted() : requested.load();
 }
 
-std::uint64_t interrupt_count() noexcept { return g_count.load(); }
-
 void request_interrupt() noexcept {
     requested.store(true);
-    const std::uint64_t now = g_count.fetch_add(1) + 1;
+    const std::uint64_t now = count_interrupt();
     wake_interrupt_waiters();
     wake_calls_begun_before(now);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 namespace platform::interrupt {
 
 // Whether the work of this thread is to stop: the call this thread works for was stopped
@@ -13,9 +11,6 @@ bool interrupt_requested() noexcept;
 // Whether the user asked (Ctrl-C) for the work of this thread to stop: since its call began, or,
 // on a thread that works for no call, since the flag was last cleared.
 bool user_interrupt_requested() noexcept;
-
-// How many times Ctrl-C came since the process started.
-std::uint64_t interrupt_count() noexcept;
 
 // Stops every call under way (not those begun later), raises the process-wide flag and wakes
 // every wait on `interrupt_wake_fd()` or on a stopped call's descriptor. Safe in a signal handler.

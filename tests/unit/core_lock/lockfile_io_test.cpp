@@ -18,6 +18,7 @@
 namespace bundra::lock {
 namespace {
 
+using namespace testing;
 using platform::fs::join;
 
 std::string read_text(const std::string& path) {
