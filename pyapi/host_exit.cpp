@@ -186,6 +186,11 @@ void forget_other_threads_in_child() {
     end->released = own_call && t_released ? 1 : 0;
 }
 
+// Registered as the library loads, before any call can begin: a registration made at a first call
+// could meet a fork from another thread half-way.
+[[maybe_unused]] const bool g_forgets_other_threads_at_fork =
+    ::pthread_atfork(nullptr, nullptr, &forget_other_threads_in_child) == 0;
+
 PyMethodDef stop_calls_method = {"stop_calls_under_way", &stop_calls_under_way, METH_NOARGS,
                                  "Asks the calls under way to stop and waits for them; run at exit."};
 
@@ -193,8 +198,6 @@ PyMethodDef stop_calls_method = {"stop_calls_under_way", &stop_calls_under_way, 
 
 void watch_host_exit() noexcept {
     if (std::exchange(host_end().watched, true)) return;
-    static std::once_flag at_fork;
-    std::call_once(at_fork, [] { ::pthread_atfork(nullptr, nullptr, &forget_other_threads_in_child); });
     PyObject* pending = PyErr_GetRaisedException();
     Ref atexit = Ref::steal(PyImport_ImportModule("atexit"));
     Ref callback = Ref::steal(PyCFunction_New(&stop_calls_method, nullptr));

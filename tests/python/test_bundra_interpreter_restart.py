@@ -45,7 +45,13 @@ print(json.dumps({"round": round, "synced": synced, "records": "INFO bundra_core
 began = threading.Event()
 def lock_while_the_interpreter_ends():
     began.set()
-    _bundra_core.do_lock_py(app, resolution, None, [], False)
+    # The end stops the call, which raises on this thread while exit handlers run; a thread that
+    # let it escape would still be printing it when the interpreter finalizes, which Python's own
+    # daemon threads do not survive either.
+    try:
+        _bundra_core.do_lock_py(app, resolution, None, [], False)
+    except Exception:
+        pass
 threading.Thread(target=lock_while_the_interpreter_ends, daemon=True).start()
 began.wait()
 time.sleep(0.02)
