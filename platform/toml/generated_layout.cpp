@@ -232,7 +232,7 @@ bool GeneratedLayout::string_list_elements(std::vector<std::string>& out) {
 
 bool GeneratedLayout::string_list_elements(text::PackedTexts& out) {
     if (!list_item_lines()) return false;
-    out.append(list_items_);
+    out.append(list_items_, pool_);
     return true;
 }
 

@@ -132,6 +132,7 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::vector<std::string_view> list_items_; // a list's texts, counted before they are copied out
+    platform::text::PackedTextsPool pool_;     // the rooms of the packed lists read
 };
 
 } // namespace platform::toml
