@@ -43,25 +43,24 @@ std::int64_t nanos_of(const timespec& at) {
     return nanos;
 }
 
-// The coarsest step a file system could have dated `nanos` in (file systems keep times in whole
-// seconds, two seconds, or powers of ten of nanoseconds): the largest power of ten that divides
-// its nanoseconds; two seconds for a whole second.
-std::int64_t possible_granularity(std::int64_t nanos) {
-    std::int64_t within = nanos % kNanosPerSecond;
-    if (within == 0) return 2 * kNanosPerSecond;
-    std::int64_t step = 1;
-    while (within % (step * 10) == 0)
-        step *= 10;
-    return step;
-}
-
-// `at` and any time it could be the rounding of lie before `begun`. No step is coarser than two
-// seconds: a time that much earlier needs no step found.
+// `at` and any time it could be the rounding of lie before `begun`. The coarsest step a file system
+// could have dated `at` in (file systems keep times in whole seconds, two seconds, or powers of ten
+// of nanoseconds) is the largest power of ten that divides its nanoseconds, two seconds for a whole
+// second: at most a tenth of a second for any other time. So a gap that wide needs no step found,
+// and a narrower one only the question whether the power of ten past it divides them, rather
+// than a search for the step (every copy's six times come through here on every sync).
 inline bool time_settled(std::int64_t at, std::int64_t begun) {
     constexpr std::int64_t coarsest = 2 * kNanosPerSecond;
-    if (begun >= std::numeric_limits<std::int64_t>::min() + coarsest && at <= begun - coarsest) return true;
-    std::int64_t latest = 0;
-    return !__builtin_add_overflow(at, possible_granularity(at), &latest) && latest <= begun;
+    std::int64_t gap = 0;
+    if (__builtin_sub_overflow(begun, at, &gap)) return begun > at; // far past any step either way
+    if (gap >= coarsest) return true;
+    const std::int64_t within = at % kNanosPerSecond;
+    if (within == 0 || gap <= 0) return false;
+    if (gap >= kNanosPerSecond / 10) return true;
+    std::int64_t widest = 1; // the largest power of ten within the gap, which the step must not pass
+    while (widest * 10 <= gap)
+        widest *= 10;
+    return within % (widest * 10) != 0;
 }
 
 inline bool inode_settled_at(const InodeStatus& status, std::int64_t begun) {

@@ -110,6 +110,44 @@ TEST(EntryCheckMarkTest, AStatusStandsOnlyWhereNoLaterChangeCouldShareIt) {
     EXPECT_TRUE(status_settled(copy_at(most - 2 * kSecond, most - 2 * kSecond), most));
 }
 
+// The same rule, against its plain statement (the time plus the largest power of ten dividing its
+// nanoseconds, two seconds for a whole second, is no later than the beginning): times with every
+// count of trailing zeros, before and after 1970, at gaps on both sides of every power of ten.
+TEST(EntryCheckMarkTest, AStatusSettlesAsItsCoarsestStepSays) {
+    const auto step_of = [](std::int64_t at) {
+        const std::int64_t within = at % kSecond;
+        if (within == 0) return 2 * kSecond;
+        std::int64_t step = 1;
+        while (within % (step * 10) == 0)
+            step *= 10;
+        return step;
+    };
+    std::vector<std::int64_t> gaps = {-kSecond, -1, 0, 2 * kSecond - 1, 2 * kSecond, 3 * kSecond};
+    for (std::int64_t power = 1; power <= kSecond; power *= 10)
+        for (const std::int64_t near : {power - 1, power, power + 1, 2 * power, 9 * power, 10 * power - 1})
+            gaps.push_back(near);
+    for (const std::int64_t second : {std::int64_t{1'765'899'000}, std::int64_t{-3}})
+        for (std::int64_t zeros = 0; zeros <= 9; ++zeros) {
+            std::int64_t at = second * kSecond;
+            if (zeros < 9) {
+                std::int64_t power = 1;
+                for (std::int64_t i = 0; i < zeros; ++i)
+                    power *= 10;
+                at += 7 * power;
+            }
+            for (const std::int64_t gap : gaps) {
+                const std::int64_t begun = at + gap;
+                SCOPED_TRACE(::testing::Message() << "at " << at << ", gap " << gap);
+                const bool settled = at % kSecond != 0 && at + step_of(at) <= begun;
+                EXPECT_EQ(inode_settled(inode_at(1, at, at), begun), settled);
+                // The modification time alone may be in whole seconds.
+                std::int64_t changed = begun - 2 * kSecond - 1;
+                if (changed % kSecond == 0) --changed;
+                EXPECT_EQ(inode_settled(inode_at(1, changed, at), begun), at + step_of(at) <= begun);
+            }
+        }
+}
+
 // The mark is read back as written, in one pass, its file's earlier time beside it; anything else
 // in its place (damaged text, another layout, a link, a directory, a pipe, a file past the size
 // the environment's entries allow) is no mark, and the check then reads every entry.
