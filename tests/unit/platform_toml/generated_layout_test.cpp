@@ -77,7 +77,7 @@ TEST(GeneratedLayout, StringLinesCopyTextsOfEveryLength) {
             const std::string line = "key = \"" + text + "\"\n";
             GeneratedLayout in(line);
             std::string out = before;
-            ASSERT_TRUE(in.string_line("key", out)) << length;
+            ASSERT_TRUE(in.string_line("key = \"", out)) << length;
             EXPECT_EQ(out, text);
             EXPECT_TRUE(in.at_end());
         }
