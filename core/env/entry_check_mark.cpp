@@ -300,6 +300,25 @@ private:
 // The name of a copy's line from `from` to its end, with the position after it; nothing where the
 // line is no copy's.
 std::optional<std::string_view> copy_name(std::string_view text, std::size_t from, std::size_t& next) {
+#if defined(__SSE2__)
+    // Sixteen bytes a step while they are left: the line's end, and any `/` or NUL before it, found
+    // in one look, where a search for the end and a second look at the name would take two.
+    const __m128i line_end = _mm_set1_epi8('\n');
+    const __m128i slash = _mm_set1_epi8('/');
+    for (std::size_t at = from; text.size() - at >= 16 && at - from <= kNameMaxBytes; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_end)));
+        const auto refused = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))));
+        if ((ends | refused) == 0) continue;
+        const auto first = static_cast<unsigned>(std::countr_zero(ends | refused));
+        if ((ends >> first & 1) == 0) return std::nullopt; // a `/` or NUL in the name
+        const std::string_view name = text.substr(from, at + first - from);
+        if (name.size() > kNameMaxBytes || name.empty() || name == "." || name == "..") return std::nullopt;
+        next = at + first + 1;
+        return name;
+    }
+#endif
     const auto* found = static_cast<const char*>(std::memchr(text.data() + from, '\n', text.size() - from));
     if (!found) return std::nullopt;
     const std::string_view name = text.substr(from, static_cast<std::size_t>(found - text.data()) - from);
@@ -357,15 +376,15 @@ std::optional<EntryCheckMark> parse_entry_check_mark(std::string_view text) {
     if (reader.take("names")) {
         if (!reader.inode(mark.lib_names.emplace()) || !reader.take("\n")) return std::nullopt;
     }
-    // Room for a copy a line, but never more than as many as the text could hold: a damaged mark
-    // of empty lines costs no table past its size.
-    std::size_t lines = 0;
-    for (const char* at = reader.here(); (at = static_cast<const char*>(std::memchr(
-                                               at, '\n', static_cast<std::size_t>(text.data() + text.size() - at))));
-         ++at)
-        ++lines;
-    const std::size_t head = text.size() - reader.left();
-    mark.copies.reserve(std::min(lines, text.size() / kCopyLineMinBytes), text.size() - head);
+    // Room for the copies the rest holds if their lines are as long as the first, and an eighth
+    // more (lines differ by their names and the digits of their numbers), rather than a count of
+    // the lines first; but never more than as many as the rest could hold: a damaged mark of short
+    // lines costs no table past its size. A mark of longer lines grows its table as it is read.
+    const std::size_t rest = reader.left();
+    const auto* first_end = static_cast<const char*>(std::memchr(reader.here(), '\n', rest));
+    const std::size_t first_line = first_end ? static_cast<std::size_t>(first_end - reader.here()) + 1 : rest + 1;
+    const std::size_t likely = rest / first_line + rest / first_line / 8 + 1;
+    mark.copies.reserve(std::min(likely, rest / kCopyLineMinBytes + 1), rest);
     while (!reader.at_end()) {
         CopyStatus status;
         std::optional<std::string_view> name;

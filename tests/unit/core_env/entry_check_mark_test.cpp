@@ -353,6 +353,47 @@ TEST(EntryCheckMarkTest, AMarkOfManyCopiesReadsBackAsWritten) {
     expect_same(*read, mark);
 }
 
+// A copy's name runs to its line's end, looked for sixteen bytes at a time: names of every length
+// around those steps and around NAME_MAX, in a line before another and in the last line, are read
+// exactly as long as a name may be; a `/` or NUL anywhere in one, or a name of `.`, `..` or
+// nothing, is no mark.
+TEST(EntryCheckMarkTest, NamesAreReadToTheirLinesEnd) {
+    const std::string head = "bundra entries checked 2\nenv 1 2\nlib 1 3\nbegun 3\n";
+    const std::string line = "copy 1 2 3 4 5 6 7 8 9 10 11 12 ";
+    const auto parsed = [&](const std::string& name, bool last) {
+        return parse_entry_check_mark(head +
+                                      (last ? line + "z\n" + line + name + "\n" : line + name + "\n" + line + "z\n"));
+    };
+    for (const std::size_t length : {1, 2, 14, 15, 16, 17, 31, 32, 33, 254, 255, 256})
+        for (const bool last : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << length << (last ? " last" : " before another"));
+            std::string name(length, 'n');
+            name.back() = 'e';
+            const auto read = parsed(name, last);
+            ASSERT_EQ(read.has_value(), length <= 255);
+            if (read) {
+                EXPECT_TRUE(read->copies.contains(name));
+                EXPECT_TRUE(read->copies.contains("z"));
+                EXPECT_EQ(read->copies.size(), 2u);
+            }
+        }
+    // Also a name whose part after its fault would pass for a copy's line of its own.
+    std::vector<std::string> faulty = {
+        "", ".", "..", "/", std::string(1, '\0'), "a/" + line + "b", std::string("a\0", 2) + line + "b"};
+    for (const std::size_t at : {0, 1, 15, 16, 17, 31})
+        for (const char fault : {'/', '\0'}) {
+            std::string name(32, 'n');
+            name[at] = fault;
+            faulty.push_back(name);
+        }
+    for (const std::string& name : faulty)
+        for (const bool last : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << ::testing::PrintToString(name) << (last ? " last" : " before another"));
+            EXPECT_FALSE(parsed(name, last));
+        }
+}
+
 // A guessed position is only a place to look first: a wrong guess, one past the end, a name
 // sharing a prefix with the guessed one and a name the copies do not hold all answer as the
 // lookup does.
