@@ -157,7 +157,7 @@ public:
                 return;
             }
         } else if (text.size() < kStore - bytes_ - count_) {
-            if (!text.empty()) std::memcpy(store_ + bytes_, text.data(), text.size());
+            copy_short_text(reinterpret_cast<char*>(store_) + bytes_, text.data(), text.size());
             bytes_ += static_cast<std::uint32_t>(text.size());
             store_[kStore - 1 - count_] = static_cast<unsigned char>(bytes_);
             ++count_;
