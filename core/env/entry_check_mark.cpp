@@ -43,25 +43,24 @@ std::int64_t nanos_of(const timespec& at) {
     return nanos;
 }
 
-// The coarsest step a file system could have dated `nanos` in (file systems keep times in whole
-// seconds, two seconds, or powers of ten of nanoseconds): the largest power of ten that divides
-// its nanoseconds; two seconds for a whole second.
-std::int64_t possible_granularity(std::int64_t nanos) {
-    std::int64_t within = nanos % kNanosPerSecond;
-    if (within == 0) return 2 * kNanosPerSecond;
-    std::int64_t step = 1;
-    while (within % (step * 10) == 0)
-        step *= 10;
-    return step;
-}
-
-// `at` and any time it could be the rounding of lie before `begun`. No step is coarser than two
-// seconds: a time that much earlier needs no step found.
+// `at` and any time it could be the rounding of lie before `begun`. The coarsest step a file system
+// could have dated `at` in (file systems keep times in whole seconds, two seconds, or powers of ten
+// of nanoseconds) is the largest power of ten that divides its nanoseconds, two seconds for a whole
+// second: at most a tenth of a second for any other time. So a gap that wide needs no step found,
+// and a narrower one only the question whether the power of ten past it divides them, rather
+// than a search for the step (every copy's six times come through here on every sync).
 inline bool time_settled(std::int64_t at, std::int64_t begun) {
     constexpr std::int64_t coarsest = 2 * kNanosPerSecond;
-    if (begun >= std::numeric_limits<std::int64_t>::min() + coarsest && at <= begun - coarsest) return true;
-    std::int64_t latest = 0;
-    return !__builtin_add_overflow(at, possible_granularity(at), &latest) && latest <= begun;
+    std::int64_t gap = 0;
+    if (__builtin_sub_overflow(begun, at, &gap)) return begun > at; // far past any step either way
+    if (gap >= coarsest) return true;
+    const std::int64_t within = at % kNanosPerSecond;
+    if (within == 0 || gap <= 0) return false;
+    if (gap >= kNanosPerSecond / 10) return true;
+    std::int64_t widest = 1; // the largest power of ten within the gap, which the step must not pass
+    while (widest * 10 <= gap)
+        widest *= 10;
+    return within % (widest * 10) != 0;
 }
 
 inline bool inode_settled_at(const InodeStatus& status, std::int64_t begun) {
@@ -301,6 +300,25 @@ private:
 // The name of a copy's line from `from` to its end, with the position after it; nothing where the
 // line is no copy's.
 std::optional<std::string_view> copy_name(std::string_view text, std::size_t from, std::size_t& next) {
+#if defined(__SSE2__)
+    // Sixteen bytes a step while they are left: the line's end, and any `/` or NUL before it, found
+    // in one look, where a search for the end and a second look at the name would take two.
+    const __m128i line_end = _mm_set1_epi8('\n');
+    const __m128i slash = _mm_set1_epi8('/');
+    for (std::size_t at = from; text.size() - at >= 16 && at - from <= kNameMaxBytes; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_end)));
+        const auto refused = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))));
+        if ((ends | refused) == 0) continue;
+        const auto first = static_cast<unsigned>(std::countr_zero(ends | refused));
+        if ((ends >> first & 1) == 0) return std::nullopt; // a `/` or NUL in the name
+        const std::string_view name = text.substr(from, at + first - from);
+        if (name.size() > kNameMaxBytes || name.empty() || name == "." || name == "..") return std::nullopt;
+        next = at + first + 1;
+        return name;
+    }
+#endif
     const auto* found = static_cast<const char*>(std::memchr(text.data() + from, '\n', text.size() - from));
     if (!found) return std::nullopt;
     const std::string_view name = text.substr(from, static_cast<std::size_t>(found - text.data()) - from);
@@ -358,15 +376,15 @@ std::optional<EntryCheckMark> parse_entry_check_mark(std::string_view text) {
     if (reader.take("names")) {
         if (!reader.inode(mark.lib_names.emplace()) || !reader.take("\n")) return std::nullopt;
     }
-    // Room for a copy a line, but never more than as many as the text could hold: a damaged mark
-    // of empty lines costs no table past its size.
-    std::size_t lines = 0;
-    for (const char* at = reader.here(); (at = static_cast<const char*>(std::memchr(
-                                               at, '\n', static_cast<std::size_t>(text.data() + text.size() - at))));
-         ++at)
-        ++lines;
-    const std::size_t head = text.size() - reader.left();
-    mark.copies.reserve(std::min(lines, text.size() / kCopyLineMinBytes), text.size() - head);
+    // Room for the copies the rest holds if their lines are as long as the first, and an eighth
+    // more (lines differ by their names and the digits of their numbers), rather than a count of
+    // the lines first; but never more than as many as the rest could hold: a damaged mark of short
+    // lines costs no table past its size. A mark of longer lines grows its table as it is read.
+    const std::size_t rest = reader.left();
+    const auto* first_end = static_cast<const char*>(std::memchr(reader.here(), '\n', rest));
+    const std::size_t first_line = first_end ? static_cast<std::size_t>(first_end - reader.here()) + 1 : rest + 1;
+    const std::size_t likely = rest / first_line + rest / first_line / 8 + 1;
+    mark.copies.reserve(std::min(likely, rest / kCopyLineMinBytes + 1), rest);
     while (!reader.at_end()) {
         CopyStatus status;
         std::optional<std::string_view> name;

@@ -14,25 +14,18 @@ constexpr std::string_view kEnvTomlHeader =
 
 // A checksum line of either kind, if one comes; `kpar_cksum` first, as the writer puts it.
 bool optional_checksum(GeneratedLayout& in, std::optional<EnvProjectChecksum>& out) {
-    const auto read = [&](std::string_view key, EnvProjectChecksum::Kind kind) {
-        EnvProjectChecksum checksum{kind, {}};
-        if (!in.string_line(key, checksum.value)) return false;
-        out = std::move(checksum);
-        return true;
-    };
-    if (in.next_is_key("kpar_cksum")) return read("kpar_cksum", EnvProjectChecksum::Kind::Kpar);
-    if (in.next_is_key("src_cksum")) return read("src_cksum", EnvProjectChecksum::Kind::Src);
+    using Kind = EnvProjectChecksum::Kind;
+    if (in.take("kpar_cksum = \"")) return in.string_text_line(out.emplace(EnvProjectChecksum{Kind::Kpar, {}}).value);
+    if (in.take("src_cksum = \"")) return in.string_text_line(out.emplace(EnvProjectChecksum{Kind::Src, {}}).value);
     return true;
 }
 
 // Reads one section into `entry`, a fresh one.
 bool project_section(GeneratedLayout& in, EnvProject& entry) {
-    if (!in.optional_string_line("publisher", entry.publisher)) return false;
-    if (!in.string_line("name", entry.name) || !in.string_line("version", entry.version) ||
-        !in.string_line("path", entry.path))
-        return false;
-    if (!in.optional_string_list_lines("identifiers", entry.identifiers) ||
-        !in.optional_string_list_lines("usages", entry.usages))
+    if (!in.optional_string_line("publisher = \"", entry.publisher) || !in.string_line("name = \"", entry.name) ||
+        !in.string_line("version = \"", entry.version) || !in.string_line("path = \"", entry.path) ||
+        !in.optional_string_list_lines("identifiers = [\n", entry.identifiers) ||
+        !in.optional_string_list_lines("usages = [\n", entry.usages))
         return false;
     entry.editable = in.take("editable = true\n");
     entry.workspace = in.take("workspace = true\n");
@@ -50,7 +43,7 @@ constexpr std::size_t kSampledSections = 8;
 std::optional<EnvManifest> read_generated_env_toml(std::string_view text) {
     GeneratedLayout in(text);
     EnvManifest manifest;
-    if (!in.take(kEnvTomlHeader) || !in.string_line("version", manifest.version)) return std::nullopt;
+    if (!in.take(kEnvTomlHeader) || !in.string_line("version = \"", manifest.version)) return std::nullopt;
     const std::size_t first = in.position();
     while (!in.at_end()) {
         if (manifest.project.size() == kSampledSections)

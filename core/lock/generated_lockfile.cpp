@@ -17,79 +17,75 @@ constexpr std::size_t kLeastSection = std::string_view("\n[[project]]\nname = \"
 // The sections read before the rest get their room, by their size.
 constexpr std::size_t kSampledSections = 8;
 
-// `key = "text"` inside an inline table, after its `{ ` or `, `.
-[[gnu::always_inline]] inline bool inline_string(GeneratedLayout& in, std::string_view key, std::string& out) {
-    return in.take(key) && in.take(" = \"") && in.string_text(out);
-}
-
 template <class Archive>
 bool archive_rest(GeneratedLayout& in, Archive& archive) {
     if (!in.take(", kpar_size = ")) return false;
     const auto size = in.plain_integer();
-    if (!size || !in.take(", ")) return false;
+    if (!size || !in.take(", kpar_digest = \"")) return false;
     archive.kpar_size = *size;
-    return inline_string(in, "kpar_digest", archive.kpar_digest);
+    return in.string_text(archive.kpar_digest);
 }
 
-// The keys of one source, into the variant its first key names.
-bool source_fields(GeneratedLayout& in, Source::Editable& s) { return inline_string(in, "editable", s.editable); }
+// The keys of one source after its first key's `key = "`, into the variant that key names.
+bool source_fields(GeneratedLayout& in, Source::Editable& s) { return in.string_text(s.editable); }
 bool source_fields(GeneratedLayout& in, Source::LocalSrc& s) {
-    return inline_string(in, "src_path", s.src_path) && in.take(", ") && inline_string(in, "checksum", s.checksum);
+    return in.string_text(s.src_path) && in.take(", checksum = \"") && in.string_text(s.checksum);
 }
 bool source_fields(GeneratedLayout& in, Source::LocalKpar& s) {
-    return inline_string(in, "kpar_path", s.kpar_path) && archive_rest(in, s);
+    return in.string_text(s.kpar_path) && archive_rest(in, s);
 }
 bool source_fields(GeneratedLayout& in, Source::RemoteKpar& s) {
-    return inline_string(in, "remote_kpar", s.remote_kpar) && archive_rest(in, s);
+    return in.string_text(s.remote_kpar) && archive_rest(in, s);
 }
 bool source_fields(GeneratedLayout& in, Source::IndexKpar& s) {
-    return inline_string(in, "index_kpar", s.index_kpar) && archive_rest(in, s);
+    return in.string_text(s.index_kpar) && archive_rest(in, s);
 }
 bool source_fields(GeneratedLayout& in, Source::RemoteSrc& s) {
-    return inline_string(in, "remote_src", s.remote_src) && in.take(", ") && inline_string(in, "checksum", s.checksum);
+    return in.string_text(s.remote_src) && in.take(", checksum = \"") && in.string_text(s.checksum);
 }
-bool source_fields(GeneratedLayout& in, Source::RemoteGit& s) { return inline_string(in, "remote_git", s.remote_git); }
+bool source_fields(GeneratedLayout& in, Source::RemoteGit& s) { return in.string_text(s.remote_git); }
 
-// Reads the source's fields when its first key is `first`, built in place.
+// Reads the source's fields when its line begins with `start` (its first key's), built in place.
 template <class Variant>
-bool source_if(GeneratedLayout& in, std::string_view first, Source& source, bool& read) {
-    if (!in.next_is_key(first)) return false;
+bool source_if(GeneratedLayout& in, std::string_view start, Source& source, bool& read) {
+    if (!in.take(start)) return false;
     read = source_fields(in, source.variant.emplace<Variant>());
     return true;
 }
 
-// The inline table of one source, keys in the writer's order; each key set fits one variant only.
-bool inline_source(GeneratedLayout& in, Source& source) {
-    if (!in.take("{ ")) return false;
+// One source's line: its inline table, keys in the writer's order; each first key names one
+// variant only. The kinds an index lock holds most are asked first.
+bool source_line(GeneratedLayout& in, Source& source) {
     bool read = false;
     using S = Source;
     // The one whose first key comes next reads the rest; `read` stays false when none does.
-    source_if<S::Editable>(in, "editable", source, read) || source_if<S::LocalSrc>(in, "src_path", source, read) ||
-        source_if<S::LocalKpar>(in, "kpar_path", source, read) ||
-        source_if<S::RemoteKpar>(in, "remote_kpar", source, read) ||
-        source_if<S::IndexKpar>(in, "index_kpar", source, read) ||
-        source_if<S::RemoteSrc>(in, "remote_src", source, read) ||
-        source_if<S::RemoteGit>(in, "remote_git", source, read);
-    return read && in.take(" }");
+    source_if<S::IndexKpar>(in, "    { index_kpar = \"", source, read) ||
+        source_if<S::RemoteKpar>(in, "    { remote_kpar = \"", source, read) ||
+        source_if<S::Editable>(in, "    { editable = \"", source, read) ||
+        source_if<S::LocalSrc>(in, "    { src_path = \"", source, read) ||
+        source_if<S::LocalKpar>(in, "    { kpar_path = \"", source, read) ||
+        source_if<S::RemoteSrc>(in, "    { remote_src = \"", source, read) ||
+        source_if<S::RemoteGit>(in, "    { remote_git = \"", source, read);
+    return read && in.take(" },\n");
 }
 
+// The source lines and the list's closing line, after its `sources = [` and line break.
 bool source_lines(GeneratedLayout& in, std::vector<Source>& out) {
-    if (!in.take("sources = [\n")) return false;
     out.reserve(1); // the most a lock gives a project, at its size rather than grown to it
     do {
-        if (!in.take("    ") || !inline_source(in, out.emplace_back()) || !in.take(",\n")) return false;
+        if (!source_line(in, out.emplace_back())) return false;
     } while (!in.take("]\n"));
     return true;
 }
 
 // Fills a project built in place in the lock's list, so none is moved into it.
 bool project_section(GeneratedLayout& in, Project& project) {
-    if (!in.optional_string_line("publisher", project.publisher)) return false;
-    return in.string_line("name", project.name) && in.string_line("version", project.version) &&
-           in.optional_string_list_lines("exports", project.exports) &&
-           in.optional_string_list_lines("identifiers", project.identifiers) &&
-           in.optional_string_list_lines("usages", project.usages) &&
-           (!in.next_is_key("sources") || source_lines(in, project.sources));
+    return in.optional_string_line("publisher = \"", project.publisher) && in.string_line("name = \"", project.name) &&
+           in.string_line("version = \"", project.version) &&
+           in.optional_string_list_lines("exports = [\n", project.exports) &&
+           in.optional_string_list_lines("identifiers = [\n", project.identifiers) &&
+           in.optional_string_list_lines("usages = [\n", project.usages) &&
+           (!in.take("sources = [\n") || source_lines(in, project.sources));
 }
 
 } // namespace
@@ -97,7 +93,7 @@ bool project_section(GeneratedLayout& in, Project& project) {
 std::optional<Lock> read_generated_lockfile(std::string_view text) {
     GeneratedLayout in(text);
     Lock lock;
-    if (!in.take(kGeneratedHeader) || !in.string_line("lock_version", lock.lock_version)) return std::nullopt;
+    if (!in.take(kGeneratedHeader) || !in.string_line("lock_version = \"", lock.lock_version)) return std::nullopt;
     if (lock.lock_version != kLockVersion) return std::nullopt;
     const std::size_t first = in.position();
     while (!in.at_end()) {

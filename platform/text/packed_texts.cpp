@@ -14,6 +14,24 @@ constexpr std::size_t kMostPacked = std::numeric_limits<std::uint32_t>::max();
 
 } // namespace
 
+void PackedTextsPool::next_chunk(std::size_t size) {
+    if (chunk_ != nullptr) drop(chunk_);
+    // Each chunk twice the one before, up to a bound: a small file takes little, a large one few.
+    const std::size_t bytes = std::max(next_size_, size + kHeader);
+    next_size_ = std::min(2 * next_size_, kLargestChunk);
+    void* block = ::operator new(bytes);
+    chunk_ = ::new (block) Chunk{1};
+    free_ = static_cast<char*>(block) + kHeader;
+    left_ = bytes - kHeader;
+}
+
+void PackedTextsPool::drop(Chunk* chunk) {
+    if (chunk->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        chunk->~Chunk();
+        ::operator delete(chunk);
+    }
+}
+
 PackedTexts::Heap PackedTexts::allocate(std::size_t room_count, std::size_t room_bytes) {
     if (room_count > kMostPacked || room_bytes > kMostPacked) throw std::length_error("PackedTexts: too many bytes");
     void* block = ::operator new((room_count + 1) * sizeof(std::uint32_t) + room_bytes);
@@ -39,7 +57,7 @@ void PackedTexts::copy_into(const Heap& to) const {
 void PackedTexts::take_heap(const Heap& h) {
     release();
     std::memcpy(store_, &h, sizeof h);
-    store_[kStore] = 1;
+    store_[kStore] = kAllocated;
 }
 
 void PackedTexts::copy_from_heap(const PackedTexts& other) {
@@ -53,7 +71,7 @@ void PackedTexts::copy_from_heap(const PackedTexts& other) {
     const Heap to = allocate(count_, bytes_);
     other.copy_into(to);
     std::memcpy(store_, &to, sizeof to);
-    store_[kStore] = 1;
+    store_[kStore] = kAllocated;
 }
 
 void PackedTexts::rehouse(std::size_t room_count, std::size_t room_bytes) {

@@ -3,6 +3,7 @@
 #include "platform/text/short_copy.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +17,61 @@
 
 namespace platform::text {
 
+// Where the lists one reader makes get their blocks: cut one after another from a few shared
+// chunks, so that a file of thousands of lists costs a few allocations rather than one a list. A
+// chunk is freed once the pool has moved on from it and the last list cut from it is gone. A list
+// from a pool is a value like any other: it changes its texts within its own block alone, and
+// moves to a block of its own when it outgrows it. Lists cut from one pool may be dropped on
+// different threads.
+class PackedTextsPool {
+public:
+    PackedTextsPool() = default;
+    PackedTextsPool(const PackedTextsPool&) = delete;
+    PackedTextsPool& operator=(const PackedTextsPool&) = delete;
+    ~PackedTextsPool() {
+        if (chunk_ != nullptr) drop(chunk_);
+    }
+
+private:
+    friend class PackedTexts;
+    // The count of holders (the pool while it cuts from the chunk, and each list cut from it),
+    // then the bytes cut.
+    struct Chunk {
+        std::atomic<std::uint32_t> holders;
+    };
+    static constexpr std::size_t kHeader = 8; // keeps what is cut aligned for its ends
+    static_assert(sizeof(Chunk) <= kHeader);
+    static constexpr std::size_t kFirstChunk = 4096;
+    static constexpr std::size_t kLargestChunk = 65536;
+
+    // `size` bytes (a multiple of 4) for one list, which then holds their chunk.
+    [[gnu::always_inline]] char* cut(std::size_t size, Chunk*& chunk) {
+        if (size > left_) [[unlikely]]
+            next_chunk(size);
+        char* at = free_;
+        free_ += size;
+        left_ -= size;
+        chunk_->holders.fetch_add(1, std::memory_order_relaxed);
+        chunk = chunk_;
+        return at;
+    }
+    // A fresh chunk with room for at least `size` bytes.
+    void next_chunk(std::size_t size);
+    static void drop(Chunk* chunk);
+
+    Chunk* chunk_ = nullptr;
+    char* free_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t next_size_ = kFirstChunk;
+};
+
 // A list of texts packed one after another, each still readable after whatever it was copied
 // from has changed. Lockfiles and manifests hold thousands of such lists, most of them one short
 // IRI or a few names, and an allocation costs more than reading them: a list that fits in the
 // value itself (one text of up to 30 bytes, or a few shorter ones) allocates nothing, a longer one
-// allocates one block for where each text ends and all the bytes, an empty one nothing at all.
-// A value: copied, compared and ordered as the list of its texts.
+// allocates one block for where each text ends and all the bytes (or takes it from a reader's
+// `PackedTextsPool`), an empty one nothing at all. A value: copied, compared and ordered as the list
+// of its texts.
 class PackedTexts {
 public:
     // Reads the texts in order; a text it gave stays valid until the list changes.
@@ -107,7 +157,7 @@ public:
                 return;
             }
         } else if (text.size() < kStore - bytes_ - count_) {
-            if (!text.empty()) std::memcpy(store_ + bytes_, text.data(), text.size());
+            copy_short_text(reinterpret_cast<char*>(store_) + bytes_, text.data(), text.size());
             bytes_ += static_cast<std::uint32_t>(text.size());
             store_[kStore - 1 - count_] = static_cast<unsigned char>(bytes_);
             ++count_;
@@ -131,18 +181,36 @@ public:
                 push_back(text);
             return;
         }
-        // A reader's lists, mostly: straight into the block, nothing asked per text.
-        const Heap h = heap();
-        std::uint32_t* ends = heap_ends(h);
-        char* to = heap_bytes(h);
-        std::uint32_t end = 0;
-        for (const std::string_view text : texts) {
-            copy_short_text(to + end, text.data(), text.size());
-            end += static_cast<std::uint32_t>(text.size());
-            *++ends = end;
+        fill(heap(), texts);
+    }
+    // The same, the room cut from `pool` when the list is empty and its texts do not fit in the value.
+    void append(std::span<const std::string_view> texts, PackedTextsPool& pool) {
+        if (count_ != 0) {
+            append(texts);
+            return;
         }
-        count_ = static_cast<std::uint32_t>(texts.size());
-        bytes_ = end;
+        std::size_t bytes = 0;
+        for (const std::string_view text : texts)
+            bytes += text.size();
+        if (fits_locally(texts.size(), bytes)) {
+            for (const std::string_view text : texts)
+                push_back(text);
+            return;
+        }
+        // Rounded up, so that the next list's ends are aligned too.
+        const std::size_t size = ((texts.size() + 1) * sizeof(std::uint32_t) + bytes + 3) & ~std::size_t{3};
+        if (size > kMostPooled) {
+            append(texts);
+            return;
+        }
+        PackedTextsPool::Chunk* chunk = nullptr;
+        const auto count = static_cast<std::uint32_t>(texts.size());
+        const Heap h{pool.cut(size, chunk), count,
+                     static_cast<std::uint32_t>(size - (std::size_t{count} + 1) * sizeof(std::uint32_t))};
+        std::memcpy(store_, &h, sizeof h);
+        std::memcpy(store_ + sizeof h, &chunk, sizeof chunk);
+        store_[kStore] = kPooled;
+        fill(h, texts);
     }
     // Takes out every text equal to `text`, keeping the others in order.
     void erase(std::string_view text);
@@ -190,16 +258,21 @@ public:
 private:
     // Kept in the value: the bytes from the front of `store_`, and where each text ends as one
     // byte from its back, before its last byte. Allocated: `store_` holds a `Heap`, whose block
-    // holds a zero and `room_count` ends, then `room_bytes` bytes. The last byte of `store_` says
-    // which (0 kept, 1 allocated), and is where the first text begins in either way: each text
-    // begins where the one before ends, the first one too, so a text is read without a branch.
+    // holds a zero and `room_count` ends, then `room_bytes` bytes; a block cut from a pool is
+    // followed there by its chunk. The last byte of `store_` says which (0 kept, 1 allocated, 2 cut
+    // from a pool), and is where the first text begins when kept: each text begins where the one
+    // before ends, the first one too, so a text is read without a branch.
     static constexpr std::size_t kStore = 31;
+    static constexpr unsigned char kAllocated = 1;
+    static constexpr unsigned char kPooled = 2;
+    // A list larger than this has a block of its own, so that no chunk is held mostly by one list.
+    static constexpr std::size_t kMostPooled = 1024;
     struct Heap {
         char* block;
         std::uint32_t room_count;
         std::uint32_t room_bytes;
     };
-    static_assert(sizeof(Heap) <= kStore);
+    static_assert(sizeof(Heap) + sizeof(PackedTextsPool::Chunk*) <= kStore);
 
     static bool fits_locally(std::size_t count, std::size_t bytes) { return count + bytes <= kStore; }
     Heap heap() const {
@@ -222,7 +295,27 @@ private:
         heap_ends(h)[++count_] = bytes_;
     }
     void release() {
-        if (allocated()) ::operator delete(heap().block);
+        if (store_[kStore] == kAllocated) {
+            ::operator delete(heap().block);
+        } else if (store_[kStore] == kPooled) {
+            PackedTextsPool::Chunk* chunk;
+            std::memcpy(&chunk, store_ + sizeof(Heap), sizeof chunk);
+            PackedTextsPool::drop(chunk);
+        }
+    }
+    // `texts` into the empty block `h`, straight in, nothing asked per text: a reader's lists.
+    void fill(const Heap& h, std::span<const std::string_view> texts) {
+        std::uint32_t* ends = heap_ends(h);
+        char* to = heap_bytes(h);
+        std::uint32_t end = 0;
+        *ends = 0;
+        for (const std::string_view text : texts) {
+            copy_short_text(to + end, text.data(), text.size());
+            end += static_cast<std::uint32_t>(text.size());
+            *++ends = end;
+        }
+        count_ = static_cast<std::uint32_t>(texts.size());
+        bytes_ = end;
     }
 
     template <class It>

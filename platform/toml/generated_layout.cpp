@@ -179,14 +179,18 @@ bool GeneratedLayout::string_text(std::string& out) {
 }
 
 std::optional<std::uint64_t> GeneratedLayout::plain_integer() {
+    // Read in one pass, no further than one digit past the most: nineteen digits still fit.
+    const std::size_t most = std::min(text_.size(), pos_ + kMostPlainDigits + 1);
     std::size_t end = pos_;
-    while (end < text_.size() && text_[end] >= '0' && text_[end] <= '9')
-        ++end;
+    std::uint64_t value = 0;
+    for (; end < most; ++end) {
+        const unsigned digit = static_cast<unsigned char>(text_[end]) - unsigned{'0'};
+        if (digit > 9) break;
+        value = value * 10 + digit;
+    }
     const std::size_t digits = end - pos_;
     if (digits == 0 || digits > kMostPlainDigits || (digits > 1 && text_[pos_] == '0')) return std::nullopt;
-    std::uint64_t value = 0;
-    for (; pos_ < end; ++pos_)
-        value = value * 10 + static_cast<std::uint64_t>(text_[pos_] - '0');
+    pos_ = end;
     return value;
 }
 
@@ -232,7 +236,7 @@ bool GeneratedLayout::string_list_elements(std::vector<std::string>& out) {
 
 bool GeneratedLayout::string_list_elements(text::PackedTexts& out) {
     if (!list_item_lines()) return false;
-    out.append(list_items_);
+    out.append(list_items_, pool_);
     return true;
 }
 

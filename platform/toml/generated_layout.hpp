@@ -41,11 +41,9 @@ public:
         return toml::likely_sections(read, first, pos_, text_.size(), least_section_bytes);
     }
     // The steps below run for every line: inlined where they are called, each costs a comparison.
+    // A line's start is matched whole (`key = "`, not the key and then ` = "`): one comparison of
+    // a word or two where there would be several.
     [[gnu::always_inline]] bool next_is(std::string_view literal) const { return next_is_at(pos_, literal); }
-    // Whether the next line is `key = …`.
-    [[gnu::always_inline]] bool next_is_key(std::string_view key) const {
-        return next_is(key) && next_is_at(pos_ + key.size(), " = ");
-    }
     // Takes `literal` when the text goes on with it.
     [[gnu::always_inline]] bool take(std::string_view literal) {
         if (!next_is(literal)) return false;
@@ -57,34 +55,34 @@ public:
     // The text of a string whose opening quote is taken already, as `plain_string` takes it, and
     // its closing quote; copied into `out`, which it replaces.
     bool string_text(std::string& out);
+    // The same, then a line break: the rest of a line `key = "text"` after its `key = "`.
+    bool string_text_line(std::string& out);
     // A decimal integer without sign, underscores or leading zeros that a TOML integer holds.
     std::optional<std::uint64_t> plain_integer();
-    // `key = "text"` and its line break.
-    [[gnu::always_inline]] bool string_line(std::string_view key, std::string& out) {
-        return take(key) && take(" = \"") && string_text_line(out);
+    // A line `key = "text"`, `start` being its `key = "`.
+    [[gnu::always_inline]] bool string_line(std::string_view start, std::string& out) {
+        return take(start) && string_text_line(out);
     }
-    // `key = [`, one `    "text",` line per element (at least one), `]`, each with its line break.
+    // `key = [` and its line break (`start`), one `    "text",` line per element (at least one),
+    // then `]` and its line break.
     template <class Texts>
-    [[gnu::always_inline]] bool string_list_lines(std::string_view key, Texts& out) {
-        return take(key) && take(" = [\n") && string_list_elements(out);
+    [[gnu::always_inline]] bool string_list_lines(std::string_view start, Texts& out) {
+        return take(start) && string_list_elements(out);
     }
-    // The same when the next line is `key = …`; nothing otherwise (the writers leave out empty lists).
+    // The same when the next line begins with `start`; nothing otherwise (the writers leave out
+    // empty lists). A line of the key in any other shape is left where it is, and the next step,
+    // which expects another key or the end, declines it.
     template <class Texts>
-    [[gnu::always_inline]] bool optional_string_list_lines(std::string_view key, Texts& out) {
-        if (!next_is_key(key)) return true;
-        pos_ += key.size();
-        return take(" = [\n") && string_list_elements(out);
+    [[gnu::always_inline]] bool optional_string_list_lines(std::string_view start, Texts& out) {
+        return !take(start) || string_list_elements(out);
     }
-    // `key = "text"` into a fresh `out` when the next line is `key = …`; nothing otherwise.
-    [[gnu::always_inline]] bool optional_string_line(std::string_view key, std::optional<std::string>& out) {
-        if (!next_is_key(key)) return true;
-        pos_ += key.size();
-        return take(" = \"") && string_text_line(out.emplace());
+    // A line `key = "text"` into a fresh `out` when the next line begins with `start`, its
+    // `key = "`; nothing otherwise, as above.
+    [[gnu::always_inline]] bool optional_string_line(std::string_view start, std::optional<std::string>& out) {
+        return !take(start) || string_text_line(out.emplace());
     }
 
 private:
-    // A string line's text, closing quote and line break, after its `key = "`.
-    bool string_text_line(std::string& out);
     // A list's element lines and its closing line, after its `key = [`, appended to `out`.
     bool string_list_elements(std::vector<std::string>& out);
     bool string_list_elements(platform::text::PackedTexts& out);
@@ -132,6 +130,7 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::vector<std::string_view> list_items_; // a list's texts, counted before they are copied out
+    platform::text::PackedTextsPool pool_;     // the rooms of the packed lists read
 };
 
 } // namespace platform::toml

@@ -110,6 +110,44 @@ TEST(EntryCheckMarkTest, AStatusStandsOnlyWhereNoLaterChangeCouldShareIt) {
     EXPECT_TRUE(status_settled(copy_at(most - 2 * kSecond, most - 2 * kSecond), most));
 }
 
+// The same rule, against its plain statement (the time plus the largest power of ten dividing its
+// nanoseconds, two seconds for a whole second, is no later than the beginning): times with every
+// count of trailing zeros, before and after 1970, at gaps on both sides of every power of ten.
+TEST(EntryCheckMarkTest, AStatusSettlesAsItsCoarsestStepSays) {
+    const auto step_of = [](std::int64_t at) {
+        const std::int64_t within = at % kSecond;
+        if (within == 0) return 2 * kSecond;
+        std::int64_t step = 1;
+        while (within % (step * 10) == 0)
+            step *= 10;
+        return step;
+    };
+    std::vector<std::int64_t> gaps = {-kSecond, -1, 0, 2 * kSecond - 1, 2 * kSecond, 3 * kSecond};
+    for (std::int64_t power = 1; power <= kSecond; power *= 10)
+        for (const std::int64_t near : {power - 1, power, power + 1, 2 * power, 9 * power, 10 * power - 1})
+            gaps.push_back(near);
+    for (const std::int64_t second : {std::int64_t{1'765'899'000}, std::int64_t{-3}})
+        for (std::int64_t zeros = 0; zeros <= 9; ++zeros) {
+            std::int64_t at = second * kSecond;
+            if (zeros < 9) {
+                std::int64_t power = 1;
+                for (std::int64_t i = 0; i < zeros; ++i)
+                    power *= 10;
+                at += 7 * power;
+            }
+            for (const std::int64_t gap : gaps) {
+                const std::int64_t begun = at + gap;
+                SCOPED_TRACE(::testing::Message() << "at " << at << ", gap " << gap);
+                const bool settled = at % kSecond != 0 && at + step_of(at) <= begun;
+                EXPECT_EQ(inode_settled(inode_at(1, at, at), begun), settled);
+                // The modification time alone may be in whole seconds.
+                std::int64_t changed = begun - 2 * kSecond - 1;
+                if (changed % kSecond == 0) --changed;
+                EXPECT_EQ(inode_settled(inode_at(1, changed, at), begun), at + step_of(at) <= begun);
+            }
+        }
+}
+
 // The mark is read back as written, in one pass, its file's earlier time beside it; anything else
 // in its place (damaged text, another layout, a link, a directory, a pipe, a file past the size
 // the environment's entries allow) is no mark, and the check then reads every entry.
@@ -313,6 +351,47 @@ TEST(EntryCheckMarkTest, AMarkOfManyCopiesReadsBackAsWritten) {
     const auto read = parse_entry_check_mark(format_entry_check_mark(mark));
     ASSERT_TRUE(read);
     expect_same(*read, mark);
+}
+
+// A copy's name runs to its line's end, looked for sixteen bytes at a time: names of every length
+// around those steps and around NAME_MAX, in a line before another and in the last line, are read
+// exactly as long as a name may be; a `/` or NUL anywhere in one, or a name of `.`, `..` or
+// nothing, is no mark.
+TEST(EntryCheckMarkTest, NamesAreReadToTheirLinesEnd) {
+    const std::string head = "bundra entries checked 2\nenv 1 2\nlib 1 3\nbegun 3\n";
+    const std::string line = "copy 1 2 3 4 5 6 7 8 9 10 11 12 ";
+    const auto parsed = [&](const std::string& name, bool last) {
+        return parse_entry_check_mark(head +
+                                      (last ? line + "z\n" + line + name + "\n" : line + name + "\n" + line + "z\n"));
+    };
+    for (const std::size_t length : {1, 2, 14, 15, 16, 17, 31, 32, 33, 254, 255, 256})
+        for (const bool last : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << length << (last ? " last" : " before another"));
+            std::string name(length, 'n');
+            name.back() = 'e';
+            const auto read = parsed(name, last);
+            ASSERT_EQ(read.has_value(), length <= 255);
+            if (read) {
+                EXPECT_TRUE(read->copies.contains(name));
+                EXPECT_TRUE(read->copies.contains("z"));
+                EXPECT_EQ(read->copies.size(), 2u);
+            }
+        }
+    // Also a name whose part after its fault would pass for a copy's line of its own.
+    std::vector<std::string> faulty = {
+        "", ".", "..", "/", std::string(1, '\0'), "a/" + line + "b", std::string("a\0", 2) + line + "b"};
+    for (const std::size_t at : {0, 1, 15, 16, 17, 31})
+        for (const char fault : {'/', '\0'}) {
+            std::string name(32, 'n');
+            name[at] = fault;
+            faulty.push_back(name);
+        }
+    for (const std::string& name : faulty)
+        for (const bool last : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << ::testing::PrintToString(name) << (last ? " last" : " before another"));
+            EXPECT_FALSE(parsed(name, last));
+        }
 }
 
 // A guessed position is only a place to look first: a wrong guess, one past the end, a name

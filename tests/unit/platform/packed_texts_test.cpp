@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -243,6 +245,84 @@ TEST(PackedTexts, ReservedRoomIsNotMovedByPushes) {
         grown.push_back(expected.back());
     }
     expect_holds(grown, expected);
+}
+
+// Lists cut from one pool, enough of them for several chunks, each list of every shape: each holds
+// its texts after the pool is gone, and changing one (growing past its room, erasing, refilling
+// its room, sorting, being copied over or moved) leaves its neighbours as they were. The lists are
+// dropped on two threads; the sanitizer build sees a chunk freed too early or never.
+TEST(PackedTexts, ListsCutFromAPoolStandAlone) {
+    std::vector<Texts> shapes = kLists;
+    shapes.push_back({std::string(500, 'm'), std::string(523, 'n')}); // the largest a chunk takes
+    shapes.push_back({std::string(500, 'm'), std::string(524, 'n')}); // one byte past it
+    std::vector<Texts> expected;
+    auto lists = std::make_unique<std::vector<PackedTexts>>();
+    {
+        PackedTextsPool pool;
+        for (int round = 0; round < 20; ++round)
+            for (const Texts& texts : shapes) {
+                const std::vector<std::string_view> views(texts.begin(), texts.end());
+                lists->emplace_back().append(views, pool);
+                expected.push_back(texts);
+            }
+    }
+    const auto expect_all = [&] {
+        for (std::size_t i = 0; i < lists->size(); ++i)
+            ASSERT_NO_FATAL_FAILURE(expect_holds((*lists)[i], expected[i])) << "list " << i;
+    };
+    ASSERT_NO_FATAL_FAILURE(expect_all());
+
+    // Each list of a round changed one way, and no other list with it.
+    const auto each_of_round = [&](std::size_t round, auto&& how) {
+        for (std::size_t at = round * shapes.size(); at < (round + 1) * shapes.size(); ++at) {
+            how((*lists)[at], expected[at], at);
+            ASSERT_NO_FATAL_FAILURE(expect_all()) << "after changing list " << at;
+        }
+    };
+    each_of_round(0, [](PackedTexts& list, Texts& texts, std::size_t) {
+        list.push_back("grown past the room it was cut");
+        texts.push_back("grown past the room it was cut");
+    });
+    each_of_round(1, [](PackedTexts& list, Texts& texts, std::size_t) {
+        if (texts.empty()) return;
+        const std::string first = texts.front();
+        list.erase(first);
+        std::erase(texts, first);
+    });
+    each_of_round(2, [](PackedTexts& list, Texts& texts, std::size_t) { // refilled within its room, to its end
+        if (texts.empty()) return;
+        const std::size_t bytes = list.total_bytes();
+        list.clear();
+        list.push_back(std::string(bytes, 'r'));
+        texts = {std::string(bytes, 'r')};
+    });
+    each_of_round(7, [](PackedTexts& list, Texts& texts, std::size_t) { // refilled past its room
+        const std::string past(list.total_bytes() + 4 * (list.size() + 1), 'p');
+        list.clear();
+        list.push_back(past);
+        texts = {past};
+    });
+    each_of_round(3, [](PackedTexts& list, Texts& texts, std::size_t) {
+        list.sort();
+        std::sort(texts.begin(), texts.end());
+    });
+    const std::size_t source = 4 * shapes.size() + 10;
+    each_of_round(5, [&](PackedTexts& list, Texts& texts, std::size_t) {
+        list = (*lists)[source];
+        texts = expected[source];
+    });
+    each_of_round(6, [&](PackedTexts& list, Texts& texts, std::size_t at) {
+        list = std::move((*lists)[at + shapes.size()]);
+        texts = std::exchange(expected[at + shapes.size()], {});
+    });
+
+    // Every other list dropped on another thread, the rest here.
+    std::vector<PackedTexts> elsewhere;
+    for (std::size_t i = 0; i < lists->size(); i += 2)
+        elsewhere.push_back(std::move((*lists)[i]));
+    std::thread other([dropped = std::move(elsewhere)]() mutable { dropped.clear(); });
+    lists.reset();
+    other.join();
 }
 
 } // namespace

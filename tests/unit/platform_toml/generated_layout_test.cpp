@@ -77,11 +77,43 @@ TEST(GeneratedLayout, StringLinesCopyTextsOfEveryLength) {
             const std::string line = "key = \"" + text + "\"\n";
             GeneratedLayout in(line);
             std::string out = before;
-            ASSERT_TRUE(in.string_line("key", out)) << length;
+            ASSERT_TRUE(in.string_line("key = \"", out)) << length;
             EXPECT_EQ(out, text);
             EXPECT_TRUE(in.at_end());
         }
         text += static_cast<char>('a' + length % 26);
+    }
+}
+
+// An integer is taken in the one spelling the writers give it, up to eighteen digits, wherever
+// the text ends; the place after it is where the next step begins.
+TEST(GeneratedLayout, PlainIntegersTakeOnlyTheWrittenSpelling) {
+    const struct {
+        const char* text;
+        std::optional<std::uint64_t> value;
+        std::size_t after;
+    } cases[] = {
+        {"0", 0, 1},
+        {"7, ", 7, 1},
+        {"2527, kpar", 2527, 4},
+        {"999999999999999999", 999'999'999'999'999'999, 18},
+        {"999999999999999999 ", 999'999'999'999'999'999, 18},
+        {"1000000000000000000", std::nullopt, 0},
+        {"18446744073709551616", std::nullopt, 0},
+        {"0000000000000000000000001", std::nullopt, 0},
+        {"007", std::nullopt, 0},
+        {"00", std::nullopt, 0},
+        {"", std::nullopt, 0},
+        {"-1", std::nullopt, 0},
+        {"+1", std::nullopt, 0},
+        {"x1", std::nullopt, 0},
+        {"1_000", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        GeneratedLayout in(c.text);
+        EXPECT_EQ(in.plain_integer(), c.value);
+        EXPECT_EQ(in.position(), c.after);
     }
 }
 
